@@ -1,0 +1,75 @@
+# Shared build rules for every deliverable, tool and test of the project.
+
+find_program(JURN_CCACHE ccache)
+if(JURN_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER "${JURN_CCACHE}")
+  set(CMAKE_CXX_COMPILER_LAUNCHER "${JURN_CCACHE}")
+endif()
+
+# Libraries and programs share one folder so that RUNPATH $ORIGIN finds every library.
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
+set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/lib")
+set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
+set(CMAKE_BUILD_RPATH "$ORIGIN")
+set(CMAKE_INSTALL_RPATH "$ORIGIN")
+set(CMAKE_SKIP_BUILD_RPATH OFF)
+add_link_options("LINKER:--enable-new-dtags")
+
+# Warnings and sanitizers are attached per target, so that code loaded into an
+# uninstrumented host process (the pcscd reader driver) can opt out.
+add_library(jurn_warnings INTERFACE)
+target_compile_options(jurn_warnings INTERFACE -Wall -Wextra)
+
+add_library(jurn_sanitizers INTERFACE)
+if(JURN_SANITIZE)
+  target_compile_options(jurn_sanitizers INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -O1)
+  target_link_options(jurn_sanitizers INTERFACE -fsanitize=address,undefined)
+endif()
+
+# jurn_target_defaults(<target> [NO_SANITIZE])
+function(jurn_target_defaults target)
+  cmake_parse_arguments(ARG "NO_SANITIZE" "" "" ${ARGN})
+  target_link_libraries(${target} PRIVATE jurn_warnings)
+  if(NOT ARG_NO_SANITIZE)
+    target_link_libraries(${target} PRIVATE jurn_sanitizers)
+  endif()
+endfunction()
+
+# jurn_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [PROPERTIES ...])
+# A GoogleTest program whose cases CTest lists one by one.
+function(jurn_add_test name)
+  if(NOT JURN_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;PROPERTIES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  jurn_target_defaults(${name})
+  set(props "")
+  if(ARG_LABELS)
+    list(APPEND props LABELS "${ARG_LABELS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props} ${ARG_PROPERTIES})
+endfunction()
+
+# The fuzz build (clang, JURN_FUZZ=ON) instruments every library for coverage; only the
+# fuzzer programs link libFuzzer's main.
+if(JURN_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+# jurn_add_fuzzer(<name> SOURCES ... [LIBS ...] [CORPUS dir]) builds a libFuzzer target when
+# JURN_FUZZ is on; scripts/test runs each listed fuzzer for a short, fixed time.
+function(jurn_add_fuzzer name)
+  if(NOT JURN_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} jurn_warnings jurn_sanitizers)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  file(APPEND "${CMAKE_BINARY_DIR}/fuzzers.txt" "${name}\t${ARG_CORPUS}\n")
+  set_property(GLOBAL APPEND PROPERTY JURN_FUZZERS ${name})
+endfunction()
