@@ -15,7 +15,8 @@ struct evp_md_ctx_st;
 
 namespace Velna {
 
-enum tHashAlgo {
+// A fixed underlying type, so that any value a caller passes is a valid one to reject.
+enum tHashAlgo : int {
     ALGO_MD5 = 0,        // 16 bytes
     ALGO_SHA1 = 1,       // 20 bytes
     ALGO_MD5_SHA1 = 2,   // 36 bytes

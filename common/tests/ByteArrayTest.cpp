@@ -117,6 +117,8 @@ TEST(ByteArray, AccessorsAndSlices)
     const CByteArray constEmpty;
     EXPECT_EQ(constEmpty.GetBytes(), nullptr);
     EXPECT_TRUE(CByteArray().Equals(CByteArray(7)));
+    CByteArray braced = {};  // callers may return {}
+    EXPECT_EQ(braced.Size(), 0u);
     EXPECT_FALSE(a.Equals(Counting(5)));
 }
 
