@@ -49,6 +49,9 @@ public:
     // Stores in memory unless a memory copy of that name exists already.
     void StoreFileToMem(const std::string& csName, const CByteArray& oData, bool bStore = true);
 
+    // Drops the memory and the disk copy of one file (after the file was written on the card).
+    void Forget(const std::string& csName);
+
     // Deletes every disk cache file whose name begins with the prefix (all of them for an empty
     // prefix); true when at least one was deleted. Memory caches of live card objects stay.
     // VELNA_ERR_DELETE_CACHE when a file cannot be deleted.

@@ -53,7 +53,7 @@ public:
     int Start();
     // Asks the thread to stop; does not wait. A callback that already runs finishes.
     void Stop();
-    // True once the thread has ended (or was never started).
+    // True once the thread has ended, could not be started, or was stopped before it started.
     bool HasStopped() const;
     // Waits until the thread has ended. Called on the thread itself (from its own callback), it
     // cannot wait: the thread is then let go and ends on its own once the callback returns.

@@ -115,6 +115,10 @@ public:
     // Ends the transaction leaving the card; never raises (failures are logged).
     void EndTransaction(tCardHandle hCard);
 
+    // True for the service codes of a lost communication with the card (SCARD_E_COMM_DATA_LOST,
+    // SCARD_E_NOT_TRANSACTED), after which Recover may bring the card back.
+    static bool IsLostCommunication(long lRet);
+
     // The error code of a card status word (0 for 90 00).
     static tErrorCode SW12ToErr(unsigned long ulSW12);
     // The error code of a PC/SC service code.
