@@ -1,0 +1,377 @@
+#include "cardlayer/Card.h"
+
+#include "cardlayer/CardLayerLog.h"
+#include "cardlayer/Context.h"
+#include "cardlayer/TransactionGuard.h"
+#include "common/MWException.h"
+
+#include <algorithm>
+
+namespace Velna {
+
+namespace {
+
+// A card that keeps answering 61xx or 6Cxx without data is broken: stop following it.
+const int MAX_RESPONSE_RETRIES = 10;
+
+[[noreturn]] void NotSupported(const char* file, long line) {
+    throw CMWException(VELNA_ERR_NOT_SUPPORTED, file, line);
+}
+
+bool IsWholeFile(unsigned long ulOffset, unsigned long ulMaxLen) {
+    return ulOffset == 0 && ulMaxLen == FULL_FILE_LENGTH;
+}
+
+// Clears a flag on every way out of a scope.
+class CFlagGuard {
+public:
+    explicit CFlagGuard(bool& bFlag) : m_bFlag(bFlag) { m_bFlag = true; }
+    ~CFlagGuard() { m_bFlag = false; }
+    CFlagGuard(const CFlagGuard&) = delete;
+    CFlagGuard& operator=(const CFlagGuard&) = delete;
+
+private:
+    bool& m_bFlag;
+};
+
+}  // namespace
+
+CCard::CCard(tCardHandle hCard, unsigned long ulProtocol, CContext* poContext, GenericPinpad* poPinpad)
+    : m_hCard(hCard), m_ulProtocol(ulProtocol), m_poContext(poContext), m_poPinpad(poPinpad), m_oCache(poContext) {}
+
+CCard::~CCard() {
+    if (m_hCard != 0) {
+        try {
+            m_poContext->m_oPCSC.Disconnect(m_hCard, DISCONNECT_LEAVE_CARD);
+        } catch (...) {
+            // The card may already be gone; the handle is released either way.
+        }
+        m_hCard = 0;
+    }
+    WipeKeptPins();
+}
+
+void CCard::Disconnect(tDisconnectMode disconnectMode) {
+    if (m_hCard == 0)
+        return;
+    tCardHandle hCard = m_hCard;
+    m_hCard = 0;
+    m_poContext->m_oPCSC.Disconnect(hCard, disconnectMode);
+}
+
+CByteArray CCard::GetATR() { return m_poContext->m_oPCSC.GetATR(m_hCard); }
+
+CByteArray CCard::GetIFDVersion() { return m_poContext->m_oPCSC.GetIFDVersion(m_hCard); }
+
+bool CCard::Status() { return m_poContext->m_oPCSC.Status(m_hCard); }
+
+bool CCard::IsPinpadReader() { return false; }
+
+std::string CCard::GetSerialNr() {
+    if (!m_bSerialNrString) {
+        m_csSerialNr = GetSerialNrBytes().ToString(false, true);
+        m_bSerialNrString = true;
+    }
+    return m_csSerialNr;
+}
+
+CByteArray CCard::GetSerialNrBytes() { NotSupported(__FILE__, __LINE__); }
+
+std::string CCard::GetLabel() { return ""; }
+
+void CCard::Lock() {
+    if (m_ulLockCount == 0) {
+        m_poContext->m_oPCSC.BeginTransaction(m_hCard);
+        m_ulLockCount = 1;
+    } else {
+        m_ulLockCount++;
+    }
+}
+
+void CCard::Unlock() {
+    if (m_ulLockCount == 0) {
+        CardLayerLog(CL_ERROR, "More Unlock()s then Lock()s called!!");
+        return;
+    }
+    if (--m_ulLockCount == 0)
+        m_poContext->m_oPCSC.EndTransaction(m_hCard);
+}
+
+void CCard::SelectApplication(const CByteArray&) { NotSupported(__FILE__, __LINE__); }
+
+void CCard::setSSO(bool bSSO) {
+    m_poContext->m_bSSO = bSSO;
+    if (!bSSO)
+        WipeKeptPins();
+}
+
+void CCard::WipeKeptPins() {
+    for (auto& entry : m_verifiedPINs) {
+        volatile char* p = &entry.second[0];
+        for (size_t i = 0; i < entry.second.size(); i++)
+            p[i] = 0;
+    }
+    m_verifiedPINs.clear();
+}
+
+CByteArray CCard::ReadFile(const std::string& csPath, unsigned long ulOffset, unsigned long ulMaxLen, bool bDoNotCache) {
+    tCacheInfo info = GetCacheInfo(csPath);
+    switch (info.policy) {
+    case CACHE_SIMPLE:
+    case CACHE_CHECK_SERIAL:
+        return ReadThroughCache(csPath, info, ulOffset, ulMaxLen, bDoNotCache);
+    case CACHE_CHECK_DER_TAIL:
+    case CACHE_CHECK_AT_OFFSET:
+        return ReadCheckedCache(csPath, info, ulOffset, ulMaxLen, bDoNotCache);
+    default:
+        return ReadUncachedFile(csPath, ulOffset, ulMaxLen);
+    }
+}
+
+CByteArray CCard::SliceOf(const CByteArray& oContent, unsigned long ulOffset, unsigned long ulMaxLen) {
+    unsigned long ulSize = oContent.Size();
+    if (ulOffset == 0 && ulMaxLen >= ulSize)
+        return oContent;
+    if (ulOffset > ulSize)
+        throw CMWException(VELNA_ERR_PARAM_RANGE, __FILE__, __LINE__);
+    if (ulOffset == ulSize)
+        return CByteArray();
+    return oContent.GetBytes(ulOffset, ulMaxLen < ulSize - ulOffset ? ulMaxLen : ulSize - ulOffset);
+}
+
+// CACHE_SIMPLE and CACHE_CHECK_SERIAL: a cached copy is trusted (the latter only when it holds the
+// card's serial number).
+CByteArray CCard::ReadThroughCache(const std::string& csPath, const tCacheInfo& info, unsigned long ulOffset,
+                                   unsigned long ulMaxLen, bool bDoNotCache) {
+    bool bCheckSerial = info.policy == CACHE_CHECK_SERIAL;
+    std::string csName = CCache::GetSimpleName(GetSerialNr(), csPath);
+    bool bFound = false;
+    bool bFromDisk = true;  // a disk hit goes into memory at once
+    CByteArray oData = m_oCache.GetFile(csName, bFound, bFromDisk, bCheckSerial ? 0 : ulOffset,
+                                        bCheckSerial ? FULL_FILE_LENGTH : ulMaxLen);
+    if (bFound) {
+        if (bCheckSerial && !SerialNrPresent(oData))
+            throw CMWException(VELNA_CACHE_TAMPERED, __FILE__, __LINE__);
+        CardLayerLog(CL_INFO, "   Read file %s (%lu bytes) from cache", csPath.c_str(), oData.Size());
+        return bCheckSerial ? SliceOf(oData, ulOffset, ulMaxLen) : oData;
+    }
+    oData = ReadUncachedFile(csPath, ulOffset, ulMaxLen);
+    if (!bDoNotCache && IsWholeFile(ulOffset, ulMaxLen)) {
+        m_oCache.StoreFile(csName, oData);
+        CardLayerLog(CL_INFO, "   Stored file %s to cache", csPath.c_str());
+    }
+    return oData;
+}
+
+// CACHE_CHECK_DER_TAIL and CACHE_CHECK_AT_OFFSET: a disk copy is compared with 16 bytes of the card
+// before it is trusted; only a copy that passed (or that this object read itself) is kept in memory.
+CByteArray CCard::ReadCheckedCache(const std::string& csPath, const tCacheInfo& info, unsigned long ulOffset,
+                                   unsigned long ulMaxLen, bool bDoNotCache) {
+    const unsigned long NO_POSITION = 0xFFFFFFFF;
+    const unsigned long CHECK_LEN = 16;
+    std::string csName = CCache::GetSimpleName(GetSerialNr(), csPath);
+    bool bFound = false;
+    bool bFromDisk = false;  // not into memory before the comparison has passed
+    CByteArray oCached = m_oCache.GetFile(csName, bFound, bFromDisk, 0, FULL_FILE_LENGTH);
+
+    if (bFound && !bFromDisk) {
+        CardLayerLog(CL_INFO, "   Read file %s (%lu bytes) from memory cache", csPath.c_str(), oCached.Size());
+        return SliceOf(oCached, ulOffset, ulMaxLen);
+    }
+
+    if (bFound) {
+        unsigned long ulPos = NO_POSITION;
+        unsigned long ulSize = oCached.Size();
+        if (info.policy == CACHE_CHECK_AT_OFFSET) {
+            ulPos = info.ulOffset;
+        } else if (ulSize >= 5 && oCached.GetByte(0) == 0x30 && oCached.GetByte(1) == 0x82) {
+            unsigned long ulTotal = oCached.GetByte(2) * 256UL + oCached.GetByte(3) + 4;
+            if (ulTotal > CHECK_LEN)
+                ulPos = ulTotal - CHECK_LEN;
+        }
+        if (ulPos != NO_POSITION) {
+            CByteArray oOnCard = ReadUncachedFile(csPath, ulPos, CHECK_LEN);
+            bool bSame = oOnCard.Size() == CHECK_LEN && ulPos < ulSize && ulSize - ulPos >= CHECK_LEN &&
+                         oOnCard.Equals(oCached.GetBytes(ulPos, CHECK_LEN));
+            if (bSame) {
+                CardLayerLog(CL_INFO, "   Read file %s (%lu bytes) from disk cache", csPath.c_str(), ulSize);
+                m_oCache.StoreFileToMem(csName, oCached);
+                return SliceOf(oCached, ulOffset, ulMaxLen);
+            }
+            CardLayerLog(CL_INFO, "   Cached file %s differs from the one on card, re-reading from card!", csPath.c_str());
+        }
+    }
+
+    CByteArray oData = ReadUncachedFile(csPath, ulOffset, ulMaxLen);
+    if (!bDoNotCache && IsWholeFile(ulOffset, ulMaxLen)) {
+        m_oCache.StoreFile(csName, oData);
+        CardLayerLog(CL_INFO, "   (Re)stored file %s to cache", csPath.c_str());
+    }
+    return oData;
+}
+
+CByteArray CCard::ReadCachedFile(const std::string& /*csPath*/, const std::string& csName, bool& bFound,
+                                 unsigned long ulOffset, unsigned long ulMaxLen, bool& bFromDisk) {
+    bFromDisk = true;
+    return m_oCache.GetFile(csName, bFound, bFromDisk, ulOffset, ulMaxLen);
+}
+
+bool CCard::SerialNrPresent(const CByteArray& oData) {
+    CByteArray oSerial = GetSerialNrBytes();
+    unsigned long ulSerialLen = oSerial.Size();
+    unsigned long ulDataLen = oData.Size();
+    if (ulSerialLen == 0 || ulDataLen < ulSerialLen)
+        return false;
+    const unsigned char* pData = oData.GetBytes();
+    const unsigned char* pSerial = oSerial.GetBytes();
+    for (unsigned long i = 0; i <= ulDataLen - ulSerialLen; i++) {
+        if (std::equal(pSerial, pSerial + ulSerialLen, pData + i))
+            return true;
+    }
+    return false;
+}
+
+void CCard::WriteFile(const std::string& csPath, unsigned long ulOffset, const CByteArray& oData) {
+    WriteUncachedFile(csPath, ulOffset, oData);
+    // The cached copy is stale now: the next read goes to the card.
+    if (GetCacheInfo(csPath).policy == CACHE_SIMPLE)
+        m_oCache.Forget(CCache::GetSimpleName(GetSerialNr(), csPath));
+}
+
+tCacheInfo CCard::GetCacheInfo(const std::string&) { return tCacheInfo(); }
+
+void CCard::WriteUncachedFile(const std::string&, unsigned long, const CByteArray&) { NotSupported(__FILE__, __LINE__); }
+
+unsigned long CCard::PinStatus(const tPin&) { NotSupported(__FILE__, __LINE__); }
+
+CByteArray CCard::RootCAPubKey() { NotSupported(__FILE__, __LINE__); }
+
+bool CCard::Activate(const char*, CByteArray, bool) { NotSupported(__FILE__, __LINE__); }
+
+unsigned long CCard::getActivateTriesLeft() { NotSupported(__FILE__, __LINE__); }
+
+unsigned long CCard::getTriesLeftPuk(const tPin&) { NotSupported(__FILE__, __LINE__); }
+
+bool CCard::unlockPIN(const tPin&, const tPin*, const char*, const char*, unsigned long&, unsigned long) {
+    NotSupported(__FILE__, __LINE__);
+}
+
+bool CCard::PinCmd(tPinOperation, const tPin&, const std::string&, const std::string&, unsigned long&,
+                   const tPrivKey*, bool, void*, unsigned long) {
+    NotSupported(__FILE__, __LINE__);
+}
+
+tSignAlgo CCard::GetSupportedAlgorithms() { return 0; }
+
+CByteArray CCard::Sign(const tPrivKey&, const tPin&, tSignAlgo, const CByteArray&) { NotSupported(__FILE__, __LINE__); }
+
+CByteArray CCard::GetRandom(unsigned long) { NotSupported(__FILE__, __LINE__); }
+
+CByteArray CCard::SendAPDU(const CByteArray& oCmdAPDU) {
+    CTransactionGuard oTransaction(this);
+    CByteArray oCmd(oCmdAPDU);
+    CByteArray oResp = TransmitRecovering(oCmd);
+    for (int retry = 0; retry < MAX_RESPONSE_RETRIES && oResp.Size() == 2; retry++) {
+        unsigned char sw1 = oResp.GetByte(0), sw2 = oResp.GetByte(1);
+        if (sw1 == 0x61) {
+            // The answer waits in the card: fetch it.
+            const unsigned char getResponse[] = {m_ucCLA, 0xC0, 0x00, 0x00, sw2};
+            oCmd = CByteArray(getResponse, sizeof(getResponse));
+        } else if (sw1 == 0x6C) {
+            // Wrong length: send the same command with the length the card asked for.
+            CByteArray oRetry(oCmd.GetBytes(), oCmd.Size() < 4 ? oCmd.Size() : 4);
+            oRetry.Append(sw2);
+            if (oCmd.Size() > 5)
+                oRetry.Append(oCmd.GetBytes(5));
+            oCmd = oRetry;
+        } else {
+            break;
+        }
+        oResp = TransmitRecovering(oCmd);
+    }
+    return oResp;
+}
+
+CByteArray CCard::TransmitRecovering(const CByteArray& oCmd) {
+    CPCSC& oPCSC = m_poContext->m_oPCSC;
+    long lRet = 0;
+    try {
+        return oPCSC.Transmit(m_hCard, oCmd, &lRet, m_ulProtocol);
+    } catch (const CMWException& e) {
+        if (m_bRecovering || !CPCSC::IsLostCommunication(lRet))
+            throw;
+        CMWException oLost(e);
+        CFlagGuard oRecovering(m_bRecovering);
+        oPCSC.Recover(m_hCard, &m_ulLockCount, &m_ulProtocol);
+        bool bReselected = false;
+        try {
+            bReselected = SelectApplet();
+        } catch (const CMWException&) {
+            bReselected = false;
+        }
+        // Without its applet selected again the card is not in the state the command expects.
+        if (!bReselected)
+            throw oLost;
+        return oPCSC.Transmit(m_hCard, oCmd, nullptr, m_ulProtocol);
+    }
+}
+
+CByteArray CCard::SendAPDU(unsigned char ucINS, unsigned char ucP1, unsigned char ucP2, const CByteArray& oData) {
+    if (oData.Size() > 255)
+        throw CMWException(VELNA_ERR_PARAM_RANGE, __FILE__, __LINE__);
+    CByteArray oCmd(5 + oData.Size());
+    oCmd.Append(m_ucCLA);
+    oCmd.Append(ucINS);
+    oCmd.Append(ucP1);
+    oCmd.Append(ucP2);
+    oCmd.Append(static_cast<unsigned char>(oData.Size()));
+    oCmd.Append(oData);
+    return SendAPDU(oCmd);
+}
+
+CByteArray CCard::SendAPDU(unsigned char ucINS, unsigned char ucP1, unsigned char ucP2, unsigned long ulOutLen) {
+    // Le 00 asks for 256 bytes.
+    if (ulOutLen > 256)
+        throw CMWException(VELNA_ERR_PARAM_RANGE, __FILE__, __LINE__);
+    const unsigned char cmd[] = {m_ucCLA, ucINS, ucP1, ucP2, static_cast<unsigned char>(ulOutLen & 0xFF)};
+    return SendAPDU(CByteArray(cmd, sizeof(cmd)));
+}
+
+void CCard::setPinpadHandler(GenericPinpad* poPinpad) { m_poPinpad = poPinpad; }
+
+bool CCard::SelectApplet() { NotSupported(__FILE__, __LINE__); }
+
+unsigned char CCard::Hex2Byte(const std::string& csHex, unsigned long ulIndex) {
+    if (ulIndex >= csHex.size() / 2)
+        throw CMWException(VELNA_ERR_BAD_PATH, __FILE__, __LINE__);
+    return static_cast<unsigned char>(16 * Hex2Byte(csHex[2 * ulIndex]) + Hex2Byte(csHex[2 * ulIndex + 1]));
+}
+
+unsigned char CCard::Hex2Byte(char cHex) {
+    if (cHex >= '0' && cHex <= '9')
+        return static_cast<unsigned char>(cHex - '0');
+    if (cHex >= 'A' && cHex <= 'F')
+        return static_cast<unsigned char>(cHex - 'A' + 10);
+    if (cHex >= 'a' && cHex <= 'f')
+        return static_cast<unsigned char>(cHex - 'a' + 10);
+    CardLayerLog(CL_ERROR, "Invalid hex character 0x%02X found", static_cast<unsigned char>(cHex));
+    throw CMWException(VELNA_ERR_BAD_PATH, __FILE__, __LINE__);
+}
+
+bool CCard::IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+unsigned long CCard::getSW12(const CByteArray& oResp, unsigned long ulExpected) {
+    unsigned long ulLen = oResp.Size();
+    if (ulLen < 2) {
+        CardLayerLog(CL_ERROR, "Only %lu byte(s) returned from the card", ulLen);
+        throw CMWException(VELNA_ERR_CARD_COMM, __FILE__, __LINE__);
+    }
+    unsigned long ulSW12 = 256UL * oResp.GetByte(ulLen - 2) + oResp.GetByte(ulLen - 1);
+    if (ulExpected != 0 && ulExpected != ulSW12) {
+        CardLayerLog(CL_WARNING, "Card returned SW12 = %04lX, expected %04lX", ulSW12, ulExpected);
+        throw CMWException(CPCSC::SW12ToErr(ulSW12), __FILE__, __LINE__);
+    }
+    return ulSW12;
+}
+
+}  // namespace Velna

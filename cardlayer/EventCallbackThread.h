@@ -1,0 +1,73 @@
+// Card events: one thread per registered callback watches one reader and calls the caller's
+// callback, on that thread, whenever a card is inserted or removed.
+//
+// Each thread waits on a PC/SC context of its own, so that its waits never hold up the commands of
+// other threads. A thread stops on its own stop flag or on its card layer's stop flag (never on
+// another card layer's), and on the first failed state query. Threads are joinable: their owner
+// waits for them before it goes, and can ask whether one has ended.
+#ifndef JURN_CARDLAYER_EVENTCALLBACKTHREAD_H
+#define JURN_CARDLAYER_EVENTCALLBACKTHREAD_H
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace Velna {
+
+// The card-event callback. lRet is always 0. ulState is the reader's event-state word after a
+// change: low 16 bits the service's state bits (0x10 empty, 0x20 card present, ...), high 16 bits
+// the service's event counter for that reader, with bit 0x2 set (the card presence changed).
+// pvRef is the pointer given at registration, passed unchanged.
+typedef void (*tEventCallback)(long lRet, unsigned long ulState, void* pvRef);
+
+// The stop signal that all event threads of one card layer share. Raising it wakes every thread
+// that sleeps between two queries.
+class CEventStopSignal {
+public:
+    void Raise();
+    bool IsRaised() const { return m_bRaised.load(); }
+    // Sleeps up to ulMillisecs or until this signal or the other flag is raised; true when stopped.
+    bool SleepUnlessStopped(unsigned long ulMillisecs, const std::atomic<bool>& bOther);
+    // Wakes sleepers so that they look at their own flags again.
+    void Wake();
+
+private:
+    std::atomic<bool> m_bRaised{false};
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+};
+
+class CEventCallbackThread {
+public:
+    CEventCallbackThread(const std::string& csReader, tEventCallback callback, void* pvRef,
+                         std::shared_ptr<CEventStopSignal> poLayerStop);
+    // Stops the thread and waits for it to end.
+    ~CEventCallbackThread();
+    CEventCallbackThread(const CEventCallbackThread&) = delete;
+    CEventCallbackThread& operator=(const CEventCallbackThread&) = delete;
+
+    // Starts the thread; returns 0, or -1 when it could not be created.
+    int Start();
+    // Asks the thread to stop; does not wait. A callback that already runs finishes.
+    void Stop();
+    // True once the thread has ended, could not be started, or was stopped before it started.
+    bool HasStopped() const;
+    // Waits until the thread has ended. Called on the thread itself (from its own callback), it
+    // cannot wait: the thread is then let go and ends on its own once the callback returns.
+    void Join();
+
+private:
+    struct State;
+    static void Run(std::shared_ptr<State> poState);
+
+    // Shared with the running thread, so that it stays valid even for a thread that was let go.
+    std::shared_ptr<State> m_poState;
+    std::thread m_thread;
+};
+
+}  // namespace Velna
+
+#endif
