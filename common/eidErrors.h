@@ -104,4 +104,9 @@ typedef int32_t tErrorCode;
 #define VELNA_ERR_CVC_PERMISSION_DENIED          VELNA_ERROR_CODE(0xE1D01F02u) // card-verifiable certificate: permission denied
 #define VELNA_ERR_CVC_PATH_NOT_FOUND             VELNA_ERROR_CODE(0xE1D01F03u) // card-verifiable certificate: file not found
 
+// Compatibility codes of the card's activation: a wrong activation code with tries left, and one
+// with none left. Published unchanged by the SDK and the bindings.
+#define COMPAT_ERR_PIN_CODE_BLOCKED              VELNA_ERROR_CODE(-1212)
+#define COMPAT_ERR_PIN_CODE_INCORRECT            VELNA_ERROR_CODE(-1214)
+
 #endif
