@@ -3,8 +3,7 @@
 
 namespace Velna {
 
-tCommonObjAttr ParseCommonObjectAttributes(tTlvItem& object)
-{
+tCommonObjAttr ParseCommonObjectAttributes(tTlvItem& object) {
     if (object.ulValueLen < 2)
         P15_FORMAT_ERROR();
     tTlvItem attributes = RequireNext(object, P15_TAG_SEQUENCE);
@@ -34,15 +33,13 @@ tCommonObjAttr ParseCommonObjectAttributes(tTlvItem& object)
     return result;
 }
 
-std::string ParsePath(const tTlvItem& item)
-{
+std::string ParsePath(const tTlvItem& item) {
     if (item.ulTag != P15_TAG_SEQUENCE)
         P15_FORMAT_ERROR();
     return ValueToHex(RequireNext(item, P15_TAG_OCTET_STRING));
 }
 
-std::string ParseNestedPath(tTlvItem& item)
-{
+std::string ParseNestedPath(tTlvItem& item) {
     if (item.ulTag != P15_TAG_SEQUENCE)
         P15_FORMAT_ERROR();
     const tTlvItem inner = RequireNext(item, P15_TAG_SEQUENCE);

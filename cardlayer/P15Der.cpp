@@ -12,8 +12,7 @@ namespace {
 const unsigned int kMaxTagBytes = 4;     // continuation bytes of a high tag number
 const unsigned int kMaxLengthBytes = 4;  // bytes of a long-form length
 
-int DecodePadding(const unsigned char* pData, unsigned long ulLen, tTlvItem& item)
-{
+int DecodePadding(const unsigned char* pData, unsigned long ulLen, tTlvItem& item) {
     unsigned long zeros = 0;
     while (2 + zeros < ulLen && pData[2 + zeros] == 0)
         ++zeros;
@@ -27,8 +26,7 @@ int DecodePadding(const unsigned char* pData, unsigned long ulLen, tTlvItem& ite
 
 }  // namespace
 
-int NextTlv(const unsigned char* pData, unsigned long ulLen, tTlvItem& item)
-{
+int NextTlv(const unsigned char* pData, unsigned long ulLen, tTlvItem& item) {
     if (pData == nullptr || ulLen == 0)
         return TLV_OUT_OF_DATA;
     // Card files are at most a few kilobytes; larger runs are not PKCS#15 data (and would not fit
@@ -83,8 +81,7 @@ int NextTlv(const unsigned char* pData, unsigned long ulLen, tTlvItem& item)
     return TLV_OK;
 }
 
-tTlvItem WholeOf(const CByteArray& oData)
-{
+tTlvItem WholeOf(const CByteArray& oData) {
     tTlvItem cursor;
     cursor.pValue = oData.GetBytes();
     cursor.ulValueLen = static_cast<uint32_t>(oData.Size());
@@ -93,41 +90,35 @@ tTlvItem WholeOf(const CByteArray& oData)
     return cursor;
 }
 
-int NextIn(const tTlvItem& cursor, tTlvItem& element)
-{
+int NextIn(const tTlvItem& cursor, tTlvItem& element) {
     return NextTlv(cursor.pValue, cursor.ulValueLen, element);
 }
 
-void StepOver(tTlvItem& cursor, const tTlvItem& element)
-{
+void StepOver(tTlvItem& cursor, const tTlvItem& element) {
     const uint32_t step = element.ulWholeLen < cursor.ulValueLen ? element.ulWholeLen : cursor.ulValueLen;
     cursor.pValue += step;
     cursor.ulValueLen -= step;
 }
 
-void ThrowAsn1Error(const char* file, long line)
-{
+void ThrowAsn1Error(const char* file, long line) {
     throw CMWException(VELNA_WRONG_ASN1_FORMAT, file, line);
 }
 
-tTlvItem RequireNext(const tTlvItem& cursor)
-{
+tTlvItem RequireNext(const tTlvItem& cursor) {
     tTlvItem element;
     if (NextIn(cursor, element) != TLV_OK)
         P15_FORMAT_ERROR();
     return element;
 }
 
-tTlvItem RequireNext(const tTlvItem& cursor, uint32_t tag)
-{
+tTlvItem RequireNext(const tTlvItem& cursor, uint32_t tag) {
     tTlvItem element = RequireNext(cursor);
     if (element.ulTag != tag)
         P15_FORMAT_ERROR();
     return element;
 }
 
-bool NextOrEnd(const tTlvItem& cursor, tTlvItem& element)
-{
+bool NextOrEnd(const tTlvItem& cursor, tTlvItem& element) {
     if (cursor.ulValueLen < 2)
         return false;
     const int rc = NextIn(cursor, element);
@@ -136,8 +127,7 @@ bool NextOrEnd(const tTlvItem& cursor, tTlvItem& element)
     return rc == TLV_OK;
 }
 
-uint32_t BytesToInt(const unsigned char* pData, unsigned long ulLen, unsigned int maxBytes)
-{
+uint32_t BytesToInt(const unsigned char* pData, unsigned long ulLen, unsigned int maxBytes) {
     if (ulLen > maxBytes)
         P15_FORMAT_ERROR();
     uint32_t value = 0;
@@ -146,8 +136,7 @@ uint32_t BytesToInt(const unsigned char* pData, unsigned long ulLen, unsigned in
     return value;
 }
 
-uint32_t BitStringToFlags(const unsigned char* pData, unsigned long ulLen)
-{
+uint32_t BitStringToFlags(const unsigned char* pData, unsigned long ulLen) {
     uint32_t flags = 0;
     // Named bit 8k + i sits in bit (7 - i) of byte k after the unused-bits byte.
     for (unsigned long k = 0; k < 4 && k + 1 < ulLen; ++k) {
@@ -160,8 +149,7 @@ uint32_t BitStringToFlags(const unsigned char* pData, unsigned long ulLen)
     return flags;
 }
 
-std::string ValueToText(const tTlvItem& item)
-{
+std::string ValueToText(const tTlvItem& item) {
     if (item.pValue == nullptr)
         return std::string();
     const void* zero = std::memchr(item.pValue, 0, item.ulValueLen);
@@ -169,8 +157,7 @@ std::string ValueToText(const tTlvItem& item)
     return std::string(reinterpret_cast<const char*>(item.pValue), len);
 }
 
-std::string ValueToHex(const tTlvItem& item)
-{
+std::string ValueToHex(const tTlvItem& item) {
     static const char digits[] = "0123456789ABCDEF";
     std::string text;
     text.reserve(2 * static_cast<size_t>(item.ulValueLen));

@@ -93,8 +93,7 @@ bool NextOrEnd(const tTlvItem& cursor, tTlvItem& element);
 const unsigned int P15_INT4 = 4;
 const unsigned int P15_INT8 = 8;
 uint32_t BytesToInt(const unsigned char* pData, unsigned long ulLen, unsigned int maxBytes = P15_INT4);
-inline uint32_t ValueToInt(const tTlvItem& item, unsigned int maxBytes = P15_INT4)
-{
+inline uint32_t ValueToInt(const tTlvItem& item, unsigned int maxBytes = P15_INT4) {
     return BytesToInt(item.pValue, item.ulValueLen, maxBytes);
 }
 

@@ -8,8 +8,7 @@ namespace Velna {
 namespace {
 
 template <typename tRecord>
-void TakeCommonAttributes(tTlvItem& object, tRecord& record)
-{
+void TakeCommonAttributes(tTlvItem& object, tRecord& record) {
     const tCommonObjAttr common = ParseCommonObjectAttributes(object);
     record.csLabel = common.csLabel;
     record.ulObjectFlags = common.ulFlags;
@@ -18,8 +17,7 @@ void TakeCommonAttributes(tTlvItem& object, tRecord& record)
 }
 
 // The PIN attributes: flags, type, minimum and stored length, then optional elements.
-void ParsePinAttributes(const tTlvItem& typeAttributes, tPin& pin)
-{
+void ParsePinAttributes(const tTlvItem& typeAttributes, tPin& pin) {
     tTlvItem attributes = RequireNext(typeAttributes, P15_TAG_SEQUENCE);
 
     tTlvItem element = RequireNext(attributes, P15_TAG_BIT_STRING);
@@ -66,8 +64,7 @@ void ParsePinAttributes(const tTlvItem& typeAttributes, tPin& pin)
     pin.encoding = pin.ulPinType == 1 ? PIN_ENCODING_ASCII : PIN_ENCODING_BCD;
 }
 
-tPin ParsePinObject(tTlvItem object)
-{
+tPin ParsePinObject(tTlvItem object) {
     tPin pin;
     pin.bValid = true;
     TakeCommonAttributes(object, pin);
@@ -83,8 +80,7 @@ tPin ParsePinObject(tTlvItem object)
 }
 
 // The certificate attributes: the identifier, then the authority flag and the implicit trust.
-void ParseCertClassAttributes(const tTlvItem& element, tCert& cert)
-{
+void ParseCertClassAttributes(const tTlvItem& element, tCert& cert) {
     tTlvItem attributes = element;
     const tTlvItem id = RequireNext(attributes, P15_TAG_OCTET_STRING);
     cert.ulID = ValueToInt(id, P15_INT8);
@@ -99,8 +95,7 @@ void ParseCertClassAttributes(const tTlvItem& element, tCert& cert)
     }
 }
 
-tCert ParseCertObject(tTlvItem object)
-{
+tCert ParseCertObject(tTlvItem object) {
     tCert cert;
     cert.bValid = true;
     TakeCommonAttributes(object, cert);
@@ -120,8 +115,7 @@ tCert ParseCertObject(tTlvItem object)
     return cert;
 }
 
-tPrivKey ParseKeyObject(tTlvItem object)
-{
+tPrivKey ParseKeyObject(tTlvItem object) {
     tPrivKey key;
     key.bValid = true;
     key.bNative = true;
@@ -152,14 +146,21 @@ tPrivKey ParseKeyObject(tTlvItem object)
     return key;
 }
 
-// Every SEQUENCE of the file is an object; other elements (zero-byte padding among them) are
-// skipped, and an element that does not decode is a format error.
+bool OnlyZerosLeft(const tTlvItem& cursor) {
+    for (uint32_t i = 0; i < cursor.ulValueLen; ++i) {
+        if (cursor.pValue[i] != 0)
+            return false;
+    }
+    return true;
+}
+
+// Every SEQUENCE of the file is an object; other elements are skipped, zero bytes after the last
+// element are padding, and an element that does not decode is a format error.
 template <typename tRecord>
-std::vector<tRecord> ParseEveryObject(const CByteArray& oData, tRecord (*parseObject)(tTlvItem))
-{
+std::vector<tRecord> ParseEveryObject(const CByteArray& oData, tRecord (*parseObject)(tTlvItem)) {
     std::vector<tRecord> records;
     tTlvItem file = WholeOf(oData);
-    while (file.ulValueLen > 0) {
+    while (!OnlyZerosLeft(file)) {
         const tTlvItem element = RequireNext(file);
         if (element.ulTag == P15_TAG_SEQUENCE)
             records.push_back(parseObject(element));
@@ -170,18 +171,15 @@ std::vector<tRecord> ParseEveryObject(const CByteArray& oData, tRecord (*parseOb
 
 }  // namespace
 
-std::vector<tPin> ParseAodf(const CByteArray& oData)
-{
+std::vector<tPin> ParseAodf(const CByteArray& oData) {
     return ParseEveryObject(oData, ParsePinObject);
 }
 
-std::vector<tCert> ParseCdf(const CByteArray& oData)
-{
+std::vector<tCert> ParseCdf(const CByteArray& oData) {
     return ParseEveryObject(oData, ParseCertObject);
 }
 
-std::vector<tPrivKey> ParsePrkdf(const CByteArray& oData)
-{
+std::vector<tPrivKey> ParsePrkdf(const CByteArray& oData) {
     std::vector<tPrivKey> keys;
     tTlvItem file = WholeOf(oData);
     tTlvItem element;

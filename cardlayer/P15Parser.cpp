@@ -4,8 +4,7 @@
 
 namespace Velna {
 
-tDirInfo ParseEfDir(const CByteArray& oData)
-{
+tDirInfo ParseEfDir(const CByteArray& oData) {
     tTlvItem application = RequireNext(WholeOf(oData), P15_TAG_APP1_CONS);
     tDirInfo info;
     while (application.ulValueLen > 0) {
@@ -28,8 +27,7 @@ tDirInfo ParseEfDir(const CByteArray& oData)
     return info;
 }
 
-tOdfInfo ParseOdf(const CByteArray& oData)
-{
+tOdfInfo ParseOdf(const CByteArray& oData) {
     tOdfInfo info;
     tTlvItem file = WholeOf(oData);
     tTlvItem entry;
@@ -51,8 +49,7 @@ tOdfInfo ParseOdf(const CByteArray& oData)
 namespace {
 
 // The record lengths of the TokenInfo's [1] element: [n] with n from 0 to 6 inside its SEQUENCE.
-void ParseRecordLengths(const tTlvItem& recordInfo, tTokenInfo& info)
-{
+void ParseRecordLengths(const tTlvItem& recordInfo, tTokenInfo& info) {
     tTlvItem records = RequireNext(recordInfo, P15_TAG_SEQUENCE);
     while (records.ulValueLen > 0) {
         const tTlvItem element = RequireNext(records);
@@ -65,8 +62,7 @@ void ParseRecordLengths(const tTlvItem& recordInfo, tTokenInfo& info)
 
 }  // namespace
 
-tTokenInfo ParseTokenInfo(const CByteArray& oData)
-{
+tTokenInfo ParseTokenInfo(const CByteArray& oData) {
     tTokenInfo info;
     tTlvItem token = RequireNext(WholeOf(oData), P15_TAG_SEQUENCE);
 

@@ -72,7 +72,8 @@ tDirInfo ParseEfDir(const CByteArray& oData);
 // after the last entry).
 tOdfInfo ParseOdf(const CByteArray& oData);
 tTokenInfo ParseTokenInfo(const CByteArray& oData);
-// The caller removes trailing zero bytes first.
+// Zero bytes after the last object are padding. (Cutting them off before the parse could cut into
+// an object whose last byte is 00, such as a path 3F00 at the end of the file.)
 std::vector<tPin> ParseAodf(const CByteArray& oData);
 // Zero-byte padding between and after the objects is skipped.
 std::vector<tCert> ParseCdf(const CByteArray& oData);

@@ -11,8 +11,7 @@ using namespace Velna;
 namespace {
 
 template <typename tParser>
-void Try(tParser parse, const CByteArray& data)
-{
+void Try(tParser parse, const CByteArray& data) {
     try {
         parse(data);
     } catch (const CMWException&) {
@@ -21,8 +20,7 @@ void Try(tParser parse, const CByteArray& data)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tTlvItem item;
     NextTlv(data, size, item);
 

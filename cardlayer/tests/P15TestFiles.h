@@ -16,8 +16,7 @@ namespace p15test {
 
 using Bytes = std::vector<unsigned char>;
 
-inline Bytes Cat(std::initializer_list<Bytes> parts)
-{
+inline Bytes Cat(std::initializer_list<Bytes> parts) {
     Bytes out;
     for (const Bytes& part : parts)
         out.insert(out.end(), part.begin(), part.end());
@@ -25,8 +24,7 @@ inline Bytes Cat(std::initializer_list<Bytes> parts)
 }
 
 // One element with a DER length (short form, or long form with as few bytes as needed).
-inline Bytes Tlv(std::initializer_list<unsigned char> tag, const Bytes& value)
-{
+inline Bytes Tlv(std::initializer_list<unsigned char> tag, const Bytes& value) {
     Bytes out(tag);
     const size_t len = value.size();
     if (len < 0x80) {
@@ -42,15 +40,13 @@ inline Bytes Tlv(std::initializer_list<unsigned char> tag, const Bytes& value)
 
 inline Bytes Seq(std::initializer_list<Bytes> parts) { return Tlv({0x30}, Cat(parts)); }
 inline Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
-inline Bytes Hex(const std::string& hex)
-{
+inline Bytes Hex(const std::string& hex) {
     CByteArray a(hex, true);
     return Bytes(a.GetBytes(), a.GetBytes() + a.Size());
 }
 inline Bytes Utf8(const std::string& s) { return Tlv({0x0C}, Text(s)); }
 inline Bytes Octets(const std::string& hex) { return Tlv({0x04}, Hex(hex)); }
-inline Bytes Int(uint32_t v)
-{
+inline Bytes Int(uint32_t v) {
     Bytes value;
     for (int shift = 24; shift > 0; shift -= 8) {
         if (!value.empty() || (v >> shift) != 0)
@@ -62,8 +58,7 @@ inline Bytes Int(uint32_t v)
     return Tlv({0x02}, value);
 }
 // A named-bit BIT STRING: bit n of flags is named bit n; trailing zero bits are left out.
-inline Bytes Bits(uint32_t flags)
-{
+inline Bytes Bits(uint32_t flags) {
     Bytes value;
     int highest = -1;
     for (int n = 0; n < 32; ++n)
@@ -97,8 +92,7 @@ const std::string kAodfPath = "3F004F004401";
 const std::string kCdfPath = "3F004F004402";
 const std::string kPrkdfPath = "3F005F00EF0D";
 
-inline tPin MakePin(const std::string& label, unsigned long id, unsigned long ref, const std::string& path)
-{
+inline tPin MakePin(const std::string& label, unsigned long id, unsigned long ref, const std::string& path) {
     tPin pin;
     pin.bValid = true;
     pin.csLabel = label;
@@ -117,8 +111,7 @@ inline tPin MakePin(const std::string& label, unsigned long id, unsigned long re
     return pin;
 }
 
-inline Bytes PinObject(const tPin& pin)
-{
+inline Bytes PinObject(const tPin& pin) {
     return Seq({Seq({Utf8(pin.csLabel), Bits(pin.ulObjectFlags)}),
                 Seq({Tlv({0x04}, {static_cast<unsigned char>(pin.ulID)})}),
                 Tlv({0xA1}, Seq({Bits(pin.ulPinFlags), Tlv({0x0A}, {static_cast<unsigned char>(pin.ulPinType)}),
@@ -127,8 +120,7 @@ inline Bytes PinObject(const tPin& pin)
                                  Tlv({0x04}, {pin.ucPadChar}), Path(pin.csPath)}))});
 }
 
-inline tCert MakeCert(const std::string& label, unsigned long id, bool authority, const std::string& path)
-{
+inline tCert MakeCert(const std::string& label, unsigned long id, bool authority, const std::string& path) {
     tCert cert;
     cert.bValid = true;
     cert.csLabel = label;
@@ -139,8 +131,7 @@ inline tCert MakeCert(const std::string& label, unsigned long id, bool authority
     return cert;
 }
 
-inline Bytes CertObject(const tCert& cert)
-{
+inline Bytes CertObject(const tCert& cert) {
     Bytes classAttributes = Cat({Tlv({0x04}, {static_cast<unsigned char>(cert.ulID)}),
                                  Tlv({0x01}, {static_cast<unsigned char>(cert.bAuthority ? 0xFF : 0x00)})});
     if (cert.bImplicitTrust)
@@ -150,8 +141,7 @@ inline Bytes CertObject(const tCert& cert)
 }
 
 inline tPrivKey MakeKey(const std::string& label, unsigned long authId, unsigned long id, unsigned long usage,
-                        unsigned long keyRef, const std::string& path)
-{
+                        unsigned long keyRef, const std::string& path) {
     tPrivKey key;
     key.bValid = true;
     key.csLabel = label;
@@ -167,8 +157,7 @@ inline tPrivKey MakeKey(const std::string& label, unsigned long authId, unsigned
     return key;
 }
 
-inline Bytes KeyObject(const tPrivKey& key)
-{
+inline Bytes KeyObject(const tPrivKey& key) {
     return Seq({Seq({Utf8(key.csLabel), Bits(key.ulObjectFlags), Tlv({0x04}, {static_cast<unsigned char>(key.ulAuthID)})}),
                 Seq({Tlv({0x04}, {static_cast<unsigned char>(key.ulID)}), Bits(key.ulKeyUsageFlags),
                      Bits(key.ulKeyAccessFlags), Int(key.ulKeyRef)}),
@@ -178,8 +167,7 @@ inline Bytes KeyObject(const tPrivKey& key)
 // The files of a card of chip version 0 or 1. Chip 1 keeps its keys under references with 0x80 set,
 // its PINs in the application folder, and has its directory files padded with zero bytes to the
 // size of the file on the card.
-inline tCardP15 NationalCardP15(int chipVersion)
-{
+inline tCardP15 NationalCardP15(int chipVersion) {
     tCardP15 card;
     const bool chip1 = chipVersion == 1;
     card.name = chip1 ? "chip1" : "chip0";

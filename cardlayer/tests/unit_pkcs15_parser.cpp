@@ -18,13 +18,11 @@ namespace {
 // Runs a parser on an exactly sized copy of the bytes, so that a read past them is a sanitizer
 // error.
 template <typename tResult>
-tResult Parse(tResult (*parser)(const CByteArray&), const Bytes& bytes)
-{
+tResult Parse(tResult (*parser)(const CByteArray&), const Bytes& bytes) {
     return parser(ToArray(bytes));
 }
 
-tErrorCode ErrorOf(const std::function<void()>& call)
-{
+tErrorCode ErrorOf(const std::function<void()>& call) {
     try {
         call();
     } catch (const CMWException& e) {
@@ -59,8 +57,7 @@ const tTlvCase kTlvCases[] = {
     {"nothing", "", TLV_OUT_OF_DATA, 0, 0, 0},
 };
 
-TEST(Pkcs15Der, NextTlvDecodesHeadersAndRefusesBadOnes)
-{
+TEST(Pkcs15Der, NextTlvDecodesHeadersAndRefusesBadOnes) {
     for (const tTlvCase& c : kTlvCases) {
         SCOPED_TRACE(c.name);
         const Bytes bytes = Hex(c.hex);
@@ -77,8 +74,7 @@ TEST(Pkcs15Der, NextTlvDecodesHeadersAndRefusesBadOnes)
     }
 }
 
-TEST(Pkcs15Der, LongFormLengthOf256)
-{
+TEST(Pkcs15Der, LongFormLengthOf256) {
     Bytes bytes = Hex("30 82 01 00");
     bytes.resize(4 + 256, 0x55);
     tTlvItem item;
@@ -89,8 +85,7 @@ TEST(Pkcs15Der, LongFormLengthOf256)
     EXPECT_EQ(bytes.data() + 4, item.pValue);
 }
 
-TEST(Pkcs15Der, BitStringsAndNumbers)
-{
+TEST(Pkcs15Der, BitStringsAndNumbers) {
     const Bytes bit1 = Hex("06 40");
     const Bytes bit0 = Hex("07 80 00");
     EXPECT_EQ(2u, BitStringToFlags(bit1.data(), bit1.size()));
@@ -113,8 +108,7 @@ TEST(Pkcs15Der, BitStringsAndNumbers)
 
 class Pkcs15NationalCard : public ::testing::TestWithParam<int> {};
 
-TEST_P(Pkcs15NationalCard, EveryFileGivesItsRecords)
-{
+TEST_P(Pkcs15NationalCard, EveryFileGivesItsRecords) {
     const tCardP15 card = NationalCardP15(GetParam());
 
     const tDirInfo dir = Parse(ParseEfDir, card.efDir);
@@ -142,8 +136,7 @@ TEST_P(Pkcs15NationalCard, EveryFileGivesItsRecords)
 
 // Every cut of a well-formed file either fails with the format error or, where the cut falls
 // between two objects, gives the objects before it; nothing is ever read past the cut.
-TEST_P(Pkcs15NationalCard, EveryTruncationFailsCleanlyOrKeepsWholeObjects)
-{
+TEST_P(Pkcs15NationalCard, EveryTruncationFailsCleanlyOrKeepsWholeObjects) {
     const tCardP15 card = NationalCardP15(GetParam());
     auto checkCuts = [](const char* name, const Bytes& file, const auto& parser, const auto& full) {
         for (size_t cut = 0; cut < file.size(); ++cut) {
@@ -183,8 +176,7 @@ INSTANTIATE_TEST_SUITE_P(ChipVersions, Pkcs15NationalCard, ::testing::Values(0, 
 
 // ---- corner cases that parse ----
 
-TEST(Pkcs15Parser, OdfSlotsByContextTag)
-{
+TEST(Pkcs15Parser, OdfSlotsByContextTag) {
     const tOdfInfo odf = Parse(ParseOdf, Hex("A0 06 30 04 04 02 44 01 A1 06 30 04 04 02 44 02"));
     EXPECT_EQ("4401", odf.csPaths[1]);
     EXPECT_EQ("4402", odf.csPaths[0]);
@@ -202,8 +194,7 @@ TEST(Pkcs15Parser, OdfSlotsByContextTag)
     EXPECT_EQ("08", more.PathOfTag(8));
 }
 
-TEST(Pkcs15Parser, TokenInfoOptionalElements)
-{
+TEST(Pkcs15Parser, TokenInfoOptionalElements) {
     const Bytes head = Cat({Int(1), Octets("3132333400FF"), Utf8("Maker"), Tlv({0x80}, Text("Label")), Bits(0x5)});
     const tTokenInfo plain = Parse(ParseTokenInfo, Tlv({0x30}, Cat({head, Tlv({0x9E}, {0x05})})));
     EXPECT_EQ(1u, plain.ulVersion);
@@ -231,8 +222,7 @@ TEST(Pkcs15Parser, TokenInfoOptionalElements)
     EXPECT_EQ("", bare.csLabel);
 }
 
-TEST(Pkcs15Parser, AodfEntryWithoutPinAttributes)
-{
+TEST(Pkcs15Parser, AodfEntryWithoutPinAttributes) {
     const Bytes entry = Seq({Seq({Utf8("Other")}), Seq({Octets("07")}), Tlv({0xA0}, Seq({Octets("01")}))});
     const std::vector<tPin> pins = Parse(ParseAodf, entry);
     ASSERT_EQ(1u, pins.size());
@@ -244,8 +234,7 @@ TEST(Pkcs15Parser, AodfEntryWithoutPinAttributes)
     EXPECT_EQ(PIN_ENCODING_ASCII, pins[0].encoding);
 }
 
-TEST(Pkcs15Parser, AodfBcdPinWithLastChange)
-{
+TEST(Pkcs15Parser, AodfBcdPinWithLastChange) {
     const Bytes entry = Seq({Seq({Utf8("BCD")}), Seq({Octets("03")}),
                              Tlv({0xA1}, Seq({Bits(0), Tlv({0x0A}, {0x00}), Int(4), Int(6), Int(12),
                                               Tlv({0x18}, Text("20240101000000Z")), Tlv({0x80}, {0x83})}))});
@@ -258,17 +247,24 @@ TEST(Pkcs15Parser, AodfBcdPinWithLastChange)
     EXPECT_EQ("20240101000000Z", pins[0].csLastChange);
 }
 
-TEST(Pkcs15Parser, CdfSkipsPaddingAndOtherElements)
-{
+TEST(Pkcs15Parser, DirectoryFilesSkipZeroPaddingAndOtherElements) {
     const tCert cert = MakeCert("Cert", 0x45, false, "3F005F00EF09");
     Bytes padded = CertObject(cert);
     padded.resize(padded.size() + 40, 0);
     EXPECT_EQ(std::vector<tCert>{cert}, Parse(ParseCdf, padded));
     EXPECT_EQ(std::vector<tCert>{cert}, Parse(ParseCdf, Cat({CertObject(cert), Tlv({0xA0}, Octets("01"))})));
+
+    // The last PIN object ends in the 00 of its path 3F00; padding after it, of any length, is
+    // not mistaken for part of it.
+    const tPin pin = MakePin("PIN", 1, 0x81, "3F00");
+    for (size_t zeros : {0, 1, 2, 7}) {
+        Bytes aodf = PinObject(pin);
+        aodf.resize(aodf.size() + zeros, 0);
+        EXPECT_EQ(std::vector<tPin>{pin}, Parse(ParseAodf, aodf)) << zeros << " zero bytes";
+    }
 }
 
-TEST(Pkcs15Parser, PrkdfWithoutTypeAttributesAndWithTrailingBytes)
-{
+TEST(Pkcs15Parser, PrkdfWithoutTypeAttributesAndWithTrailingBytes) {
     const Bytes noType = Seq({Seq({Utf8("Key")}), Seq({Octets("45"), Bits(0x22), Bits(0x1D), Int(1)}),
                               Tlv({0xA0}, Seq({Bits(0)}))});
     const std::vector<tPrivKey> keys = Parse(ParsePrkdf, Cat({noType, Hex("FF FF FF FF FF FF")}));
@@ -287,8 +283,7 @@ struct tBadFile {
     Bytes bytes;
 };
 
-std::vector<tBadFile> BadFiles()
-{
+std::vector<tBadFile> BadFiles() {
     const auto efDir = [](const CByteArray& b) { ParseEfDir(b); };
     const auto odf = [](const CByteArray& b) { ParseOdf(b); };
     const auto token = [](const CByteArray& b) { ParseTokenInfo(b); };
@@ -353,16 +348,14 @@ std::vector<tBadFile> BadFiles()
     };
 }
 
-TEST(Pkcs15Parser, MalformedFilesFailWithTheFormatError)
-{
+TEST(Pkcs15Parser, MalformedFilesFailWithTheFormatError) {
     for (const tBadFile& bad : BadFiles()) {
         SCOPED_TRACE(bad.name);
         EXPECT_EQ(VELNA_WRONG_ASN1_FORMAT, ErrorOf([&] { bad.parse(ToArray(bad.bytes)); }));
     }
 }
 
-TEST(Pkcs15Parser, EmptyDirectoryFilesHoldNoObjects)
-{
+TEST(Pkcs15Parser, EmptyDirectoryFilesHoldNoObjects) {
     EXPECT_TRUE(Parse(ParseAodf, {}).empty());
     EXPECT_TRUE(Parse(ParseCdf, {}).empty());
     EXPECT_TRUE(Parse(ParsePrkdf, {}).empty());
