@@ -4,6 +4,7 @@
 #include "cardlayer/P15Parser.h"
 #include "common/MWException.h"
 #include "common/eidErrors.h"
+#include "cardlayer/tests/P15TestErrors.h"
 #include "cardlayer/tests/P15TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -20,15 +21,6 @@ namespace {
 template <typename tResult>
 tResult Parse(tResult (*parser)(const CByteArray&), const Bytes& bytes) {
     return parser(ToArray(bytes));
-}
-
-tErrorCode ErrorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const CMWException& e) {
-        return e.GetError();
-    }
-    return VELNA_OK;
 }
 
 // ---- the element reader ----

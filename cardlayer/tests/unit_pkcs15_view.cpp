@@ -4,6 +4,7 @@
 #include "cardlayer/Card.h"
 #include "cardlayer/Context.h"
 #include "cardlayer/PKCS15.h"
+#include "cardlayer/tests/P15TestErrors.h"
 #include "cardlayer/tests/P15TestFiles.h"
 #include "common/MWException.h"
 
@@ -51,15 +52,6 @@ public:
     std::vector<std::string> reads;
     bool failNextRead = false;
 };
-
-tErrorCode ErrorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const CMWException& e) {
-        return e.GetError();
-    }
-    return VELNA_OK;
-}
 
 class Pkcs15View : public ::testing::TestWithParam<int> {
 protected:
