@@ -14,8 +14,9 @@ const unsigned char FORMAT_BYTE = 0x10;
 const unsigned char FORMAT_MASK = 0xF0;  // a reader accepts any format byte 0x1X
 const char* const CACHE_SUFFIX = ".bin";
 
-// The slice [offset, offset + maxLen) of a cached content, never past its end.
-CByteArray Slice(const CByteArray& oContent, unsigned long ulOffset, unsigned long ulMaxLen) {
+}  // namespace
+
+CByteArray CCache::Slice(const CByteArray& oContent, unsigned long ulOffset, unsigned long ulMaxLen) {
     unsigned long ulSize = oContent.Size();
     if (ulSize == 0 || (ulOffset == 0 && ulMaxLen >= ulSize))
         return oContent;
@@ -25,8 +26,6 @@ CByteArray Slice(const CByteArray& oContent, unsigned long ulOffset, unsigned lo
         return CByteArray();
     return oContent.GetBytes(ulOffset, ulMaxLen < ulSize - ulOffset ? ulMaxLen : ulSize - ulOffset);
 }
-
-}  // namespace
 
 CCache::CCache(CContext* poContext) : m_poContext(poContext) {}
 

@@ -44,6 +44,10 @@ public:
     // VELNA_ERR_PARAM_RANGE when the offset lies beyond a cached content.
     CByteArray GetFile(const std::string& csName, bool& bFound, bool& bFromDisk, unsigned long ulOffset = 0,
                        unsigned long ulMaxLen = 0xFFFFFFFF);
+    // The slice [offset, offset + maxLen) of a content, never past its end; an empty content or a
+    // whole-file request gives the content itself. VELNA_ERR_PARAM_RANGE for an offset beyond it.
+    static CByteArray Slice(const CByteArray& oContent, unsigned long ulOffset, unsigned long ulMaxLen);
+
     // With bStore: stores in memory and on disk.
     void StoreFile(const std::string& csName, const CByteArray& oData, bool bStore = true);
     // Stores in memory unless a memory copy of that name exists already.

@@ -128,17 +128,6 @@ CByteArray CCard::ReadFile(const std::string& csPath, unsigned long ulOffset, un
     }
 }
 
-CByteArray CCard::SliceOf(const CByteArray& oContent, unsigned long ulOffset, unsigned long ulMaxLen) {
-    unsigned long ulSize = oContent.Size();
-    if (ulOffset == 0 && ulMaxLen >= ulSize)
-        return oContent;
-    if (ulOffset > ulSize)
-        throw CMWException(VELNA_ERR_PARAM_RANGE, __FILE__, __LINE__);
-    if (ulOffset == ulSize)
-        return CByteArray();
-    return oContent.GetBytes(ulOffset, ulMaxLen < ulSize - ulOffset ? ulMaxLen : ulSize - ulOffset);
-}
-
 // CACHE_SIMPLE and CACHE_CHECK_SERIAL: a cached copy is trusted (the latter only when it holds the
 // card's serial number).
 CByteArray CCard::ReadThroughCache(const std::string& csPath, const tCacheInfo& info, unsigned long ulOffset,
@@ -153,7 +142,7 @@ CByteArray CCard::ReadThroughCache(const std::string& csPath, const tCacheInfo& 
         if (bCheckSerial && !SerialNrPresent(oData))
             throw CMWException(VELNA_CACHE_TAMPERED, __FILE__, __LINE__);
         CardLayerLog(CL_INFO, "   Read file %s (%lu bytes) from cache", csPath.c_str(), oData.Size());
-        return bCheckSerial ? SliceOf(oData, ulOffset, ulMaxLen) : oData;
+        return bCheckSerial ? CCache::Slice(oData, ulOffset, ulMaxLen) : oData;
     }
     oData = ReadUncachedFile(csPath, ulOffset, ulMaxLen);
     if (!bDoNotCache && IsWholeFile(ulOffset, ulMaxLen)) {
@@ -176,7 +165,7 @@ CByteArray CCard::ReadCheckedCache(const std::string& csPath, const tCacheInfo& 
 
     if (bFound && !bFromDisk) {
         CardLayerLog(CL_INFO, "   Read file %s (%lu bytes) from memory cache", csPath.c_str(), oCached.Size());
-        return SliceOf(oCached, ulOffset, ulMaxLen);
+        return CCache::Slice(oCached, ulOffset, ulMaxLen);
     }
 
     if (bFound) {
@@ -196,7 +185,7 @@ CByteArray CCard::ReadCheckedCache(const std::string& csPath, const tCacheInfo& 
             if (bSame) {
                 CardLayerLog(CL_INFO, "   Read file %s (%lu bytes) from disk cache", csPath.c_str(), ulSize);
                 m_oCache.StoreFileToMem(csName, oCached);
-                return SliceOf(oCached, ulOffset, ulMaxLen);
+                return CCache::Slice(oCached, ulOffset, ulMaxLen);
             }
             CardLayerLog(CL_INFO, "   Cached file %s differs from the one on card, re-reading from card!", csPath.c_str());
         }

@@ -127,8 +127,6 @@ public:
     unsigned long GetLockCount() const { return m_ulLockCount; }
 
 protected:
-    // The slice [offset, offset+maxLen) of a content (the whole content for a whole-file read).
-    static CByteArray SliceOf(const CByteArray& oContent, unsigned long ulOffset, unsigned long ulMaxLen);
     CByteArray ReadThroughCache(const std::string& csPath, const tCacheInfo& info, unsigned long ulOffset,
                                 unsigned long ulMaxLen, bool bDoNotCache);
     CByteArray ReadCheckedCache(const std::string& csPath, const tCacheInfo& info, unsigned long ulOffset,

@@ -72,6 +72,19 @@ std::string LoggableCommand(const CByteArray& oCmd) {
     return oCmd.ToString(true, true, 0, ulLen);
 }
 
+// SCardStatus of a card handle; the ATR goes to poATR when given.
+LONG CardStatus(tCardHandle hCard, CByteArray* poATR) {
+    unsigned char atr[ATR_BUFFER_LEN];
+    DWORD dwAtrLen = sizeof(atr);
+    DWORD dwState = 0, dwProtocol = 0;
+    char readerName[MAX_READERNAME];
+    DWORD dwReaderLen = sizeof(readerName);
+    LONG lRet = SCardStatus(ScardHandle(hCard), readerName, &dwReaderLen, &dwState, &dwProtocol, atr, &dwAtrLen);
+    if (lRet == SCARD_S_SUCCESS && poATR != nullptr)
+        *poATR = CByteArray(atr, std::min<DWORD>(dwAtrLen, sizeof(atr)));
+    return lRet;
+}
+
 const SCARD_IO_REQUEST* SendPci(unsigned long ulProtocol) {
     return ulProtocol == PCSC_PROTOCOL_T1 ? SCARD_PCI_T1 : SCARD_PCI_T0;
 }
@@ -242,16 +255,12 @@ void CPCSC::Disconnect(tCardHandle hCard, tDisconnectMode mode) {
 }
 
 CByteArray CPCSC::GetATR(tCardHandle hCard) {
-    unsigned char atr[ATR_BUFFER_LEN];
-    DWORD dwAtrLen = sizeof(atr);
-    DWORD dwState = 0, dwProtocol = 0;
-    char readerName[MAX_READERNAME];
-    DWORD dwReaderLen = sizeof(readerName);
-    LONG lRet = SCardStatus(ScardHandle(hCard), readerName, &dwReaderLen, &dwState, &dwProtocol, atr, &dwAtrLen);
+    CByteArray oATR;
+    LONG lRet = CardStatus(hCard, &oATR);
     CardLayerLog(CL_DEBUG, "    SCardStatus(0x%0x): 0x%0x", static_cast<unsigned int>(hCard), Code(lRet));
     if (lRet != SCARD_S_SUCCESS)
         Raise(lRet, __FILE__, __LINE__);
-    return CByteArray(atr, std::min<DWORD>(dwAtrLen, sizeof(atr)));
+    return oATR;
 }
 
 CByteArray CPCSC::GetIFDVersion(tCardHandle hCard) {
@@ -265,12 +274,7 @@ CByteArray CPCSC::GetIFDVersion(tCardHandle hCard) {
 }
 
 bool CPCSC::Status(tCardHandle hCard) {
-    unsigned char atr[ATR_BUFFER_LEN];
-    DWORD dwAtrLen = sizeof(atr);
-    DWORD dwState = 0, dwProtocol = 0;
-    char readerName[MAX_READERNAME];
-    DWORD dwReaderLen = sizeof(readerName);
-    LONG lRet = SCardStatus(ScardHandle(hCard), readerName, &dwReaderLen, &dwState, &dwProtocol, atr, &dwAtrLen);
+    LONG lRet = CardStatus(hCard, nullptr);
     if (lRet != SCARD_S_SUCCESS || g_cardStatusLogCount < CARD_STATUS_LOG_LINES) {
         g_cardStatusLogCount++;
         CardLayerLog(CL_DEBUG, "    SCardStatus(0x%0x): 0x%0x", static_cast<unsigned int>(hCard), Code(lRet));
