@@ -1,6 +1,5 @@
 #include "common/RegistryFile.h"
 
-
 namespace Velna {
 
 namespace {
