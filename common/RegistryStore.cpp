@@ -130,7 +130,7 @@ tStoreStatus RegistryStore::WriteReplacing(const std::string& content) const {
     name.push_back('\0');
     UniqueFd fd(::mkostemp(name.data(), O_CLOEXEC));
     if (!fd.Valid())
-        return tStoreStatus::IO_ERROR;
+        return tStoreStatus::WRITE_FAILED;
     temp = name.data();
     const mode_t mode = m_scope == tScope::USER ? 0600 : 0644;
     bool written = ::fchmod(fd.Get(), mode) == 0 && WriteWhole(fd.Get(), content) &&
@@ -138,7 +138,7 @@ tStoreStatus RegistryStore::WriteReplacing(const std::string& content) const {
     int closed = ::close(fd.Release());
     if (!written || closed != 0 || ::rename(temp.c_str(), m_path.c_str()) != 0) {
         ::unlink(temp.c_str());
-        return tStoreStatus::IO_ERROR;
+        return tStoreStatus::WRITE_FAILED;
     }
     // Make the rename itself durable.
     UniqueFd folder(::open(FolderOf(m_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -23,7 +23,8 @@ enum class tStoreStatus {
     VALUE_NOT_FOUND,
     INVALID_NAME,  // a key path or value name that the file format cannot hold
     CORRUPT,       // the store file does not parse
-    IO_ERROR,      // the file cannot be read, or the change cannot be written
+    IO_ERROR,      // the file, its folder or its lock cannot be read or created
+    WRITE_FAILED,  // the changed store could not be written; the old file stays
 };
 
 class RegistryStore {
