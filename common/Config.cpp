@@ -3,7 +3,8 @@
 #include "common/ConfigRead.h"
 #include "common/MWException.h"
 #include "common/Registry.h"
-#include "common/TextCodec.h"
+#include "common/Utf16.h"
+#include "common/Util.h"
 
 #include <cstdint>
 

@@ -3,7 +3,8 @@
 #include "common/Folders.h"
 #include "common/MWException.h"
 #include "common/Registry.h"
-#include "common/TextCodec.h"
+#include "common/Utf16.h"
+#include "common/Util.h"
 
 #include <cstdint>
 #include <cwctype>
@@ -28,7 +29,7 @@ std::wstring BaseFolder() {
     const std::string system = SystemFolder();
     if (folder.empty() || folder == system || folder.compare(0, system.size() + 1, system + "/") == 0)
         folder = AllUsersDataFolder();
-    return Utf8ToWide(folder);
+    return utilStringWiden(folder);
 }
 
 const wchar_t kInstallKey[] = L"install_dirname";

@@ -2,7 +2,8 @@
 
 #include "common/MWException.h"
 #include "common/RegistryStore.h"
-#include "common/TextCodec.h"
+#include "common/Utf16.h"
+#include "common/Util.h"
 
 #include <cstring>
 #include <memory>
@@ -23,7 +24,7 @@ std::unique_ptr<RegistryStore> StoreOf(HKEY root) {
     }
 }
 
-std::string Narrow(const wchar_t* text) { return text == nullptr ? std::string() : WideToUtf8(text); }
+std::string Narrow(const wchar_t* text) { return text == nullptr ? std::string() : utilStringNarrow(text); }
 
 std::vector<unsigned char> DataOf(const RegistryValue& value) {
     std::vector<unsigned char> data;
@@ -31,7 +32,7 @@ std::vector<unsigned char> DataOf(const RegistryValue& value) {
         for (int shift = 0; shift < 32; shift += 8)
             data.push_back(static_cast<unsigned char>(value.number >> shift));
     } else {
-        data = WideToUtf16Le(Utf8ToWide(value.text));
+        data = WideToUtf16Le(utilStringWiden(value.text));
         data.push_back(0);
         data.push_back(0);
     }
@@ -54,7 +55,7 @@ bool ValueOf(unsigned long type, const void* data, unsigned long size, RegistryV
         std::wstring text = Utf16LeToWide(bytes, size);
         if (!text.empty() && text.back() == L'\0')
             text.pop_back();  // the terminator; the store keeps only the text
-        value = RegistryValue::Text(WideToUtf8(text));
+        value = RegistryValue::Text(utilStringNarrow(text));
         return true;
     }
     return false;
@@ -147,8 +148,8 @@ void WriteReg(HKEY root, const wchar_t* subkey, const wchar_t* name, unsigned lo
 void WriteRegCreatingKey(HKEY root, const std::wstring& subkey, const std::wstring& name,
                          unsigned long type, const void* data, unsigned long size,
                          tErrorCode writeError) {
-    const std::string key = WideToUtf8(subkey);
-    const std::string valueName = WideToUtf8(name);
+    const std::string key = utilStringNarrow(subkey);
+    const std::string valueName = utilStringNarrow(name);
     RegistryValue value;
     const bool representable = ValueOf(type, data, size, value);
     UpdateStoreOf(
@@ -165,8 +166,8 @@ void WriteRegCreatingKey(HKEY root, const std::wstring& subkey, const std::wstri
 }
 
 void DeleteRegValue(HKEY root, const std::wstring& subkey, const std::wstring& name) {
-    const std::string key = WideToUtf8(subkey);
-    const std::string valueName = WideToUtf8(name);
+    const std::string key = utilStringNarrow(subkey);
+    const std::string valueName = utilStringNarrow(name);
     RequireKey(root, key);
     UpdateStoreOf(
         root,

@@ -1,4 +1,4 @@
-#include "ChildProcess.h"
+#include "common/tests/ChildProcess.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

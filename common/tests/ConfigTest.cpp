@@ -1,8 +1,9 @@
 #include "common/Config.h"
 
 #include "common/MWException.h"
-#include "ChildProcess.h"
-#include "SettingsSandbox.h"
+#include "common/tests/ChildProcess.h"
+#include "common/tests/ExpectError.h"
+#include "common/tests/SettingsSandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +16,6 @@ using JurnTest::SettingsSandbox;
 namespace {
 
 std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
-
-tErrorCode ErrorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const CMWException& e) {
-        return e.GetError();
-    }
-    return VELNA_OK;
-}
 
 bool EndsWith(const std::wstring& text, const std::wstring& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
@@ -179,11 +171,15 @@ TEST(Config, ReadsUserThenMachineThenDefault) {
 
 TEST(Config, ReadsWithoutDefaultRaiseTheMachineStoresError) {
     SettingsSandbox sandbox;
-    EXPECT_EQ(ErrorOf([] { CConfig::GetString(L"language", L"general"); }), VELNA_CONF);
-    EXPECT_EQ(ErrorOf([] { CConfig::GetLong(L"use_pinpad", L"general"); }), VELNA_CONF);
+    ExpectError(VELNA_CONF, [] { CConfig::GetString(L"language", L"general"); },
+                "text, no store has the key");
+    ExpectError(VELNA_CONF, [] { CConfig::GetLong(L"use_pinpad", L"general"); },
+                "number, no store has the key");
     sandbox.WriteMachineStore("[Software\\JURN\\general]\nother=sz:x\n");
-    EXPECT_EQ(ErrorOf([] { CConfig::GetString(L"language", L"general"); }), VELNA_ERR_PARAM_BAD);
-    EXPECT_EQ(ErrorOf([] { CConfig::GetLong(CConfig::USER, L"use_pinpad", L"general"); }), VELNA_CONF);
+    ExpectError(VELNA_ERR_PARAM_BAD, [] { CConfig::GetString(L"language", L"general"); },
+                "text, machine key without the value");
+    ExpectError(VELNA_CONF, [] { CConfig::GetLong(CConfig::USER, L"use_pinpad", L"general"); },
+                "number, user key missing");
     EXPECT_EQ(CConfig::GetLong(CConfig::USER, L"use_pinpad", L"general", 9), 9);
     EXPECT_EQ(CConfig::GetString(CConfig::MACHINE, L"other", L"general"), L"x");
     EXPECT_EQ(CConfig::GetString(CConfig::USER, L"other", L"general", L"$home/d", false), L"$home/d");
@@ -224,8 +220,8 @@ TEST(Config, TextsLongerThan255UnitsAreUnreadable) {
     EXPECT_EQ(CConfig::GetString(CConfig::VELNA_CONFIG_PARAM_GENERAL_LANGUAGE), L"fr");
     EXPECT_EQ(CConfig::GetString(L"fits", L"general", L"", false), Wide(fits));
     EXPECT_EQ(CConfig::GetString(L"astral", L"general", L"none", false), L"none");
-    EXPECT_EQ(ErrorOf([] { CConfig::GetString(CConfig::USER, L"language", L"general"); }),
-              VELNA_ERR_PARAM_BAD);
+    ExpectError(VELNA_ERR_PARAM_BAD, [] { CConfig::GetString(CConfig::USER, L"language", L"general"); },
+                "user text over 255 units");
 }
 
 TEST(Config, ExpandsFolderMarkers) {
@@ -264,8 +260,8 @@ TEST(Config, ExpandsInstallFromTheStoredInstallFolder) {
     EXPECT_EQ(CConfig::GetString(language), L"pt");
     sandbox.WriteMachineStore("[Software\\JURN\\general]\nlanguage=sz:en\n");
     EXPECT_EQ(CConfig::GetString(language), L"en");
-    EXPECT_EQ(ErrorOf([] { CConfig::GetString(L"x", L"none", L"$install/bin", true); }),
-              VELNA_ERR_PARAM_BAD);
+    ExpectError(VELNA_ERR_PARAM_BAD, [] { CConfig::GetString(L"x", L"none", L"$install/bin", true); },
+                "ad-hoc $install default, no install folder");
 
     sandbox.WriteMachineStore("[Software\\JURN\\general]\ninstall_dirname=sz:/opt/jurn\n");
     EXPECT_EQ(CConfig::GetString(language), L"/opt/jurn/bin");
@@ -294,20 +290,24 @@ TEST(Config, WritesAndDeletes) {
 
     CConfig::DelString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_PWD);
     EXPECT_EQ(CConfig::GetString(CConfig::VELNA_CONFIG_PARAM_PROXY_PWD), L"");
-    EXPECT_EQ(ErrorOf([] { CConfig::DelString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_PWD); }),
-              VELNA_ERR_PARAM_BAD);
-    EXPECT_EQ(ErrorOf([] { CConfig::DelLong(CConfig::USER, L"k", L"nosection"); }), VELNA_CONF);
+    ExpectError(VELNA_ERR_PARAM_BAD, [] { CConfig::DelString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_PWD); },
+                "delete a missing value");
+    ExpectError(VELNA_CONF, [] { CConfig::DelLong(CConfig::USER, L"k", L"nosection"); },
+                "delete in a missing key");
     CConfig::DelLong(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_XSIGN_TIMEOUT);
     EXPECT_EQ(CConfig::GetLong(CConfig::VELNA_CONFIG_PARAM_XSIGN_TIMEOUT), 30);
 
     // A key path over 259 characters cannot be opened.
     const std::wstring longSection(259 - 14 + 1, L's');
-    EXPECT_EQ(ErrorOf([&] { CConfig::SetLong(CConfig::USER, L"k", longSection, 1); }), VELNA_CONF);
+    ExpectError(VELNA_CONF, [&] { CConfig::SetLong(CConfig::USER, L"k", longSection, 1); },
+                "key path over 259 characters");
     CConfig::SetLong(CConfig::USER, L"k", longSection.substr(1), 1);
     EXPECT_EQ(CConfig::GetLong(L"k", longSection.substr(1)), 1);
     // Names the store cannot hold are a failed write of that type.
-    EXPECT_EQ(ErrorOf([] { CConfig::SetString(CConfig::USER, L"a=b", L"s", L"v"); }), VELNA_CONF);
-    EXPECT_EQ(ErrorOf([] { CConfig::SetLong(CConfig::USER, L"a=b", L"s", 1); }), VELNA_ERR_PARAM_BAD);
+    ExpectError(VELNA_CONF, [] { CConfig::SetString(CConfig::USER, L"a=b", L"s", L"v"); },
+                "text under a name the store cannot hold");
+    ExpectError(VELNA_ERR_PARAM_BAD, [] { CConfig::SetLong(CConfig::USER, L"a=b", L"s", 1); },
+                "number under a name the store cannot hold");
 }
 
 TEST(Config, CorruptStoreIsSkippedOnReadAndRefusedOnWrite) {
@@ -316,9 +316,12 @@ TEST(Config, CorruptStoreIsSkippedOnReadAndRefusedOnWrite) {
     sandbox.WriteUserStore(damaged);
     sandbox.WriteMachineStore("[Software\\JURN\\general]\nlanguage=sz:es\n");
     EXPECT_EQ(CConfig::GetString(CConfig::VELNA_CONFIG_PARAM_GENERAL_LANGUAGE), L"es");
-    EXPECT_EQ(ErrorOf([] { CConfig::GetString(CConfig::USER, L"language", L"general"); }), VELNA_CONF);
-    EXPECT_EQ(ErrorOf([] { CConfig::SetString(CConfig::USER, L"language", L"general", L"de"); }), VELNA_CONF);
-    EXPECT_EQ(ErrorOf([] { CConfig::SetLong(CConfig::USER, L"n", L"general", 1); }), VELNA_CONF);
+    ExpectError(VELNA_CONF, [] { CConfig::GetString(CConfig::USER, L"language", L"general"); },
+                "read of a corrupt store");
+    ExpectError(VELNA_CONF, [] { CConfig::SetString(CConfig::USER, L"language", L"general", L"de"); },
+                "text write to a corrupt store");
+    ExpectError(VELNA_CONF, [] { CConfig::SetLong(CConfig::USER, L"n", L"general", 1); },
+                "number write to a corrupt store");
     EXPECT_EQ(JurnTest::ReadFileText(sandbox.UserStore()), damaged);
 }
 

@@ -1,7 +1,7 @@
 #include "common/RegistryStore.h"
 
-#include "ChildProcess.h"
-#include "TempFolder.h"
+#include "common/tests/ChildProcess.h"
+#include "common/tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <dirent.h>

@@ -1,7 +1,8 @@
 #include "common/Registry.h"
 
 #include "common/MWException.h"
-#include "SettingsSandbox.h"
+#include "common/tests/ExpectError.h"
+#include "common/tests/SettingsSandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +13,6 @@ using namespace Velna;
 using JurnTest::SettingsSandbox;
 
 namespace {
-
-tErrorCode ErrorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const CMWException& e) {
-        return e.GetError();
-    }
-    return VELNA_OK;
-}
 
 const wchar_t kKey[] = L"Software\\JURN\\general";
 
@@ -55,19 +47,21 @@ TEST(ReadReg, RaisesForMissingKeysValuesAndSmallBuffers) {
     unsigned long type = 0;
     unsigned char data[4] = {};
     unsigned long size = sizeof data;
-    EXPECT_EQ(ErrorOf([&] { ReadReg(HKEY_CURRENT_USER, L"Software\\JURN\\nokey", L"x", &type, data, &size); }),
-              VELNA_CONF);
-    EXPECT_EQ(ErrorOf([&] { ReadReg(HKEY_LOCAL_MACHINE, kKey, L"language", &type, data, &size); }), VELNA_CONF);
-    EXPECT_EQ(ErrorOf([&] { ReadReg(HKEY_CLASSES_ROOT, kKey, L"language", &type, data, &size); }), VELNA_CONF);
-    EXPECT_EQ(ErrorOf([&] { ReadReg(HKEY_CURRENT_USER, kKey, L"novalue", &type, data, &size); }),
-              VELNA_ERR_PARAM_BAD);
+    ExpectError(VELNA_CONF, [&] { ReadReg(HKEY_CURRENT_USER, L"Software\\JURN\\nokey", L"x", &type, data, &size); },
+                "missing key");
+    ExpectError(VELNA_CONF, [&] { ReadReg(HKEY_LOCAL_MACHINE, kKey, L"language", &type, data, &size); },
+                "missing machine store");
+    ExpectError(VELNA_CONF, [&] { ReadReg(HKEY_CLASSES_ROOT, kKey, L"language", &type, data, &size); },
+                "root without a store");
+    ExpectError(VELNA_ERR_PARAM_BAD, [&] { ReadReg(HKEY_CURRENT_USER, kKey, L"novalue", &type, data, &size); },
+                "missing value");
     size = 4;
-    EXPECT_EQ(ErrorOf([&] { ReadReg(HKEY_CURRENT_USER, kKey, L"language", &type, data, &size); }),
-              VELNA_ERR_PARAM_BAD);
+    ExpectError(VELNA_ERR_PARAM_BAD, [&] { ReadReg(HKEY_CURRENT_USER, kKey, L"language", &type, data, &size); },
+                "buffer too small");
     EXPECT_EQ(size, 6u);  // what it would need
     // The parent of an existing key exists too.
-    EXPECT_EQ(ErrorOf([&] { ReadReg(HKEY_CURRENT_USER, L"Software\\JURN", L"x", &type, data, &size); }),
-              VELNA_ERR_PARAM_BAD);
+    ExpectError(VELNA_ERR_PARAM_BAD, [&] { ReadReg(HKEY_CURRENT_USER, L"Software\\JURN", L"x", &type, data, &size); },
+                "value under an implicit parent key");
 }
 
 TEST(WriteReg, WritesIntoExistingKeysOnly) {
@@ -89,15 +83,16 @@ TEST(WriteReg, WritesIntoExistingKeysOnly) {
     EXPECT_EQ(std::memcmp(back, text, sizeof text), 0);
 
     const std::string before = JurnTest::ReadFileText(sandbox.UserStore());
-    EXPECT_EQ(ErrorOf([&] { WriteReg(HKEY_CURRENT_USER, L"Software\\Other", L"x", REG_DWORD, dword, 4); }),
-              VELNA_CONF);
-    EXPECT_EQ(ErrorOf([&] { WriteReg(HKEY_CURRENT_USER, kKey, L"x", REG_DWORD, dword, 2); }),
-              VELNA_ERR_PARAM_BAD);
-    EXPECT_EQ(ErrorOf([&] { WriteReg(HKEY_CURRENT_USER, kKey, L"x", 3 /* binary */, dword, 4); }),
-              VELNA_ERR_PARAM_BAD);
+    ExpectError(VELNA_CONF, [&] { WriteReg(HKEY_CURRENT_USER, L"Software\\Other", L"x", REG_DWORD, dword, 4); },
+                "write into a missing key");
+    ExpectError(VELNA_ERR_PARAM_BAD, [&] { WriteReg(HKEY_CURRENT_USER, kKey, L"x", REG_DWORD, dword, 2); },
+                "REG_DWORD of 2 bytes");
+    ExpectError(VELNA_ERR_PARAM_BAD, [&] { WriteReg(HKEY_CURRENT_USER, kKey, L"x", 3 /* binary */, dword, 4); },
+                "REG_BINARY");
     EXPECT_EQ(JurnTest::ReadFileText(sandbox.UserStore()), before);
     // A missing key in a missing store creates nothing at all.
-    EXPECT_EQ(ErrorOf([&] { WriteReg(HKEY_LOCAL_MACHINE, kKey, L"x", REG_DWORD, dword, 4); }), VELNA_CONF);
+    ExpectError(VELNA_CONF, [&] { WriteReg(HKEY_LOCAL_MACHINE, kKey, L"x", REG_DWORD, dword, 4); },
+                "missing key in a missing store");
     EXPECT_FALSE(JurnTest::FileExists(sandbox.MachineStore()));
     EXPECT_FALSE(JurnTest::FileExists(sandbox.MachineStore() + ".lock"));
 }

@@ -1,8 +1,8 @@
 #pragma once
 // A private home for one test: both settings stores, the XDG folders and HOME point into a fresh
 // temporary folder, and the environment is put back afterwards.
-#include "ScopedEnv.h"
-#include "TempFolder.h"
+#include "common/tests/ScopedEnv.h"
+#include "common/tests/TempFolder.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "TempFolder.h"
+#include "common/tests/TempFolder.h"
 
 #include <ftw.h>
 #include <stdlib.h>
