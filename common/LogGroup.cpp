@@ -30,21 +30,19 @@ const char* LevelWord(tLOG_Level level) {
     }
 }
 
-bool WriteAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 std::string Narrow(const wchar_t* text) { return text == nullptr ? std::string() : utilStringNarrow(text); }
 std::string Narrow(const char* text) { return text == nullptr ? std::string() : std::string(text); }
+
+// A message that cannot even be formatted (no memory) becomes an empty one: the step that
+// releases the lock must still run.
+template <typename Char>
+std::string FormatOrEmpty(const Char* format, va_list args) {
+    try {
+        return FormatLogText(format, args);
+    } catch (...) {
+        return std::string();
+    }
+}
 
 }  // namespace
 
@@ -149,7 +147,8 @@ void CLog::WriteLine(tLOG_Level level, int line, const std::string& file, const 
     }
 }
 
-void CLog::WriteLineV(tLOG_Level level, int line, const wchar_t* file, const wchar_t* format, va_list args) {
+template <typename Char>
+void CLog::WriteLineT(tLOG_Level level, int line, const Char* file, const Char* format, va_list args) {
     if (!Passes(level))
         return;
     try {
@@ -158,13 +157,12 @@ void CLog::WriteLineV(tLOG_Level level, int line, const wchar_t* file, const wch
     }
 }
 
+void CLog::WriteLineV(tLOG_Level level, int line, const wchar_t* file, const wchar_t* format, va_list args) {
+    WriteLineT(level, line, file, format, args);
+}
+
 void CLog::WriteLineV(tLOG_Level level, int line, const char* file, const char* format, va_list args) {
-    if (!Passes(level))
-        return;
-    try {
-        WriteLine(level, line, Narrow(file), FormatLogText(format, args));
-    } catch (...) {
-    }
+    WriteLineT(level, line, file, format, args);
 }
 
 bool CLog::writeLineHeaderW(tLOG_Level level, int line, const wchar_t* file) {
@@ -178,13 +176,7 @@ bool CLog::writeLineHeaderA(tLOG_Level level, int line, const char* file) {
 bool CLog::writeLineMessageW(const wchar_t* format, ...) {
     va_list args;
     va_start(args, format);
-    std::string message;
-    try {
-        message = FormatLogText(format, args);
-    } catch (...) {
-        va_end(args);
-        throw;
-    }
+    std::string message = FormatOrEmpty(format, args);
     va_end(args);
     return WriteMessage(message);
 }
@@ -192,13 +184,7 @@ bool CLog::writeLineMessageW(const wchar_t* format, ...) {
 bool CLog::writeLineMessageA(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::string message;
-    try {
-        message = FormatLogText(format, args);
-    } catch (...) {
-        va_end(args);
-        throw;
-    }
+    std::string message = FormatOrEmpty(format, args);
     va_end(args);
     return WriteMessage(message);
 }

@@ -90,6 +90,8 @@ private:
     bool WriteMessage(const std::string& message);
     // Header and message of one line; never throws.
     void WriteLine(tLOG_Level level, int line, const std::string& file, const std::string& message);
+    template <typename Char>
+    void WriteLineT(tLOG_Level level, int line, const Char* file, const Char* format, va_list args);
     void WriteLineV(tLOG_Level level, int line, const wchar_t* file, const wchar_t* format, va_list args);
     void WriteLineV(tLOG_Level level, int line, const char* file, const char* format, va_list args)
         JURN_PRINTF(5, 0);

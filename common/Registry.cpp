@@ -125,44 +125,38 @@ void ReadReg(HKEY root, const wchar_t* subkey, const wchar_t* name, unsigned lon
     std::memcpy(data, bytes.data(), bytes.size());
 }
 
-void WriteReg(HKEY root, const wchar_t* subkey, const wchar_t* name, unsigned long type, void* data,
-              unsigned long size) {
-    const std::string key = Narrow(subkey);
-    const std::string valueName = Narrow(name);
+namespace {
+
+void WriteValue(HKEY root, const std::string& key, const std::string& name, unsigned long type,
+                const void* data, unsigned long size, bool createKey, tErrorCode writeError) {
     RegistryValue value;
     const bool representable = ValueOf(type, data, size, value);
-    RequireKey(root, key);
+    if (!createKey)
+        RequireKey(root, key);
     UpdateStoreOf(
         root,
         [&](RegistryFile& file) {
-            if (!RegistryFile::IsValidKeyPath(key) || !file.HasKey(key))
+            if (!RegistryFile::IsValidKeyPath(key) || (!createKey && !file.HasKey(key)))
                 return tStoreStatus::KEY_NOT_FOUND;
-            if (!representable || !RegistryFile::IsValidName(valueName))
+            if (!representable || !RegistryFile::IsValidName(name))
                 return tStoreStatus::INVALID_NAME;
-            file.Set(key, valueName, value);
+            file.Set(key, name, value);
             return tStoreStatus::OK;
         },
-        VELNA_ERR_PARAM_BAD);
+        writeError);
+}
+
+}  // namespace
+
+void WriteReg(HKEY root, const wchar_t* subkey, const wchar_t* name, unsigned long type, void* data,
+              unsigned long size) {
+    WriteValue(root, Narrow(subkey), Narrow(name), type, data, size, false, VELNA_ERR_PARAM_BAD);
 }
 
 void WriteRegCreatingKey(HKEY root, const std::wstring& subkey, const std::wstring& name,
                          unsigned long type, const void* data, unsigned long size,
                          tErrorCode writeError) {
-    const std::string key = utilStringNarrow(subkey);
-    const std::string valueName = utilStringNarrow(name);
-    RegistryValue value;
-    const bool representable = ValueOf(type, data, size, value);
-    UpdateStoreOf(
-        root,
-        [&](RegistryFile& file) {
-            if (!RegistryFile::IsValidKeyPath(key))
-                return tStoreStatus::KEY_NOT_FOUND;
-            if (!representable || !RegistryFile::IsValidName(valueName))
-                return tStoreStatus::INVALID_NAME;
-            file.Set(key, valueName, value);
-            return tStoreStatus::OK;
-        },
-        writeError);
+    WriteValue(root, utilStringNarrow(subkey), utilStringNarrow(name), type, data, size, true, writeError);
 }
 
 void DeleteRegValue(HKEY root, const std::wstring& subkey, const std::wstring& name) {

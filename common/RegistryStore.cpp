@@ -50,19 +50,6 @@ bool ReadWhole(const std::string& path, std::string& content, bool& missing) {
     }
 }
 
-bool WriteWhole(int fd, const std::string& content) {
-    size_t done = 0;
-    while (done < content.size()) {
-        ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 RegistryStore::RegistryStore(std::string path, tScope scope) : m_path(std::move(path)), m_scope(scope) {}
@@ -133,7 +120,7 @@ tStoreStatus RegistryStore::WriteReplacing(const std::string& content) const {
         return tStoreStatus::WRITE_FAILED;
     temp = name.data();
     const mode_t mode = m_scope == tScope::USER ? 0600 : 0644;
-    bool written = ::fchmod(fd.Get(), mode) == 0 && WriteWhole(fd.Get(), content) &&
+    bool written = ::fchmod(fd.Get(), mode) == 0 && WriteAll(fd.Get(), content) &&
                    ::fsync(fd.Get()) == 0;
     int closed = ::close(fd.Release());
     if (!written || closed != 0 || ::rename(temp.c_str(), m_path.c_str()) != 0) {

@@ -1,6 +1,10 @@
 #pragma once
-// Owns a POSIX file descriptor and closes it on every path out of its scope.
+// Owns a POSIX file descriptor and closes it on every path out of its scope; WriteAll writes a
+// whole text to one.
 #include <unistd.h>
+
+#include <cerrno>
+#include <string>
 
 namespace Velna {
 
@@ -34,5 +38,19 @@ public:
 private:
     int m_fd = -1;
 };
+
+// Writes all of `text`, continuing after partial writes and interruptions.
+inline bool WriteAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
 
 }  // namespace Velna
