@@ -54,6 +54,8 @@ int HexDigit(char c) {
 bool UnescapeText(const std::string& in, std::string& out) {
     out.clear();
     for (size_t i = 0; i < in.size(); ++i) {
+        if (IsControl(static_cast<unsigned char>(in[i])))
+            return false;  // control characters are always written escaped
         if (in[i] != '\\') {
             out += in[i];
             continue;
@@ -158,7 +160,7 @@ bool RegistryFile::Parse(const std::string& content, std::string& error) {
         std::string text = content.substr(start, end - start);
         start = end + 1;
         ++number;
-        if (!text.empty() && text.back() == '\r')
+        while (!text.empty() && text.back() == '\r')
             text.pop_back();
 
         auto fail = [&](const char* what) {
@@ -197,7 +199,7 @@ bool RegistryFile::Parse(const std::string& content, std::string& error) {
             if (StartsWith(rest, kTextPrefix)) {
                 line.value.type = tRegType::TEXT;
                 if (!UnescapeText(rest.substr(sizeof kTextPrefix - 1), line.value.text))
-                    return fail("invalid escape in a text value");
+                    return fail("invalid escape or control character in a text value");
             } else if (StartsWith(rest, kNumberPrefix)) {
                 line.value.type = tRegType::NUMBER;
                 if (!ParseNumber(rest.substr(sizeof kNumberPrefix - 1), line.value.number))

@@ -1,7 +1,7 @@
 #pragma once
 // The settings store's file format, parsed into lines and written back with every comment kept.
 //
-// A store file is UTF-8 text, one entry per line ("\n"; a "\r" before it is ignored):
+// A store file is UTF-8 text, one entry per line ("\n"; "\r" before it is ignored):
 //
 //   # a comment (a line whose first character is '#'); blank lines are allowed
 //   [Software\JURN\general]
