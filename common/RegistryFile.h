@@ -1,24 +1,6 @@
 #pragma once
-// The settings store's file format, parsed into lines and written back with every comment kept.
-//
-// A store file is UTF-8 text, one entry per line ("\n"; "\r" before it is ignored):
-//
-//   # a comment (a line whose first character is '#'); blank lines are allowed
-//   [Software\JURN\general]
-//   language=sz:en
-//   use_pinpad=dword:1
-//
-// - "[" key path "]" opens a key: a registry key path with backslashes between its parts.
-// - name "=" type ":" value is one value of the key opened last. The name runs up to the first '='.
-//   The type is "sz" (text) or "dword" (a 32-bit number, in signed decimal: "-1", "1048576").
-// - In a text value every byte stands for itself, except that a backslash is written "\\" and a
-//   control character "\xHH" (two hexadecimal digits).
-// - Key paths and value names are matched without regard to ASCII letter case, as in the registry;
-//   a key path or a value name appears at most once. Lines do not begin with white space.
-//
-// A reader that wants one text value needs only: find the line "[key path]" (ignoring case), then
-// the line starting with "name=sz:" before the next line that starts with '[', and undo the two
-// escapes in the rest of the line.
+// A settings store file (its format is described in RegistryStore.h), parsed into lines and
+// written back with every comment and blank line kept.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -1,10 +1,29 @@
 #pragma once
 // The file-backed settings store that takes the registry's place: one file per user and one for
-// the machine, in the text format described in RegistryFile.h.
+// the machine.
 //
 //   user store     $JURN_USER_REGISTRY, else $XDG_CONFIG_HOME/jurn/registry
 //                  (default ~/.config/jurn/registry); file mode 0600, as it may hold secrets
 //   machine store  $JURN_MACHINE_REGISTRY, else /etc/jurn/registry; file mode 0644
+//
+// A store file is UTF-8 text, one entry per line ("\n"; "\r" before it is ignored):
+//
+//   # a comment (a line whose first character is '#'); blank lines are allowed
+//   [Software\JURN\general]
+//   language=sz:en
+//   use_pinpad=dword:1
+//
+// - "[" key path "]" opens a key: a registry key path with backslashes between its parts.
+// - name "=" type ":" value is one value of the key opened last. The name runs up to the first '='.
+//   The type is "sz" (text) or "dword" (a 32-bit number, in signed decimal: "-1", "1048576").
+// - In a text value every byte stands for itself, except that a backslash is written "\\" and a
+//   control character "\xHH" (two hexadecimal digits).
+// - Key paths and value names are matched without regard to ASCII letter case, as in the registry;
+//   a key path or a value name appears at most once. Lines do not begin with white space.
+//
+// A reader that wants one text value needs only: find the line "[key path]" (ignoring case), then
+// the line starting with "name=sz:" (ignoring case) before the next line that starts with '[', and
+// undo the two escapes in the rest of the line.
 //
 // Reads take no lock: a store file is only ever replaced whole (rename), so a reader sees the old
 // or the new file. A write takes an exclusive flock on "<store>.lock", re-reads the file, changes
