@@ -70,7 +70,7 @@ protected:
 private:
     bool EnsureCacheDir();
 
-    CContext* m_poContext;  // kept, not used by the cache's operations
+    [[maybe_unused]] CContext* m_poContext;  // kept, not used by the cache's operations
     std::string m_csCacheDir;
     bool m_bCacheDirKnown = false;
     std::map<std::string, CByteArray> m_MemCache;

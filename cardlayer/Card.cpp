@@ -292,6 +292,8 @@ CByteArray CCard::TransmitRecovering(const CByteArray& oCmd) {
         CMWException oLost(e);
         CFlagGuard oRecovering(m_bRecovering);
         oPCSC.Recover(m_hCard, &m_ulLockCount, &m_ulProtocol);
+        if (!oPCSC.Status(m_hCard))
+            throw CMWException(VELNA_ERR_NO_CARD, __FILE__, __LINE__);  // not recovered: the card has gone
         bool bReselected = false;
         try {
             bReselected = SelectApplet();

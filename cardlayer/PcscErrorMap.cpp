@@ -46,7 +46,9 @@ tErrorCode CPCSC::PcscToErr(long lRet) {
     case static_cast<uint32_t>(SCARD_W_UNRESPONSIVE_CARD):
     case static_cast<uint32_t>(SCARD_W_UNPOWERED_CARD): return VELNA_ERR_CANT_CONNECT;
     case static_cast<uint32_t>(SCARD_W_RESET_CARD): return VELNA_ERR_CARD_RESET;
-    case static_cast<uint32_t>(SCARD_W_REMOVED_CARD): return VELNA_ERR_NO_CARD;
+    case static_cast<uint32_t>(SCARD_W_REMOVED_CARD):
+    // The card went while the service was talking to it (before the service saw it go).
+    case static_cast<uint32_t>(SCARD_E_NO_SMARTCARD): return VELNA_ERR_NO_CARD;
     default: return VELNA_ERR_CARD;
     }
 }

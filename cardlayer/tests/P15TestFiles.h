@@ -76,6 +76,16 @@ inline Bytes Bits(uint32_t flags) {
     return Tlv({0x03}, value);
 }
 inline Bytes Path(const std::string& hex) { return Seq({Octets(hex)}); }
+// Upper-case hexadecimal text of all the bytes, without blanks.
+inline std::string HexText(const CByteArray& bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (unsigned long i = 0; i < bytes.Size(); i++) {
+        text += digits[bytes.GetByte(i) >> 4];
+        text += digits[bytes.GetByte(i) & 0x0F];
+    }
+    return text;
+}
 inline CByteArray ToArray(const Bytes& b) { return CByteArray(b.data(), static_cast<unsigned long>(b.size())); }
 
 // The PKCS#15 files of one national card and the records they describe.
