@@ -11,6 +11,8 @@
 #include "cardlayer/Reader.h"
 #include "cardlayer/ReadersInfo.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 

@@ -5,6 +5,8 @@
 #include "cardlayer/CardLayerSettings.h"
 #include "cardlayer/Context.h"
 #include "cardlayer/Pinpad.h"
+#include "cardlayer/PinpadGeneric.h"
+#include "cardlayer/PkiCard.h"
 #include "common/MWException.h"
 
 #include <atomic>
@@ -105,7 +107,7 @@ void CReader::AttachPinpad(CCard& oCard) {
     long lPinpadEnabled = CardLayerSettings::PinpadEnabled();
     if (lPinpadEnabled == 1 && m_poPinpad->UsePinpad()) {
         CardLayerLog(CL_DEBUG, "Using Pinpad reader.");
-        m_poPinpadHandler.reset(m_poPinpad->getPinpadHandler());
+        m_poPinpadHandler = m_poPinpad->getPinpadHandler();
         oCard.setPinpadHandler(m_poPinpadHandler.get());
     } else {
         CardLayerLog(CL_DEBUG, "Using non-pinpad reader. pinpadEnabled=%ld", lPinpadEnabled);
@@ -274,7 +276,11 @@ tPrivKey CReader::GetPrivKeyByID(unsigned long ulID) {
 }
 
 PinUsage CReader::GetPinUsage(const tPin& pin) {
-    switch (Card().PinUsage2Dlg(pin, nullptr)) {
+    // Only PKI cards know what their PINs are for.
+    CPkiCard* poPkiCard = dynamic_cast<CPkiCard*>(&Card());
+    if (poPkiCard == nullptr)
+        return PIN_USG_UNKNOWN;
+    switch (poPkiCard->PinUsage2Dlg(pin, nullptr)) {
     case DLG_PIN_AUTH: return PIN_USG_AUTH;
     case DLG_PIN_SIGN: return PIN_USG_SIGN;
     case DLG_PIN_GENERIC: return PIN_USG_GENERIC;

@@ -15,6 +15,8 @@
 #include "cardlayer/EventCallbackThread.h"
 #include "cardlayer/P15Objects.h"
 #include "cardlayer/PKCS15.h"
+#include "cardlayer/Pinpad.h"
+#include "cardlayer/PinpadGeneric.h"
 #include "common/ByteArray.h"
 
 #include <memory>
@@ -23,8 +25,6 @@
 namespace Velna {
 
 class CContext;
-class CPinpad;
-class GenericPinpad;
 
 class CReader {
 public:

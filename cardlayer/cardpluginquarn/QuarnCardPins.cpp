@@ -3,6 +3,7 @@
 #include "cardlayer/cardpluginquarn/QuarnCard.h"
 
 #include "cardlayer/CardLayerLog.h"
+#include "cardlayer/PinWipe.h"
 #include "common/MWException.h"
 #include "common/Util.h"
 
@@ -26,7 +27,7 @@ const char* const ACTIVATION_FILE = "3F000003";
 const unsigned long ACTIVATION_DATA_LEN = 4;
 // Sent after an activation to use up the activation code's tries.
 const char* const DUMMY_ACTIVATION_CODE = "5274";
-// The card's own counter ends the blocking loop; this only guards against a card that never does.
+// The card's own counter ends the blocking loop; this only guards against a card that never lowers it.
 const int MAX_BLOCKING_ATTEMPTS = 16;
 
 tPin BuiltInPin(const char* csLabel, unsigned long ulID, unsigned long ulPinRef) {
@@ -61,7 +62,12 @@ public:
     wchar_t* Get() { return m_buf; }
     std::string Narrow() const {
         m_buf[LENGTH - 1] = 0;
-        return utilStringNarrow(m_buf);
+        std::wstring wsPin(m_buf);
+        std::string csPin = utilStringNarrow(wsPin);
+        volatile wchar_t* p = wsPin.empty() ? nullptr : &wsPin[0];
+        for (size_t i = 0; i < wsPin.size(); i++)
+            p[i] = 0;
+        return csPin;
     }
 
 private:
@@ -141,6 +147,7 @@ bool CQuarnCard::unlockPIN(const tPin& pin, const tPin* /*puk*/, const char* psz
                            unsigned long& triesLeft, unsigned long unblockFlags) {
     std::string csPuk = pszPuk != nullptr ? pszPuk : "";
     std::string csNewPin = pszNewPin != nullptr ? pszNewPin : "";
+    CWipeOnExit<std::string> oWipePuk(csPuk), oWipeNewPin(csNewPin);
     CardLayerLog(CL_DEBUG, "QuarnCard::unlockPIN called with PIN ulID=%lu PUK length=%d unblockFlags=%lu", pin.ulID,
                  static_cast<int>(csPuk.size()), unblockFlags);
     try {
@@ -192,12 +199,14 @@ void CQuarnCard::AskPinDialog(tPinOperation operation, const tPin& Pin, std::str
     std::wstring wsLabel = utilStringWiden(Pin.csLabel);
 
     CWidePinBuffer oPin1, oPin2;
+    CPinDialogs& dialogs = CPinDialogs::Current();
     DlgRet ret;
     if (operation == PIN_OP_VERIFY)
-        ret = DlgAskPin(dlgOperation, usage, wsLabel.c_str(), pinInfo, oPin1.Get(), CWidePinBuffer::LENGTH, wndGeometry);
+        ret = dialogs.AskPin(dlgOperation, usage, wsLabel.c_str(), pinInfo, oPin1.Get(), CWidePinBuffer::LENGTH,
+                             wndGeometry);
     else
-        ret = DlgAskPins(dlgOperation, usage, wsLabel.c_str(), pinInfo, oPin1.Get(), CWidePinBuffer::LENGTH, pinInfo,
-                         oPin2.Get(), CWidePinBuffer::LENGTH, wndGeometry);
+        ret = dialogs.AskPins(dlgOperation, usage, wsLabel.c_str(), pinInfo, oPin1.Get(), CWidePinBuffer::LENGTH,
+                              pinInfo, oPin2.Get(), CWidePinBuffer::LENGTH, wndGeometry);
 
     switch (ret) {
     case DLG_OK:
@@ -229,6 +238,7 @@ bool CQuarnCard::Activate(const char* pinCode, CByteArray BCDDate, bool blockAct
 
     unsigned long ulRemaining = 0;
     std::string csCode = pinCode != nullptr ? pinCode : "";
+    CWipeOnExit<std::string> oWipeCode(csCode);
     if (!PinCmd(PIN_OP_VERIFY, activationCode, csCode, "", ulRemaining, nullptr, true, nullptr, 0))
         throw CMWException(ulRemaining > 0 ? COMPAT_ERR_PIN_CODE_INCORRECT : COMPAT_ERR_PIN_CODE_BLOCKED, __FILE__,
                            __LINE__);
@@ -246,17 +256,16 @@ bool CQuarnCard::Activate(const char* pinCode, CByteArray BCDDate, bool blockAct
 }
 
 void CQuarnCard::BlockActivationCode(const tPin& activationCode) {
-    // The code verified above is kept under its ID; the dummy code must differ from it, or a card
-    // whose code happens to be the dummy would reset its counter on every attempt.
+    // Each wrong code lowers the card's counter until the code is blocked. A dummy that happens to
+    // be the card's code is accepted (and resets the counter): the next dummy differs from it.
     std::string csDummy = DUMMY_ACTIVATION_CODE;
-    auto kept = m_verifiedPINs.find(activationCode.ulID);
-    if (kept != m_verifiedPINs.end() && kept->second == csDummy)
-        csDummy[csDummy.size() - 1] = csDummy[csDummy.size() - 1] == '9' ? '0' : csDummy[csDummy.size() - 1] + 1;
-
+    CWipeOnExit<std::string> oWipeDummy(csDummy);
     unsigned long ulRemaining = PIN_TRIES;
     for (int attempt = 0; attempt < MAX_BLOCKING_ATTEMPTS && ulRemaining > 0; attempt++) {
-        if (PinCmd(PIN_OP_VERIFY, activationCode, csDummy, "", ulRemaining, nullptr, true, nullptr, 0))
-            break;  // cannot happen with a dummy that differs from the code; never loop on it
+        if (PinCmd(PIN_OP_VERIFY, activationCode, csDummy, "", ulRemaining, nullptr, true, nullptr, 0)) {
+            char& last = csDummy[csDummy.size() - 1];
+            last = last == '9' ? '0' : static_cast<char>(last + 1);
+        }
     }
 }
 

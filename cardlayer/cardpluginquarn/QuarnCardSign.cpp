@@ -5,10 +5,9 @@
 
 #include "cardlayer/CardLayerLog.h"
 #include "cardlayer/Context.h"
+#include "cardlayer/PinWipe.h"
 #include "cardlayer/TransactionGuard.h"
 #include "common/MWException.h"
-
-#include <algorithm>
 
 namespace Velna {
 
@@ -43,13 +42,13 @@ void CQuarnCard::VerifyPinForSignature(const tPrivKey& key, const tPin& pin) {
     bool bVerified = false;
     if (m_poContext->m_bSSO) {
         std::string csPin;
+        CWipeOnExit<std::string> oWipePin(csPin);
         auto kept = m_verifiedPINs.find(pin.ulID);
         if (kept != m_verifiedPINs.end()) {
             CardLayerLog(CL_DEBUG, "Using cached pin for %s", pin.csLabel.c_str());
             csPin = kept->second;
         }
         bVerified = PinCmd(PIN_OP_VERIFY, pin, csPin, "", ulRemaining, &key, true, nullptr, 0);
-        std::fill(csPin.begin(), csPin.end(), '\0');
     } else {
         // The PIN is always asked from the user; the session is kept alive meanwhile.
         CKeepAliveScope oKeepAlive(&m_poContext->m_oPCSC, m_hCard);
