@@ -16,6 +16,7 @@ import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.dirname(HERE)))
 from cardgen import cards, identity  # noqa: E402
 
