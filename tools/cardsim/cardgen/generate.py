@@ -65,7 +65,7 @@ def _write_pki(pki, built, root):
             pki.ca_url("citizen-ca"), pki.ca_url("root-ca"))).encode())
 
 
-def generate(out_dir, url_base=pki_mod.DEFAULT_URL_BASE, key_cache=None, only=None):
+def generate(out_dir, url_base=pki_mod.DEFAULT_URL_BASE, key_cache=None, only=None, ocsp_url=None):
     out_dir = os.path.abspath(out_dir)
     parent = os.path.dirname(out_dir)
     os.makedirs(parent, exist_ok=True)
@@ -74,7 +74,7 @@ def generate(out_dir, url_base=pki_mod.DEFAULT_URL_BASE, key_cache=None, only=No
     os.makedirs(work)
     try:
         keys = KeyStore(key_cache)
-        pki = pki_mod.Pki(keys, url_base)
+        pki = pki_mod.Pki(keys, url_base, ocsp_url)
         specs = [cards.CARDS_BY_NAME[n] for n in only] if only else cards.CARDS
         built = [cards.build(spec, pki, keys, os.path.join(work, "cards", spec.name))
                  for spec in specs]

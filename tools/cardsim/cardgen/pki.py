@@ -2,8 +2,9 @@
 
 Dates are fixed, so that the output never changes: the valid material lasts until 2044, the
 expired material ended in 2019. Every network address is on loopback, under one base URL that the
-command line chooses (OCSP at <base>/ocsp, CRLs at <base>/crl/<ca>.crl, CA certificates at
-<base>/ca/<ca>.der).
+command line chooses (CRLs at <base>/crl/<ca>.crl, CA certificates at <base>/ca/<ca>.der), and an
+OCSP URL of its own (by default on the next port, so that a file server and `openssl ocsp` can
+answer side by side).
 """
 import datetime
 import hashlib
@@ -14,6 +15,7 @@ from cryptography.hazmat.primitives.asymmetric import padding
 from cryptography.x509.oid import ExtendedKeyUsageOID, NameOID
 
 DEFAULT_URL_BASE = "http://127.0.0.1:18480"
+DEFAULT_OCSP_URL = "http://127.0.0.1:18481/ocsp"
 
 VALID_FROM = datetime.datetime(2024, 1, 1)
 CA_VALID_FROM = datetime.datetime(2020, 1, 1)
@@ -62,10 +64,10 @@ class Authority:
 
 
 class Pki:
-    def __init__(self, keys, url_base=DEFAULT_URL_BASE):
+    def __init__(self, keys, url_base=DEFAULT_URL_BASE, ocsp_url=None):
         self.keys = keys
         self.url_base = url_base.rstrip("/")
-        self.ocsp_url = self.url_base + "/ocsp"
+        self.ocsp_url = ocsp_url or DEFAULT_OCSP_URL
         self._build()
 
     def crl_url(self, slug):

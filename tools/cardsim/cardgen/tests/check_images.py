@@ -167,7 +167,7 @@ class Chains(unittest.TestCase):
         text = run("openssl", "x509", "-in", os.path.join(card_dir("chip1-vob"), "sign.crt.pem"),
                    "-noout", "-ext", "crlDistributionPoints,authorityInfoAccess").stdout.decode()
         self.assertIn("URI:http://127.0.0.1:18480/crl/citizen-ca.crl", text)
-        self.assertIn("OCSP - URI:http://127.0.0.1:18480/ocsp", text)
+        self.assertIn("OCSP - URI:http://127.0.0.1:18481/ocsp", text)
 
 
 class CardFiles(unittest.TestCase):
