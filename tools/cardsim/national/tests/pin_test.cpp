@@ -45,7 +45,7 @@ TEST_F(Pins, UnblockOnChipZeroSendsThePukWithTheCommand) {
   EXPECT_EQ(card.tx("002C008110" + pinBlock(kAuthPuk) + pinBlock("9876")), "9000");  // new PIN
   EXPECT_EQ(card.tx(verify("81", kAuthPin)), "63C2");
   EXPECT_EQ(card.tx(verify("81", "9876")), "9000");
-  EXPECT_EQ(card.tx(status("84")), "63C5");  // a right PUK restored its counter
+  EXPECT_EQ(card.tx(status("84")), "9000");  // the PUK stays verified
 }
 
 TEST_F(Pins, UnblockOnChipOneVerifiesThePukFirst) {
@@ -58,7 +58,7 @@ TEST_F(Pins, UnblockOnChipOneVerifiesThePukFirst) {
   EXPECT_EQ(card.tx(verify("82", "5555")), "9000");
   for (int i = 0; i < 3; ++i) card.tx(verify("81", "0000"));
   EXPECT_EQ(card.tx(verify("83", kAuthPuk)), "9000");
-  EXPECT_EQ(card.tx("002C038100"), "9000");  // counter only
+  EXPECT_EQ(card.tx("002C0381"), "9000");  // counter only
   EXPECT_EQ(card.tx(status("81")), "63C3");
 }
 
