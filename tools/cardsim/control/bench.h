@@ -16,7 +16,8 @@ struct BenchReader {
 
 class Bench {
  public:
-  // The bench in $CARDSIM_DIR. Throws std::runtime_error when it is unset or unreadable.
+  // The bench in $CARDSIM_DIR, else the folder of $PCSCLITE_CSOCK_NAME. Throws
+  // std::runtime_error when neither names a readable bench.
   static Bench fromEnvironment();
   explicit Bench(std::string dir);
 

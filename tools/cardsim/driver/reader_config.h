@@ -1,6 +1,6 @@
 #pragma once
 // What a reader.conf DEVICENAME tells the driver about one simulated reader:
-// "<control socket path>[,pinpad=<kind>]".
+// "<control socket path>[:pinpad=<kind>]".
 #include <string>
 
 namespace cardsim {
