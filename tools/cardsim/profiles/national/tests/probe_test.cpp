@@ -14,9 +14,9 @@ struct ProbeCase {
   std::string vob, kal;  // status words of the two applet selections with P2 00
 };
 
-class Probe : public NationalCardTest {};
+class NationalProbe : public NationalCardTest {};
 
-TEST_F(Probe, EachProfileAnswersTheProbeAsItsKindAndAtrSay) {
+TEST_F(NationalProbe, EachProfileAnswersTheProbeAsItsKindAndAtrSay) {
   const std::vector<ProbeCase> cases = {
       {"chip0-vob", "3B7F95000080318065B0831100C8120084829000", false, "9000", "6A82"},
       {"chip0-kal", "3B7F95000080318065B0831100C8121084829000", false, "6A82", "9000"},
@@ -27,39 +27,38 @@ TEST_F(Probe, EachProfileAnswersTheProbeAsItsKindAndAtrSay) {
   };
   for (const ProbeCase& c : cases) {
     SCOPED_TRACE(c.card);
-    PcscSession& card = insert(c.card, SCARD_PROTOCOL_T0);
+    CardConnection& card = insertCard(c.card, SCARD_PROTOCOL_T0);
     EXPECT_EQ(toHex(card.atr()), c.atr);
     // Exactly the status word, no data and no 61xx: the host's probe depends on it.
-    EXPECT_EQ(card.tx(kSelectVob), c.vob);
-    EXPECT_EQ(card.tx(kSelectKal), c.kal);
+    EXPECT_EQ(tx(card, kSelectVob), c.vob);
+    EXPECT_EQ(tx(card, kSelectKal), c.kal);
     if (c.card != "blank") {
-      EXPECT_EQ(card.tx(c.vob == "9000" ? "00A4040C07604632FF005502" : "00A4040C07604632FF005503"), "9000");
+      EXPECT_EQ(tx(card, c.vob == "9000" ? "00A4040C07604632FF005502" : "00A4040C07604632FF005503"), "9000");
     }
     if (c.offersT1) {
-      PcscSession& t1 = insert(c.card, SCARD_PROTOCOL_T1);
+      CardConnection& t1 = insertCard(c.card, SCARD_PROTOCOL_T1);
       EXPECT_EQ(t1.protocol(), static_cast<DWORD>(SCARD_PROTOCOL_T1));
-      EXPECT_EQ(t1.tx(c.vob == "9000" ? kSelectVob : kSelectKal), "9000");
+      EXPECT_EQ(tx(t1, c.vob == "9000" ? kSelectVob : kSelectKal), "9000");
     } else {
-      session_.reset();
-      EXPECT_THROW(PcscSession(reader_, SCARD_PROTOCOL_T1), std::runtime_error);
+      EXPECT_THROW(insertCard(c.card, SCARD_PROTOCOL_T1), PcscError);
     }
   }
 }
 
-TEST_F(Probe, KnobsChangeTheProbeAnswer) {
-  PcscSession& card = insert("chip1-vob", SCARD_PROTOCOL_T1);
-  control().option("probe_answer", "data");
-  std::string answer = card.tx(kSelectVob);
+TEST_F(NationalProbe, KnobsChangeTheProbeAnswer) {
+  CardConnection& card = insertCard("chip1-vob", SCARD_PROTOCOL_T1);
+  reader().option("probe_answer", "data");
+  std::string answer = tx(card, kSelectVob);
   EXPECT_GT(answer.size(), 4u);
   EXPECT_EQ(answer.substr(answer.size() - 4), "9000");
-  control().option("probe_answer", "61");
-  EXPECT_EQ(card.tx(kSelectVob).substr(0, 2), "61");
-  control().option("probe_answer", "status");
-  EXPECT_EQ(card.tx(kSelectVob), "9000");
+  reader().option("probe_answer", "61");
+  EXPECT_EQ(tx(card, kSelectVob).substr(0, 2), "61");
+  reader().option("probe_answer", "status");
+  EXPECT_EQ(tx(card, kSelectVob), "9000");
 
-  control().option("not_found_status", "6A86");
-  EXPECT_EQ(card.tx(kSelectKal), "6A86");
-  EXPECT_EQ(card.tx("00A4020C02EF77"), "6A86");
+  reader().option("not_found_status", "6A86");
+  EXPECT_EQ(tx(card, kSelectKal), "6A86");
+  EXPECT_EQ(tx(card, "00A4020C02EF77"), "6A86");
 }
 
 }  // namespace
