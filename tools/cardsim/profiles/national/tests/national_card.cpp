@@ -104,7 +104,12 @@ CardConnection& NationalCardTest::insertCard(const std::string& card, DWORD prot
   connection_.reset();
   std::string status;
   reader().request("status", &status);
-  if (status.find("card=present") != std::string::npos) reader().remove();
+  if (status.find("card=present") != std::string::npos) {
+    reader().remove();
+    // Let pcscd see the card go before the next one comes, or it may hand out a stale state.
+    if (!waitForPresence(context(), name_, false, std::chrono::seconds(5)))
+      throw std::runtime_error("pcscd did not see the card leave " + name_);
+  }
   name_ = insert(kReader, imagePath(card));
   connection_ = std::make_unique<CardConnection>(context(), name_, protocols);
   return *connection_;

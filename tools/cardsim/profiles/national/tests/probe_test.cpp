@@ -45,6 +45,20 @@ TEST_F(NationalProbe, EachProfileAnswersTheProbeAsItsKindAndAtrSay) {
   }
 }
 
+TEST_F(NationalProbe, EveryReaderTakesEveryProfile) {
+  for (std::size_t index = 0; index < bench().readers().size(); ++index) {
+    for (const Profile& p : allProfiles()) {
+      SCOPED_TRACE(bench().readers()[index].name + " with " + p.image);
+      const std::string name = insert(index, imagePath(p.image));
+      CardConnection card(context(), name);
+      EXPECT_EQ(tx(card, p.kal ? kSelectKal : kSelectVob), p.chip < 0 ? "6A82" : "9000");
+      card.disconnect(SCARD_LEAVE_CARD);
+      control(index).remove();
+      ASSERT_TRUE(waitForPresence(context(), name, false, std::chrono::seconds(5)));
+    }
+  }
+}
+
 TEST_F(NationalProbe, KnobsChangeTheProbeAnswer) {
   CardConnection& card = insertCard("chip1-vob", SCARD_PROTOCOL_T1);
   reader().option("probe_answer", "data");
