@@ -9,7 +9,7 @@ namespace Velna {
 
 namespace {
 
-// Largest READ BINARY answer asked for: chip version 0 gives up to 256 bytes, chip version 1 231.
+// The READ BINARY chunk: chip version 0 gives up to 256 bytes, chip version 1 231.
 const unsigned long CHUNK_CHIP0 = 256;
 const unsigned long CHUNK_CHIP1 = 231;
 // READ BINARY offsets are 15 bits (a set high bit of P1 would name a short file identifier).
@@ -65,8 +65,9 @@ CByteArray CQuarnCard::ReadUncachedFile(const std::string& csPath, unsigned long
         if (ulOffset + ulRead > MAX_READ_OFFSET)
             throw CMWException(VELNA_ERR_PARAM_RANGE, __FILE__, __LINE__);
         unsigned long ulRemaining = ulMaxLen - ulRead;
-        // Le 00 asks for as much as the card gives.
-        unsigned long ulLe = ulRemaining <= ulChunk ? ulRemaining : 0;
+        // At most a chunk: Le 00 (256) on chip version 0; chip version 1 is asked for its 231 bytes
+        // at once, since it answers a longer Le with 6C E7 and a second command.
+        unsigned long ulLe = ulRemaining < ulChunk ? ulRemaining : ulChunk;
         CByteArray oResp = ReadBinary(ulOffset + ulRead, ulLe);
         unsigned long ulSW12 = getSW12(oResp);
         if (ulSW12 == 0x9000 || (ulSW12 == 0x6B00 && !bFirstChunk)) {
