@@ -1,8 +1,8 @@
 #include "pdfsign/tests/Fixtures.h"
 
-#include "pdfsign/tests/PdfBuilder.h"
+#include "pdfsign/tests/support/PdfBuilder.h"
 #include "pdfsign/tests/SigningFlow.h"
-#include "pdfsign/tests/TestFiles.h"
+#include "pdfsign/tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 

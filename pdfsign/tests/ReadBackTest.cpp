@@ -2,10 +2,10 @@
 // signature's byte range and contents; and opening and saving by wide file names.
 #include "pdfsign/PDFSigningDoc.h"
 #include "pdfsign/tests/Fixtures.h"
-#include "pdfsign/tests/PdfBuilder.h"
+#include "pdfsign/tests/support/PdfBuilder.h"
 #include "pdfsign/tests/SigningFlow.h"
-#include "pdfsign/tests/SoftwareSigner.h"
-#include "pdfsign/tests/TestFiles.h"
+#include "pdfsign/tests/support/SoftwareSigner.h"
+#include "pdfsign/tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 

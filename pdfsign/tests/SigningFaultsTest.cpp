@@ -4,10 +4,10 @@
 #include "pdfsign/PDFSigningDoc.h"
 #include "pdfsign/tests/ErrorCapture.h"
 #include "pdfsign/tests/Fixtures.h"
-#include "pdfsign/tests/PdfBuilder.h"
+#include "pdfsign/tests/support/PdfBuilder.h"
 #include "pdfsign/tests/SigningFlow.h"
-#include "pdfsign/tests/SoftwareSigner.h"
-#include "pdfsign/tests/TestFiles.h"
+#include "pdfsign/tests/support/SoftwareSigner.h"
+#include "pdfsign/tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 

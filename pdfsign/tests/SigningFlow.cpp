@@ -1,7 +1,7 @@
 #include "pdfsign/tests/SigningFlow.h"
 
-#include "pdfsign/tests/SoftwareSigner.h"
-#include "pdfsign/tests/TestFiles.h"
+#include "pdfsign/tests/support/SoftwareSigner.h"
+#include "pdfsign/tests/support/TestFiles.h"
 
 #include <cstdlib>
 #include <memory>

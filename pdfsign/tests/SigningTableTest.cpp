@@ -2,7 +2,7 @@
 // file that qpdf finds clean and pdfsig finds validly signed over the whole document.
 #include "pdfsign/tests/Fixtures.h"
 #include "pdfsign/tests/SigningFlow.h"
-#include "pdfsign/tests/TestFiles.h"
+#include "pdfsign/tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include "pdfsign/SignatureTime.h"
 #include "pdfsign/tests/ErrorCapture.h"
 #include "pdfsign/tests/Fixtures.h"
-#include "pdfsign/tests/PdfBuilder.h"
+#include "pdfsign/tests/support/PdfBuilder.h"
 #include "pdfsign/tests/SigningFlow.h"
-#include "pdfsign/tests/TestFiles.h"
+#include "pdfsign/tests/support/TestFiles.h"
 
 #include "pdfsign/PopplerObjects.h"
 #include <PDFDoc.h>

@@ -1,9 +1,10 @@
-#include "pdfsign/tests/SoftwareSigner.h"
+#include "pdfsign/tests/support/SoftwareSigner.h"
 
 #include <openssl/bio.h>
 #include <openssl/cms.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/pkcs12.h>
 #include <openssl/x509.h>
 
 #include <memory>
@@ -89,6 +90,34 @@ void SoftwareSigner::writePem(const std::string &keyPath, const std::string &cer
         !PEM_write_bio_X509(cert.get(), m_keys->cert)) {
         throw std::runtime_error("cannot write PEM files");
     }
+}
+
+void SoftwareSigner::writePkcs12(const std::string &path, const std::string &friendlyName) const
+{
+    std::unique_ptr<PKCS12, Deleter<PKCS12, PKCS12_free>> p12(PKCS12_create(
+        "", friendlyName.c_str(), m_keys->key, m_keys->cert, nullptr, 0, 0, 0, 0, 0));
+    BioPtr out(BIO_new_file(path.c_str(), "wb"));
+    if (!p12 || !out || i2d_PKCS12_bio(out.get(), p12.get()) != 1) {
+        throw std::runtime_error("cannot write PKCS#12 file");
+    }
+}
+
+std::unique_ptr<SoftwareSigner> SoftwareSigner::fromPem(const std::string &keyPath, const std::string &certPath)
+{
+    BioPtr keyIn(BIO_new_file(keyPath.c_str(), "r"));
+    BioPtr certIn(BIO_new_file(certPath.c_str(), "r"));
+    if (!keyIn || !certIn) {
+        return nullptr;
+    }
+    auto keys = std::make_unique<Keys>();
+    keys->key = PEM_read_bio_PrivateKey(keyIn.get(), nullptr, nullptr, nullptr);
+    keys->cert = PEM_read_bio_X509(certIn.get(), nullptr, nullptr, nullptr);
+    if (!keys->key || !keys->cert) {
+        X509_free(keys->cert);
+        EVP_PKEY_free(keys->key);
+        return nullptr;
+    }
+    return std::unique_ptr<SoftwareSigner>(new SoftwareSigner(keys.release()));
 }
 
 } // namespace Velna::pdftest

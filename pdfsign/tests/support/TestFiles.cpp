@@ -1,4 +1,4 @@
-#include "pdfsign/tests/TestFiles.h"
+#include "pdfsign/tests/support/TestFiles.h"
 
 #include <cstdio>
 #include <cstdlib>

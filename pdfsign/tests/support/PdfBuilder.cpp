@@ -1,4 +1,4 @@
-#include "pdfsign/tests/PdfBuilder.h"
+#include "pdfsign/tests/support/PdfBuilder.h"
 
 #include <cstdio>
 #include <vector>
