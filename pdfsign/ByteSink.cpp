@@ -6,7 +6,6 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 namespace Velna::pdfsign {
 
@@ -30,25 +29,28 @@ void ByteSink::skip(int64_t length)
     }
 }
 
+std::string formatText(const char *format, va_list args)
+{
+    va_list measure;
+    va_copy(measure, args);
+    const int n = std::vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    if (n <= 0) {
+        return std::string();
+    }
+    std::string text(static_cast<size_t>(n) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, args);
+    text.resize(static_cast<size_t>(n));
+    return text;
+}
+
 void ByteSink::print(const char *format, ...)
 {
-    char small[256];
     va_list args;
     va_start(args, format);
-    int n = std::vsnprintf(small, sizeof small, format, args);
+    const std::string text = formatText(format, args);
     va_end(args);
-    if (n < 0) {
-        return;
-    }
-    if (static_cast<size_t>(n) < sizeof small) {
-        write(small, static_cast<size_t>(n));
-        return;
-    }
-    std::vector<char> large(static_cast<size_t>(n) + 1);
-    va_start(args, format);
-    std::vsnprintf(large.data(), large.size(), format, args);
-    va_end(args);
-    write(large.data(), static_cast<size_t>(n));
+    write(text);
 }
 
 HoleSkippingSink::HoleSkippingSink(int64_t holeStart, int64_t holeLength, size_t expectedSize)

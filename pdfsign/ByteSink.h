@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -89,6 +90,9 @@ public:
 private:
     OutStream &m_out;
 };
+
+// printf-style formatting into a string.
+std::string formatText(const char *format, va_list args);
 
 // Grows a buffer from the C allocator; ends the process when memory runs out, as poppler does.
 void *reallocOrExit(void *buffer, size_t size);

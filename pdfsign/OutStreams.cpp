@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <string>
 
 namespace Velna {
 
@@ -60,16 +60,9 @@ void MemOutStream::printf(const char *format, ...)
 {
     va_list args;
     va_start(args, format);
-    int n = std::vsnprintf(nullptr, 0, format, args);
+    const std::string text = pdfsign::formatText(format, args);
     va_end(args);
-    if (n <= 0) {
-        return;
-    }
-    std::vector<char> text(static_cast<size_t>(n) + 1);
-    va_start(args, format);
-    std::vsnprintf(text.data(), text.size(), format, args);
-    va_end(args);
-    write(text.data(), static_cast<size_t>(n));
+    write(text.data(), text.size());
 }
 
 } // namespace Velna

@@ -3,8 +3,7 @@
 #include "pdfsign/ByteSink.h"
 
 #include <cstdarg>
-#include <cstdio>
-#include <vector>
+#include <string>
 
 namespace Velna::pdfsign {
 
@@ -22,16 +21,9 @@ void PopplerOutStream::printf(const char *format, ...)
 {
     va_list args;
     va_start(args, format);
-    const int n = std::vsnprintf(nullptr, 0, format, args);
+    const std::string text = formatText(format, args);
     va_end(args);
-    if (n <= 0) {
-        return;
-    }
-    std::vector<char> text(static_cast<size_t>(n) + 1);
-    va_start(args, format);
-    std::vsnprintf(text.data(), text.size(), format, args);
-    va_end(args);
-    m_sink.write(text.data(), static_cast<size_t>(n));
+    m_sink.write(text);
 }
 
 } // namespace Velna::pdfsign

@@ -81,7 +81,37 @@ void reportWrongType(const Object &object, ObjType expected)
           static_cast<int>(object.getType()), static_cast<int>(expected));
 }
 
-// Appends the widget to the page's /Annots (direct or indirect), or gives the page a new array.
+enum class Appended { toIndirectArray, toDirectArray, noArray };
+
+// Appends item to the array held under key, directly or by reference; an array held by reference
+// is marked changed, a direct one changes its holder, which the caller marks.
+Appended appendToArray(XRef *xref, Object &holder, const char *key, Ref item)
+{
+    const Object &entry = holder.dictLookupNF(key);
+    if (entry.isRef()) {
+        const Ref arrayRef = entry.getRef();
+        Object array = xref->fetch(arrayRef);
+        if (array.isArray()) {
+            array.arrayAdd(Object(item));
+            xref->setModifiedObject(&array, arrayRef);
+            return Appended::toIndirectArray;
+        }
+    } else if (entry.isArray()) {
+        Object array = entry.copy(); // shares the holder's array
+        array.arrayAdd(Object(item));
+        return Appended::toDirectArray;
+    }
+    return Appended::noArray;
+}
+
+Object arrayOf(XRef *xref, Ref item)
+{
+    Array *array = new Array(xref);
+    array->add(Object(item));
+    return Object(array);
+}
+
+// Appends the widget to the page's /Annots, or gives the page a new array.
 bool linkIntoPage(XRef *xref, Ref pageRef, Ref widgetRef)
 {
     Object page = xref->fetch(pageRef);
@@ -89,49 +119,23 @@ bool linkIntoPage(XRef *xref, Ref pageRef, Ref widgetRef)
         reportWrongType(page, objDict);
         return false;
     }
-    const Object &annots = page.dictLookupNF("Annots");
-    if (annots.isRef()) {
-        const Ref annotsRef = annots.getRef();
-        Object array = xref->fetch(annotsRef);
-        if (array.isArray()) {
-            array.arrayAdd(Object(widgetRef));
-            xref->setModifiedObject(&array, annotsRef);
-            return true;
-        }
-    } else if (annots.isArray()) {
-        Object array = annots.copy(); // shares the page's array
-        array.arrayAdd(Object(widgetRef));
-        xref->setModifiedObject(&page, pageRef);
-        return true;
+    const Appended appended = appendToArray(xref, page, "Annots", widgetRef);
+    if (appended == Appended::noArray) {
+        page.dictSet("Annots", arrayOf(xref, widgetRef));
     }
-    Array *fresh = new Array(xref);
-    fresh->add(Object(widgetRef));
-    page.dictSet("Annots", Object(fresh));
-    xref->setModifiedObject(&page, pageRef);
+    if (appended != Appended::toIndirectArray) {
+        xref->setModifiedObject(&page, pageRef);
+    }
     return true;
 }
 
-// Appends the field to the form's /Fields. A form without a usable /Fields array gets one: a field
-// left out of it would be a signature that no reader finds.
+// A form without a usable /Fields array gets one: a field left out of it would be a signature that
+// no reader finds.
 void addToFields(XRef *xref, Object &form, Ref widgetRef)
 {
-    const Object &fields = form.dictLookupNF("Fields");
-    if (fields.isRef()) {
-        const Ref fieldsRef = fields.getRef();
-        Object array = xref->fetch(fieldsRef);
-        if (array.isArray()) {
-            array.arrayAdd(Object(widgetRef));
-            xref->setModifiedObject(&array, fieldsRef);
-            return;
-        }
-    } else if (fields.isArray()) {
-        Object array = fields.copy(); // shares the form's array
-        array.arrayAdd(Object(widgetRef));
-        return;
+    if (appendToArray(xref, form, "Fields", widgetRef) == Appended::noArray) {
+        form.dictSet("Fields", arrayOf(xref, widgetRef));
     }
-    Array *fresh = new Array(xref);
-    fresh->add(Object(widgetRef));
-    form.dictSet("Fields", Object(fresh));
 }
 
 bool linkIntoForm(XRef *xref, Ref widgetRef)

@@ -34,6 +34,18 @@ void writeTrailerEnd(ByteSink &sink, int64_t xrefOffset)
     sink.print("startxref\r\n%lli\r\n%%%%EOF\r\n", static_cast<long long>(xrefOffset));
 }
 
+// A classic cross-reference section at xrefOffset, its trailer and the file's end.
+void writeTableSection(ByteSink &sink, ObjectWriter &writer, XRef &table, bool allEntries, const Object &trailer,
+                       int64_t xrefOffset)
+{
+    PopplerOutStream out(sink);
+    table.writeTableToFile(&out, allEntries);
+    sink.write("trailer\r\n", 9);
+    writer.write(trailer);
+    sink.write("\r\n", 2);
+    writeTrailerEnd(sink, xrefOffset);
+}
+
 } // namespace
 
 SigningWriter::SigningWriter(::PDFDoc &doc, const SourceFile &source, const std::string &fileName,
@@ -131,13 +143,7 @@ WriteOutcome SigningWriter::writeIncremental(ByteSink &sink)
         writer.writeIndirect(stream, streamRef);
         writeTrailerEnd(sink, xrefOffset);
     } else {
-        Object trailer = buildTrailer(size, true, xrefOffset);
-        PopplerOutStream table(sink);
-        updates.writeTableToFile(&table, false);
-        sink.write("trailer\r\n", 9);
-        writer.write(trailer);
-        sink.write("\r\n", 2);
-        writeTrailerEnd(sink, xrefOffset);
+        writeTableSection(sink, writer, updates, false, buildTrailer(size, true, xrefOffset), xrefOffset);
     }
     finish(outcome, sink, damaged || writer.sourceDamaged(), writer.contentsOffset());
     return outcome;
@@ -174,13 +180,8 @@ WriteOutcome SigningWriter::writeRewrite(ByteSink &sink)
     }
 
     const int64_t xrefOffset = sink.pos();
-    Object trailer = buildTrailer(table.getNumObjects(), false, m_source.size());
-    PopplerOutStream out(sink);
-    table.writeTableToFile(&out, true);
-    sink.write("trailer\r\n", 9);
-    writer.write(trailer);
-    sink.write("\r\n", 2);
-    writeTrailerEnd(sink, xrefOffset);
+    writeTableSection(sink, writer, table, true, buildTrailer(table.getNumObjects(), false, m_source.size()),
+                      xrefOffset);
     finish(outcome, sink, writer.sourceDamaged(), writer.contentsOffset());
     return outcome;
 }
