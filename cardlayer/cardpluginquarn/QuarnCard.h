@@ -82,6 +82,8 @@ private:
     unsigned long TriesLeftFromStatus(unsigned long ulSW12, unsigned long ulVerified);
     // Sends VERIFY without PIN data for the reference and returns the status word.
     unsigned long QueryPinStatus(unsigned long ulPinRef);
+    // Chip version 1: unblocks a PIN, keeping it, once its PUK is verified.
+    bool ResetRetryCounter(const tPin& pin);
     void VerifyPinForSignature(const tPrivKey& key, const tPin& pin);
     CByteArray ComputeSignature(const CByteArray& oData);
     // Uses up the activation code's tries, so that the card cannot be activated again.

@@ -166,9 +166,20 @@ bool CQuarnCard::unlockPIN(const tPin& pin, const tPin* /*puk*/, const char* psz
             // Chip version 1 verifies the PUK on its own, then resets the PIN with the new PIN only.
             const tPin& puk = pin.ulID == AUTH_PIN_ID ? AUTH_PUK : SIGN_PUK;
             if (PinCmd(PIN_OP_VERIFY, puk, csPuk, "", triesLeft, nullptr, true, nullptr, 0)) {
-                unsigned long ulResetTries = 0;
-                bResult = PinCmd(operation, pin, csNewPin, "", ulResetTries, nullptr, true, nullptr,
-                                 unblockFlags | UNLOCK_FLAG_PUK_VERIFIED);
+                if ((unblockFlags & UNLOCK_FLAG_NEW_PIN) == 0) {
+                    bResult = ResetRetryCounter(pin);
+                } else {
+                    // The reset carries the new PIN alone, so a new PIN to be chosen is asked here:
+                    // the PKI card's own dialog would leave it out. (A PIN pad types it itself.)
+                    if (csNewPin.empty() && m_poPinpad == nullptr) {
+                        std::string csUnused;
+                        CWipeOnExit<std::string> oWipeUnused(csUnused);
+                        AskPinDialog(PIN_OP_UNBLOCK_NO_PUK, pin, csUnused, csNewPin, nullptr, nullptr);
+                    }
+                    unsigned long ulResetTries = 0;
+                    bResult = PinCmd(operation, pin, csNewPin, "", ulResetTries, nullptr, true, nullptr,
+                                     unblockFlags | UNLOCK_FLAG_PUK_VERIFIED);
+                }
             }
         }
         if (bResult && triesLeft == PIN_TRIES)
@@ -178,6 +189,13 @@ bool CQuarnCard::unlockPIN(const tPin& pin, const tPin* /*puk*/, const char* psz
         CardLayerLog(CL_ERROR, "Error in unlockPIN: Specific error code: %08x", static_cast<unsigned int>(e.GetError()));
         throw;
     }
+}
+
+bool CQuarnCard::ResetRetryCounter(const tPin& pin) {
+    // RESET RETRY COUNTER after the PUK was verified, keeping the PIN: the command has no data.
+    const unsigned char cmd[] = {m_ucCLA, 0x2C, 0x03, static_cast<unsigned char>(pin.ulPinRef)};
+    getSW12(SendAPDU(CByteArray(cmd, sizeof(cmd))), 0x9000);
+    return true;
 }
 
 bool CQuarnCard::PinCmd(tPinOperation operation, const tPin& Pin, const std::string& csPin1, const std::string& csPin2,
