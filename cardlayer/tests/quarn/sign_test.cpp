@@ -1,0 +1,237 @@
+// Signatures of the national card through the reader: both keys with each hash on each profile,
+// verified with OpenSSL against the certificates read from the card; the MSE commands; the PIN of
+// a signature (single sign-on, dialog, PIN pad); a card pulled during a signature.
+#include "QuarnBench.h"
+
+#include "../ScriptedPinDialogs.h"
+#include "cardlayer/SignatureBlocks.h"
+
+#include <openssl/evp.h>
+#include <openssl/rsa.h>
+#include <openssl/x509.h>
+
+#include <algorithm>
+#include <memory>
+
+using namespace Velna;
+using namespace quarn_test;
+using cardlayer_test::ExpectError;
+using p15test::CScriptedPinDialogs;
+
+namespace {
+
+struct X509Free {
+    void operator()(X509* x) const { X509_free(x); }
+};
+struct PkeyFree {
+    void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
+};
+struct PkeyCtxFree {
+    void operator()(EVP_PKEY_CTX* c) const { EVP_PKEY_CTX_free(c); }
+};
+using X509Ptr = std::unique_ptr<X509, X509Free>;
+using PkeyPtr = std::unique_ptr<EVP_PKEY, PkeyFree>;
+using PkeyCtxPtr = std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree>;
+
+struct tHash {
+    const char* name;  // OpenSSL digest name
+    tSignAlgo algo;
+};
+const tHash HASHES[] = {{"SHA1", SIGN_SHA1_RSA_PKCS},       {"SHA256", SIGN_SHA256_RSA_PKCS},
+                        {"SHA384", SIGN_SHA384_RSA_PKCS},   {"SHA512", SIGN_SHA512_RSA_PKCS},
+                        {"MD5", SIGN_MD5_RSA_PKCS},         {"RIPEMD160", SIGN_RIPEMD160_RSA_PKCS}};
+
+const CByteArray MESSAGE("Torlanda: the signed text", false);
+
+CByteArray Digest(const char* name, const CByteArray& data) {
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    const EVP_MD* type = EVP_get_digestbyname(name);
+    if (type == nullptr || EVP_Digest(data.GetBytes(), data.Size(), md, &len, type, nullptr) != 1)
+        throw std::runtime_error(std::string("no digest ") + name);
+    return CByteArray(md, len);
+}
+
+// The public key of a certificate file as the card holds it (DER, perhaps zero-padded).
+PkeyPtr PublicKeyOf(const CByteArray& certFile) {
+    const unsigned char* p = certFile.GetBytes();
+    X509Ptr cert(d2i_X509(nullptr, &p, static_cast<long>(certFile.Size())));
+    if (!cert)
+        throw std::runtime_error("not a certificate");
+    return PkeyPtr(X509_get_pubkey(cert.get()));
+}
+
+// RSASSA-PKCS1-v1_5 over the message with that digest.
+bool Verifies(EVP_PKEY* key, const char* digest, const CByteArray& message, const CByteArray& signature) {
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    return EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_get_digestbyname(digest), nullptr, key) == 1 &&
+           EVP_DigestVerify(ctx.get(), signature.GetBytes(), signature.Size(), message.GetBytes(), message.Size()) == 1;
+}
+
+// The block that a PKCS#1 v1.5 signature carries.
+CByteArray Recover(EVP_PKEY* key, const CByteArray& signature) {
+    PkeyCtxPtr ctx(EVP_PKEY_CTX_new(key, nullptr));
+    unsigned char out[1024];
+    size_t len = sizeof(out);
+    if (EVP_PKEY_verify_recover_init(ctx.get()) != 1 || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1 ||
+        EVP_PKEY_verify_recover(ctx.get(), out, &len, signature.GetBytes(), signature.Size()) != 1)
+        return CByteArray();
+    return CByteArray(out, static_cast<unsigned long>(len));
+}
+
+class Signing : public QuarnCardTest, public ::testing::WithParamInterface<tProfile> {
+protected:
+    // Verifies the key's PIN and turns single sign-on on, so that signatures use that PIN.
+    void Login(CReader& reader, const tPrivKey& key) {
+        unsigned long tries = 0;
+        tPin pin = reader.GetPinByID(key.ulAuthID);
+        ASSERT_TRUE(reader.PinCmd(PIN_OP_VERIFY, pin, key.ulAuthID == 0x81 ? AUTH_PIN : SIGN_PIN, "", tries));
+        reader.setSSO(true);
+    }
+};
+
+TEST_P(Signing, BothKeysWithEachHashVerifyAgainstTheCardsCertificates) {
+    const tProfile& profile = GetParam();
+    CReader& reader = Insert(profile.card);
+    for (unsigned long keyID : {AUTH_KEY_ID, SIGN_KEY_ID}) {
+        tPrivKey key = reader.GetPrivKeyByID(keyID);
+        ASSERT_TRUE(key.bValid) << keyID;
+        tCert cert = reader.GetCertByID(keyID);
+        ASSERT_TRUE(cert.bValid) << keyID;
+        PkeyPtr publicKey = PublicKeyOf(reader.ReadFile(cert.csPath));
+        Login(reader, key);
+
+        for (const tHash& hash : HASHES) {
+            SCOPED_TRACE(std::string(hash.name) + " with key " + std::to_string(keyID));
+            CByteArray signature = reader.Sign(key, hash.algo, Digest(hash.name, MESSAGE));
+            EXPECT_EQ(signature.Size(), key.ulKeyLenBytes);
+            EXPECT_TRUE(Verifies(publicKey.get(), hash.name, MESSAGE, signature));
+        }
+        // A whole DigestInfo from the caller is signed as given.
+        CByteArray digestInfo = MakeDigestInfo(SIGN_SHA256_RSA_PKCS, Digest("SHA256", MESSAGE));
+        CByteArray signature = reader.Sign(key, SIGN_RSA_PKCS, digestInfo);
+        EXPECT_TRUE(Verifies(publicKey.get(), "SHA256", MESSAGE, signature));
+        EXPECT_TRUE(Recover(publicKey.get(), signature).Equals(digestInfo));
+    }
+}
+
+TEST_P(Signing, SecurityEnvironmentAlwaysNamesAlgorithmAndKey) {
+    const tProfile& profile = GetParam();
+    CReader& reader = Insert(profile.card);
+    tPrivKey key = reader.GetPrivKeyByID(SIGN_KEY_ID);
+    Login(reader, key);
+    unsigned char keyRef = static_cast<unsigned char>(key.ulKeyRef | (profile.chip == 1 ? 0x80 : 0x00));
+    char keyHex[3];
+    snprintf(keyHex, sizeof(keyHex), "%02X", keyRef);
+
+    struct tCase {
+        tSignAlgo algo;
+        CByteArray data;
+        const char* mseAlgo;
+    };
+    const tCase cases[] = {
+        {SIGN_SHA1_RSA_PKCS, Digest("SHA1", MESSAGE), "12"},
+        {SIGN_SHA256_RSA_PKCS, Digest("SHA256", MESSAGE), "42"},
+        {SIGN_SHA384_RSA_PKCS, Digest("SHA384", MESSAGE), "52"},
+        {SIGN_SHA512_RSA_PKCS, Digest("SHA512", MESSAGE), "62"},
+        // A DigestInfo (51 bytes) or any other length: signed as given.
+        {SIGN_RSA_PKCS, MakeDigestInfo(SIGN_SHA256_RSA_PKCS, Digest("SHA256", MESSAGE)), "02"},
+        {SIGN_RSA_PKCS, Digest("MD5", MESSAGE), "02"},
+    };
+    for (const tCase& c : cases) {
+        Bench().Control("Reader A").clearLog();
+        reader.Sign(key, c.algo, c.data);
+        std::vector<std::string> commands = Bench().Commands("Reader A");
+        std::string mse = std::string("002241B606800") + "1" + c.mseAlgo + "8401" + keyHex;
+        EXPECT_NE(std::find(commands.begin(), commands.end(), mse), commands.end()) << mse;
+        if (profile.chip == 0) {
+            // PSO:HASH with the input, then PSO:COMPUTE DIGITAL SIGNATURE.
+            char lc[5];
+            snprintf(lc, sizeof(lc), "%02lX90", c.data.Size() + 2);
+            std::string hashCmd = std::string("002A90A0") + lc;
+            EXPECT_TRUE(std::any_of(commands.begin(), commands.end(),
+                                    [&](const std::string& cmd) { return cmd.compare(0, hashCmd.size(), hashCmd) == 0; }));
+            EXPECT_NE(std::find(commands.begin(), commands.end(), "002A9E9A00"), commands.end());
+        } else {
+            std::string pso = "002A9E9A" + Hex(CByteArray(std::string(1, static_cast<char>(c.data.Size())), false)) +
+                              Hex(c.data);
+            EXPECT_NE(std::find(commands.begin(), commands.end(), pso), commands.end());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachProfile, Signing, ::testing::ValuesIn(NationalProfiles()), ProfileName);
+
+TEST_F(QuarnCardTest, WithoutSingleSignOnThePinIsAskedForEachSignature) {
+    CReader& reader = Insert("chip1-vob");
+    CScriptedPinDialogs dialogs;
+    tPrivKey key = reader.GetPrivKeyByID(SIGN_KEY_ID);
+    unsigned long tries = 0;
+    ASSERT_TRUE(reader.PinCmd(PIN_OP_VERIFY, reader.GetPinByID(0x82), SIGN_PIN, "", tries));
+
+    dialogs.answers = {{DLG_OK, SIGN_PIN, ""}, {DLG_OK, SIGN_PIN, ""}};
+    CByteArray hash = Digest("SHA256", MESSAGE);
+    reader.Sign(key, SIGN_SHA256_RSA_PKCS, hash);
+    reader.Sign(key, SIGN_SHA256_RSA_PKCS, hash);
+    EXPECT_EQ(dialogs.Calls().size(), 2U);
+    EXPECT_EQ(dialogs.Calls()[0].usage, DLG_PIN_SIGN);
+
+    // With single sign-on the PIN typed once serves the next signatures.
+    reader.setSSO(true);
+    dialogs.answers = {{DLG_OK, SIGN_PIN, ""}};
+    reader.Sign(key, SIGN_SHA256_RSA_PKCS, hash);
+    reader.Sign(key, SIGN_SHA256_RSA_PKCS, hash);
+    EXPECT_EQ(dialogs.Calls().size(), 2U);  // the PIN kept from the last dialog
+    reader.setSSO(false);
+}
+
+TEST_F(QuarnCardTest, WrongOrBlockedPinInASignature) {
+    CReader& reader = Insert("chip0-kal");
+    CScriptedPinDialogs dialogs;
+    tPrivKey key = reader.GetPrivKeyByID(AUTH_KEY_ID);
+    CByteArray hash = Digest("SHA1", MESSAGE);
+
+    dialogs.answers = {{DLG_OK, "9999", ""}};
+    dialogs.badPinChoices = {DLG_OK};
+    ExpectError(VELNA_ERR_PIN_BAD, [&] { reader.Sign(key, SIGN_SHA1_RSA_PKCS, hash); });
+    dialogs.answers = {{DLG_OK, "9999", ""}};
+    dialogs.badPinChoices = {DLG_CANCEL};
+    ExpectError(VELNA_ERR_PIN_CANCEL, [&] { reader.Sign(key, SIGN_SHA1_RSA_PKCS, hash); });
+    dialogs.answers = {{DLG_OK, "9999", ""}};
+    dialogs.badPinChoices = {DLG_OK};
+    ExpectError(VELNA_ERR_PIN_BLOCKED, [&] { reader.Sign(key, SIGN_SHA1_RSA_PKCS, hash); });
+    dialogs.answers = {{DLG_CANCEL, "", ""}};
+    ExpectError(VELNA_ERR_PIN_CANCEL, [&] { reader.Sign(key, SIGN_SHA1_RSA_PKCS, hash); });
+}
+
+TEST_F(QuarnCardTest, SignatureWithThePinTypedOnThePinPad) {
+    CReader& reader = Insert("chip0-vob", "PinPad B");
+    CScriptedPinDialogs dialogs;
+    tPrivKey key = reader.GetPrivKeyByID(SIGN_KEY_ID);
+    tCert cert = reader.GetCertByID(SIGN_KEY_ID);
+    PkeyPtr publicKey = PublicKeyOf(reader.ReadFile(cert.csPath));
+    Bench().Control("PinPad B").keypad({SIGN_PIN});
+    CByteArray signature = reader.Sign(key, SIGN_SHA512_RSA_PKCS, Digest("SHA512", MESSAGE));
+    EXPECT_TRUE(Verifies(publicKey.get(), "SHA512", MESSAGE, signature));
+    EXPECT_EQ(dialogs.PromptsShown(), 1U);
+    EXPECT_EQ(dialogs.PromptsOpen(), 0U);
+}
+
+TEST_F(QuarnCardTest, CardPulledDuringASignature) {
+    for (const char* card : {"chip0-vob", "chip1-kal"}) {
+        SCOPED_TRACE(card);
+        CReader& reader = Insert(card);
+        tPrivKey key = reader.GetPrivKeyByID(AUTH_KEY_ID);
+        unsigned long tries = 0;
+        ASSERT_TRUE(reader.PinCmd(PIN_OP_VERIFY, reader.GetPinByID(0x81), AUTH_PIN, "", tries));
+        reader.setSSO(true);
+        Bench().Control("Reader A").fault("002A9E9A", "remove");
+        ExpectError(VELNA_ERR_NO_CARD, [&] { reader.Sign(key, SIGN_SHA256_RSA_PKCS, Digest("SHA256", MESSAGE)); });
+        Bench().WaitEmpty("Reader A");
+        EXPECT_EQ(reader.Status(), CARD_REMOVED);
+        ExpectError(VELNA_ERR_NO_CARD, [&] { reader.Sign(key, SIGN_SHA256_RSA_PKCS, Digest("SHA256", MESSAGE)); });
+        reader.setSSO(false);
+    }
+}
+
+}  // namespace
