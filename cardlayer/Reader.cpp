@@ -7,6 +7,7 @@
 #include "cardlayer/Pinpad.h"
 #include "cardlayer/PinpadGeneric.h"
 #include "cardlayer/PkiCard.h"
+#include "cardlayer/SignatureBlocks.h"
 #include "common/MWException.h"
 
 #include <atomic>
@@ -118,6 +119,7 @@ void CReader::Disconnect(tDisconnectMode disconnectMode) {
     m_oPKCS15.Clear(nullptr);
     if (!m_poCard)
         return;
+    m_poPinpad->Init(0);
     std::unique_ptr<CCard> poCard = std::move(m_poCard);
     try {
         poCard->Disconnect(disconnectMode);
@@ -225,6 +227,13 @@ bool CReader::PinCmd(tPinOperation operation, const tPin& Pin, const std::string
 }
 
 tSignAlgo CReader::GetSupportedAlgorithms() { return Card().GetSupportedAlgorithms(); }
+
+CByteArray CReader::Sign(const tPrivKey& key, tSignAlgo algo, const CByteArray& oData) {
+    tSignAlgo supported = Card().GetSupportedAlgorithms();
+    tPin pin = m_oPKCS15.GetPinByRef(key.ulAuthID);
+    tCardSignInput input = CardSignInput(supported, algo, oData, key.ulKeyLenBytes);
+    return Card().Sign(key, pin, input.algo, input.data);
+}
 
 CByteArray CReader::GetRandom(unsigned long ulLen) { return Card().GetRandom(ulLen); }
 

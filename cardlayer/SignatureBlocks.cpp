@@ -62,4 +62,15 @@ CByteArray MakePkcs1Block(const CByteArray& oDigestInfo, unsigned long ulKeyLenB
     return oBlock;
 }
 
+tCardSignInput CardSignInput(tSignAlgo supported, tSignAlgo algo, const CByteArray& oData, unsigned long ulKeyLenBytes) {
+    if ((algo & supported) != 0)
+        return {algo, oData};
+    CByteArray oDigestInfo = MakeDigestInfo(algo, oData);
+    if ((supported & SIGN_RSA_PKCS) != 0)
+        return {algo, oDigestInfo};
+    if ((supported & SIGN_RSA_RAW) != 0)
+        return {SIGN_RSA_RAW, MakePkcs1Block(oDigestInfo, ulKeyLenBytes)};
+    throw CMWException(VELNA_ERR_CHECK, __FILE__, __LINE__);
+}
+
 }  // namespace Velna

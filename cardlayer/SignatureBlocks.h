@@ -17,6 +17,15 @@ CByteArray MakeDigestInfo(tSignAlgo algo, const CByteArray& oHash);
 // DigestInfo is longer than the key length minus 11 (the padding needs at least 8 bytes of FF).
 CByteArray MakePkcs1Block(const CByteArray& oDigestInfo, unsigned long ulKeyLenBytes);
 
+// What a card is handed for a signature request (algo, data): the request itself when the card
+// offers that flag; else the DigestInfo with the caller's flag when it offers SIGN_RSA_PKCS; else
+// the PKCS#1 block with SIGN_RSA_RAW when it offers that. VELNA_ERR_CHECK when it offers none.
+struct tCardSignInput {
+    tSignAlgo algo;
+    CByteArray data;
+};
+tCardSignInput CardSignInput(tSignAlgo supported, tSignAlgo algo, const CByteArray& oData, unsigned long ulKeyLenBytes);
+
 }  // namespace Velna
 
 #endif

@@ -81,3 +81,48 @@ TEST(Pkcs1Block, LengthLimits) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the reader hands a card for a signature, by what the card offers.
+TEST(CardSignInput, EachWayACardSigns) {
+    CByteArray hash = Filled(32, 0x44);
+    CByteArray digestInfo = MakeDigestInfo(SIGN_SHA256_RSA_PKCS, hash);
+
+    // The national card (0x7A) takes the bare hash.
+    tCardSignInput input = CardSignInput(0x7A, SIGN_SHA256_RSA_PKCS, hash, 256);
+    EXPECT_EQ(input.algo, SIGN_SHA256_RSA_PKCS);
+    EXPECT_TRUE(input.data.Equals(hash));
+
+    // A card that only signs DigestInfos gets the 51-byte DigestInfo with the caller's flag.
+    input = CardSignInput(SIGN_RSA_PKCS, SIGN_SHA256_RSA_PKCS, hash, 256);
+    EXPECT_EQ(input.algo, SIGN_SHA256_RSA_PKCS);
+    EXPECT_EQ(input.data.Size(), 51UL);
+    EXPECT_TRUE(input.data.Equals(digestInfo));
+
+    // MD5 is not among the national card's flags: its DigestInfo goes with the MD5 flag.
+    input = CardSignInput(0x7A, SIGN_MD5_RSA_PKCS, Filled(16, 0x55), 256);
+    EXPECT_EQ(input.algo, SIGN_MD5_RSA_PKCS);
+    EXPECT_EQ(input.data.Size(), 34UL);
+
+    // A raw RSA card gets the whole block.
+    input = CardSignInput(SIGN_RSA_RAW, SIGN_SHA256_RSA_PKCS, hash, 256);
+    EXPECT_EQ(input.algo, SIGN_RSA_RAW);
+    EXPECT_TRUE(input.data.Equals(MakePkcs1Block(digestInfo, 256)));
+    try {
+        CardSignInput(SIGN_RSA_RAW, SIGN_RSA_PKCS, Filled(120, 0x66), 128);
+        ADD_FAILURE() << "a 120-byte DigestInfo fitted a 128-byte key";
+    } catch (const CMWException& e) {
+        EXPECT_EQ(e.GetError(), VELNA_ERR_PARAM_RANGE);
+    }
+
+    // A card that signs in none of these ways.
+    try {
+        CardSignInput(0, SIGN_SHA256_RSA_PKCS, hash, 256);
+        ADD_FAILURE() << "a card without signature flags signed";
+    } catch (const CMWException& e) {
+        EXPECT_EQ(e.GetError(), VELNA_ERR_CHECK);
+    }
+}
+
+}  // namespace

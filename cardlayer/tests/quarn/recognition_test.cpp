@@ -43,6 +43,33 @@ TEST_F(QuarnCardTest, BlankCardIsUnknown) {
     cardlayer_test::ExpectError(VELNA_ERR_NOT_SUPPORTED, [&] { reader.ReadFile("3F005F00EF02"); });
 }
 
+// The serial number comes from the TokenInfo that the card object reads when it is made.
+TEST_F(QuarnCardTest, SerialNumberFromAShortTokenInfo) {
+    m_usedReaders.push_back("Reader A");
+    Bench().Empty("Reader A");
+    // 20 bytes: the serial number is bytes 7 to 14.
+    Bench().Control("Reader A").fault("00B00000", "answer 000102030405061122334455667788090A0B0C0D0E0F9000");
+    Bench().Insert("Reader A", "chip0-vob");
+    CReader& reader = Reader();
+    ASSERT_EQ(reader.Status(), CARD_INSERTED);
+    EXPECT_EQ(reader.GetSerialNr(), "1122334455667788");
+}
+
+TEST_F(QuarnCardTest, CardWhoseTokenInfoCannotBeReadIsLeft) {
+    m_usedReaders.push_back("Reader A");
+    Bench().Empty("Reader A");
+    // Nine bytes hold no serial number: the card object is made disconnected.
+    Bench().Control("Reader A").fault("00B00000", "answer 0001020304050607089000");
+    Bench().Insert("Reader A", "chip1-vob");
+    CReader& reader = Reader();
+    ASSERT_EQ(reader.Status(), CARD_INSERTED);
+    EXPECT_EQ(reader.GetCardType(), CARD_VOB);
+    EXPECT_THROW(reader.ReadFile("3F005F00EF02"), CMWException);
+    // Its connection is gone: the next poll drops it and connects anew.
+    EXPECT_EQ(reader.Status(true), CARD_OTHER);
+    EXPECT_EQ(reader.GetSerialNr(), Hex(CardFile("chip1-vob", "3F004F005032").GetBytes(7, 8)));
+}
+
 TEST(QuarnChipVersion, OnlyTheTwoChip1AnswersToReset) {
     EXPECT_EQ(QuarnChipVersion(CByteArray("3BD896008031FE4400531200840F90001F", true)), 1U);
     EXPECT_EQ(QuarnChipVersion(CByteArray("3BD896008031FE4400531210840F90000F", true)), 1U);
