@@ -135,6 +135,11 @@ void CReader::Disconnect(tDisconnectMode disconnectMode) {
     m_poPinpadHandler.reset();
 }
 
+CPKCS15& CReader::View() {
+    Card();
+    return m_oPKCS15;
+}
+
 CCard& CReader::Card() {
     if (!m_poCard)
         throw CMWException(VELNA_ERR_NO_CARD, __FILE__, __LINE__);
@@ -239,50 +244,23 @@ CByteArray CReader::GetRandom(unsigned long ulLen) { return Card().GetRandom(ulL
 
 CByteArray CReader::SendAPDU(const CByteArray& oCmdAPDU) { return Card().SendAPDU(oCmdAPDU); }
 
-unsigned long CReader::PinCount() {
-    Card();
-    return m_oPKCS15.PinCount();
-}
+unsigned long CReader::PinCount() { return View().PinCount(); }
 
-tPin CReader::GetPin(unsigned long ulIndex) {
-    Card();
-    return m_oPKCS15.GetPin(ulIndex);
-}
+tPin CReader::GetPin(unsigned long ulIndex) { return View().GetPin(ulIndex); }
 
-tPin CReader::GetPinByID(unsigned long ulPinRef) {
-    Card();
-    return m_oPKCS15.GetPinByRef(ulPinRef);
-}
+tPin CReader::GetPinByID(unsigned long ulPinRef) { return View().GetPinByRef(ulPinRef); }
 
-unsigned long CReader::CertCount() {
-    Card();
-    return m_oPKCS15.CertCount();
-}
+unsigned long CReader::CertCount() { return View().CertCount(); }
 
-tCert CReader::GetCert(unsigned long ulIndex) {
-    Card();
-    return m_oPKCS15.GetCert(ulIndex);
-}
+tCert CReader::GetCert(unsigned long ulIndex) { return View().GetCert(ulIndex); }
 
-tCert CReader::GetCertByID(unsigned long ulID) {
-    Card();
-    return m_oPKCS15.GetCertByID(ulID);
-}
+tCert CReader::GetCertByID(unsigned long ulID) { return View().GetCertByID(ulID); }
 
-unsigned long CReader::PrivKeyCount() {
-    Card();
-    return m_oPKCS15.PrivKeyCount();
-}
+unsigned long CReader::PrivKeyCount() { return View().PrivKeyCount(); }
 
-tPrivKey CReader::GetPrivKey(unsigned long ulIndex) {
-    Card();
-    return m_oPKCS15.GetPrivKey(ulIndex);
-}
+tPrivKey CReader::GetPrivKey(unsigned long ulIndex) { return View().GetPrivKey(ulIndex); }
 
-tPrivKey CReader::GetPrivKeyByID(unsigned long ulID) {
-    Card();
-    return m_oPKCS15.GetPrivKeyByID(ulID);
-}
+tPrivKey CReader::GetPrivKeyByID(unsigned long ulID) { return View().GetPrivKeyByID(ulID); }
 
 PinUsage CReader::GetPinUsage(const tPin& pin) {
     // Only PKI cards know what their PINs are for.

@@ -112,6 +112,8 @@ private:
 
     // The connected card; VELNA_ERR_NO_CARD without one.
     CCard& Card();
+    // The PKCS#15 view of the connected card; VELNA_ERR_NO_CARD without one.
+    CPKCS15& View();
     // After a refusal for want of a PIN: asks for the PIN with that reference and verifies it.
     void VerifyPinForFile(long lPinRef);
     // Gives the card the reader's PIN-pad handler when the settings and the reader allow it.
