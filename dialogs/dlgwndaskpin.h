@@ -1,0 +1,28 @@
+// The window that asks for one PIN (or PUK).
+#pragma once
+
+#include "dialogs/win32dialog.h"
+
+class QLineEdit;
+class QPushButton;
+
+class dlgWndAskPIN : public Win32Dialog {
+    Q_OBJECT
+
+public:
+    explicit dlgWndAskPIN(const Velna::Dlg::DialogRequest& request);
+
+    Velna::Dlg::DialogAnswer TakeAnswer() override;
+
+protected:
+    void PaintClient(QPainter& painter) override;
+
+private:
+    void OnEntryChanged();
+    void OnOk();
+
+    QString m_prompt;
+    QPushButton* m_ok;
+    QLineEdit* m_entry;
+    Velna::Dlg::PinBuffer m_pin;
+};
