@@ -1,0 +1,54 @@
+// The one exception type of the middleware's libraries: an error code from common/eidErrors.h plus
+// the source file and line that raised it. Raise by value with __FILE__ and __LINE__, catch by
+// reference; only this type crosses library boundaries inside the middleware.
+#ifndef JURN_COMMON_MWEXCEPTION_H
+#define JURN_COMMON_MWEXCEPTION_H
+
+#include "common/eidErrors.h"
+
+#include <exception>
+#include <string>
+
+namespace Velna {
+
+class CMWException : public std::exception {
+public:
+    CMWException(tErrorCode error, const char* file, long line);
+    CMWException(const CMWException&) = default;
+    CMWException& operator=(const CMWException&) = default;
+    ~CMWException() override;
+
+    tErrorCode GetError() const { return m_error; }
+    std::string GetFile() const { return m_file; }
+    long GetLine() const { return m_line; }
+
+    // The standard const what() is kept (its default text); this non-const one is what callers of
+    // the middleware have always used. There are no per-code texts here: the public SDK owns them.
+    using std::exception::what;
+    virtual const char* what();
+
+private:
+    tErrorCode m_error;
+    std::string m_file;
+    long m_line;
+};
+
+// Raised inside the card layer when the card asks for a PIN first: carries the card's reference of
+// that PIN so that exactly that PIN can be asked for and the command retried. Elsewhere it is
+// caught as a CMWException.
+class CNotAuthenticatedException : public CMWException {
+public:
+    CNotAuthenticatedException(tErrorCode error, long pinRef);
+    CNotAuthenticatedException(const CNotAuthenticatedException&) = default;
+    CNotAuthenticatedException& operator=(const CNotAuthenticatedException&) = default;
+    ~CNotAuthenticatedException() override;
+
+    long GetPinRef() const { return m_pinRef; }
+
+private:
+    long m_pinRef;
+};
+
+}  // namespace Velna
+
+#endif
