@@ -6,10 +6,10 @@
 
 #include "dialogs/dialogrunner.h"
 #include "dialogs/dialogs.h"
-#include "dialogs/dlgcomposer.h"
 #include "dialogs/dlglanguage.h"
 #include "dialogs/dlglog.h"
 #include "dialogs/pinpadprompts.h"
+#include "dialogs/requestbuilder.h"
 
 namespace Velna {
 namespace {
@@ -66,13 +66,10 @@ DlgRet PinWindowResult(const char* function, const DialogAnswer& answer, bool fi
     return DLG_OK;
 }
 
-DialogRequest NewRequest(DialogKind kind, DlgLanguage language)
+DialogAnswer Run(DialogRequest& request, const OpenedHandler& opened = {})
 {
-    DialogRequest request;
-    request.kind = kind;
-    request.language = language;
     request.parentWindow = g_applicationWindow.load();
-    return request;
+    return RunDialog(request, opened);
 }
 
 }  // namespace
@@ -90,18 +87,13 @@ DlgRet DlgAskPin(DlgPinOperation operation, DlgPinUsage usage, const wchar_t* pi
         ForgetLanguage();
         DLG_DEBUG("DlgAskPin() called with arguments usage: %d, PinName: %s, Operation:%d", usage,
                   Utf8(pinName).c_str(), operation);
-        if ((operation != DLG_PIN_OP_VERIFY && operation != DLG_PIN_OP_UNBLOCK_NO_CHANGE) ||
-            !UsableBuffer(pin, pinLength))
+        if (operation != DLG_PIN_OP_VERIFY && operation != DLG_PIN_OP_UNBLOCK_NO_CHANGE)
+            return Returns(function, DLG_BAD_PARAM);
+        std::optional<DialogRequest> request = AskPinRequest(operation, usage, pinName, pinInfo, CurrentLanguage());
+        if (!request || !UsableBuffer(pin, pinLength))
             return Returns(function, DLG_BAD_PARAM);
 
-        const DlgLanguage language = CurrentLanguage();
-        DialogRequest request = NewRequest(DialogKind::AskPin, language);
-        request.pinName = PinName(usage, pinName, language);
-        request.prompt = AskPinPrompt(operation, usage, pinName, language);
-        request.title = AskPinTitle(request.prompt, request.pinName, language);
-        request.digitsOnly1 = (pinInfo.flags & PIN_FLAG_DIGITS) != 0;
-
-        const DialogAnswer answer = RunDialog(request);
+        const DialogAnswer answer = Run(*request);
         const bool fits = answer.pin1.size() + 1 <= pinLength;
         const DlgRet result = PinWindowResult(function, answer, fits);
         if (result == DLG_OK)
@@ -125,22 +117,12 @@ DlgRet DlgAskPins(DlgPinOperation operation, DlgPinUsage usage, const wchar_t* p
             DLG_DEBUG("dlgsWin32: Performing operation UNBLOCK_CHANGE_NO_PUK");
         if (operation != DLG_PIN_OP_CHANGE && operation != DLG_PIN_OP_UNBLOCK_CHANGE && !noPuk)
             return Returns(function, DLG_BAD_PARAM);
-        if ((!noPuk && !UsableBuffer(pin1, pin1Length)) || !UsableBuffer(pin2, pin2Length))
+        std::optional<DialogRequest> request =
+            AskPinsRequest(operation, usage, pinName, pin1Info, pin2Info, CurrentLanguage());
+        if (!request || (!noPuk && !UsableBuffer(pin1, pin1Length)) || !UsableBuffer(pin2, pin2Length))
             return Returns(function, DLG_BAD_PARAM);
 
-        const DlgLanguage language = CurrentLanguage();
-        const std::optional<AskPinsSetup> setup = AskPinsPrompt(operation, usage, pinName, language);
-        if (!setup)
-            return Returns(function, DLG_BAD_PARAM);
-        DialogRequest request = NewRequest(DialogKind::AskPins, language);
-        request.prompt = setup->prompt;
-        request.unblockMode = setup->unblockMode;
-        request.noPuk = setup->noPuk;
-        request.title = AskPinsTitle(request.prompt, request.unblockMode, language);
-        request.digitsOnly1 = (pin1Info.flags & PIN_FLAG_DIGITS) != 0;
-        request.digitsOnly2 = (pin2Info.flags & PIN_FLAG_DIGITS) != 0;
-
-        const DialogAnswer answer = RunDialog(request);
+        const DialogAnswer answer = Run(*request);
         // Both PINs fit, or neither buffer is written.
         const bool fits = (noPuk || answer.pin1.size() + 1 <= pin1Length) && answer.pin2.size() + 1 <= pin2Length;
         const DlgRet result = PinWindowResult(function, answer, fits);
@@ -163,17 +145,12 @@ DlgRet DlgBadPin(DlgPinUsage usage, const wchar_t* pinName, uint32_t triesLeft, 
         DLG_DEBUG("DlgBadPin() called");
         if (usage == DLG_PIN_UNKNOWN && (pinName == nullptr || pinName[0] == L'\0'))
             return Returns(function, DLG_BAD_PARAM);
+        std::optional<DialogRequest> request =
+            BadPinRequest(usage, pinName, triesLeft, CurrentLanguage(), LanguageSettingAtLoad());
+        if (!request)
+            return Returns(function, DLG_BAD_PARAM);
 
-        const DlgLanguage language = CurrentLanguage();
-        const BadPinTexts texts =
-            BadPinLines(PinName(usage, pinName, language), triesLeft, language, LanguageSettingAtLoad());
-        DialogRequest request = NewRequest(DialogKind::BadPin, language);
-        request.triesLeft = triesLeft;
-        request.firstLine = texts.firstLine;
-        request.secondLine = texts.secondLine;
-        request.title = texts.title;
-
-        const DialogAnswer answer = RunDialog(request);
+        const DialogAnswer answer = Run(*request);
         if (answer.outcome == DialogAnswer::Outcome::Failed)
             return Returns(function, DLG_ERR);
         if (answer.outcome == DialogAnswer::Outcome::Ended &&
@@ -207,22 +184,17 @@ DlgRet DlgDisplayPinpadInfo(DlgPinOperation operation, const wchar_t* /*reader*/
     try {
         ForgetLanguage();
         DLG_DEBUG("DlgDisplayPinpadInfo() called");
-        const DlgLanguage language = CurrentLanguage();
-        const std::optional<PinpadTexts> texts = PinpadPromptTexts(operation, usage, pinName, message, language);
-        if (!texts)
+        std::optional<DialogRequest> request =
+            PinpadInfoRequest(operation, usage, pinName, message, CurrentLanguage());
+        if (!request)
             return Returns(function, DLG_BAD_PARAM);
-        DialogRequest request = NewRequest(DialogKind::PinpadInfo, language);
-        request.operation = operation;
-        request.nameLine = texts->nameLine;
-        request.message = texts->message;
-        request.title = PinpadTitle(operation, texts->nameLine, texts->message, language);
 
         const bool show = prompts.BeginShowing(handle != nullptr ? *handle : 0, shown, finished);
         if (handle != nullptr)
             *handle = shown;
         DialogAnswer answer = DialogAnswer::NoWindow();
         if (show)
-            answer = RunDialog(request, [shown](CloseHandler close) {
+            answer = Run(*request, [shown](CloseHandler close) {
                 PinpadPrompts::Instance().Opened(shown, std::move(close));
             });
         prompts.Ended(shown, finished);

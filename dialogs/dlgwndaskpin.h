@@ -14,6 +14,8 @@ public:
 
     Velna::Dlg::DialogAnswer TakeAnswer() override;
 
+    QStringList PaintedTexts() const override { return {m_prompt}; }
+
 protected:
     void PaintClient(QPainter& painter) override;
 

@@ -9,6 +9,8 @@ class dlgWndBadPIN : public Win32Dialog {
 public:
     explicit dlgWndBadPIN(const Velna::Dlg::DialogRequest& request);
 
+    QStringList PaintedTexts() const override { return {m_firstLine}; }
+
 protected:
     void PaintClient(QPainter& painter) override;
 

@@ -10,6 +10,8 @@ class dlgWndPinpadInfo : public Win32Dialog {
 public:
     explicit dlgWndPinpadInfo(const Velna::Dlg::DialogRequest& request);
 
+    QStringList PaintedTexts() const override { return {m_nameLine, m_message, m_note}; }
+
 protected:
     void PaintClient(QPainter& painter) override;
     int32_t DismissedResult() const override { return Velna::Dlg::RESULT_OK; }

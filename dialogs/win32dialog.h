@@ -37,6 +37,9 @@ public:
     // The result and, for the PIN windows, the entries; the entries are wiped from the window.
     virtual Velna::Dlg::DialogAnswer TakeAnswer();
 
+    // The texts that the window paints itself, top to bottom (its controls carry their own).
+    virtual QStringList PaintedTexts() const = 0;
+
 signals:
     void dialogEnded();
 
