@@ -44,6 +44,10 @@ bool PointsInto(const unsigned char* p, const unsigned char* begin, unsigned lon
 
 }  // namespace
 
+CByteArray::CByteArray() : CByteArray(0UL)
+{
+}
+
 CByteArray::CByteArray(unsigned long capacityHint)
     : m_data(nullptr), m_length(0),
       m_capacity(static_cast<uint32_t>(capacityHint > kMaxSize ? kMaxSize : capacityHint)),

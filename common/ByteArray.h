@@ -15,8 +15,9 @@ namespace Velna {
 
 class CByteArray {
 public:
+    CByteArray();
     // Empty; the hint is recorded as capacity but nothing is allocated.
-    explicit CByteArray(unsigned long capacityHint = 0);
+    explicit CByteArray(unsigned long capacityHint);
     // Copies length bytes from data; with a null data pointer the array holds length zero bytes.
     CByteArray(const unsigned char* data, unsigned long length, unsigned long capacityHint = 0);
     // hex false: the bytes of the text. hex true: pairs of hexadecimal digits (any other character

@@ -1,5 +1,6 @@
 #include "common/ByteArray.h"
 #include "common/MWException.h"
+#include "common/tests/ExpectError.h"
 
 #include <gtest/gtest.h>
 
@@ -30,18 +31,6 @@ CByteArray Counting(unsigned long n)
 CByteArray Bytes(std::vector<unsigned char> bytes)
 {
     return CByteArray(bytes.data(), bytes.size());
-}
-
-void ExpectError(tErrorCode code, const std::function<void()>& f, const char* what)
-{
-    try {
-        f();
-        ADD_FAILURE() << what << ": no exception";
-    } catch (const CMWException& e) {
-        EXPECT_EQ(e.GetError(), code) << what;
-        EXPECT_FALSE(e.GetFile().empty()) << what;
-        EXPECT_GT(e.GetLine(), 0) << what;
-    }
 }
 
 }  // namespace
@@ -128,6 +117,8 @@ TEST(ByteArray, AccessorsAndSlices)
     const CByteArray constEmpty;
     EXPECT_EQ(constEmpty.GetBytes(), nullptr);
     EXPECT_TRUE(CByteArray().Equals(CByteArray(7)));
+    CByteArray braced = {};  // callers may return {}
+    EXPECT_EQ(braced.Size(), 0u);
     EXPECT_FALSE(a.Equals(Counting(5)));
 }
 
