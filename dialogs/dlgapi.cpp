@@ -1,8 +1,9 @@
 // The six exported functions (and the PIN-pad handle reservation). Each checks its arguments,
 // composes the texts in the current language, lets a window run and turns its answer into a DlgRet;
 // nothing escapes as an exception.
-#include <QString>
 #include <atomic>
+
+#include "common/Util.h"
 
 #include "dialogs/dialogrunner.h"
 #include "dialogs/dialogs.h"
@@ -28,7 +29,7 @@ bool UsableBuffer(const wchar_t* buffer, uint32_t length)
 
 std::string Utf8(const wchar_t* text)
 {
-    return text == nullptr ? std::string("(null)") : QString::fromWCharArray(text).toUtf8().toStdString();
+    return text == nullptr ? std::string("(null)") : utilStringNarrow(text);
 }
 
 DlgRet Returns(const char* function, DlgRet result)

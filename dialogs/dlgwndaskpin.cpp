@@ -40,6 +40,12 @@ dlgWndAskPIN::dlgWndAskPIN(const DialogRequest& request)
     connect(cancel, &QPushButton::clicked, this, [this] { EndDialog(RESULT_CANCEL); });
 }
 
+dlgWndAskPIN::~dlgWndAskPIN()
+{
+    // Also what was typed before a cancel.
+    ClearPinEntry(m_entry);
+}
+
 void dlgWndAskPIN::OnEntryChanged()
 {
     m_ok->setEnabled(m_entry->text().size() >= kMinEntry);

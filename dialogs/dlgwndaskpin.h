@@ -11,6 +11,7 @@ class dlgWndAskPIN : public Win32Dialog {
 
 public:
     explicit dlgWndAskPIN(const Velna::Dlg::DialogRequest& request);
+    ~dlgWndAskPIN() override;
 
     Velna::Dlg::DialogAnswer TakeAnswer() override;
 

@@ -62,6 +62,18 @@ dlgWndAskPINs::dlgWndAskPINs(const DialogRequest& request)
     connect(cancel, &QPushButton::clicked, this, [this] { EndDialog(RESULT_CANCEL); });
 }
 
+dlgWndAskPINs::~dlgWndAskPINs()
+{
+    ClearEntries();
+}
+
+void dlgWndAskPINs::ClearEntries()
+{
+    for (QLineEdit* entry : {m_first, m_newPin, m_confirmation})
+        if (entry != nullptr)
+            ClearPinEntry(entry);
+}
+
 void dlgWndAskPINs::OnEntryChanged()
 {
     const bool firstLongEnough = m_noPuk || m_first->text().size() >= kMinEntry;
@@ -81,9 +93,7 @@ void dlgWndAskPINs::OnOk()
     if (m_first != nullptr)
         ReadPinEntry(m_first, m_pin1);
     ReadPinEntry(m_newPin, m_pin2);
-    for (QLineEdit* entry : {m_first, m_newPin, m_confirmation})
-        if (entry != nullptr)
-            ClearPinEntry(entry);
+    ClearEntries();
     EndDialog(RESULT_OK);
 }
 

@@ -11,6 +11,7 @@ class dlgWndAskPINs : public Win32Dialog {
 
 public:
     explicit dlgWndAskPINs(const Velna::Dlg::DialogRequest& request);
+    ~dlgWndAskPINs() override;
 
     Velna::Dlg::DialogAnswer TakeAnswer() override;
 
@@ -28,6 +29,7 @@ protected:
 private:
     void OnEntryChanged();
     void OnOk();
+    void ClearEntries();
 
     QString m_prompt;
     QString m_mismatchText;

@@ -10,6 +10,7 @@
 
 #include "dialogs/dlgfont.h"
 #include "dialogs/dlglog.h"
+#include "dialogs/x11geometry.h"
 
 using namespace Velna::Dlg;
 
@@ -97,13 +98,15 @@ QWindow* Win32Dialog::FindParentWindow(uint64_t parentWindow)
 void Win32Dialog::CentreOn(QWindow* parent)
 {
     QRect area;
-    if (parent != nullptr)
+    if (parent != nullptr && parent == m_foreignParent.data())
+        area = ForeignWindowGeometry(parent->winId()).value_or(QRect());
+    else if (parent != nullptr)
         area = parent->frameGeometry();
     if (!area.isValid() || area.isEmpty()) {
         QScreen* screen = QGuiApplication::primaryScreen();
         area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, width(), height());
     }
-    move(area.center() - QPoint(width() / 2, height() / 2));
+    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
 }
 
 bool Win32Dialog::DoModal()

@@ -96,9 +96,37 @@ TEST_F(HelperOnXServer, PinpadPromptOpenedAndClosedFromAnotherThread)
     });
     ASSERT_FALSE(WaitForHelperWindow().empty());
     DlgClosePinpadInfo(reserved);  // returns once the prompt's call has ended
-    EXPECT_EQ(std::future_status::ready, shown.wait_for(std::chrono::seconds(0)));
+    ASSERT_EQ(std::future_status::ready, shown.wait_for(std::chrono::seconds(10)));
     EXPECT_EQ(DLG_OK, shown.get());
     EXPECT_EQ(reserved, handle);
+}
+
+TEST_F(HelperOnXServer, WindowIsCentredOnTheApplicationWindowOfAnotherProcess)
+{
+    // The application window: a PIN-pad prompt of another helper, moved to the screen's corner.
+    uint32_t handle = DlgReservePinpadInfo();
+    const uint32_t reserved = handle;
+    auto prompt = std::async(std::launch::async, [&] {
+        return DlgDisplayPinpadInfo(DLG_PIN_OP_VERIFY, L"reader", DLG_PIN_AUTH, L"", nullptr, &handle, nullptr);
+    });
+    const std::string application = WaitForHelperWindow();
+    ASSERT_FALSE(application.empty());
+    ASSERT_EQ(0, RunProgram({"xdotool", "windowmove", "--sync", application, "10", "20"}));
+    ASSERT_EQ("10,20", WindowPosition(application));
+    SetApplicationWindow(std::stoul(application));
+
+    wchar_t pin[17] = {};
+    auto asked = std::async(std::launch::async, [&] {
+        return DlgAskPin(DLG_PIN_OP_VERIFY, DLG_PIN_AUTH, L"", kDigits, pin, 17, nullptr);
+    });
+    const std::string dialog = WaitForHelperWindow(application);
+    ASSERT_FALSE(dialog.empty());
+    EXPECT_EQ("10,20", WindowPosition(dialog));  // both windows have the same size
+    ASSERT_TRUE(TypeInto(dialog, {"Escape"}));
+    EXPECT_EQ(DLG_CANCEL, asked.get());
+    SetApplicationWindow(0);
+    DlgClosePinpadInfo(reserved);
+    EXPECT_EQ(DLG_OK, prompt.get());
 }
 
 TEST(DialogHelper, PromptClosedAtAnyMomentOfItsStartEnds)

@@ -89,14 +89,36 @@ int RunProgram(const std::vector<std::string>& argv, std::string* output)
     return WEXITSTATUS(status);
 }
 
-std::string WaitForHelperWindow()
+std::string WaitForHelperWindow(const std::string& except)
+{
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        std::string output;
+        if (RunProgram({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--class",
+                        "jurn-dlgswin32-helper"},
+                       &output) != 0)
+            return std::string();
+        size_t start = 0;
+        for (size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1) {
+            const std::string window = output.substr(start, end - start);
+            if (!window.empty() && window != except)
+                return window;
+        }
+        usleep(100 * 1000);  // only the excepted window so far; xdotool cannot wait for a second one
+    }
+    return std::string();
+}
+
+std::string WindowPosition(const std::string& window)
 {
     std::string output;
-    if (RunProgram({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--class",
-                    "jurn-dlgswin32-helper"},
-                   &output) != 0)
+    if (RunProgram({"xdotool", "getwindowgeometry", window}, &output) != 0)
         return std::string();
-    return output.substr(0, output.find('\n'));
+    const std::string label = "Position: ";
+    const size_t start = output.find(label);
+    if (start == std::string::npos)
+        return std::string();
+    const size_t end = output.find_first_of(" \n", start + label.size());
+    return output.substr(start + label.size(), end - start - label.size());
 }
 
 bool TypeInto(const std::string& window, const std::vector<std::string>& keys)

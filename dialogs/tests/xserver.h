@@ -25,9 +25,12 @@ private:
 // returned in `output` when given.
 int RunProgram(const std::vector<std::string>& argv, std::string* output = nullptr);
 
-// The id of the first visible window of the PIN dialog helper, waiting for it up to 20 seconds;
-// empty when none appeared.
-std::string WaitForHelperWindow();
+// The id of a visible window of the PIN dialog helper other than `except`, waiting for it up to
+// 20 seconds; empty when none appeared.
+std::string WaitForHelperWindow(const std::string& except = std::string());
+
+// The window's position on the screen, as "x,y"; empty when it cannot be read.
+std::string WindowPosition(const std::string& window);
 
 // Gives the window the keyboard focus, then types the keys (xdotool key names).
 bool TypeInto(const std::string& window, const std::vector<std::string>& keys);
