@@ -16,7 +16,8 @@ constexpr int kMinEntry = 4;
 
 dlgWndAskPIN::dlgWndAskPIN(const DialogRequest& request)
     : Win32Dialog("dlgWndAskPIN",
-                  LOG_DESTROY | LOG_SIZE | LOG_ACTIVATE | LOG_SETFOCUS | LOG_KILLFOCUS | LOG_CLOSE | LOG_NCACTIVATE),
+                  LOG_DESTROY | LOG_SIZE | LOG_ACTIVATE | LOG_SETFOCUS | LOG_KILLFOCUS | LOG_CLOSE | LOG_NCACTIVATE |
+                                      LOG_PAINT),
       m_prompt(QString::fromStdWString(request.prompt))
 {
     CreateWnd(QString::fromStdWString(request.title), kClientHeight, request.parentWindow);
@@ -55,7 +56,8 @@ void dlgWndAskPIN::OnOk()
 {
     if (!m_ok->isEnabled())
         return;
-    ReadPinEntry(m_entry, m_pin);
+    if (!ReadPinEntry(m_entry, m_pin))
+        return;
     ClearPinEntry(m_entry);
     EndDialog(RESULT_OK);
 }

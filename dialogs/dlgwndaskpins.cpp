@@ -90,9 +90,8 @@ void dlgWndAskPINs::OnOk()
         Client()->repaint();
         return;
     }
-    if (m_first != nullptr)
-        ReadPinEntry(m_first, m_pin1);
-    ReadPinEntry(m_newPin, m_pin2);
+    if ((m_first != nullptr && !ReadPinEntry(m_first, m_pin1)) || !ReadPinEntry(m_newPin, m_pin2))
+        return;
     ClearEntries();
     EndDialog(RESULT_OK);
 }

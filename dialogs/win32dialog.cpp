@@ -33,7 +33,8 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        DLG_DEBUG("Processing event WM_PAINT - Mapping mode: %d", 1);
+        if (m_owner->m_loggedEvents & LOG_PAINT)
+            DLG_DEBUG("Processing event WM_PAINT - Mapping mode: %d", 1);  // always text mode
         QPainter painter(this);
         painter.setPen(kTextColour);
         m_owner->PaintClient(painter);

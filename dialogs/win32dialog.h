@@ -87,6 +87,7 @@ protected:
         LOG_KILLFOCUS = 1 << 4,
         LOG_CLOSE = 1 << 5,
         LOG_NCACTIVATE = 1 << 6,
+        LOG_PAINT = 1 << 7,
     };
     // The class name in the destruction log line (the PIN-pad prompt logs another one).
     const char* m_destroyLogName;
