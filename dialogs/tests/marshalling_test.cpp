@@ -32,6 +32,25 @@ protected:
     }
 };
 
+// Closes the prompt on the GUI thread when the first call posted to the application arrives,
+// before it runs.
+class CloseBeforePostedCalls : public QObject {
+public:
+    explicit CloseBeforePostedCalls(uint32_t handle) : m_handle(handle) {}
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        if (target == qApp && event->type() == QEvent::MetaCall && !closed) {
+            closed = true;
+            DlgClosePinpadInfo(m_handle);
+        }
+        return false;
+    }
+    bool closed = false;
+
+private:
+    uint32_t m_handle;
+};
+
 void TypeAndConfirm(Win32Dialog* window, const char* entryName, const char* text)
 {
     QTest::keyClicks(Child<QLineEdit>(window, entryName), text);
@@ -174,6 +193,25 @@ TEST_F(DialogsInApplication, PinpadPromptClosedBeforeItsThreadStartsStillEnds)
         prompt.join();
         EXPECT_EQ(reserved, handle);
     }
+}
+
+TEST_F(DialogsInApplication, PinpadPromptClosedBeforeTheGuiThreadMadeItIsNeverShown)
+{
+    // The GUI thread may be busy (even sending the PIN-pad command itself) when the prompt is asked
+    // for; here it closes the prompt just before it would make the window.
+    uint32_t handle = DlgReservePinpadInfo();
+    const uint32_t reserved = handle;
+    CloseBeforePostedCalls closer(reserved);
+    qApp->installEventFilter(&closer);
+    std::thread prompt([&] {
+        EXPECT_EQ(DLG_OK, DlgDisplayPinpadInfo(DLG_PIN_OP_VERIFY, L"reader", DLG_PIN_AUTH, L"", nullptr, &handle,
+                                               nullptr));
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closer.closed; }, 10000));
+    qApp->removeEventFilter(&closer);
+    prompt.join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(nullptr, FindShownWindow<dlgWndPinpadInfo>());
 }
 
 TEST_F(DialogsInApplication, PinpadPromptClosedByTheUserEndsItsCall)
