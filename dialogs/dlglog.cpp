@@ -1,18 +1,32 @@
 #include "dialogs/dlglog.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
 
+#include "common/Log.h"
+
 namespace Velna::Dlg {
 namespace {
 
-// Hands one finished line to the middleware's logger.
+tLevel ToLevel(DlgLogLevel level)
+{
+    switch (level) {
+    case DlgLogLevel::Error:
+        return LEV_ERROR;
+    case DlgLogLevel::Warning:
+        return LEV_WARNING;
+    case DlgLogLevel::Debug:
+        break;
+    }
+    return LEV_DEBUG;
+}
+
+// Hands one finished line to the middleware's logger (which never throws).
 void WriteLine(DlgLogLevel level, const std::string& line)
 {
-    // LOGGER SEAM: MWLOG (common) has not landed yet; wired in once it has.
-    (void)level;
-    (void)line;
+    MWLOG(ToLevel(level), MOD_DIALOG, "%s", line.c_str());
 }
 
 }  // namespace

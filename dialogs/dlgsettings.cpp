@@ -1,12 +1,12 @@
 #include "dialogs/dlgsettings.h"
 
+#include "common/Config.h"
+
 namespace Velna::Dlg {
 
 std::wstring ReadLanguageSetting()
 {
-    // SETTINGS SEAM: CConfig (common) has not landed yet; until it does, the setting's built-in
-    // default applies.
-    return L"pt";
+    return CConfig::GetString(CConfig::VELNA_CONFIG_PARAM_GENERAL_LANGUAGE);
 }
 
 }  // namespace Velna::Dlg

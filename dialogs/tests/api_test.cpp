@@ -4,9 +4,13 @@
 
 #include <cstdlib>
 #include <cwchar>
+#include <fstream>
+#include <sstream>
 #include <thread>
 #include <unistd.h>
 
+#include "common/Config.h"
+#include "common/Util.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/helperlocation.h"
 
@@ -109,4 +113,27 @@ TEST(DialogFunctions, HelperIsFoundBesideTheLibrary)
     const std::string folder(self, std::string(self).rfind('/') + 1);
     EXPECT_EQ(folder + Dlg::kHelperProgramName, path);
     EXPECT_EQ(0, access(path.c_str(), X_OK)) << path;
+}
+
+TEST(DialogFunctions, CallsAreLoggedInTheDialogGroup)
+{
+    // The logger reads its settings on first use, which is the call below.
+    const std::string folder = std::string(std::getenv("HOME")) + "/dialog-logs";
+    ASSERT_EQ(0, system(("mkdir -p '" + folder + "'").c_str()));
+    CConfig::SetString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_LOGGING_DIRNAME,
+                       utilStringWiden(folder));
+    CConfig::SetString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_LOGGING_LEVEL, L"debug");
+
+    wchar_t pin[17] = {};
+    EXPECT_EQ(DLG_BAD_PARAM, DlgAskPin(DLG_PIN_OP_CHANGE, DLG_PIN_SIGN, L"Assinatura", kDigits, pin, 17, nullptr));
+    DlgClosePinpadInfo(4242);
+
+    std::ifstream file(folder + "/.JURN_0.log");
+    std::stringstream log;
+    log << file.rdbuf();
+    for (const char* line :
+         {" - dialog - DEBUG: DlgAskPin() called with arguments usage: 2, PinName: Assinatura, Operation:1\n",
+          " - dialog - DEBUG:   --> DlgAskPin() returns DLG_BAD_PARAM\n",
+          " - dialog - DEBUG: DlgClosePinpadInfo() called\n", " - dialog - DEBUG:   --> DlgClosePinpadInfo() returns\n"})
+        EXPECT_NE(std::string::npos, log.str().find(line)) << line << "\nin:\n" << log.str();
 }

@@ -85,6 +85,23 @@ TEST_F(DialogsInApplication, PinAskedOnTheGuiThreadWaitsInANestedLoop)
     EXPECT_STREQ(L"1357", pin);
 }
 
+TEST_F(DialogsInApplication, EachCallSpeaksTheLanguageSetAtThatTime)
+{
+    const struct {
+        const wchar_t* setting;
+        const char* secondLine;
+    } cases[] = {{L"fr", "PIN bloqué"}, {L"pt", "PIN bloqueado"}, {L"fr-FR", "PIN blocked"}};
+    for (const auto& c : cases) {
+        SetLanguageSetting(c.setting);
+        auto result = std::async(std::launch::async, [] { return DlgBadPin(DLG_PIN_AUTH, nullptr, 0, nullptr); });
+        auto* window = WaitForWindow<dlgWndBadPIN>();
+        ASSERT_NE(nullptr, window);
+        EXPECT_EQ(QString::fromUtf8(c.secondLine), Child<QLabel>(window, "secondLine")->text());
+        QTest::mouseClick(Child<QPushButton>(window, "okButton"), Qt::LeftButton);
+        EXPECT_EQ(DLG_OK, Await(result));
+    }
+}
+
 TEST_F(DialogsInApplication, PinLongerThanTheBufferIsAnErrorNotATruncation)
 {
     wchar_t pin[6] = L"abcde";
