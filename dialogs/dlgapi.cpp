@@ -20,7 +20,7 @@ using namespace Dlg;
 std::atomic<uint64_t> g_applicationWindow{0};
 
 // A buffer that cannot hold even the shortest PIN the windows accept, with its terminator.
-constexpr uint32_t kShortestUsableBuffer = 4 + 1;
+constexpr uint32_t kShortestUsableBuffer = kPinMinLength + 1;
 
 bool UsableBuffer(const wchar_t* buffer, uint32_t length)
 {

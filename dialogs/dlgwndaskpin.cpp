@@ -11,7 +11,6 @@ using namespace Velna::Dlg;
 
 namespace {
 constexpr int kClientHeight = 280;
-constexpr int kMinEntry = 4;
 }  // namespace
 
 dlgWndAskPIN::dlgWndAskPIN(const DialogRequest& request)
@@ -49,7 +48,7 @@ dlgWndAskPIN::~dlgWndAskPIN()
 
 void dlgWndAskPIN::OnEntryChanged()
 {
-    m_ok->setEnabled(m_entry->text().size() >= kMinEntry);
+    m_ok->setEnabled(m_entry->text().size() >= kPinMinLength);
 }
 
 void dlgWndAskPIN::OnOk()

@@ -11,7 +11,6 @@ using namespace Velna::Dlg;
 
 namespace {
 constexpr int kClientHeight = 263;
-constexpr int kMinEntry = 4;
 }  // namespace
 
 dlgWndAskPINs::dlgWndAskPINs(const DialogRequest& request)
@@ -76,9 +75,9 @@ void dlgWndAskPINs::ClearEntries()
 
 void dlgWndAskPINs::OnEntryChanged()
 {
-    const bool firstLongEnough = m_noPuk || m_first->text().size() >= kMinEntry;
-    m_ok->setEnabled(firstLongEnough && m_newPin->text().size() >= kMinEntry &&
-                     m_confirmation->text().size() >= kMinEntry);
+    const bool firstLongEnough = m_noPuk || m_first->text().size() >= kPinMinLength;
+    m_ok->setEnabled(firstLongEnough && m_newPin->text().size() >= kPinMinLength &&
+                     m_confirmation->text().size() >= kPinMinLength);
 }
 
 void dlgWndAskPINs::OnOk()

@@ -7,6 +7,10 @@
 
 namespace Velna::Dlg {
 
+// The entry boxes accept 4 to 8 characters, whatever the caller's DlgPinInfo says.
+constexpr int kPinMinLength = 4;
+constexpr int kPinMaxLength = 8;
+
 // Wipes memory in a way the optimiser may not drop.
 inline void WipeMemory(void* data, size_t size)
 {
@@ -16,8 +20,7 @@ inline void WipeMemory(void* data, size_t size)
 
 class PinBuffer {
 public:
-    // The entry boxes take at most 8 characters.
-    static constexpr size_t kCapacity = 8;
+    static constexpr size_t kCapacity = kPinMaxLength;
 
     PinBuffer() = default;
     PinBuffer(const PinBuffer& other) { *this = other; }

@@ -6,9 +6,6 @@
 namespace Velna::Dlg {
 namespace {
 
-// The entry boxes' limit: they accept at most this many characters.
-constexpr int kEntryLimit = 8;
-
 // Overwrites the characters when this is the last reference to them, then lets them go.
 void WipeString(QString& text)
 {
@@ -25,7 +22,7 @@ QLineEdit* MakePinEntry(QWidget* parent, const char* name, bool digitsOnly, int 
     entry->setObjectName(QString::fromLatin1(name));
     entry->setGeometry(x, y, width, height);
     entry->setEchoMode(QLineEdit::Password);
-    entry->setMaxLength(kEntryLimit);
+    entry->setMaxLength(kPinMaxLength);
     entry->setContextMenuPolicy(Qt::NoContextMenu);
     if (digitsOnly)
         entry->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), entry));
