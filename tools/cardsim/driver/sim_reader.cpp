@@ -143,6 +143,10 @@ SimReader::Result SimReader::transmit(const Bytes& command, Bytes& response) {
 
 SimReader::Result SimReader::exchange(Lock& lock, const Bytes& command, Bytes& response) {
   auto fault = std::find_if(faults_.begin(), faults_.end(), [&](const Fault& f) { return startsWith(command, f.match); });
+  if (fault != faults_.end() && fault->skip > 0) {
+    --fault->skip;
+    fault = faults_.end();
+  }
   if (fault != faults_.end()) {
     Fault f = *fault;
     faults_.erase(fault);
@@ -397,23 +401,30 @@ std::string SimReader::doFault(const std::vector<std::string>& w) {
     faults_.clear();
     return "ok\n";
   }
-  if (w.size() < 3) return "error fault needs a match and an action\n";
+  // fault MATCH [skip N] ACTION [ARGUMENT]
+  std::vector<std::string> a(w.begin() + 1, w.end());
+  if (a.size() < 2) return "error fault needs a match and an action\n";
   Fault f;
-  if (w[1] != "*") f.match = fromHex(w[1]);
-  const std::string& action = w[2];
-  if (action == "comm-error" && w.size() == 3) {
+  if (a[0] != "*") f.match = fromHex(a[0]);
+  a.erase(a.begin());
+  if (a.size() >= 3 && a[0] == "skip") {
+    f.skip = parseUnsigned(a[1], "skip count");
+    a.erase(a.begin(), a.begin() + 2);
+  }
+  const std::string& action = a[0];
+  if (action == "comm-error" && a.size() == 1) {
     f.action = Fault::Action::CommError;
-  } else if (action == "remove" && w.size() == 3) {
+  } else if (action == "remove" && a.size() == 1) {
     f.action = Fault::Action::Remove;
-  } else if (action == "answer" && w.size() == 4) {
+  } else if (action == "answer" && a.size() == 2) {
     f.action = Fault::Action::Answer;
-    f.answer = fromHex(w[3]);
+    f.answer = fromHex(a[1]);
     if (f.answer.size() < 2 || f.answer.size() > 258) return "error an answer has 2 to 258 bytes\n";
-  } else if (action == "delay" && w.size() == 4) {
+  } else if (action == "delay" && a.size() == 2) {
     f.action = Fault::Action::Delay;
-    f.delay = std::chrono::milliseconds(parseUnsigned(w[3], "delay"));
+    f.delay = std::chrono::milliseconds(parseUnsigned(a[1], "delay"));
   } else {
-    return "error fault actions: comm-error, remove, answer <hex>, delay <ms>\n";
+    return "error fault MATCH [skip N] comm-error | remove | answer HEX | delay MS\n";
   }
   faults_.push_back(std::move(f));
   return "ok\n";
