@@ -45,16 +45,7 @@ const BenchReader& Bench::reader(const std::string& indexOrName) const {
 }
 
 void Bench::reset() const {
-  for (const BenchReader& r : readers_) {
-    ControlClient c = control(r);
-    std::string status;
-    c.request("status", &status);
-    if (status.find("card=present") != std::string::npos) c.remove();
-    c.request("keypad clear");
-    c.request("fault clear");
-    c.request("pinpad " + r.pinpad);
-    c.clearLog();
-  }
+  for (const BenchReader& r : readers_) control(r).request("reset");
 }
 
 }  // namespace cardsim

@@ -327,6 +327,15 @@ std::string SimReader::handleRequest(const std::string& line) {
       insertLocked(std::move(removed_), cardLabel_);
       return "ok\n";
     }
+    if (command == "reset" && w.size() == 1) {
+      removeLocked();
+      removed_.reset();
+      keypad_.clear();
+      faults_.clear();
+      pinpad_ = config_.pinpad;
+      log_.clear();
+      return "ok\n";
+    }
     if (command == "remove" && w.size() == 1) {
       if (!card_) return "error no card in the reader\n";
       removeLocked();
