@@ -1,0 +1,35 @@
+#pragma once
+// The simulated readers of a running bench (a pcscd started by tools/cardsim/cardsim-bench), as
+// its folder describes them in readers.tsv.
+#include <string>
+#include <vector>
+
+#include "control/control_client.h"
+
+namespace cardsim {
+
+struct BenchReader {
+  std::string name;     // the FRIENDLYNAME; pcscd lists it with " 00 00" or similar appended
+  std::string pinpad;   // PinpadKind name
+  std::string control;  // control socket path
+};
+
+class Bench {
+ public:
+  // The bench in $CARDSIM_DIR, else the folder of $PCSCLITE_CSOCK_NAME. Throws
+  // std::runtime_error when neither names a readable bench.
+  static Bench fromEnvironment();
+  explicit Bench(std::string dir);
+
+  const std::string& dir() const { return dir_; }
+  const std::vector<BenchReader>& readers() const { return readers_; }
+  // The reader at an index, or the first one whose name contains the text.
+  const BenchReader& reader(const std::string& indexOrName) const;
+  ControlClient control(const BenchReader& reader) const { return ControlClient(reader.control); }
+
+ private:
+  std::string dir_;
+  std::vector<BenchReader> readers_;
+};
+
+}  // namespace cardsim
