@@ -28,28 +28,29 @@ std::vector<Profile> nationalProfiles() {
   return out;
 }
 
+const Profile& profile(const std::string& image) {
+  for (const Profile& p : allProfiles())
+    if (p.image == image) return p;
+  throw std::invalid_argument("no profile " + image);
+}
+
 std::string imagesDir() {
   const char* dir = std::getenv("JURN_CARDSIM_IMAGES");
   if (!dir || !*dir) throw std::runtime_error("JURN_CARDSIM_IMAGES is not set");
   return dir;
 }
 
-// The national card tests use the first reader, a plain one.
-const char* const kReader = "0";
-
 std::string imagePath(const std::string& card) { return imagesDir() + "/cards/" + card + "/image.json"; }
 
-static Bytes readAll(const std::string& path) {
+Bytes readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot open " + path);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 Bytes cardFile(const std::string& card, const std::string& path) {
-  return readAll(imagesDir() + "/cards/" + card + "/files/" + path + ".bin");
+  return readFile(imagesDir() + "/cards/" + card + "/files/" + path + ".bin");
 }
-
-Bytes readPem(const std::string& path) { return readAll(path); }
 
 std::string pinBlock(const std::string& pin) {
   Bytes block(pin.begin(), pin.end());
@@ -57,32 +58,66 @@ std::string pinBlock(const std::string& pin) {
   return toHex(block);
 }
 
-void NationalCardTest::TearDown() {
-  session_.reset();
-  if (control_) {
-    try {
-      control_->remove();
-    } catch (const std::exception&) {
-      // Nothing was inserted or the bench is gone; the next test inserts its own card.
+std::string tx(CardConnection& card, const std::string& commandHex) { return toHex(card.transmit(fromHex(commandHex))); }
+
+std::string statusOf(CardConnection& card, const std::string& commandHex) {
+  std::string answer = tx(card, commandHex);
+  return answer.substr(answer.size() - 4);
+}
+
+std::string selectApplet(const Profile& p) { return p.kal ? "00A4040C07604632FF005503" : "00A4040C07604632FF005502"; }
+
+Bytes readWholeFile(CardConnection& card, const Profile& p, const std::string& path) {
+  const int chip = p.chip;
+  auto expect9000 = [](const Bytes& r, const std::string& what) {
+    if (r.size() < 2 || r[r.size() - 2] != 0x90 || r.back() != 0x00)
+      throw std::runtime_error(what + " answered " + toHex(r));
+  };
+  const Bytes fids = fromHex(path);
+  if (chip == 0) {
+    for (std::size_t i = 0; i < fids.size(); i += 2)
+      expect9000(card.transmit(Bytes{0x00, 0xA4, 0x00, 0x0C, 0x02, fids[i], fids[i + 1]}), "SELECT");
+  } else {
+    expect9000(card.transmit(fromHex(selectApplet(p))), "SELECT applet");
+    Bytes select{0x00, 0xA4, 0x09, 0x0C, static_cast<std::uint8_t>(fids.size() - 2)};
+    select.insert(select.end(), fids.begin() + 2, fids.end());
+    expect9000(card.transmit(select), "SELECT");
+  }
+  const std::size_t chunk = chip == 0 ? 256 : 231;
+  Bytes out;
+  for (std::size_t offset = 0;; offset += chunk) {
+    Bytes read{0x00, 0xB0, static_cast<std::uint8_t>(offset >> 8), static_cast<std::uint8_t>(offset), 0x00};
+    Bytes r = card.transmit(read);
+    if (r.size() == 2 && r[0] == 0x6C) {
+      read[4] = r[1];
+      r = card.transmit(read);
     }
+    if (r.size() == 2 && r[0] == 0x6B && r[1] == 0x00 && offset > 0) break;
+    expect9000(r, "READ BINARY");
+    out.insert(out.end(), r.begin(), r.end() - 2);
+    if (r.size() < chunk) break;
   }
+  return out;
 }
 
-ControlClient& NationalCardTest::control() {
-  if (!control_) {
-    bench_ = std::make_unique<Bench>(Bench::fromEnvironment());
-    const BenchReader& reader = bench_->reader(kReader);
-    reader_ = reader.name;
-    control_ = std::make_unique<ControlClient>(bench_->control(reader));
+CardConnection& NationalCardTest::insertCard(const std::string& card, DWORD protocols) {
+  connection_.reset();
+  std::string status;
+  reader().request("status", &status);
+  if (status.find("card=present") != std::string::npos) {
+    reader().remove();
+    // Let pcscd see the card go before the next one comes, or it may hand out a stale state.
+    if (!waitForPresence(context(), name_, false, std::chrono::seconds(5)))
+      throw std::runtime_error("pcscd did not see the card leave " + name_);
   }
+  name_ = insert(kReader, imagePath(card));
+  connection_ = std::make_unique<CardConnection>(context(), name_, protocols);
+  return *connection_;
+}
+
+ControlClient& NationalCardTest::reader() {
+  if (!control_) control_.emplace(control(kReader));
   return *control_;
-}
-
-PcscSession& NationalCardTest::insert(const std::string& card, DWORD protocols) {
-  session_.reset();
-  control().insert(imagePath(card));
-  session_ = std::make_unique<PcscSession>(reader_, protocols);
-  return *session_;
 }
 
 namespace {
@@ -107,7 +142,7 @@ struct BnFree {
 }  // namespace
 
 bool verifiesWith(const std::string& certPem, const Bytes& signature, const Bytes& message, const char* digest) {
-  Bytes pem = readPem(certPem);
+  Bytes pem = readFile(certPem);
   std::unique_ptr<BIO, BioFree> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
   std::unique_ptr<X509, X509Free> cert(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
   if (!cert) throw std::runtime_error("cannot read " + certPem);
@@ -123,7 +158,7 @@ bool verifiesWith(const std::string& certPem, const Bytes& signature, const Byte
 }
 
 Bytes rootKeyModulus() {
-  Bytes pem = readPem(imagesDir() + "/pki/keys/cvca.key.pem");
+  Bytes pem = readFile(imagesDir() + "/pki/keys/cvca.key.pem");
   std::unique_ptr<BIO, BioFree> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
   std::unique_ptr<EVP_PKEY, PkeyFree> key(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr));
   BIGNUM* raw = nullptr;

@@ -1,4 +1,4 @@
-#include "national/national_profile.h"
+#include "profiles/national/national_profile.h"
 
 #include <algorithm>
 #include <stdexcept>

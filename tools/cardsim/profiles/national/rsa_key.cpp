@@ -1,4 +1,4 @@
-#include "national/rsa_key.h"
+#include "profiles/national/rsa_key.h"
 
 #include <stdexcept>
 

@@ -13,7 +13,7 @@
 
 #include "engine/card.h"
 #include "engine/profile.h"
-#include "national/rsa_key.h"
+#include "profiles/national/rsa_key.h"
 
 namespace cardsim {
 
