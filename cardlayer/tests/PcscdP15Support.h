@@ -29,8 +29,8 @@ const char* const SIGN_PIN = "123456";
 const char* const AUTH_PUK = "12345678";
 
 // The national card's applets.
-const char* const VOB_AID = "604632FF000055" "02";
-const char* const KAL_AID = "604632FF000055" "03";
+const char* const VOB_AID = "604632FF005502";
+const char* const KAL_AID = "604632FF005503";
 
 inline std::string ImagesDir() { return JURN_CARDSIM_IMAGES_DIR; }
 inline std::string ImagePath(const std::string& card) { return ImagesDir() + "/cards/" + card + "/image.json"; }
@@ -73,9 +73,9 @@ protected:
         bench = std::make_unique<cardsim::Bench>(cardsim::Bench::fromEnvironment());
         const cardsim::BenchReader& reader = bench->reader(readerName);
         control = std::make_unique<cardsim::ControlClient>(bench->control(reader));
-        control->insert(ImagePath(card));
         pcscName = PcscNameOf(reader.name);
-        WaitForCard();
+        control->insert(ImagePath(card));
+        WaitForCard(true);
         unsigned long protocol = 0;
         const tCardHandle hCard = context.m_oPCSC.Connect(pcscName, PCSC_SHARE_SHARED, PCSC_PROTOCOL_T0_OR_T1, &protocol);
         EXPECT_NE(0u, hCard);
@@ -90,6 +90,8 @@ protected:
         return *this->card;
     }
 
+    // Takes the card out, and waits until pcscd has seen it go, so that the next card inserted is
+    // never taken for this one.
     void TearDown() override {
         card.reset();
         handler.reset();
@@ -99,6 +101,8 @@ protected:
             } catch (const std::exception&) {
                 // The bench is gone: nothing is left in the reader.
             }
+            WaitForCard(false);
+            control.reset();
         }
     }
 
@@ -143,14 +147,14 @@ private:
         return friendlyName;
     }
 
-    void WaitForCard() {
+    void WaitForCard(bool present) {
         tReaderInfo info;
         info.csReader = pcscName;
-        for (int i = 0; i < 50 && (info.ulEventState & PCSC_STATE_PRESENT) == 0; i++) {
+        auto shows = [&] { return ((info.ulEventState & PCSC_STATE_PRESENT) != 0) == present; };
+        context.m_oPCSC.GetStatusChange(0, &info, 1);
+        for (int i = 0; i < 50 && !shows(); i++)
             context.m_oPCSC.GetStatusChange(100, &info, 1);
-            info.ulCurrentState = info.ulEventState & ~PCSC_STATE_CHANGED;
-        }
-        ASSERT_NE(0u, info.ulEventState & PCSC_STATE_PRESENT) << "no card in " << pcscName;
+        ASSERT_TRUE(shows()) << pcscName << (present ? ": no card came" : ": the card did not go");
     }
 };
 

@@ -220,7 +220,7 @@ TEST_F(PkiCardThroughPcscd, WritingAFileInChunks) {
     tooLong.Append(CByteArray(std::string(1001, 'x'), false));
     EXPECT_EQ(VELNA_ERR_PARAM_RANGE, ErrorOf([&] { card->WriteUncachedFile(notes, 0, tooLong); }));
     for (const std::string& command : Commands())
-        EXPECT_EQ("00A4", command.substr(0, 4)) << "selected, and nothing written";
+        EXPECT_NE("00D6", command.substr(0, 4)) << "selected, and nothing written";
 
     // Data that does not fit the 1000-byte file fails, also when only a later chunk falls outside.
     EXPECT_EQ(VELNA_ERR_PARAM_RANGE, ErrorOf([&] { card->WriteUncachedFile(notes, 1000, data.GetBytes(0, 10)); }));

@@ -110,11 +110,17 @@ TEST_F(PinpadThroughPcscd, EachReaderKindVerifiesAndChangesWithItsStructures) {
 
         // Change: current PIN, new PIN and its confirmation on the keypad.
         control->clearLog();
-        if (reader.changeAsksCurrent)
+        if (reader.changeAsksCurrent) {
             control->keypad({AUTH_PIN, "2580", "2580"});
-        else
+            EXPECT_TRUE(Run(PIN_OP_CHANGE, auth));
+        } else {
+            // The national card refuses such a change: a wrong current PIN (the current block is
+            // left empty), or wrong data (the new block is).
             control->keypad({"2580", "2580"});
-        EXPECT_EQ(reader.changeAsksCurrent, Run(PIN_OP_CHANGE, auth));
+            bool accepted = false;
+            ErrorOf([&] { accepted = Run(PIN_OP_CHANGE, auth); });
+            EXPECT_FALSE(accepted);
+        }
         requests = PinRequests();
         ASSERT_FALSE(requests.empty());
         EXPECT_EQ(reader.modifyCode, requests[0].first);
