@@ -77,7 +77,7 @@ private:
     tPKCSFile& FileOf(tPKCSFileName name);
 
     CCard* m_poCard = nullptr;
-    CContext* m_poContext = nullptr;
+    [[maybe_unused]] CContext* m_poContext = nullptr;  // lent by the reader; the view reads through the card
 
     std::string m_csSerialNr;
     std::string m_csLabel;

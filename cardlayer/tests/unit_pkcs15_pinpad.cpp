@@ -5,6 +5,8 @@
 #include "cardlayer/Pinpad.h"
 #include "cardlayer/PinpadVendors.h"
 #include "cardlayer/tests/P15TestFiles.h"
+#include "cardlayer/tests/ScriptedPinDialogs.h"
+#include "common/MWException.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +141,32 @@ TEST(Pinpad, GemPcDisplayTexts) {
     EXPECT_EQ("PIN bloqueado   ", text.substr(144, 16));
     const CByteArray unblock = GemPcPinpad::DisplayTexts(PIN_OP_UNBLOCK_NO_PUK, 9);
     EXPECT_EQ("PUK             ", std::string(reinterpret_cast<const char*>(unblock.GetBytes()) + 5, 16));
+}
+
+// A handler whose control requests can be sent by the test.
+class CPromptingPinpad : public GenericPinpad {
+public:
+    using GenericPinpad::GenericPinpad;
+    using GenericPinpad::PinpadControl;
+};
+
+TEST(Pinpad, APromptClosedBeforeItShowsIsStillClosed) {
+    CScriptedPinDialogs dialogs;
+    CContext context;
+    CPromptingPinpad pinpad(&context, 0, "Jurn Sim PinPad B");
+    // Without a card the request fails at once, mostly before the prompt's thread has shown it;
+    // every prompt must still end, and end before the request returns.
+    const int requests = 50;
+    for (int i = 0; i < requests; i++) {
+        EXPECT_THROW(pinpad.PinpadControl(CTL_ACR83_VERIFY, CByteArray("00", true), PIN_OP_CHANGE, 2, "PIN", nullptr),
+                     CMWException);
+        EXPECT_EQ(static_cast<size_t>(i + 1), dialogs.PromptsShown());
+        EXPECT_EQ(0u, dialogs.PromptsOpen());
+    }
+    const auto calls = dialogs.Calls();
+    EXPECT_EQ(DLG_PIN_OP_CHANGE, calls[0].operation);
+    EXPECT_EQ(DLG_PIN_SIGN, calls[0].usage);
+    EXPECT_EQ(L"PIN", calls[0].name);
 }
 
 TEST(Pinpad, GemsafeCards) {
