@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/card.h"
+#include "fuzz/apdu_stream.h"
 
 namespace {
 
@@ -27,12 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     card.transmit(cardsim::fromHex("002000810831323334FFFFFFFF"));
     card.transmit(cardsim::fromHex("0020008208313233343536FFFF"));
   }
-  for (std::size_t at = 1; at < size;) {
-    const std::size_t length = data[at++];
-    const std::size_t take = length < size - at ? length : size - at;
-    cardsim::Bytes answer = card.transmit(cardsim::Bytes(data + at, data + at + take));
-    if (answer.size() < 2 || answer.size() > 258) __builtin_trap();
-    at += take;
-  }
+  cardsim::sendApduStream(card, data + 1, size - 1);
   return 0;
 }
