@@ -1,0 +1,120 @@
+#include "common/ConfigRead.h"
+
+#include "common/Folders.h"
+#include "common/MWException.h"
+#include "common/Registry.h"
+#include "common/Utf16.h"
+#include "common/Util.h"
+
+#include <cstdint>
+#include <cwctype>
+
+namespace Velna {
+namespace ConfigRead {
+
+namespace {
+
+const wchar_t kInstall[] = L"$install";
+const wchar_t kHome[] = L"$home";
+const wchar_t kCommon[] = L"$common";
+
+bool StartsWith(const std::wstring& text, const wchar_t* marker) {
+    return text.compare(0, std::char_traits<wchar_t>::length(marker), marker) == 0;
+}
+
+// The user's application-data folder, or the all-users one when it is unknown or lies in the
+// system's own folder (a service account); empty when neither is known.
+std::wstring BaseFolder() {
+    std::string folder = UserDataFolder();
+    const std::string system = SystemFolder();
+    if (folder.empty() || folder == system || folder.compare(0, system.size() + 1, system + "/") == 0)
+        folder = AllUsersDataFolder();
+    return utilStringWiden(folder);
+}
+
+const wchar_t kInstallKey[] = L"install_dirname";
+const wchar_t kInstallSection[] = L"general";
+
+bool SameName(const std::wstring& a, const wchar_t* b) {
+    if (a.size() != std::char_traits<wchar_t>::length(b))
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::towlower(a[i]) != std::towlower(b[i]))
+            return false;
+    return true;
+}
+
+std::wstring InstallFolder() {
+    for (CConfig::tLocation location : {CConfig::USER, CConfig::MACHINE}) {
+        try {
+            std::wstring value = Text(location, kInstallKey, kInstallSection);
+            if (StartsWith(value, kInstall))
+                throw CMWException(VELNA_ERR_PARAM_BAD, __FILE__, __LINE__);
+            return Expand(value);
+        } catch (const CMWException&) {
+            if (location == CConfig::MACHINE)
+                throw;
+        }
+    }
+    return std::wstring();  // not reached: the machine store's error is raised above
+}
+
+}  // namespace
+
+HKEY RootOf(CConfig::tLocation location) {
+    return location == CConfig::USER ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+}
+
+std::wstring SectionKey(const std::wstring& section) {
+    std::wstring key = L"Software\\JURN\\" + section;
+    if (key.size() > 259)
+        throw CMWException(VELNA_CONF, __FILE__, __LINE__);
+    return key;
+}
+
+std::wstring Text(CConfig::tLocation location, const std::wstring& key, const std::wstring& section) {
+    unsigned char buffer[512] = {};
+    unsigned long type = 0;
+    unsigned long size = sizeof buffer;
+    ReadReg(RootOf(location), SectionKey(section).c_str(), key.c_str(), &type, buffer, &size);
+    if (size < 2 || (buffer[0] == 0 && buffer[1] == 0))
+        return std::wstring();
+    if (size == 2)
+        return Utf16LeToWide(buffer, 2);
+    return Utf16LeToWide(buffer, size - 2);  // less the terminating character
+}
+
+long Number(CConfig::tLocation location, const std::wstring& key, const std::wstring& section) {
+    unsigned char buffer[4] = {};
+    unsigned long type = 0;
+    unsigned long size = sizeof buffer;
+    ReadReg(RootOf(location), SectionKey(section).c_str(), key.c_str(), &type, buffer, &size);
+    uint32_t value = static_cast<uint32_t>(buffer[0]) | (static_cast<uint32_t>(buffer[1]) << 8) |
+                     (static_cast<uint32_t>(buffer[2]) << 16) | (static_cast<uint32_t>(buffer[3]) << 24);
+    return static_cast<int32_t>(value);
+}
+
+bool RefersToItself(const std::wstring& key, const std::wstring& section, const std::wstring& text) {
+    // Names are matched as the store matches them, without regard to letter case.
+    return StartsWith(text, kInstall) && SameName(key, kInstallKey) && SameName(section, kInstallSection);
+}
+
+std::wstring Expand(const std::wstring& text) {
+    if (text.empty() || text[0] != L'$')
+        return text;
+    if (StartsWith(text, kInstall))
+        return InstallFolder() + text.substr(std::char_traits<wchar_t>::length(kInstall));
+    const bool home = StartsWith(text, kHome);
+    const bool common = !home && StartsWith(text, kCommon);
+    if (!home && !common)
+        return text;
+    std::wstring base = BaseFolder();
+    if (base.empty())
+        return text;
+    if (home)
+        return base + text.substr(std::char_traits<wchar_t>::length(kHome));
+    return base + L"/jurn" + text.substr(std::char_traits<wchar_t>::length(kCommon));
+}
+
+}  // namespace ConfigRead
+}  // namespace Velna

@@ -1,0 +1,34 @@
+#pragma once
+// How CConfig reads one value from one store and expands folder markers; shared by its operations.
+#include "common/Config.h"
+#include "common/Registry.h"
+
+#include <string>
+
+namespace Velna {
+namespace ConfigRead {
+
+HKEY RootOf(CConfig::tLocation location);
+
+// The registry key path of a section; VELNA_CONF when it would exceed 259 characters.
+std::wstring SectionKey(const std::wstring& section);
+
+// One text value, unexpanded, as the registry returns it into a 512-byte buffer: VELNA_CONF when
+// the section's key cannot be opened, VELNA_ERR_PARAM_BAD when the value is missing or longer
+// than 255 UTF-16 code units. The stored type is not looked at.
+std::wstring Text(CConfig::tLocation location, const std::wstring& key, const std::wstring& section);
+
+// One number: the first 4 bytes of the value as a little-endian 32-bit number, sign-extended;
+// the same errors, VELNA_ERR_PARAM_BAD also for a value longer than 4 bytes.
+long Number(CConfig::tLocation location, const std::wstring& key, const std::wstring& section);
+
+// True for an "install_dirname" value that starts with "$install": it cannot be expanded.
+bool RefersToItself(const std::wstring& key, const std::wstring& section, const std::wstring& text);
+
+// Replaces a leading "$install", "$home" or "$common". "$install" raises the stores' error when
+// "install_dirname" is readable in neither store; a stored "install_dirname" that itself starts
+// with "$install" counts as unreadable.
+std::wstring Expand(const std::wstring& text);
+
+}  // namespace ConfigRead
+}  // namespace Velna

@@ -1,0 +1,27 @@
+#pragma once
+// The files of one log group: which file the next line goes to, rotation by size, and opening.
+// Runs only while LogMutex is held.
+#include "common/UniqueFd.h"
+
+#include <string>
+
+namespace Velna {
+
+struct LogFileSet {
+    std::string directory;  // UTF-8; becomes "." for good when it does not exist
+    std::string prefix;     // UTF-8
+    std::string group;      // UTF-8; empty for the common files
+    long fileSize = 0;      // 0 or less: one file without limit
+    long fileCount = 2;     // raised to 2 (and capped to 9999) when first used
+
+    // The file for the next line: the first of _0 .. _(count-1) that is missing or not yet full;
+    // when all are full, _0 is deleted, the others move down by one and the last one is new.
+    std::string ChooseFile();
+};
+
+// Opens a log file for appending: created 0600, never through a symbolic link. Transient errors
+// are retried for up to two seconds; any other failure (a permission error among them) is final.
+UniqueFd OpenLogFile(const std::string& path);
+bool IsTransientOpenError(int error);
+
+}  // namespace Velna

@@ -1,0 +1,137 @@
+#include "common/RegistryStore.h"
+
+#include "common/FileLock.h"
+#include "common/Folders.h"
+#include "common/UniqueFd.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+namespace Velna {
+
+namespace {
+
+std::string EnvOr(const char* name, const std::string& fallback) {
+    const char* value = std::getenv(name);
+    return (value != nullptr && value[0] != '\0') ? std::string(value) : fallback;
+}
+
+std::string FolderOf(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// ENOENT: a store that does not exist yet is an empty store.
+bool ReadWhole(const std::string& path, std::string& content, bool& missing) {
+    content.clear();
+    missing = false;
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.Valid()) {
+        missing = (errno == ENOENT);
+        return missing;
+    }
+    char buffer[8192];
+    for (;;) {
+        ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        content.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+}  // namespace
+
+RegistryStore::RegistryStore(std::string path, tScope scope) : m_path(std::move(path)), m_scope(scope) {}
+
+RegistryStore RegistryStore::User() {
+    std::string config = UserConfigFolder();
+    return RegistryStore(EnvOr("JURN_USER_REGISTRY", config.empty() ? "" : config + "/jurn/registry"),
+                         tScope::USER);
+}
+
+RegistryStore RegistryStore::Machine() {
+    return RegistryStore(EnvOr("JURN_MACHINE_REGISTRY", SystemFolder() + "/registry"), tScope::MACHINE);
+}
+
+tStoreStatus RegistryStore::Read(RegistryFile& file, std::string* error) const {
+    if (m_path.empty())
+        return tStoreStatus::IO_ERROR;
+    std::string content;
+    bool missing = false;
+    if (!ReadWhole(m_path, content, missing))
+        return tStoreStatus::IO_ERROR;
+    if (missing) {
+        file = RegistryFile();
+        return tStoreStatus::OK;
+    }
+    std::string parseError;
+    if (!file.Parse(content, parseError)) {
+        if (error != nullptr)
+            *error = m_path + ": " + parseError;
+        return tStoreStatus::CORRUPT;
+    }
+    return tStoreStatus::OK;
+}
+
+tStoreStatus RegistryStore::Update(const std::function<tStoreStatus(RegistryFile&)>& change) const {
+    if (m_path.empty())
+        return tStoreStatus::IO_ERROR;
+    const unsigned fileMode = m_scope == tScope::USER ? 0600 : 0644;
+    const unsigned folderMode = m_scope == tScope::USER ? 0700 : 0755;
+    if (!MakeFolders(FolderOf(m_path), folderMode))
+        return tStoreStatus::IO_ERROR;
+
+    FileLock lock(m_path + ".lock", fileMode);
+    if (!lock.Held())
+        return tStoreStatus::IO_ERROR;
+
+    // Re-read under the lock, so that a change made by another process meanwhile is kept.
+    RegistryFile file;
+    tStoreStatus status = Read(file);
+    if (status != tStoreStatus::OK)
+        return status;
+    const std::string before = file.Serialize();
+    status = change(file);
+    if (status != tStoreStatus::OK)
+        return status;
+    const std::string after = file.Serialize();
+    if (after == before)
+        return tStoreStatus::OK;
+    return WriteReplacing(after);
+}
+
+tStoreStatus RegistryStore::WriteReplacing(const std::string& content) const {
+    std::string temp = m_path + ".XXXXXX";
+    std::vector<char> name(temp.begin(), temp.end());
+    name.push_back('\0');
+    UniqueFd fd(::mkostemp(name.data(), O_CLOEXEC));
+    if (!fd.Valid())
+        return tStoreStatus::WRITE_FAILED;
+    temp = name.data();
+    const mode_t mode = m_scope == tScope::USER ? 0600 : 0644;
+    bool written = ::fchmod(fd.Get(), mode) == 0 && WriteAll(fd.Get(), content) &&
+                   ::fsync(fd.Get()) == 0;
+    int closed = ::close(fd.Release());
+    if (!written || closed != 0 || ::rename(temp.c_str(), m_path.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return tStoreStatus::WRITE_FAILED;
+    }
+    // Make the rename itself durable.
+    UniqueFd folder(::open(FolderOf(m_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.Valid())
+        ::fsync(folder.Get());
+    return tStoreStatus::OK;
+}
+
+}  // namespace Velna

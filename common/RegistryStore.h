@@ -1,0 +1,74 @@
+#pragma once
+// The file-backed settings store that takes the registry's place: one file per user and one for
+// the machine.
+//
+//   user store     $JURN_USER_REGISTRY, else $XDG_CONFIG_HOME/jurn/registry
+//                  (default ~/.config/jurn/registry); file mode 0600, as it may hold secrets
+//   machine store  $JURN_MACHINE_REGISTRY, else /etc/jurn/registry; file mode 0644
+//
+// A store file is UTF-8 text, one entry per line ("\n"; "\r" before it is ignored):
+//
+//   # a comment (a line whose first character is '#'); blank lines are allowed
+//   [Software\JURN\general]
+//   language=sz:en
+//   use_pinpad=dword:1
+//
+// - "[" key path "]" opens a key: a registry key path with backslashes between its parts.
+// - name "=" type ":" value is one value of the key opened last. The name runs up to the first '='.
+//   The type is "sz" (text) or "dword" (a 32-bit number, in signed decimal: "-1", "1048576").
+// - In a text value every byte stands for itself, except that a backslash is written "\\" and a
+//   control character "\xHH" (two hexadecimal digits).
+// - Key paths and value names are matched without regard to ASCII letter case, as in the registry;
+//   a key path or a value name appears at most once. Lines do not begin with white space.
+//
+// A reader that wants one text value needs only: find the line "[key path]" (ignoring case), then
+// the line starting with "name=sz:" (ignoring case) before the next line that starts with '[', and
+// undo the two escapes in the rest of the line.
+//
+// Reads take no lock: a store file is only ever replaced whole (rename), so a reader sees the old
+// or the new file. A write takes an exclusive flock on "<store>.lock", re-reads the file, changes
+// it, writes a temporary file beside it, syncs it and renames it over the store. A store file that
+// does not parse is an error for readers and writers alike, and is never rewritten.
+#include "common/RegistryFile.h"
+
+#include <functional>
+#include <string>
+
+namespace Velna {
+
+enum class tStoreStatus {
+    OK,
+    KEY_NOT_FOUND,
+    VALUE_NOT_FOUND,
+    INVALID_NAME,  // a key path or value name that the file format cannot hold
+    CORRUPT,       // the store file does not parse
+    IO_ERROR,      // the file, its folder or its lock cannot be read or created
+    WRITE_FAILED,  // the changed store could not be written; the old file stays
+};
+
+class RegistryStore {
+public:
+    enum class tScope { USER, MACHINE };
+
+    RegistryStore(std::string path, tScope scope);
+    static RegistryStore User();
+    static RegistryStore Machine();
+
+    const std::string& Path() const { return m_path; }
+
+    // The store as it is now; a missing file is an empty store. `error` describes a CORRUPT file.
+    tStoreStatus Read(RegistryFile& file, std::string* error = nullptr) const;
+
+    // Runs `change` on the current content under the store's write lock and writes the result
+    // when `change` returns OK and the content changed. Any other result is passed back and
+    // nothing is written.
+    tStoreStatus Update(const std::function<tStoreStatus(RegistryFile&)>& change) const;
+
+private:
+    tStoreStatus WriteReplacing(const std::string& content) const;
+
+    std::string m_path;
+    tScope m_scope;
+};
+
+}  // namespace Velna

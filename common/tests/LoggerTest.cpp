@@ -1,0 +1,434 @@
+#include "common/Logger.h"
+
+#include "common/Log.h"
+#include "common/LogFile.h"
+#include "common/MWException.h"
+#include "common/Thread.h"
+#include "common/tests/ChildProcess.h"
+#include "common/tests/ExpectError.h"
+#include "common/tests/SettingsSandbox.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <future>
+#include <map>
+#include <fnmatch.h>
+#include <sstream>
+
+using namespace Velna;
+using JurnTest::ReadFileText;
+using JurnTest::SettingsSandbox;
+
+namespace {
+
+std::wstring Wide(const std::string& utf8) {
+    std::wstring out;
+    for (unsigned char c : utf8)
+        out += static_cast<wchar_t>(c);  // test paths are ASCII unless said otherwise
+    return out;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Lines are matched as shell patterns: '*' for any text, [0-9] for a digit.
+bool Matches(const std::string& text, const std::string& pattern) {
+    return fnmatch(pattern.c_str(), text.c_str(), 0) == 0;
+}
+
+const std::string kTime = "[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]";
+
+// The start of a line up to the group field, for this process and thread.
+std::string HeaderStart() {
+    char self[4096] = {};
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    return std::string(self, n > 0 ? static_cast<size_t>(n) : 0) + " - " + kTime + " - " +
+           std::to_string(getpid()) + "|" + std::to_string(CThread::getCurrentThreadId()) + " - ";
+}
+
+struct LogFolder {
+    SettingsSandbox sandbox;
+    std::string path = sandbox.dir / "logs";
+    LogFolder() { mkdir(path.c_str(), 0700); }
+    std::string File(const std::string& name) const { return path + "/" + name; }
+    CLog Make(const std::string& group, long size, long count, tLOG_Level level, bool own) const {
+        return CLog(Wide(path), L"pre", Wide(group), size, count, level, own);
+    }
+};
+
+}  // namespace
+
+TEST(CLog, WritesTheLineLayoutOfCommonAndOwnFiles) {
+    LogFolder logs;
+    CLog common = logs.Make("cardlayer", 0, 2, LOG_LEVEL_WARNING, false);
+    common.write(LOG_LEVEL_WARNING, "plain %d", 1);
+    common.writeError(12, "src/reader.cpp", "with %s", "position");
+    common.write(LOG_LEVEL_INFO, "above the level");
+    common.writeCritical(L"wide %ls %s \u00e9", L"J\u00f5\u00e3o", "\xC3\xA7");
+    common.write(LOG_LEVEL_ERROR, 0, "ignored.cpp", "line 0 has no position");
+    CLog own = logs.Make("cardlayer", 0, 2, LOG_LEVEL_DEBUG, true);
+    own.writeDebug(L"own %d", 2);
+    own.writeInfo(7, L"w.cpp", L"own with position");
+
+    const std::string start = HeaderStart();
+    const std::vector<std::string> commonLines = Lines(ReadFileText(logs.File("pre_0.log")));
+    const std::vector<std::string> expected = {
+        start + "cardlayer - WARNING: plain 1",
+        start + "cardlayer - ERROR -'src/reader.cpp'-line=12: with position",
+        start + "cardlayer - CRITICAL: wide J\u00f5\u00e3o \u00e7 \u00e9",
+        start + "cardlayer - ERROR: line 0 has no position",
+    };
+    ASSERT_EQ(commonLines.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_TRUE(Matches(commonLines[i], expected[i])) << commonLines[i];
+
+    const std::vector<std::string> ownLines = Lines(ReadFileText(logs.File("pre_cardlayer_0.log")));
+    ASSERT_EQ(ownLines.size(), 2u);
+    EXPECT_TRUE(Matches(ownLines[0], start + "DEBUG: own 2")) << ownLines[0];
+    EXPECT_TRUE(Matches(ownLines[1], start + "INFO -'w.cpp'-line=7: own with position")) << ownLines[1];
+    EXPECT_EQ(JurnTest::FileMode(logs.File("pre_0.log")), 0600);
+}
+
+TEST(CLog, LevelNoneAndEmptyGroupName) {
+    LogFolder logs;
+    logs.Make("g", 0, 2, LOG_LEVEL_NONE, false).writeCritical("never");
+    EXPECT_FALSE(JurnTest::FileExists(logs.File("pre_0.log")));
+    // The empty group always uses the common files, with an empty group field.
+    logs.Make("", 0, 2, LOG_LEVEL_ERROR, true).writeError("nameless");
+    EXPECT_TRUE(Matches(Lines(ReadFileText(logs.File("pre_0.log"))).at(0), HeaderStart() + " - ERROR: nameless"));
+}
+
+TEST(CLog, RotatesBySizeOverTheFileCount) {
+    LogFolder logs;
+    const std::string full(1000, 'x');
+    auto file = [&](int n) { return logs.File("pre_" + std::to_string(n) + ".log"); };
+
+    // _0 and _1 full, _2 missing: the line goes to _2.
+    JurnTest::WriteFileText(file(0), "zero" + full);
+    JurnTest::WriteFileText(file(1), "one" + full);
+    logs.Make("g", 1000, 3, LOG_LEVEL_ERROR, false).writeError("to two");
+    EXPECT_NE(ReadFileText(file(2)).find("to two"), std::string::npos);
+
+    // All three full: _0 goes, the others move down and the line starts a new _2.
+    JurnTest::WriteFileText(file(2), "two" + full);
+    logs.Make("g", 1000, 3, LOG_LEVEL_ERROR, false).writeError("fresh");
+    EXPECT_EQ(ReadFileText(file(0)).substr(0, 3), "one");
+    EXPECT_EQ(ReadFileText(file(1)).substr(0, 3), "two");
+    EXPECT_NE(ReadFileText(file(2)).find("fresh"), std::string::npos);
+    EXPECT_EQ(ReadFileText(file(2)).find("two"), std::string::npos);
+    EXPECT_FALSE(JurnTest::FileExists(file(3)));
+
+    // A count of 1 behaves as 2.
+    JurnTest::WriteFileText(file(0), full);
+    JurnTest::WriteFileText(file(1), full);
+    logs.Make("g", 1000, 1, LOG_LEVEL_ERROR, false).writeError("count one");
+    EXPECT_NE(ReadFileText(file(1)).find("count one"), std::string::npos);
+    EXPECT_EQ(ReadFileText(file(0)), full);
+
+    // Size 0: always _0, without limit.
+    logs.Make("g", 0, 3, LOG_LEVEL_ERROR, false).writeError("unlimited");
+    EXPECT_NE(ReadFileText(file(0)).find("unlimited"), std::string::npos);
+}
+
+TEST(CLog, MissingFolderFallsBackToTheCurrentFolder) {
+    LogFolder logs;
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(logs.path.c_str()), 0);
+    CLog log(Wide(logs.sandbox.dir / "nowhere"), L"pre", L"g", 0, 2, LOG_LEVEL_ERROR, false);
+    log.writeError("here instead");
+    EXPECT_EQ(chdir(previous), 0);
+    EXPECT_NE(ReadFileText(logs.File("pre_0.log")).find("here instead"), std::string::npos);
+}
+
+TEST(CLog, UsesUtf8PathsAndNeverFollowsSymbolicLinks) {
+    LogFolder logs;
+    const std::string folder = logs.sandbox.dir / "J\xC3\xB5\xC3\xA3o";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    CLog(Wide(logs.sandbox.dir.Path()) + L"/J\u00f5\u00e3o", L"pr\u00e9", L"g", 0, 2,
+         LOG_LEVEL_ERROR, false)
+        .writeError("accented");
+    EXPECT_NE(ReadFileText(folder + "/pr\xC3\xA9_0.log").find("accented"), std::string::npos);
+
+    const std::string target = logs.sandbox.dir / "target";
+    JurnTest::WriteFileText(target, "untouched");
+    ASSERT_EQ(symlink(target.c_str(), logs.File("pre_0.log").c_str()), 0);
+    logs.Make("g", 0, 2, LOG_LEVEL_ERROR, true).writeError("must not land");
+    EXPECT_EQ(ReadFileText(target), "untouched");
+}
+
+TEST(CLog, ReportsLostLinesBeforeTheNextLineThatGetsThrough) {
+    LogFolder logs;
+    for (bool own : {true, false}) {
+        SCOPED_TRACE(own ? "own files" : "common files");
+        CLog log = logs.Make("grp", 0, 2, LOG_LEVEL_ERROR, own);
+        const std::string path = logs.File(own ? "pre_grp_0.log" : "pre_0.log");
+        log.writeError("resets the count");
+        // A folder where the file should be: it cannot be opened.
+        std::remove(path.c_str());
+        ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+        for (int i = 0; i < 3; ++i)
+            log.writeError("lost %d", i);
+        ASSERT_EQ(rmdir(path.c_str()), 0);
+        log.writeError("back");
+        const std::vector<std::string> lines = Lines(ReadFileText(path));
+        ASSERT_EQ(lines.size(), 2u);
+        const std::string notice = kTime + " - " + std::to_string(getpid()) + (own ? "" : " - grp") +
+                                   ": ...ERROR: This file could not be opened. 3 logging line(s) are missing...";
+        EXPECT_TRUE(Matches(lines[0], notice)) << lines[0];
+        EXPECT_NE(lines[1].find("ERROR: back"), std::string::npos);
+    }
+}
+
+TEST(CLog, AfterSixLostLinesRetriesOnlyEveryHundredth) {
+    LogFolder logs;
+    CLog log = logs.Make("grp", 0, 2, LOG_LEVEL_ERROR, true);
+    const std::string path = logs.File("pre_grp_0.log");
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    for (int i = 0; i < 6; ++i)
+        log.writeError("lost");
+    ASSERT_EQ(rmdir(path.c_str()), 0);
+    // The counter stands at 6: lines are dropped without trying until it reaches 100.
+    for (int i = 0; i < 94; ++i)
+        log.writeError("dropped");
+    EXPECT_FALSE(JurnTest::FileExists(path));
+    log.writeError("through");
+    const std::vector<std::string> lines = Lines(ReadFileText(path));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find(" 100 logging line(s) are missing"), std::string::npos);
+    EXPECT_NE(lines[1].find("through"), std::string::npos);
+}
+
+TEST(CLog, HeaderAndMessageStepsReleaseTheLockOnEveryPath) {
+    LogFolder logs;
+    CLog log = logs.Make("g", 0, 2, LOG_LEVEL_INFO, false);
+    ExpectError(VELNA_FILE_NOT_OPENED, [&] { log.writeLineMessageA("no header"); }, "message without header");
+    EXPECT_FALSE(log.writeLineHeaderA(LOG_LEVEL_DEBUG));  // filtered: nothing held
+    ASSERT_TRUE(log.writeLineHeaderA(LOG_LEVEL_INFO, 3, "a.cpp"));
+    ExpectError(VELNA_ERR_UNKNOWN, [&] { log.writeLineHeaderW(LOG_LEVEL_INFO); }, "header over a header");
+    ExpectError(VELNA_FILE_NOT_OPENED, [&] { log.writeLineMessageW(L"dropped"); }, "message after the drop");
+
+    // No hold is left: the lock file is free for other processes, and another thread can log.
+    int fd = open((logs.sandbox.dir / "run/jurn/LogMutex.lock").c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+    close(fd);
+    auto other = std::async(std::launch::async, [&] { log.writeInfo("from another thread"); });
+    ASSERT_EQ(other.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+
+    ASSERT_TRUE(log.writeLineHeaderW(LOG_LEVEL_INFO));
+    EXPECT_TRUE(log.writeLineMessageW(L"two steps %d", 2));
+    const std::string text = ReadFileText(logs.File("pre_0.log"));
+    EXPECT_NE(text.find("from another thread"), std::string::npos);
+    EXPECT_NE(text.find("INFO: two steps 2\n"), std::string::npos);
+    EXPECT_EQ(text.find("dropped"), std::string::npos);
+}
+
+TEST(LogFile, OnlyTransientOpenErrorsAreRetried) {
+    for (int error : {EINTR, EAGAIN, EMFILE, ENFILE})
+        EXPECT_TRUE(IsTransientOpenError(error)) << error;
+    for (int error : {EACCES, EPERM, ENOENT, EISDIR, ELOOP, EROFS})
+        EXPECT_FALSE(IsTransientOpenError(error)) << error;
+}
+
+TEST(Logger, LevelWords) {
+    const std::map<std::wstring, tLOG_Level> words = {
+        {L"none", LOG_LEVEL_NONE},       {L"critical", LOG_LEVEL_CRITICAL}, {L"error", LOG_LEVEL_ERROR},
+        {L"warning", LOG_LEVEL_WARNING}, {L"info", LOG_LEVEL_INFO},         {L"debug", LOG_LEVEL_DEBUG},
+        {L"", LOG_LEVEL_ERROR},          {L"DEBUG", LOG_LEVEL_ERROR},       {L"verbose", LOG_LEVEL_ERROR}};
+    for (const auto& [word, level] : words)
+        EXPECT_EQ(LogLevelFromWord(word), level);
+}
+
+// --- the process's logger, each case in a fresh process ------------------------------------
+
+namespace {
+
+int Check(bool ok) { return ok ? 0 : 1; }
+
+// MWLOG's levels, modules and exception form, with the settings the parent stored.
+int MwlogLevelsRole(const JurnTest::ChildArgs&) {
+    bool ok = MWLOG(LEV_INFO, MOD_CARDLAYER, "below the level") &&
+              MWLOG(LEV_WARNING, MOD_CARDLAYER, "warned") &&
+              MWLOG(static_cast<tLevel>(0), MOD_APPLAYER, L"level %d", 0) &&
+              MWLOG(static_cast<tLevel>(7), MOD_APPLAYER, "level %d", 7) &&
+              MWLOG(LEV_ERROR, static_cast<tModule>(42), "no module") &&
+              MWLOG(LEV_ERROR, MOD_SDK, CMWException(VELNA_ERR_NO_CARD, "x.cpp", 12)) &&
+              MWLOG(LEV_ERROR, MOD_SDK, CMWException(VELNA_ERR_NO_CARD, "x.cpp", 0));
+    return Check(ok);
+}
+
+int MwlogOwnFilesRole(const JurnTest::ChildArgs&) { return Check(MWLOG(LEV_ERROR, MOD_CARDLAYER, "own")); }
+
+int MwlogDebugRole(const JurnTest::ChildArgs&) { return Check(MWLOG(LEV_DEBUG, MOD_EIDGUI, "debug line")); }
+
+int MwlogAfterDestructionRole(const JurnTest::ChildArgs&) {
+    if (!MWLOG(LEV_ERROR, MOD_SDK, "before"))
+        return 1;
+    delete &CLogger::instance();
+    return Check(!MWLOG(LEV_ERROR, MOD_SDK, "after") && !MWLOG(LEV_ERROR, MOD_SDK, L"after"));
+}
+
+// args: writer id, number of lines.
+int LogLinesRole(const JurnTest::ChildArgs& args) {
+    for (int i = 0; i < std::stoi(args.at(1)); ++i)
+        if (!MWLOG(LEV_ERROR, MOD_UNIT_TEST, "writer %s seq %d end", args.at(0).c_str(), i))
+            return 1;
+    return 0;
+}
+
+JurnTest::ChildRoleRegistration levels("mwlog-levels", MwlogLevelsRole);
+JurnTest::ChildRoleRegistration ownFiles("mwlog-own-files", MwlogOwnFilesRole);
+JurnTest::ChildRoleRegistration debug("mwlog-debug", MwlogDebugRole);
+JurnTest::ChildRoleRegistration afterDestruction("mwlog-after-destruction", MwlogAfterDestructionRole);
+JurnTest::ChildRoleRegistration logLines("log-lines", LogLinesRole);
+
+std::string LoggingSettings(const std::string& folder, const std::string& level, long size, long count,
+                            int groupInNewFile) {
+    return "[Software\\JURN\\logging]\nlog_dirname=sz:" + folder + "\nlog_level=sz:" + level +
+           "\nlog_filesize=dword:" + std::to_string(size) + "\nlog_filenumber=dword:" +
+           std::to_string(count) + "\nlog_group_in_new_file=dword:" + std::to_string(groupInNewFile) + "\n";
+}
+
+// Any header of a line from another process: program, time, pid|tid, then group and level.
+const std::string kAnyHeader = "/* - " + kTime + " - [0-9]*|[0-9]* - ";
+
+}  // namespace
+
+TEST(MWLOG, UsesTheSettingsLevelsAndModuleGroups) {
+    SettingsSandbox sandbox;
+    const std::string logs = sandbox.DataHome();
+    sandbox.WriteUserStore("[Software\\JURN\\logging]\nlog_level=sz:warning\n");
+    ASSERT_EQ(JurnTest::WaitChild(JurnTest::StartChild("mwlog-levels", {})), 0);
+    // Default folder ("$home") and prefix (".JURN").
+    const std::vector<std::string> lines = Lines(ReadFileText(logs + "/.JURN_0.log"));
+    const std::vector<std::string> expected = {
+        kAnyHeader + "cardlayer - WARNING: warned",
+        kAnyHeader + "applayer - ERROR: level 0",
+        kAnyHeader + "applayer - ERROR: level 7",
+        kAnyHeader + " - ERROR: no module",
+        kAnyHeader + "sdk - ERROR -'x.cpp'-line=12: Exception 0xe1d00205 thrown",
+        kAnyHeader + "sdk - ERROR: Exception 0xe1d00205 thrown",
+    };
+    ASSERT_EQ(lines.size(), expected.size()) << ReadFileText(logs + "/.JURN_0.log");
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_TRUE(Matches(lines[i], expected[i])) << lines[i];
+}
+
+TEST(MWLOG, GroupInNewFileGivesEachModuleItsFiles) {
+    SettingsSandbox sandbox;
+    sandbox.WriteUserStore(LoggingSettings(sandbox.dir.Path(), "error", 0, 2, 1) +
+                           "log_prefix=sz:.T\n");
+    ASSERT_EQ(JurnTest::WaitChild(JurnTest::StartChild("mwlog-own-files", {})), 0);
+    EXPECT_TRUE(Matches(ReadFileText(sandbox.dir / ".T_cardlayer_0.log"), kAnyHeader + "ERROR: own\n"));
+}
+
+TEST(MWLOG, DebugMarkerForcesAndStoresTheDebugLevel) {
+    SettingsSandbox sandbox;
+    JurnTest::WriteFileText(sandbox.dir / "home/Desktop/quarn-debug.conf", "");
+    sandbox.WriteUserStore(LoggingSettings(sandbox.dir.Path(), "warning", 0, 2, 0));
+    ASSERT_EQ(JurnTest::WaitChild(JurnTest::StartChild("mwlog-debug", {})), 0);
+    EXPECT_NE(ReadFileText(sandbox.dir / ".JURN_0.log").find("DEBUG: debug line"), std::string::npos);
+    EXPECT_NE(ReadFileText(sandbox.UserStore()).find("log_level=sz:debug\n"), std::string::npos);
+
+    // When the level cannot be stored (a damaged user store), logging still works and never throws.
+    const std::string damaged = "[Software\\JURN\\logging]\nlog_level=sz:warning\nbroken\n";
+    sandbox.WriteUserStore(damaged);
+    sandbox.WriteMachineStore(LoggingSettings(sandbox.dir / "machine", "error", 0, 2, 0));
+    mkdir((sandbox.dir / "machine").c_str(), 0700);
+    ASSERT_EQ(JurnTest::WaitChild(JurnTest::StartChild("mwlog-debug", {})), 0);
+    EXPECT_NE(ReadFileText(sandbox.dir / "machine/.JURN_0.log").find("DEBUG: debug line"), std::string::npos);
+    EXPECT_EQ(ReadFileText(sandbox.UserStore()), damaged);
+}
+
+TEST(MWLOG, ReturnsFalseAndWritesNothingOnceTheLoggerIsGone) {
+    SettingsSandbox sandbox;
+    sandbox.WriteUserStore(LoggingSettings(sandbox.dir.Path(), "error", 0, 2, 0));
+    ASSERT_EQ(JurnTest::WaitChild(JurnTest::StartChild("mwlog-after-destruction", {})), 0);
+    const std::string text = ReadFileText(sandbox.dir / ".JURN_0.log");
+    EXPECT_NE(text.find("before"), std::string::npos);
+    EXPECT_EQ(text.find("after"), std::string::npos);
+}
+
+namespace {
+
+// Every line of the files, in order; fails the test on any line that is not whole.
+std::vector<std::pair<int, int>> WriterLines(const std::string& folder, long count) {
+    std::vector<std::pair<int, int>> seen;
+    const std::string marker = "unit_test - ERROR: writer ";
+    for (long n = 0; n < count; ++n) {
+        const std::string path = folder + "/.JURN_" + std::to_string(n) + ".log";
+        if (!JurnTest::FileExists(path))
+            break;
+        for (const std::string& text : Lines(ReadFileText(path))) {
+            int writer = -1;
+            int seq = -1;
+            char end[4] = "";
+            const size_t at = text.find(marker);
+            const bool whole = Matches(text, kAnyHeader + marker + "[0-9]* seq [0-9]* end") &&
+                               std::sscanf(text.c_str() + at + marker.size(), "%d seq %d %3s", &writer, &seq, end) == 3;
+            EXPECT_TRUE(whole) << "damaged line: " << text;
+            if (whole)
+                seen.emplace_back(writer, seq);
+        }
+    }
+    return seen;
+}
+
+}  // namespace
+
+TEST(MWLOG, SeveralProcessesLoseAndInterleaveNoLine) {
+    SettingsSandbox sandbox;
+    const int writers = 4;
+    const int perWriter = 150;
+    sandbox.WriteUserStore(LoggingSettings(sandbox.dir.Path(), "error", 4000, 200, 0));
+    std::vector<JurnTest::ChildArgs> args;
+    for (int w = 0; w < writers; ++w)
+        args.push_back({std::to_string(w), std::to_string(perWriter)});
+    ASSERT_EQ(JurnTest::RunChildren("log-lines", args), 0);
+
+    std::map<int, std::vector<int>> perWriterSeen;
+    for (const auto& [writer, seq] : WriterLines(sandbox.dir.Path(), 200))
+        perWriterSeen[writer].push_back(seq);
+    ASSERT_EQ(perWriterSeen.size(), static_cast<size_t>(writers));
+    for (const auto& [writer, seqs] : perWriterSeen) {
+        ASSERT_EQ(seqs.size(), static_cast<size_t>(perWriter)) << "writer " << writer;
+        for (int i = 0; i < perWriter; ++i)
+            EXPECT_EQ(seqs[i], i) << "writer " << writer;
+    }
+}
+
+TEST(MWLOG, SeveralProcessesRotateOverTheFileCount) {
+    SettingsSandbox sandbox;
+    const int writers = 3;
+    const int perWriter = 200;
+    const long count = 3;
+    sandbox.WriteUserStore(LoggingSettings(sandbox.dir.Path(), "error", 3000, count, 0));
+    std::vector<JurnTest::ChildArgs> args;
+    for (int w = 0; w < writers; ++w)
+        args.push_back({std::to_string(w), std::to_string(perWriter)});
+    ASSERT_EQ(JurnTest::RunChildren("log-lines", args), 0);
+
+    for (long n = 0; n < count; ++n)
+        EXPECT_TRUE(JurnTest::FileExists(sandbox.dir / (".JURN_" + std::to_string(n) + ".log")));
+    EXPECT_FALSE(JurnTest::FileExists(sandbox.dir / (".JURN_" + std::to_string(count) + ".log")));
+    // Only the oldest lines went with the rotated files: what is left of each writer is the
+    // unbroken end of its sequence.
+    std::map<int, std::vector<int>> perWriterSeen;
+    for (const auto& [writer, seq] : WriterLines(sandbox.dir.Path(), count))
+        perWriterSeen[writer].push_back(seq);
+    for (const auto& [writer, seqs] : perWriterSeen) {
+        ASSERT_FALSE(seqs.empty());
+        EXPECT_EQ(seqs.back(), perWriter - 1) << "writer " << writer;
+        for (size_t i = 1; i < seqs.size(); ++i)
+            EXPECT_EQ(seqs[i], seqs[i - 1] + 1) << "writer " << writer;
+    }
+}

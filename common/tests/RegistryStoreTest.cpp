@@ -1,0 +1,285 @@
+#include "common/RegistryStore.h"
+
+#include "common/tests/ChildProcess.h"
+#include "common/tests/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <dirent.h>
+
+#include <set>
+
+using namespace Velna;
+using JurnTest::TempFolder;
+
+namespace {
+
+const char kSample[] =
+    "# kept comment\n"
+    "[Software\\JURN\\general]\n"
+    "language=sz:en\n"
+    "use_pinpad=dword:1\n"
+    "\n"
+    "# about logging\n"
+    "[Software\\JURN\\Logging]\n"
+    "log_dirname=sz:C:\\\\logs\\x0Anext\n"
+    "log_filesize=dword:-1\n";
+
+RegistryFile Parsed(const std::string& content) {
+    RegistryFile file;
+    std::string error;
+    EXPECT_TRUE(file.Parse(content, error)) << error;
+    return file;
+}
+
+}  // namespace
+
+TEST(RegistryFile, ReadsTextAndNumbersWithEscapesAndIgnoresCase) {
+    RegistryFile file = Parsed(kSample);
+    ASSERT_NE(file.Find("software\\jurn\\logging", "LOG_DIRNAME"), nullptr);
+    EXPECT_EQ(file.Find("Software\\JURN\\logging", "log_dirname")->text, "C:\\logs\nnext");
+    EXPECT_EQ(file.Find("Software\\JURN\\logging", "log_filesize")->number, 0xFFFFFFFFu);
+    EXPECT_EQ(file.Find("Software\\JURN\\general", "use_pinpad")->type, tRegType::NUMBER);
+    EXPECT_EQ(file.Find("Software\\JURN\\general", "missing"), nullptr);
+    EXPECT_TRUE(file.HasKey("Software\\JURN"));
+    EXPECT_TRUE(file.HasKey("software"));
+    EXPECT_FALSE(file.HasKey("Software\\JU"));
+    EXPECT_EQ(file.Serialize(), kSample);
+}
+
+TEST(RegistryFile, ChangesKeepCommentsAndOrder) {
+    RegistryFile file = Parsed(kSample);
+    file.Set("SOFTWARE\\jurn\\GENERAL", "Language", RegistryValue::Text("fr"));
+    file.Set("Software\\JURN\\general", "new_value", RegistryValue::Number(0x80000000u));
+    file.Set("Software\\JURN\\xsign", "timeout", RegistryValue::Number(45));
+    EXPECT_TRUE(file.Remove("Software\\JURN\\Logging", "log_filesize"));
+    EXPECT_FALSE(file.Remove("Software\\JURN\\Logging", "log_filesize"));
+    file.CreateKey("Software\\JURN\\empty");
+    EXPECT_EQ(file.Serialize(),
+              "# kept comment\n"
+              "[Software\\JURN\\general]\n"
+              "language=sz:fr\n"
+              "use_pinpad=dword:1\n"
+              "new_value=dword:-2147483648\n"
+              "\n"
+              "# about logging\n"
+              "[Software\\JURN\\Logging]\n"
+              "log_dirname=sz:C:\\\\logs\\x0Anext\n"
+              "[Software\\JURN\\xsign]\n"
+              "timeout=dword:45\n"
+              "[Software\\JURN\\empty]\n");
+    RegistryFile again = Parsed(file.Serialize());
+    EXPECT_EQ(again.Find("Software\\JURN\\general", "new_value")->number, 0x80000000u);
+    EXPECT_TRUE(again.HasKey("Software\\JURN\\empty"));
+}
+
+TEST(RegistryFile, TextRoundTripsEveryByte) {
+    std::string every;
+    for (int c = 1; c < 256; ++c)
+        every += static_cast<char>(c);
+    RegistryFile file;
+    file.Set("k", "v", RegistryValue::Text(every));
+    file.Set("k", "", RegistryValue::Text(""));
+    std::string serialized = file.Serialize();
+    RegistryFile again = Parsed(serialized);
+    EXPECT_EQ(again.Find("k", "v")->text, every);
+    EXPECT_EQ(again.Find("k", "")->text, "");
+    // One value per line, whatever the text holds.
+    EXPECT_EQ(std::count(serialized.begin(), serialized.end(), '\n'), 4);
+}
+
+TEST(RegistryFile, AcceptsWindowsLineEndsAndUnsignedNumbers) {
+    RegistryFile file = Parsed("[a]\r\nn=dword:4294967295\r\nm=dword:-2147483648\r\n");
+    EXPECT_EQ(file.Find("a", "n")->number, 0xFFFFFFFFu);
+    EXPECT_EQ(file.Find("a", "m")->number, 0x80000000u);
+}
+
+TEST(RegistryFile, ReportsEveryKindOfDamageWithItsLine) {
+    const struct {
+        const char* content;
+        const char* error;
+    } cases[] = {
+        {"x=sz:1\n", "line 1: a value before the first key"},
+        {"[a]\nplain text\n", "line 2: neither a key, a value nor a comment"},
+        {"[a\n", "line 1: a key line does not end with ']'"},
+        {"[]\n", "line 1: invalid key path"},
+        {"[a\\\\b]\n", "line 1: invalid key path"},
+        {"[a]\n[A]\n", "line 2: the key appears twice"},
+        {"[a]\nx=sz:1\nX=dword:2\n", "line 3: the value appears twice in its key"},
+        {"[a]\nx=text\n", "line 2: unknown value type (expected sz: or dword:)"},
+        {"[a]\nx=sz:\\q\n", "line 2: invalid escape or control character in a text value"},
+        {"[a]\nx=sz:\\x4\n", "line 2: invalid escape or control character in a text value"},
+        {"[a]\nx=sz:a\tb\n", "line 2: invalid escape or control character in a text value"},
+        {"[a]\nx=dword:\n", "line 2: invalid number"},
+        {"[a]\nx=dword:4294967296\n", "line 2: invalid number"},
+        {"[a]\nx=dword:-2147483649\n", "line 2: invalid number"},
+        {"[a]\nx=dword:12a\n", "line 2: invalid number"},
+        {"[a]\n  x=sz:1\n", "line 2: a line starts with white space"},
+    };
+    for (const auto& c : cases) {
+        RegistryFile file;
+        std::string error;
+        EXPECT_FALSE(file.Parse(c.content, error)) << c.content;
+        EXPECT_EQ(error, c.error) << c.content;
+    }
+}
+
+TEST(RegistryFile, RefusesNamesTheFormatCannotHold) {
+    for (const char* bad : {"", "\\a", "a\\", "a\\\\b", "a\nb"})
+        EXPECT_FALSE(RegistryFile::IsValidKeyPath(bad)) << bad;
+    EXPECT_TRUE(RegistryFile::IsValidKeyPath("Software\\JURN\\general"));
+    for (const char* bad : {"a=b", "#a", "[a", " a", "a\tb"})
+        EXPECT_FALSE(RegistryFile::IsValidName(bad)) << bad;
+    for (const char* good : {"", "log_level", "a b", "a]"})
+        EXPECT_TRUE(RegistryFile::IsValidName(good)) << good;
+}
+
+TEST(RegistryStore, MissingFileIsAnEmptyStore) {
+    TempFolder dir;
+    RegistryFile file;
+    EXPECT_EQ(RegistryStore(dir / "none", RegistryStore::tScope::USER).Read(file), tStoreStatus::OK);
+    EXPECT_FALSE(file.HasKey("Software"));
+}
+
+TEST(RegistryStore, WritesCreateFolderAndFileWithTheScopesMode) {
+    TempFolder dir;
+    const struct {
+        RegistryStore::tScope scope;
+        int fileMode;
+        int folderMode;
+    } cases[] = {{RegistryStore::tScope::USER, 0600, 0700}, {RegistryStore::tScope::MACHINE, 0644, 0755}};
+    int n = 0;
+    for (const auto& c : cases) {
+        std::string folder = dir / ("scope" + std::to_string(n++) + "/jurn");
+        RegistryStore store(folder + "/registry", c.scope);
+        ASSERT_EQ(store.Update([](RegistryFile& f) {
+            f.Set("Software\\JURN\\proxy", "proxy_password", RegistryValue::Text("s3cret"));
+            return tStoreStatus::OK;
+        }),
+                  tStoreStatus::OK);
+        EXPECT_EQ(JurnTest::FileMode(store.Path()), c.fileMode);
+        EXPECT_EQ(JurnTest::FileMode(folder), c.folderMode);
+        RegistryFile file;
+        ASSERT_EQ(store.Read(file), tStoreStatus::OK);
+        EXPECT_EQ(file.Find("Software\\JURN\\proxy", "proxy_password")->text, "s3cret");
+    }
+}
+
+TEST(RegistryStore, RefusedChangeWritesNothing) {
+    TempFolder dir;
+    RegistryStore store(dir / "registry", RegistryStore::tScope::USER);
+    EXPECT_EQ(store.Update([](RegistryFile& f) {
+        f.Set("a", "b", RegistryValue::Number(1));
+        return tStoreStatus::KEY_NOT_FOUND;
+    }),
+              tStoreStatus::KEY_NOT_FOUND);
+    EXPECT_FALSE(JurnTest::FileExists(store.Path()));
+}
+
+TEST(RegistryStore, CorruptFileIsReportedAndNeverOverwritten) {
+    TempFolder dir;
+    RegistryStore store(dir / "registry", RegistryStore::tScope::USER);
+    const std::string damaged = "[Software\\JURN\\general]\nlanguage=sz:en\nhalf-writ";
+    JurnTest::WriteFileText(store.Path(), damaged);
+    RegistryFile file;
+    std::string error;
+    EXPECT_EQ(store.Read(file, &error), tStoreStatus::CORRUPT);
+    EXPECT_EQ(error, store.Path() + ": line 3: neither a key, a value nor a comment");
+    bool changeRan = false;
+    EXPECT_EQ(store.Update([&](RegistryFile& f) {
+        changeRan = true;
+        f.Set("a", "b", RegistryValue::Number(1));
+        return tStoreStatus::OK;
+    }),
+              tStoreStatus::CORRUPT);
+    EXPECT_FALSE(changeRan);
+    EXPECT_EQ(JurnTest::ReadFileText(store.Path()), damaged);
+}
+
+TEST(RegistryStore, UnreadableStoreIsAnError) {
+    TempFolder dir;
+    // A folder where the file should be: it can be neither read nor replaced.
+    std::string path = dir / "registry";
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    RegistryStore store(path, RegistryStore::tScope::USER);
+    RegistryFile file;
+    EXPECT_EQ(store.Read(file), tStoreStatus::IO_ERROR);
+    EXPECT_EQ(store.Update([](RegistryFile&) { return tStoreStatus::OK; }), tStoreStatus::IO_ERROR);
+}
+
+// --- several processes at once ------------------------------------------------------------
+
+namespace {
+
+const char kSharedKey[] = "Software\\JURN\\shared";
+
+// args: store path, writer id, number of values to write.
+int WriterRole(const JurnTest::ChildArgs& args) {
+    RegistryStore store(args.at(0), RegistryStore::tScope::USER);
+    int count = std::stoi(args.at(2));
+    for (int i = 0; i < count; ++i) {
+        std::string name = "writer" + args.at(1) + "_" + std::to_string(i);
+        tStoreStatus status = store.Update([&](RegistryFile& f) {
+            f.Set(kSharedKey, name, RegistryValue::Number(static_cast<uint32_t>(i)));
+            // Every writer also bumps one shared counter: a lost update would show there.
+            const RegistryValue* counter = f.Find(kSharedKey, "counter");
+            f.Set(kSharedKey, "counter", RegistryValue::Number(counter ? counter->number + 1 : 1));
+            return tStoreStatus::OK;
+        });
+        if (status != tStoreStatus::OK)
+            return 1;
+    }
+    return 0;
+}
+
+// args: store path, file whose appearance ends the reading. Fails on any read that is not whole.
+int ReaderRole(const JurnTest::ChildArgs& args) {
+    RegistryStore store(args.at(0), RegistryStore::tScope::USER);
+    int reads = 0;
+    while (!JurnTest::FileExists(args.at(1)) || reads == 0) {
+        RegistryFile file;
+        if (store.Read(file) != tStoreStatus::OK)
+            return 1;
+        ++reads;
+    }
+    return 0;
+}
+
+JurnTest::ChildRoleRegistration writer("registry-writer", WriterRole);
+JurnTest::ChildRoleRegistration reader("registry-reader", ReaderRole);
+
+}  // namespace
+
+TEST(RegistryStore, ConcurrentWritersLoseNoUpdateAndReadersNeverSeeAHalfFile) {
+    TempFolder dir;
+    const std::string path = dir / "jurn/registry";
+    const std::string done = dir / "done";
+    const int writers = 4;
+    const int perWriter = 25;
+
+    pid_t readerPid = JurnTest::StartChild("registry-reader", {path, done});
+    std::vector<JurnTest::ChildArgs> writerArgs;
+    for (int w = 0; w < writers; ++w)
+        writerArgs.push_back({path, std::to_string(w), std::to_string(perWriter)});
+    EXPECT_EQ(JurnTest::RunChildren("registry-writer", writerArgs), 0);
+    JurnTest::WriteFileText(done, "");
+    EXPECT_EQ(JurnTest::WaitChild(readerPid), 0) << "a reader saw a store that was not whole";
+
+    RegistryFile file;
+    ASSERT_EQ(RegistryStore(path, RegistryStore::tScope::USER).Read(file), tStoreStatus::OK);
+    for (int w = 0; w < writers; ++w)
+        for (int i = 0; i < perWriter; ++i)
+            EXPECT_NE(file.Find(kSharedKey, "writer" + std::to_string(w) + "_" + std::to_string(i)),
+                      nullptr);
+    ASSERT_NE(file.Find(kSharedKey, "counter"), nullptr);
+    EXPECT_EQ(file.Find(kSharedKey, "counter")->number, static_cast<uint32_t>(writers * perWriter));
+
+    // Only the store and its lock file remain: no temporary file is left behind.
+    std::set<std::string> names;
+    DIR* folder = opendir((dir / "jurn").c_str());
+    ASSERT_NE(folder, nullptr);
+    while (dirent* entry = readdir(folder))
+        if (entry->d_name[0] != '.')
+            names.insert(entry->d_name);
+    closedir(folder);
+    EXPECT_EQ(names, (std::set<std::string>{"registry", "registry.lock"}));
+}
