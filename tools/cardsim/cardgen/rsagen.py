@@ -9,6 +9,7 @@ import math
 
 from cryptography.hazmat.primitives.asymmetric import rsa
 
+DERIVATION = "v1"
 _SMALL_PRIMES = []
 
 
@@ -96,7 +97,7 @@ def _modinv(a, m):
 
 def derive_key(seed, bits=2048, e=65537):
     """The RSA private key (cryptography object) for this seed and size."""
-    stream = _Stream("jurn-test-pki/%d/%s" % (bits, seed))
+    stream = _Stream("jurn-test-pki/%s/%d/%s" % (DERIVATION, bits, seed))
     while True:
         p = _prime(bits // 2, stream, e)
         q = _prime(bits // 2, stream, e)
@@ -126,7 +127,8 @@ class KeyStore:
     def get(self, name, bits=2048):
         import os
         from cryptography.hazmat.primitives import serialization
-        key_id = "%s-%d" % (name.replace("/", "_"), bits)
+        # The derivation's version is part of the name: a cache made by another derivation is not used.
+        key_id = "%s-%s-%d" % (DERIVATION, name.replace("/", "_"), bits)
         if key_id in self._keys:
             return self._keys[key_id]
         path = os.path.join(self._cache_dir, key_id + ".pem") if self._cache_dir else None

@@ -56,8 +56,8 @@ def der_items(data):
 
 
 def verify_sod(name):
-    """openssl cms -verify of the security object against the security object's CA; returns the
-    LDS security object, or None when verification fails."""
+    """openssl cms -verify (and smime -verify) of the security object against the security
+    object's CA; returns the LDS security object, or None when verification fails."""
     with tempfile.TemporaryDirectory() as tmp:
         signed = os.path.join(tmp, "sod.der")
         content = os.path.join(tmp, "lds.der")
@@ -65,6 +65,10 @@ def verify_sod(name):
             f.write(card_file(name, "3F005F00EF04")[4:])
         result = run("openssl", "cms", "-verify", "-inform", "DER", "-in", signed, "-CAfile",
                      pki("sod-ca.pem"), "-out", content, check=False)
+        # The host verifies with OpenSSL's PKCS#7 code, which `openssl smime` runs: it must agree.
+        legacy = run("openssl", "smime", "-verify", "-inform", "DER", "-in", signed, "-CAfile",
+                     pki("sod-ca.pem"), "-out", os.devnull, check=False)
+        assert (result.returncode == 0) == (legacy.returncode == 0), legacy.stdout
         if result.returncode != 0:
             return None
         with open(content, "rb") as f:
