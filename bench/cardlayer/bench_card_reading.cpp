@@ -5,7 +5,7 @@
 // BINARY per file.
 //
 //   jurn-bench-cardlayer IMAGE [READER]
-// needs a running bench (CARDSIM_DIR, PCSCLITE_CSOCK_NAME); bench/cardlayer/run sets one up.
+// needs a running bench (CARDSIM_DIR, PCSCLITE_CSOCK_NAME); bench/cardlayer/run.sh sets one up.
 #include "apdu_tally.h"
 
 #include "cardlayer/CardLayer.h"

@@ -3,7 +3,7 @@
 # national card profile (or the images given) through the card layer and prints the commands the
 # card received, cold and warm, beside the floor. Stops the bench on every way out.
 #
-#   bench/cardlayer/run [IMAGE...]
+#   bench/cardlayer/run.sh [IMAGE...]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 "$root/scripts/setup"
