@@ -82,8 +82,12 @@ private:
     unsigned long TriesLeftFromStatus(unsigned long ulSW12, unsigned long ulVerified);
     // Sends VERIFY without PIN data for the reference and returns the status word.
     unsigned long QueryPinStatus(unsigned long ulPinRef);
+    // Chip version 1, once the PUK is verified: resets the PIN, with a new PIN when the flags ask.
+    bool ResetAfterPuk(tPinOperation operation, const tPin& pin, std::string& csNewPin, unsigned long unblockFlags);
     // Chip version 1: unblocks a PIN, keeping it, once its PUK is verified.
     bool ResetRetryCounter(const tPin& pin);
+    // Wipes and drops a value kept for single sign-on.
+    void ForgetKeptPin(unsigned long ulID);
     void VerifyPinForSignature(const tPrivKey& key, const tPin& pin);
     CByteArray ComputeSignature(const CByteArray& oData);
     // Uses up the activation code's tries, so that the card cannot be activated again.

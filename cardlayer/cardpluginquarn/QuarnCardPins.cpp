@@ -7,8 +7,6 @@
 #include "common/MWException.h"
 #include "common/Util.h"
 
-#include <cstring>
-
 namespace Velna {
 
 namespace {
@@ -165,22 +163,9 @@ bool CQuarnCard::unlockPIN(const tPin& pin, const tPin* /*puk*/, const char* psz
         } else {
             // Chip version 1 verifies the PUK on its own, then resets the PIN with the new PIN only.
             const tPin& puk = pin.ulID == AUTH_PIN_ID ? AUTH_PUK : SIGN_PUK;
-            if (PinCmd(PIN_OP_VERIFY, puk, csPuk, "", triesLeft, nullptr, true, nullptr, 0)) {
-                if ((unblockFlags & UNLOCK_FLAG_NEW_PIN) == 0) {
-                    bResult = ResetRetryCounter(pin);
-                } else {
-                    // The reset carries the new PIN alone, so a new PIN to be chosen is asked here:
-                    // the PKI card's own dialog would leave it out. (A PIN pad types it itself.)
-                    if (csNewPin.empty() && m_poPinpad == nullptr) {
-                        std::string csUnused;
-                        CWipeOnExit<std::string> oWipeUnused(csUnused);
-                        AskPinDialog(PIN_OP_UNBLOCK_NO_PUK, pin, csUnused, csNewPin, nullptr, nullptr);
-                    }
-                    unsigned long ulResetTries = 0;
-                    bResult = PinCmd(operation, pin, csNewPin, "", ulResetTries, nullptr, true, nullptr,
-                                     unblockFlags | UNLOCK_FLAG_PUK_VERIFIED);
-                }
-            }
+            bool bPukVerified = PinCmd(PIN_OP_VERIFY, puk, csPuk, "", triesLeft, nullptr, true, nullptr, 0);
+            ForgetKeptPin(puk.ulID);  // a PUK has no use for single sign-on
+            bResult = bPukVerified && ResetAfterPuk(operation, pin, csNewPin, unblockFlags);
         }
         if (bResult && triesLeft == PIN_TRIES)
             triesLeft = PUK_TRIES;
@@ -189,6 +174,30 @@ bool CQuarnCard::unlockPIN(const tPin& pin, const tPin* /*puk*/, const char* psz
         CardLayerLog(CL_ERROR, "Error in unlockPIN: Specific error code: %08x", static_cast<unsigned int>(e.GetError()));
         throw;
     }
+}
+
+bool CQuarnCard::ResetAfterPuk(tPinOperation operation, const tPin& pin, std::string& csNewPin,
+                               unsigned long unblockFlags) {
+    if ((unblockFlags & UNLOCK_FLAG_NEW_PIN) == 0)
+        return ResetRetryCounter(pin);
+    // The reset carries the new PIN alone, so a new PIN to be chosen is asked here: the PKI card's
+    // own dialog would leave it out. (A PIN pad takes it on its keypad.)
+    if (csNewPin.empty() && m_poPinpad == nullptr) {
+        std::string csUnused;
+        CWipeOnExit<std::string> oWipeUnused(csUnused);
+        AskPinDialog(PIN_OP_UNBLOCK_NO_PUK, pin, csUnused, csNewPin, nullptr, nullptr);
+    }
+    unsigned long ulResetTries = 0;
+    return PinCmd(operation, pin, csNewPin, "", ulResetTries, nullptr, true, nullptr,
+                  unblockFlags | UNLOCK_FLAG_PUK_VERIFIED);
+}
+
+void CQuarnCard::ForgetKeptPin(unsigned long ulID) {
+    auto kept = m_verifiedPINs.find(ulID);
+    if (kept == m_verifiedPINs.end())
+        return;
+    WipeSecret(kept->second);
+    m_verifiedPINs.erase(kept);
 }
 
 bool CQuarnCard::ResetRetryCounter(const tPin& pin) {
@@ -257,7 +266,9 @@ bool CQuarnCard::Activate(const char* pinCode, CByteArray BCDDate, bool blockAct
     unsigned long ulRemaining = 0;
     std::string csCode = pinCode != nullptr ? pinCode : "";
     CWipeOnExit<std::string> oWipeCode(csCode);
-    if (!PinCmd(PIN_OP_VERIFY, activationCode, csCode, "", ulRemaining, nullptr, true, nullptr, 0))
+    bool bVerified = PinCmd(PIN_OP_VERIFY, activationCode, csCode, "", ulRemaining, nullptr, true, nullptr, 0);
+    ForgetKeptPin(ACTIVATION_CODE_ID);  // the code serves this activation only
+    if (!bVerified)
         throw CMWException(ulRemaining > 0 ? COMPAT_ERR_PIN_CODE_INCORRECT : COMPAT_ERR_PIN_CODE_BLOCKED, __FILE__,
                            __LINE__);
 
