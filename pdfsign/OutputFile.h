@@ -1,0 +1,17 @@
+// Saving to a named file: the bytes go to a new file beside the target, which replaces the target
+// only when every byte was written, so that a failed save leaves no half-written file behind.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace Velna::pdfsign {
+
+class ByteSink;
+
+// produce() writes the document and returns a PDFSaveResult. The result is produce()'s, or
+// pdfSaveOpenFailed / pdfSaveAccessDenied (only when accessDeniedResult) when the file cannot be
+// created, or pdfSaveWriteFailed when writing, flushing or renaming fails.
+int writeFileReplacing(const std::string &path, bool accessDeniedResult, const std::function<int(ByteSink &)> &produce);
+
+} // namespace Velna::pdfsign
