@@ -54,7 +54,10 @@ int createTemporary(const std::string &path, std::string &temporary)
 int writeFileReplacing(const std::string &path, bool accessDeniedResult, const std::function<int(ByteSink &)> &produce)
 {
     std::string temporary;
-    const int fd = createTemporary(path, temporary);
+    const int fd = path.empty() ? -1 : createTemporary(path, temporary);
+    if (path.empty()) {
+        errno = ENOENT;
+    }
     if (fd < 0) {
         const int failure = errno;
         error(errIO, -1, "Couldn't open file '{0:s}'", path.c_str());

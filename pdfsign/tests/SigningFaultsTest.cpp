@@ -240,6 +240,7 @@ TEST(SigningFaults, OutputThatCannotBeCreated)
     PDFDoc doc(fixture("classic").c_str());
     ErrorCapture errors;
     EXPECT_EQ(doc.saveAs("/nonexistent/folder/out.pdf", writeForceRewrite), pdfSaveOpenFailed);
+    EXPECT_EQ(doc.saveAs("", writeForceRewrite), pdfSaveOpenFailed);
     EXPECT_EQ(doc.saveAs(L"/nonexistent/folder/out.pdf", writeForceRewrite), pdfSaveOpenFailed);
     EXPECT_TRUE(errors.saw("Couldn't open file"));
     if (geteuid() == 0) {
