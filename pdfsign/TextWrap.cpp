@@ -130,8 +130,7 @@ WrappedText wrapText(const std::string &text, const EmbeddedFont &font, const Wr
         move = 0;
         ++line;
         // A word wider than a whole line would run out of the box: cut it as a first word is cut.
-        const double reserve = line == request.maxLines - 1 ? ellipsis : 0;
-        if (width + reserve > request.maxWidth) {
+        if (width > request.maxWidth) {
             return cutHere(longestProperPrefix(word, font, size, request.maxWidth - ellipsis));
         }
         out += escapeForString(word);
