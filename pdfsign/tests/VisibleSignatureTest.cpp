@@ -161,6 +161,36 @@ INSTANTIATE_TEST_SUITE_P(RotationsAndLayouts, VisibleSignature,
                                     (std::get<1>(info.param) ? "Small" : "Full");
                          });
 
+// Labels and names with accented letters reach the reader as the same letters: WINDOWS-1252 codes
+// through the fonts' WinAnsiEncoding.
+TEST(VisibleSignatureText, AccentedLabelsAndNamesReadBack)
+{
+    struct Expected {
+        int language;
+        std::vector<std::string> words;
+    };
+    for (const Expected &e : {Expected{0, {"Assinado", "Identifica\xC3\xA7\xC3\xA3o:", "Localiza\xC3\xA7\xC3\xA3o:"}},
+                              Expected{1, {"Sign\xC3\xA9", "d'Identification:", "Emplacement:"}}}) {
+        SignatureDetails details;
+        details.language = e.language;
+        details.name = "Jos\xC3\xA9 Concei\xC3\xA7\xC3\xA3o \xC5\x81ukasz";
+        details.location = "S\xC3\xA3o Jo\xC3\xA3o";
+        TempDir dir;
+        const std::string output = dir.file("signed.pdf");
+        ASSERT_EQ(signPdf(fixture("classic"), output, false, PDFRectangle{50, 50, 228, 140}, 1, details).save,
+                  pdfSaveOk);
+        const std::vector<PageWords> pages = pageWords(output);
+        ASSERT_EQ(pages.size(), 1u);
+        std::vector<std::string> words = e.words;
+        words.insert(words.end(), {"Jos\xC3\xA9", "Concei\xC3\xA7\xC3\xA3o", "S\xC3\xA3o", "Jo\xC3\xA3o"});
+        for (const std::string &word : words) {
+            EXPECT_NE(findWord(pages[0], word), nullptr) << word << " (language " << e.language << ")";
+        }
+        // The name is shown up to its first character outside WINDOWS-1252.
+        EXPECT_EQ(findWord(pages[0], "ukasz"), nullptr);
+    }
+}
+
 // poppler's view of the appearance of the last signature field of a signed file.
 class AppearanceReadBack {
 public:
