@@ -44,4 +44,8 @@ const BenchReader& Bench::reader(const std::string& indexOrName) const {
   throw std::runtime_error("no simulated reader '" + indexOrName + "' in " + dir_);
 }
 
+void Bench::reset() const {
+  for (const BenchReader& r : readers_) control(r).request("reset");
+}
+
 }  // namespace cardsim

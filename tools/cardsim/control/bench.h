@@ -26,6 +26,10 @@ class Bench {
   // The reader at an index, or the first one whose name contains the text.
   const BenchReader& reader(const std::string& indexOrName) const;
   ControlClient control(const BenchReader& reader) const { return ControlClient(reader.control); }
+  // Puts every reader back to where the bench started ("reset" on each control socket): no card
+  // (nor one to reinsert), no keypad entries, no faults, its configured PIN-pad kind, an empty
+  // log. Tests call it before each case.
+  void reset() const;
 
  private:
   std::string dir_;

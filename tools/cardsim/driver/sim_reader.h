@@ -55,6 +55,7 @@ class SimReader {
   using Lock = std::unique_lock<std::mutex>;
   struct Fault {
     Bytes match;  // command prefix; empty matches any command
+    unsigned skip = 0;  // matching commands to let pass first
     enum class Action { CommError, Answer, Delay, Remove } action;
     Bytes answer;
     std::chrono::milliseconds delay{0};

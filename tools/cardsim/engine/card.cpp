@@ -72,16 +72,18 @@ Bytes Card::transmit(const Bytes& raw) {
   if (protocol_ == Protocol::T0 && command->le && !command->data.empty()) command->le.reset();
   if (command->ins != 0xC0) pending_.clear();
 
-  Response response;
   auto it = instructions_.find({command->cla, command->ins});
-  if (it == instructions_.end()) {
+  const Handler* handler = it != instructions_.end() ? &it->second : fallback_ ? &fallback_ : nullptr;
+  Response response;
+  if (!handler) {
     bool knownClass = false;
     for (const auto& entry : instructions_) knownClass |= entry.first.first == command->cla;
     response = Response::status(knownClass ? sw::kInsNotSupported : sw::kClaNotSupported);
   } else {
     try {
-      response = it->second(*this, *command);
+      response = (*handler)(*this, *command);
     } catch (const std::exception&) {
+      // A handler's fault must not take the reader down; the host sees a card error.
       response = Response::status(sw::kNoPreciseDiagnosis);
     }
   }

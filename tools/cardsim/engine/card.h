@@ -64,6 +64,9 @@ class Card {
   void setInstruction(std::uint8_t cla, std::uint8_t ins, Handler handler);
   Handler instruction(std::uint8_t cla, std::uint8_t ins) const;
   void removeInstruction(std::uint8_t cla, std::uint8_t ins);
+  // Answers every command for which no instruction is set, in place of 6D 00 / 6E 00 (a card that
+  // answers an unknown instruction of its proprietary class with 6E 00, say). Empty: the default.
+  void setFallback(Handler handler) { fallback_ = std::move(handler); }
 
   // A behaviour setting or, failing that, a profile option. Throws std::invalid_argument for an
   // unknown name or a bad value.
@@ -80,6 +83,7 @@ class Card {
   std::map<std::uint8_t, PinObject> pins_;
   std::unique_ptr<Profile> profile_;
   std::map<std::pair<std::uint8_t, std::uint8_t>, Handler> instructions_;
+  Handler fallback_;
   std::set<std::uint8_t> verified_;
   Bytes pending_;
   Protocol protocol_ = Protocol::T0;

@@ -133,6 +133,9 @@ TEST(Engine, ProfilesExtendTheIsoCard) {
   EXPECT_EQ(resets, 1);
   EXPECT_EQ(answer(card, "80CA000000"), "BEEF9000");
   EXPECT_EQ(answer(card, "80CB000000"), "6D00");
+  card.setFallback([](Card&, const CommandApdu& c) { return Response::status(c.cla == 0x80 ? 0x6E00 : 0x6D00); });
+  EXPECT_EQ(answer(card, "80CB000000"), "6E00");
+  EXPECT_EQ(answer(card, "80CA000000"), "BEEF9000") << "set instructions come first";
   EXPECT_EQ(answer(card, "00A4040005A000000001"), "9000");
   EXPECT_EQ(answer(card, "00A40000023F0000"), "621182013883023F008405A0000000018A01059000");
   card.setOption("tag", "CAFE");

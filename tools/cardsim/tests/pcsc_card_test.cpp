@@ -252,15 +252,19 @@ TEST_F(Card, InjectedFaultsHitTheMatchingCommandOnce) {
   c.fault("*", "delay 50");
   EXPECT_EQ(card.transmit("00B0000004"), fromHex("4A55524E9000"));
 
-  c.fault("00B0", "remove");
-  EXPECT_NE(card.tryTransmit(fromHex("00B0000004"), answer), SCARD_S_SUCCESS);
+  // The card leaves the reader in the middle of a read: at its second READ BINARY.
+  c.fault("00B0", "skip 1 remove");
+  EXPECT_EQ(card.transmit("00B0000004"), fromHex("4A55524E9000"));
+  EXPECT_NE(card.tryTransmit(fromHex("00B0000404"), answer), SCARD_S_SUCCESS);
   EXPECT_TRUE(waitForPresence(context(), reader, false, std::chrono::seconds(5)));
 
   std::vector<std::string> log = logOf(0, "apdu");
-  ASSERT_EQ(log.size(), 7U);
+  ASSERT_EQ(log.size(), 8U);
   EXPECT_EQ(log[0], "apdu 00A4000C023F00 comm-error");
   EXPECT_EQ(log[3], "apdu 00B0000004 6A86 scripted");
-  EXPECT_EQ(log[6], "apdu 00B0000004 no-card");
+  EXPECT_EQ(log[7], "apdu 00B0000404 no-card");
+  EXPECT_THROW(c.fault("*", "explode"), ControlError);
+  EXPECT_THROW(c.fault("0G", "comm-error"), ControlError);
 }
 
 TEST_F(Card, BehaviourCanChangeWhileInserted) {

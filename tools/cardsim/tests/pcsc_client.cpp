@@ -88,18 +88,7 @@ void CardConnection::disconnect(DWORD disposition) {
   check(SCardDisconnect(handle, disposition), "SCardDisconnect");
 }
 
-void BenchTest::SetUp() {
-  for (const BenchReader& reader : bench_.readers()) {
-    ControlClient c = bench_.control(reader);
-    std::string status;
-    c.request("status", &status);
-    if (status.find("card=present") != std::string::npos) c.remove();
-    c.request("keypad clear");
-    c.request("fault clear");
-    c.request("pinpad " + reader.pinpad);
-    c.clearLog();
-  }
-}
+void BenchTest::SetUp() { bench_.reset(); }
 
 std::string BenchTest::pcscName(std::size_t index) {
   const std::string& name = bench_.readers().at(index).name;

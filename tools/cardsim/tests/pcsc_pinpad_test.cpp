@@ -110,6 +110,13 @@ TEST_F(Pinpad, KeypadOutcomesGiveTheReaderStatusWords) {
   EXPECT_EQ(card->control(ctl(3506), verify), kOk);
 }
 
+TEST_F(Pinpad, AnUnansweredKeypadTimesOutAfterBTimerOut) {
+  auto card = cardIn(kDirect);
+  // bTimerOut 1: one second without a keypad entry.
+  EXPECT_EQ(card->control(ctl(3506), verifyStructure("011E02080008040201090400000000", kVerify81)), fromHex("6400"));
+  EXPECT_TRUE(logOf(kDirect, "apdu").empty());
+}
+
 TEST_F(Pinpad, FormatFieldsPlaceBcdAndFormat2Pins) {
   auto card = cardIn(kDirect);
   control(kDirect).keypad({"2468", "13579"});

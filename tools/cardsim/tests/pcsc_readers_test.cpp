@@ -1,6 +1,9 @@
 // The simulated readers as PC/SC clients see them through the real pcscd.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <future>
 #include <thread>
 
 #include "tests/pcsc_client.h"
@@ -66,6 +69,54 @@ TEST_F(Readers, EveryReaderHoldsACardOfItsOwn) {
     EXPECT_EQ(cards[i]->transmit("00B0000001"), (Bytes{static_cast<std::uint8_t>(i), 0x90, 0x00}));
     EXPECT_EQ(logOf(i, "apdu").size(), 3U) << "reader " << i << " saw commands of another reader";
   }
+}
+
+TEST_F(Readers, ServeClientsOnAllReadersAtOnce) {
+  const std::size_t count = bench().readers().size();
+  for (std::size_t i = 0; i < count; ++i) insert(i, "iso-test-card.json");
+  constexpr int kRounds = 100;
+  std::vector<std::future<int>> clients;
+  for (std::size_t i = 0; i < count; ++i) {
+    clients.push_back(std::async(std::launch::async, [this, i] {
+      PcscContext own;
+      CardConnection card(own, pcscName(i));
+      int good = 0;
+      for (int round = 0; round < kRounds; ++round) {
+        const auto b = static_cast<std::uint8_t>(i * 16 + round % 16);
+        good += card.transmit("00A4080C045F00EF03") == fromHex("9000") &&
+                card.transmit(Bytes{0x00, 0xD6, 0x00, 0x00, 0x01, b}) == fromHex("9000") &&
+                card.transmit("00B0000001") == (Bytes{b, 0x90, 0x00});
+      }
+      return good;
+    }));
+  }
+  // Meanwhile the control sockets keep answering.
+  for (int round = 0; round < 20; ++round)
+    for (std::size_t i = 0; i < count; ++i) control(i).request("status");
+  for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(clients[i].get(), kRounds) << "reader " << i;
+}
+
+TEST_F(Readers, ControlSocketRefusesBadRequestsAndCarriesOn) {
+  ControlClient c = control(0);
+  const char* bad[] = {"", "fly", "insert", "insert /nonexistent/card.json", "remove", "reinsert", "keypad",
+                       "keypad 12a4", "fault", "fault * delay -5", "option read_max 1", "pinpad laser",
+                       "wait-keypad soon", "log everything", "status now"};
+  for (const char* request : bad) EXPECT_THROW(c.request(request), ControlError) << "'" << request << "'";
+  // A broken card image names its fault and leaves the reader empty.
+  const auto broken = std::filesystem::temp_directory_path() / ("cardsim-broken-" + std::to_string(::getpid()) + ".json");
+  std::ofstream(broken) << R"({"format": "jurn-cardsim-image/1", "atr": "3B00", "files": [{"path": "3F00/0001"}]})";
+  try {
+    c.insert(broken.string());
+    ADD_FAILURE() << "a broken image was inserted";
+  } catch (const ControlError& e) {
+    EXPECT_NE(std::string(e.what()).find("MF"), std::string::npos) << e.what();
+  }
+  std::filesystem::remove(broken);
+  std::string status;
+  c.request("status", &status);
+  EXPECT_EQ(status.rfind("card=absent", 0), 0U) << status;
+  insert(0, "iso-test-card.json");
+  EXPECT_THROW(c.insert(cardPath("iso-test-card.json")), ControlError) << "a second card into a full reader";
 }
 
 TEST_F(Readers, AnEmptyReaderRefusesAConnection) {

@@ -1,0 +1,163 @@
+// Windows inside this process: built and run on the QApplication's GUI thread. A call from that
+// thread waits in a nested event loop; a call from any other thread posts the work to the GUI
+// thread and waits for the answer.
+#include <QApplication>
+#include <QMetaObject>
+#include <QPointer>
+#include <QThread>
+#include <condition_variable>
+#include <mutex>
+
+#include "dialogs/dialogrunner.h"
+#include "dialogs/windowfactory.h"
+
+namespace Velna::Dlg {
+namespace {
+
+void PostClose(const QPointer<Win32Dialog>& window)
+{
+    QMetaObject::invokeMethod(
+        qApp,
+        [window] {
+            if (window)
+                window->RequestClose();
+        },
+        Qt::QueuedConnection);
+}
+
+DialogAnswer RunHere(const DialogRequest& request, const OpenedHandler& opened)
+{
+    std::unique_ptr<Win32Dialog> window = CreateDialogWindow(request);
+    if (!window)
+        return DialogAnswer::Failure();
+    if (opened)
+        opened([target = QPointer<Win32Dialog>(window.get())] { PostClose(target); });
+    window->DoModal();
+    return window->TakeAnswer();
+}
+
+// A dialog started on the GUI thread for a caller that waits on another thread. It can be closed
+// before the GUI thread got round to making its window (the GUI thread may be busy, even waiting
+// for the closer): the window is then never made, and the caller is answered at once.
+class PendingDialog {
+public:
+    // On the GUI thread: false when the dialog was closed before its window could be made.
+    bool Attach(Win32Dialog* window)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_answered)
+            return false;
+        m_window = window;
+        m_attached = true;
+        return true;
+    }
+
+    void Answer(const DialogAnswer& answer)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_answered) {
+            m_answered = true;
+            m_answer = answer;
+            m_changed.notify_all();
+        }
+    }
+
+    // From any thread.
+    void Close()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_answered)
+            return;
+        if (!m_attached) {
+            // The window does not exist yet: it never will, and the dialog counts as closed.
+            m_answered = true;
+            m_changed.notify_all();
+            return;
+        }
+        QPointer<Win32Dialog> window = m_window;
+        lock.unlock();
+        PostClose(window);
+    }
+
+    DialogAnswer Wait()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_answered; });
+        return m_answer;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_answered = false;
+    bool m_attached = false;
+    DialogAnswer m_answer;  // no window until a window answers
+    QPointer<Win32Dialog> m_window;
+};
+
+// Answers the caller when the posted start is dropped without having run (the application went
+// away first).
+struct AnswerIfDropped {
+    explicit AnswerIfDropped(std::shared_ptr<PendingDialog> dialog) : pending(std::move(dialog)) {}
+    ~AnswerIfDropped()
+    {
+        if (!ran)
+            pending->Answer(DialogAnswer::NoWindow());
+    }
+    std::shared_ptr<PendingDialog> pending;
+    bool ran = false;
+};
+
+void StartOnGuiThread(const DialogRequest& request, const std::shared_ptr<PendingDialog>& pending)
+{
+    try {
+        std::unique_ptr<Win32Dialog> made = CreateDialogWindow(request);
+        if (!made) {
+            pending->Answer(DialogAnswer::Failure());
+            return;
+        }
+        Win32Dialog* window = made.release();
+        if (!pending->Attach(window)) {
+            delete window;
+            return;
+        }
+        QObject::connect(window, &Win32Dialog::dialogEnded, window, [window, pending] {
+            pending->Answer(window->TakeAnswer());
+            window->deleteLater();
+        });
+        // Quitting the application leaves no one to answer: the dialog counts as dismissed.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, &Win32Dialog::RequestClose);
+        window->ShowDialog();
+    } catch (...) {
+        pending->Answer(DialogAnswer::Failure());
+    }
+}
+
+}  // namespace
+
+DialogAnswer RunDialogOnGuiThread(const DialogRequest& request, const OpenedHandler& opened)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (QThread::currentThread() == app->thread())
+        return RunHere(request, opened);
+
+    auto pending = std::make_shared<PendingDialog>();
+    // Closable from now on, also while the GUI thread has not made the window yet.
+    if (opened)
+        opened([pending] { pending->Close(); });
+    // aboutToQuit ends a window already shown; a start that never runs answers when dropped.
+    auto start = std::make_shared<AnswerIfDropped>(pending);
+    const bool posted = QMetaObject::invokeMethod(
+        app,
+        [request, start] {
+            start->ran = true;
+            StartOnGuiThread(request, start->pending);
+        },
+        Qt::QueuedConnection);
+    start.reset();
+    if (!posted)
+        return DialogAnswer::Failure();
+    return pending->Wait();
+}
+
+}  // namespace Velna::Dlg
