@@ -7,11 +7,14 @@
 #include "cardlayer/CardFactory.h"
 #include "cardlayer/Context.h"
 #include "cardlayer/UnknownCard.h"
+#include "common/Config.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <dirent.h>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace Velna;
@@ -27,6 +30,24 @@ std::vector<std::string> SplitMultiString(const CByteArray& oList) {
         pos += names.back().size() + 1;
     }
     return names;
+}
+
+std::vector<std::string> FilesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (struct dirent* e = readdir(d)) {
+            std::string name = e->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        closedir(d);
+    }
+    return names;
+}
+
+std::string ReadRawText(const std::string& path) {
+    std::vector<unsigned char> bytes = ReadRaw(path);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 bool Contains(const std::vector<std::string>& v, const std::string& s) {
@@ -297,4 +318,31 @@ TEST_F(Exchange, ReaderAttributesNeverRaise) {
     EXPECT_FALSE(card->Status());
     EXPECT_TRUE(card->GetIFDVersion().Size() == 0);
     card->Disconnect();  // nothing left to disconnect
+}
+
+TEST(PcscLog, CommandsAreLoggedWithoutTheirData) {
+    TempDataHome home;
+    std::string logDir = home.Root() + "/logs";
+    ASSERT_EQ(mkdir(logDir.c_str(), 0700), 0);
+    // Before the logger's first use in this process.
+    CConfig::SetString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_LOGGING_LEVEL, L"debug");
+    CConfig::SetString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_LOGGING_DIRNAME,
+                       std::wstring(logDir.begin(), logDir.end()));
+    CardBench& bench = CardBench::Get();
+    bench.Insert(0, "iso-t0");
+    CContext context;
+    auto card = TestIsoCard::Connect(bench.Reader(0), &context);
+    ASSERT_TRUE(card);
+    card->SendAPDU(Hex(std::string("00A4040C09") + TestIsoCard::APPLET_AID));
+    card->SendAPDU(Hex("002000810831323334FFFFFFFF"));  // a VERIFY with its PIN
+    card->SendAPDU(Hex("00D600000455667788"));          // an UPDATE BINARY with its data
+
+    std::string all;
+    for (const std::string& name : FilesIn(logDir))
+        all += std::string(ReadRawText(logDir + "/" + name));
+    EXPECT_NE(all.find("SCardTransmit(00 A4 04 0C 09 A0 00 00 01 51 4A 55 52 4E)"), std::string::npos) << all;
+    EXPECT_NE(all.find("SCardTransmit(00 20 00 81 08)"), std::string::npos);
+    EXPECT_NE(all.find("SCardTransmit(00 D6 00 00 04)"), std::string::npos);
+    EXPECT_EQ(all.find("31 32 33 34"), std::string::npos) << "no PIN in the log";
+    EXPECT_EQ(all.find("55 66 77 88"), std::string::npos) << "no data in the log";
 }
