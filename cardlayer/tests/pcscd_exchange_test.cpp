@@ -108,6 +108,8 @@ TEST(PcscReaders, StatusChangeWithoutWaiting) {
     EXPECT_EQ(readers[1].ulEventState & (PCSC_STATE_EMPTY | PCSC_STATE_PRESENT | PCSC_STATE_CHANGED),
               PCSC_STATE_PRESENT | PCSC_STATE_CHANGED);
     EXPECT_FALSE(context.m_oPCSC.GetStatusChange(0, readers, 2)) << "nothing changed since";
+    EXPECT_FALSE(context.m_oPCSC.GetStatusChange(0, nullptr, 0)) << "no reader to watch";
+    EXPECT_FALSE(context.m_oPCSC.GetStatusChange(300, nullptr, 0));
 
     bench.Remove(1);
     EXPECT_TRUE(context.m_oPCSC.GetStatusChange(0, readers, 2));
