@@ -6,6 +6,7 @@
 
 #include "driver/pinpad.h"
 #include "engine/card.h"
+#include "fuzz/apdu_stream.h"
 
 namespace {
 
@@ -25,13 +26,7 @@ void apdus(const std::uint8_t* data, std::size_t size) {
   cardsim::Card card(testCard);
   card.reset();
   card.setProtocol(data[0] & 1 ? cardsim::Protocol::T1 : cardsim::Protocol::T0);
-  for (std::size_t at = 1; at < size;) {
-    const std::size_t length = data[at++];
-    const std::size_t take = length < size - at ? length : size - at;
-    cardsim::Bytes answer = card.transmit(cardsim::Bytes(data + at, data + at + take));
-    if (answer.size() < 2 || answer.size() > 258) __builtin_trap();
-    at += take;
-  }
+  cardsim::sendApduStream(card, data + 1, size - 1);
 }
 
 void pinStructure(const std::uint8_t* data, std::size_t size) {

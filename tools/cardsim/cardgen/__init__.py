@@ -1,0 +1,1 @@
+"""Deterministic generator of the test PKI and the simulated card images."""
