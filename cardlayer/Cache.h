@@ -22,8 +22,8 @@ class CContext;
 class CCache {
 public:
     // Largest disk file read back (header included): larger copies are never accepted.
-    static const unsigned long MAX_DISK_FILE = 65000;
-    static const unsigned long HEADER_LEN = 18;
+    static constexpr unsigned long MAX_DISK_FILE = 65000;
+    static constexpr unsigned long HEADER_LEN = 18;
 
     explicit CCache(CContext* poContext);
     ~CCache();

@@ -1,10 +1,11 @@
 #include "cardlayer/CacheFolder.h"
 
+#include "common/Folders.h"
+#include "common/UniqueFd.h"
+
 #include <cerrno>
-#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,66 +19,9 @@ namespace {
 
 const char* const FOLDER_NAME = ".jurn-ng";
 
-class CFd {
-public:
-    explicit CFd(int fd = -1) : m_fd(fd) {}
-    ~CFd() {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    CFd(const CFd&) = delete;
-    CFd& operator=(const CFd&) = delete;
-    int Get() const { return m_fd; }
-    bool Valid() const { return m_fd >= 0; }
-    // Closes now, reporting whether the close succeeded (a failed close can mean lost data).
-    bool Close() {
-        int fd = m_fd;
-        m_fd = -1;
-        return fd < 0 || close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
-
-bool IsAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
-
-std::string HomeFolder() {
-    const char* home = getenv("HOME");
-    if (IsAbsolute(home))
-        return home;
-    struct passwd pwd;
-    struct passwd* result = nullptr;
-    std::string buffer(16384, '\0');
-    if (getpwuid_r(geteuid(), &pwd, &buffer[0], buffer.size(), &result) == 0 && result != nullptr &&
-        IsAbsolute(result->pw_dir))
-        return result->pw_dir;
-    return "";
-}
-
-std::string DataHome() {
-    const char* dataHome = getenv("XDG_DATA_HOME");
-    if (IsAbsolute(dataHome))
-        return dataHome;
-    std::string home = HomeFolder();
-    return home.empty() ? "" : home + "/.local/share";
-}
-
-// Creates each missing folder of the path with mode 0700 (as the base directory rules ask).
-bool MakeFolders(const std::string& path) {
-    for (size_t pos = 1; pos <= path.size(); pos++) {
-        if (pos != path.size() && path[pos] != '/')
-            continue;
-        std::string part = path.substr(0, pos);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-    }
-    return true;
-}
-
 // The folder must be a real directory (not a link) that the user owns, reachable by no one else.
 bool IsPrivateFolder(const std::string& path) {
-    CFd fd(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd fd(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.Valid())
         return false;
     struct stat st;
@@ -88,22 +32,8 @@ bool IsPrivateFolder(const std::string& path) {
     return true;
 }
 
-CFd OpenFolder(const std::string& csFolder) {
-    return CFd(open(csFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-}
-
-bool WriteAll(int fd, const unsigned char* data, size_t len) {
-    while (len > 0) {
-        ssize_t written = write(fd, data, len);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        len -= static_cast<size_t>(written);
-    }
-    return true;
+UniqueFd OpenFolder(const std::string& csFolder) {
+    return UniqueFd(open(csFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
 std::string TemporaryName(const std::string& csName) {
@@ -114,11 +44,11 @@ std::string TemporaryName(const std::string& csName) {
 }  // namespace
 
 std::string Prepare() {
-    std::string base = DataHome();
+    std::string base = UserDataFolder();
     if (base.empty())
         return "";
     std::string folder = base + "/" + FOLDER_NAME;
-    if (!MakeFolders(folder) || !IsPrivateFolder(folder))
+    if (!MakeFolders(folder, 0700) || !IsPrivateFolder(folder))
         return "";
     return folder;
 }
@@ -133,11 +63,11 @@ bool ReadFile(const std::string& csFolder, const std::string& csName, unsigned l
     content.clear();
     if (!IsValidName(csName))
         return false;
-    CFd dir = OpenFolder(csFolder);
+    UniqueFd dir = OpenFolder(csFolder);
     if (!dir.Valid())
         return false;
     // Non-blocking, so that a FIFO planted under the name cannot hang the reader.
-    CFd fd(openat(dir.Get(), csName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    UniqueFd fd(openat(dir.Get(), csName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     if (!fd.Valid())
         return false;
     struct stat st;
@@ -170,15 +100,15 @@ bool ReadFile(const std::string& csFolder, const std::string& csName, unsigned l
 bool WriteFile(const std::string& csFolder, const std::string& csName, const std::vector<unsigned char>& content) {
     if (!IsValidName(csName))
         return false;
-    CFd dir = OpenFolder(csFolder);
+    UniqueFd dir = OpenFolder(csFolder);
     if (!dir.Valid())
         return false;
     std::string tmpName = TemporaryName(csName);
-    CFd fd(openat(dir.Get(), tmpName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    UniqueFd fd(openat(dir.Get(), tmpName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd.Valid())
         return false;
-    bool bOk = WriteAll(fd.Get(), content.data(), content.size());
-    bOk = fd.Close() && bOk;
+    bool bOk = WriteAll(fd.Get(), std::string(content.begin(), content.end()));
+    bOk = close(fd.Release()) == 0 && bOk;  // a failed close can mean lost data
     if (bOk)
         bOk = renameat(dir.Get(), tmpName.c_str(), dir.Get(), csName.c_str()) == 0;
     if (!bOk)
@@ -188,7 +118,7 @@ bool WriteFile(const std::string& csFolder, const std::string& csName, const std
 
 std::vector<std::string> List(const std::string& csFolder, const std::string& csPrefix, const std::string& csSuffix) {
     std::vector<std::string> names;
-    CFd dir = OpenFolder(csFolder);
+    UniqueFd dir = OpenFolder(csFolder);
     if (!dir.Valid())
         return names;
     int listFd = dup(dir.Get());
@@ -212,7 +142,7 @@ std::vector<std::string> List(const std::string& csFolder, const std::string& cs
 bool Remove(const std::string& csFolder, const std::string& csName) {
     if (!IsValidName(csName))
         return false;
-    CFd dir = OpenFolder(csFolder);
+    UniqueFd dir = OpenFolder(csFolder);
     if (!dir.Valid())
         return false;
     return unlinkat(dir.Get(), csName.c_str(), 0) == 0 || errno == ENOENT;

@@ -250,6 +250,8 @@ bool CCard::PinCmd(tPinOperation, const tPin&, const std::string&, const std::st
     NotSupported(__FILE__, __LINE__);
 }
 
+DlgPinUsage CCard::PinUsage2Dlg(const tPin&, const tPrivKey*) { return DLG_PIN_UNKNOWN; }
+
 tSignAlgo CCard::GetSupportedAlgorithms() { return 0; }
 
 CByteArray CCard::Sign(const tPrivKey&, const tPin&, tSignAlgo, const CByteArray&) { NotSupported(__FILE__, __LINE__); }

@@ -15,6 +15,7 @@
 #include "cardlayer/P15Objects.h"
 #include "cardlayer/PCSC.h"
 #include "common/ByteArray.h"
+#include "dialogs/dialogs.h"
 
 #include <map>
 #include <string>
@@ -90,6 +91,8 @@ public:
     virtual bool PinCmd(tPinOperation operation, const tPin& Pin, const std::string& csPin1,
                         const std::string& csPin2, unsigned long& ulRemaining, const tPrivKey* pKey,
                         bool bShowDlg, void* wndGeometry, unsigned long unblockFlags);
+    // What a PIN is for, in the PIN dialogs' terms (DLG_PIN_UNKNOWN here).
+    virtual DlgPinUsage PinUsage2Dlg(const tPin& Pin, const tPrivKey* pKey);
     virtual tSignAlgo GetSupportedAlgorithms();
     virtual CByteArray Sign(const tPrivKey& key, const tPin& Pin, tSignAlgo algo, const CByteArray& oData);
     virtual CByteArray GetRandom(unsigned long ulLen);

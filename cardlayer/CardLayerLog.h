@@ -1,14 +1,11 @@
-// The card layer's log lines go through this one function (group "cardlayer").
-//
-// SEAM: the process-wide logger (MWLOG) is not part of jurn-common yet. Until it is, the lines are
-// dropped; once it lands, CardLayerLog.cpp forwards every line to MWLOG with MOD_CARDLAYER and the
-// same level, and no call site changes.
+// The card layer's log lines: each goes to the process-wide logger (MWLOG) in the module
+// MOD_CARDLAYER (group "cardlayer"), at the level given. Never throws.
 #ifndef JURN_CARDLAYER_CARDLAYERLOG_H
 #define JURN_CARDLAYER_CARDLAYERLOG_H
 
 namespace Velna {
 
-// The logger's levels, in the same order and with the same values.
+// The logger's levels (tLevel), in the same order and with the same values.
 enum tCardLogLevel {
     CL_CRITICAL = 1,
     CL_ERROR = 2,

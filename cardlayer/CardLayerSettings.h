@@ -1,8 +1,5 @@
-// The settings that the card layer reads.
-//
-// SEAM: the settings store (CConfig) is not part of jurn-common yet. Until it is, each function gives
-// the parameter's built-in default; once it lands, CardLayerSettings.cpp reads the parameter named
-// beside each function through CConfig::GetLong, and no call site changes.
+// The settings that the card layer reads, from the settings store (CConfig): user store, then
+// machine store, then the built-in default. Negative stored values count as 0.
 #ifndef JURN_CARDLAYER_CARDLAYERSETTINGS_H
 #define JURN_CARDLAYER_CARDLAYERSETTINGS_H
 

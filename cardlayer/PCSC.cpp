@@ -330,7 +330,9 @@ void CPCSC::Recover(tCardHandle hCard, unsigned long* pulLockCount, unsigned lon
         if (pulProtocol != nullptr)
             *pulProtocol = dwActive;
         if (pulLockCount != nullptr && *pulLockCount != 0) {
-            // The reset ended the open transaction: take it again for the caller's nesting.
+            // The caller's transaction must be open again, once: a service that ended it with the
+            // reset refuses this end, one that kept it (pcsc-lite) counts it down, then it is begun.
+            SCardEndTransaction(ScardHandle(hCard), SCARD_LEAVE_CARD);
             lRet = SCardBeginTransaction(ScardHandle(hCard));
             if (lRet != SCARD_S_SUCCESS) {
                 CardLayerLog(CL_DEBUG, "        [%lu] SCardBeginTransaction errorcode: [0x%02X]", attempt, Code(lRet));

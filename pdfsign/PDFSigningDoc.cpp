@@ -4,6 +4,7 @@
 #include "pdfsign/OutStreams.h"
 #include "pdfsign/OutputFile.h"
 #include "pdfsign/ReadBack.h"
+#include "pdfsign/SignatureAppearance.h"
 #include "pdfsign/SignatureField.h"
 #include "pdfsign/SigningState.h"
 #include "pdfsign/SigningWriter.h"
@@ -219,6 +220,13 @@ int PDFDoc::prepareSignature(bool incremental, const PDFRectangle *location, con
     if (!pageObject) {
         error(errInternal, -1, "prepareSignature: page {0:d} does not exist", page);
         return pdfSignBadPage;
+    }
+
+    std::string pictureFault;
+    if (location && isVisible(*location) && d.customImage &&
+        !customPictureUsable(d.customImage, d.customImageLength, pictureFault)) {
+        error(errInternal, -1, "prepareSignature: the signature picture cannot be used: {0:s}", pictureFault.c_str());
+        return pdfSignBadImage;
     }
 
     d.state.signatureMode = true;

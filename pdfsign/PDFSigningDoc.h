@@ -63,6 +63,7 @@ enum PDFSignResult {
     pdfSignNullSignature = 7,
     pdfSignTooLong = 8,           // more than 30,000 hexadecimal digits
     pdfSignNotHexadecimal = 9,
+    pdfSignBadImage = 10,         // the custom signature picture is not a JPEG that a PDF image can hold
 };
 
 // Size of the placeholder of /Contents: "<", 30,000 digits, ">".

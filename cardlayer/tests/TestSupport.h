@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <ftw.h>
 #include <functional>
 #include <string>
@@ -21,6 +23,16 @@ inline Velna::CByteArray Bytes(const std::vector<unsigned char>& bytes) {
 }
 
 inline Velna::CByteArray Hex(const std::string& hex) { return Velna::CByteArray(hex, true); }
+
+inline std::vector<unsigned char> ReadRaw(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteRaw(const std::string& path, const std::vector<unsigned char>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
 
 // Runs f and expects a CMWException with that code.
 inline void ExpectError(Velna::tErrorCode code, const std::function<void()>& f, const std::string& what = "") {

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,16 +15,6 @@ using namespace cardlayer_test;
 namespace {
 
 const std::string NAME = "0123456789ABCDEF_3F005F00EF02.bin";
-
-std::vector<unsigned char> ReadRaw(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteRaw(const std::string& path, const std::vector<unsigned char>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 std::vector<unsigned char> DiskFile(unsigned char format, const std::vector<unsigned char>& content) {
     uint32_t crc = Crc32(content.data(), content.size());

@@ -366,6 +366,7 @@ TEST(CardDefaults, OperationsACardClassDoesNotOffer) {
     for (const auto& call : calls)
         ExpectError(VELNA_ERR_NOT_SUPPORTED, call.second, call.first);
     EXPECT_EQ(card.GetSupportedAlgorithms(), 0u);
+    EXPECT_EQ(card.PinUsage2Dlg(pin, &key), DLG_PIN_UNKNOWN);
     EXPECT_EQ(card.GetLabel(), "");
     EXPECT_FALSE(card.IsPinpadReader());
     EXPECT_EQ(card.GetCacheInfo("3F00").policy, CACHE_NONE);

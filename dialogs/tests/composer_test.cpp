@@ -179,7 +179,7 @@ TEST(DialogTexts, BadPinLines)
               blocked.title);
 
     // The old authentication PIN label is shown in its corrected form.
-    BadPinTexts legacy = BadPinLines(L"O PIN da Autenticacao", 1, LANG_FR, L"nl");
+    BadPinTexts legacy = BadPinLines(L"O PIN da Autenticação", 1, LANG_FR, L"nl");
     EXPECT_EQ(L"Erreur \"Pin da Autenticação\": 1 tentatives restantes", legacy.firstLine);
     EXPECT_EQ(L"Réesayer de nouveau ou annuler?", legacy.secondLine);
     // "nl" read at load time picks the Portuguese notification word.

@@ -12,13 +12,24 @@ namespace Velna::pdftest {
 SignResult signPdf(const std::string &input, const std::string &output, bool incremental, const PDFRectangle &rect,
                    int page)
 {
+    return signPdf(input, output, incremental, rect, page, SignatureDetails{});
+}
+
+SignResult signPdf(const std::string &input, const std::string &output, bool incremental, const PDFRectangle &rect,
+                   int page, const SignatureDetails &details)
+{
     SignResult result;
     PDFDoc doc(input.c_str());
     if (!doc.isOk()) {
         return result;
     }
-    result.prepare = doc.prepareSignature(incremental, &rect, "Test Signer", "BI123456", "Lisbon", "Approval", page,
-                                          1, 2, true);
+    std::string picture = details.picture; // the document borrows it until it is saved
+    if (!picture.empty()) {
+        doc.addCustomSignatureImage(reinterpret_cast<unsigned char *>(picture.data()), picture.size());
+    }
+    result.prepare = doc.prepareSignature(incremental, &rect, details.name.c_str(), details.civilNumber.c_str(),
+                                          details.location.c_str(), details.reason.c_str(), page, 1,
+                                          details.language, details.nationalCard);
     if (result.prepare != pdfSignOk) {
         return result;
     }

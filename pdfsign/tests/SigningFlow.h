@@ -18,9 +18,23 @@ struct SignResult {
     int save = -1;
 };
 
+// What a visible signature shows, and the picture for its banner (JPEG bytes; empty for the
+// built-in banner).
+struct SignatureDetails {
+    std::string name = "Test Signer";
+    std::string civilNumber = "BI123456";
+    std::string location = "Lisbon";
+    std::string reason = "Approval";
+    int language = 2;
+    bool nationalCard = true;
+    std::string picture;
+};
+
 // prepareSignature, getSigByteArray, a CMS signature by the test key, closeSignature, saveAs.
 SignResult signPdf(const std::string &input, const std::string &output, bool incremental,
                    const PDFRectangle &rect = PDFRectangle{}, int page = 1);
+SignResult signPdf(const std::string &input, const std::string &output, bool incremental, const PDFRectangle &rect,
+                   int page, const SignatureDetails &details);
 // The application layer's choice: incremental for a signed or usage-rights document.
 bool wantsIncremental(const std::string &input);
 

@@ -1,0 +1,198 @@
+// Card events through the real pcscd: callbacks on their own threads, per reader and per card layer.
+#include "CardBench.h"
+#include "cardlayer/Context.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+using namespace Velna;
+using namespace cardlayer_test;
+
+namespace {
+
+const auto EVENT_TIMEOUT = std::chrono::seconds(10);
+
+// Records what the callback of one registration receives.
+class Recorder {
+public:
+    static void Callback(long lRet, unsigned long ulState, void* pvRef) {
+        auto* self = static_cast<Recorder*>(pvRef);
+        std::lock_guard<std::mutex> lock(self->m_mutex);
+        self->m_results.push_back(lRet);
+        self->m_states.push_back(ulState);
+        if (self->onEvent)
+            self->onEvent();
+        self->m_changed.notify_all();
+    }
+    // Waits until n events arrived; their states.
+    std::vector<unsigned long> WaitFor(size_t n) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait_for(lock, EVENT_TIMEOUT, [&] { return m_states.size() >= n; });
+        return m_states;
+    }
+    size_t Count() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_states.size();
+    }
+    bool AllResultsZero() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return std::all_of(m_results.begin(), m_results.end(), [](long r) { return r == 0; });
+    }
+    std::function<void()> onEvent;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<long> m_results;
+    std::vector<unsigned long> m_states;
+};
+
+unsigned long Counter(unsigned long ulState) { return ulState >> 16; }
+bool Present(unsigned long ulState) { return (ulState & PCSC_STATE_PRESENT) != 0; }
+bool Changed(unsigned long ulState) { return (ulState & PCSC_STATE_CHANGED) != 0; }
+
+unsigned long Watch(CContext& context, const std::string& reader, Recorder& recorder) {
+    unsigned long ulHandle = 0;
+    EXPECT_EQ(context.m_oThreadPool.NewThread(reader, &Recorder::Callback, ulHandle, &recorder).Start(), 0);
+    return ulHandle;
+}
+
+// Waits until the pool reports the thread ended.
+bool WaitStopped(CThreadPool& pool, unsigned long ulHandle) {
+    auto deadline = std::chrono::steady_clock::now() + EVENT_TIMEOUT;
+    while (!pool.HasThreadStopped(ulHandle)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST(CardEvents, InsertAndRemoveReachEachReadersCallback) {
+    CardBench& bench = CardBench::Get();
+    bench.Insert(1, "iso-t0");
+    CContext context;
+    Recorder first, second;
+    unsigned long h1 = Watch(context, bench.Reader(0), first);
+    unsigned long h2 = Watch(context, bench.Reader(1), second);
+    EXPECT_EQ(h2, h1 + 1);
+
+    // Right after the start, each callback reports the reader's present state.
+    std::vector<unsigned long> a = first.WaitFor(1);
+    std::vector<unsigned long> b = second.WaitFor(1);
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_FALSE(Present(a[0]));
+    EXPECT_TRUE(a[0] & PCSC_STATE_EMPTY);
+    EXPECT_TRUE(Changed(a[0]));
+    EXPECT_TRUE(Present(b[0]));
+    EXPECT_TRUE(Changed(b[0]));
+
+    bench.Insert(0, "iso-t1");
+    a = first.WaitFor(2);
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_TRUE(Present(a[1]));
+    EXPECT_TRUE(Changed(a[1]));
+    EXPECT_GT(Counter(a[1]), Counter(a[0])) << "the service's event counter in the high 16 bits";
+
+    bench.Remove(1);
+    bench.Remove(0);
+    a = first.WaitFor(3);
+    b = second.WaitFor(2);
+    ASSERT_EQ(a.size(), 3u);
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_FALSE(Present(a[2]));
+    EXPECT_TRUE(Changed(a[2]));
+    EXPECT_GT(Counter(a[2]), Counter(a[1]));
+    EXPECT_FALSE(Present(b[1]));
+    EXPECT_GT(Counter(b[1]), Counter(b[0]));
+    EXPECT_TRUE(first.AllResultsZero());
+    EXPECT_LE(a[2], 0xFFFFFFFFUL) << "a 32-bit state word";
+}
+
+TEST(CardEvents, ThreadsOfOneCardLayerStopWithItOnly) {
+    CardBench& bench = CardBench::Get();
+    CContext survivor;
+    Recorder kept, stopped;
+    Watch(survivor, bench.Reader(0), kept);
+    {
+        CContext temporary;  // a second card layer in the same process, as the SDK makes one
+        Watch(temporary, bench.Reader(0), stopped);
+        stopped.WaitFor(1);
+        kept.WaitFor(1);
+    }  // joins its own thread
+    size_t stoppedCount = stopped.Count();
+    bench.Insert(0, "iso-t0");
+    EXPECT_EQ(kept.WaitFor(2).size(), 2u) << "the first card layer still sees the card";
+    EXPECT_EQ(stopped.Count(), stoppedCount) << "the temporary layer's thread has gone";
+}
+
+TEST(CardEvents, StoppedThreadEndsAndIsJoined) {
+    CardBench& bench = CardBench::Get();
+    CContext context;
+    Recorder recorder;
+    unsigned long ulHandle = Watch(context, bench.Reader(0), recorder);
+    recorder.WaitFor(1);
+    EXPECT_FALSE(context.m_oThreadPool.HasThreadStopped(ulHandle));
+    context.m_oThreadPool.RemoveThread(ulHandle);  // does not wait
+    EXPECT_TRUE(WaitStopped(context.m_oThreadPool, ulHandle));
+    context.m_oThreadPool.RemoveThread(0);  // frees the ended thread; an unknown handle is harmless
+    EXPECT_EQ(context.m_oThreadPool.ThreadCount(), 0u);
+
+    unsigned long ulOther = Watch(context, bench.Reader(0), recorder);
+    EXPECT_GT(ulOther, ulHandle) << "handles are never reused";
+    recorder.WaitFor(2);
+    context.m_oThreadPool.JoinThread(ulOther);
+    size_t count = recorder.Count();
+    bench.Insert(0, "iso-t0");
+    bench.Remove(0);
+    EXPECT_EQ(recorder.Count(), count) << "no callback after the join";
+}
+
+TEST(CardEvents, FinishThreadsStopsEveryThread) {
+    CardBench& bench = CardBench::Get();
+    CContext context;
+    Recorder r0, r1;
+    Watch(context, bench.Reader(0), r0);
+    Watch(context, bench.Reader(1), r1);
+    r0.WaitFor(1);
+    r1.WaitFor(1);
+    context.m_oThreadPool.FinishThreads();
+    EXPECT_EQ(context.m_oThreadPool.ThreadCount(), 0u);
+    size_t c0 = r0.Count(), c1 = r1.Count();
+    bench.Insert(0, "iso-t0");
+    bench.Insert(1, "iso-t0");
+    EXPECT_EQ(r0.Count(), c0);
+    EXPECT_EQ(r1.Count(), c1);
+
+    Recorder later;  // the pool still serves new registrations
+    Watch(context, bench.Reader(0), later);
+    EXPECT_TRUE(Present(later.WaitFor(1).at(0)));
+}
+
+TEST(CardEvents, ThreadOfAMissingReaderEndsQuietly) {
+    CContext context;
+    Recorder recorder;
+    unsigned long ulHandle = Watch(context, "No Such Reader 00 00", recorder);
+    EXPECT_TRUE(WaitStopped(context.m_oThreadPool, ulHandle));
+    EXPECT_EQ(recorder.Count(), 0u);
+}
+
+TEST(CardEvents, CallbackMayStopItsOwnRegistration) {
+    CardBench& bench = CardBench::Get();
+    CContext context;
+    Recorder recorder;
+    unsigned long ulHandle = 0;
+    recorder.onEvent = [&] { context.m_oThreadPool.JoinThread(ulHandle); };
+    // The handle is known before the thread starts, so the first callback can use it.
+    ASSERT_EQ(context.m_oThreadPool.NewThread(bench.Reader(0), &Recorder::Callback, ulHandle, &recorder).Start(), 0);
+    recorder.WaitFor(1);
+    EXPECT_TRUE(WaitStopped(context.m_oThreadPool, ulHandle));
+    bench.Insert(0, "iso-t0");
+    EXPECT_EQ(recorder.Count(), 1u);
+}
