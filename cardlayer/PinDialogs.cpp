@@ -10,8 +10,6 @@ std::atomic<CPinDialogs*> g_installed{nullptr};
 
 }  // namespace
 
-#ifdef JURN_CARDLAYER_HAVE_DIALOGS
-
 DlgRet CPinDialogs::AskPin(DlgPinOperation operation, DlgPinUsage usage, const wchar_t* pinName, DlgPinInfo pinInfo,
                            wchar_t* pin, uint32_t pinLength, void* context) {
     return DlgAskPin(operation, usage, pinName, pinInfo, pin, pinLength, context);
@@ -36,31 +34,6 @@ DlgRet CPinDialogs::DisplayPinpadInfo(DlgPinOperation operation, const wchar_t* 
 }
 
 void CPinDialogs::ClosePinpadInfo(uint32_t handle) { DlgClosePinpadInfo(handle); }
-
-#else
-
-// SEAM: no dialog library in the build; every dialog answers as one that cannot be shown.
-DlgRet CPinDialogs::AskPin(DlgPinOperation, DlgPinUsage, const wchar_t*, DlgPinInfo, wchar_t*, uint32_t, void*) {
-    return DLG_CANCEL;
-}
-
-DlgRet CPinDialogs::AskPins(DlgPinOperation, DlgPinUsage, const wchar_t*, DlgPinInfo, wchar_t*, uint32_t, DlgPinInfo,
-                            wchar_t*, uint32_t, void*) {
-    return DLG_CANCEL;
-}
-
-DlgRet CPinDialogs::BadPin(DlgPinUsage, const wchar_t*, uint32_t, void*) { return DLG_CANCEL; }
-
-uint32_t CPinDialogs::ReservePinpadInfo() { return 0; }
-
-DlgRet CPinDialogs::DisplayPinpadInfo(DlgPinOperation, const wchar_t*, DlgPinUsage, const wchar_t*, const wchar_t*,
-                                      uint32_t*, void*) {
-    return DLG_OK;
-}
-
-void CPinDialogs::ClosePinpadInfo(uint32_t) {}
-
-#endif
 
 CPinDialogs& CPinDialogs::Current() {
     static CPinDialogs library;

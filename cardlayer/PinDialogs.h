@@ -2,37 +2,12 @@
 // for PINs, report wrong PINs and show the PIN-pad prompt through CPinDialogs::Current(), which is
 // the dialog library itself unless a program has installed other answers: a test answers the
 // dialogs without any window this way.
-//
-// SEAM: while jurn-dlgswin32 is not part of the build, its records and enums are declared here
-// with the library's values, and the default dialogs answer as a window that cannot be created
-// does: cancel for the PIN and wrong-PIN dialogs, a prompt that closes at once.
 #ifndef JURN_CARDLAYER_PINDIALOGS_H
 #define JURN_CARDLAYER_PINDIALOGS_H
 
-#include <cstdint>
-
-#if __has_include("dialogs/dialogs.h")
 #include "dialogs/dialogs.h"
-#define JURN_CARDLAYER_HAVE_DIALOGS 1
-#else
-namespace Velna {
-enum DlgRet { DLG_OK = 0, DLG_CANCEL = 1, DLG_RETRY = 2, DLG_BAD_PARAM = 7, DLG_ERR = 8 };
-enum DlgPinOperation {
-    DLG_PIN_OP_VERIFY = 0,
-    DLG_PIN_OP_CHANGE = 1,
-    DLG_PIN_OP_UNBLOCK_NO_CHANGE = 2,
-    DLG_PIN_OP_UNBLOCK_CHANGE = 3,
-    DLG_PIN_OP_UNBLOCK_CHANGE_NO_PUK = 4,
-};
-enum DlgPinUsage { DLG_PIN_UNKNOWN = 0, DLG_PIN_AUTH = 1, DLG_PIN_SIGN = 2, DLG_PIN_OTHER = 3, DLG_PIN_GENERIC = 4 };
-constexpr uint32_t PIN_FLAG_DIGITS = 1;
-struct DlgPinInfo {
-    uint32_t minLength;
-    uint32_t maxLength;
-    uint32_t flags;
-};
-}  // namespace Velna
-#endif
+
+#include <cstdint>
 
 namespace Velna {
 

@@ -5,6 +5,7 @@
 #define JURN_CARDLAYER_TESTS_PCSCDP15SUPPORT_H
 
 #include "cardlayer/Context.h"
+#include "cardlayer/PKCS15.h"
 #include "cardlayer/Pinpad.h"
 #include "cardlayer/PinpadGeneric.h"
 #include "cardlayer/tests/P15TestFiles.h"
@@ -104,6 +105,16 @@ protected:
             WaitForCard(false);
             control.reset();
         }
+    }
+
+    // The card's PIN with that reference, as its PKCS#15 data describes it (the log is cleared
+    // after the reads).
+    tPin Pin(unsigned long ulRef) {
+        CPKCS15 view(&context);
+        view.Clear(card.get());
+        tPin pin = view.GetPinByRef(ulRef);
+        control->clearLog();
+        return pin;
     }
 
     // The simulator's log lines of one kind ("apdu", "control").

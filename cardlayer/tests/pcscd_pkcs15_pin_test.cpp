@@ -2,7 +2,6 @@
 // verify, change and unblock with PINs from the caller or from the PIN dialogs (answered by a
 // stand-in), the commands the card received, the PINs kept for single sign-on, file selection and
 // writing, and random numbers.
-#include "cardlayer/PKCS15.h"
 #include "cardlayer/tests/P15TestErrors.h"
 #include "cardlayer/tests/PcscdP15Support.h"
 
@@ -18,15 +17,6 @@ std::string Block(const std::string& pin) {
 
 class PkiCardThroughPcscd : public PcscdCardTest {
 protected:
-    // The card's PIN with that reference, as its PKCS#15 data describes it.
-    tPin Pin(unsigned long ulRef) {
-        CPKCS15 view(&context);
-        view.Clear(card.get());
-        tPin pin = view.GetPinByRef(ulRef);
-        control->clearLog();
-        return pin;
-    }
-
     bool Run(tPinOperation operation, const tPin& pin, const std::string& pin1, const std::string& pin2 = "",
              bool showDlg = true, unsigned long flags = 0) {
         tries = 99;

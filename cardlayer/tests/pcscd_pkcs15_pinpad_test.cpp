@@ -1,7 +1,6 @@
 // PIN commands on each kind of simulated PIN-pad reader through the real pcscd, with a scripted
 // keypad: the control structures the reader received, success, a wrong PIN with tries left, cancel,
 // time-out and a mismatched confirmation, and the prompt shown on its own thread and closed.
-#include "cardlayer/PKCS15.h"
 #include "cardlayer/PinpadVendors.h"
 #include "cardlayer/tests/P15TestErrors.h"
 #include "cardlayer/tests/PcscdP15Support.h"
@@ -46,14 +45,6 @@ const tPinpadReader kReaders[] = {
 
 class PinpadThroughPcscd : public PcscdCardTest {
 protected:
-    tPin Pin(unsigned long ulRef) {
-        CPKCS15 view(&context);
-        view.Clear(card.get());
-        tPin pin = view.GetPinByRef(ulRef);
-        control->clearLog();
-        return pin;
-    }
-
     bool Run(tPinOperation operation, const tPin& pin, bool showDlg = false, unsigned long flags = 0) {
         tries = 99;
         return card->PinCmd(operation, pin, "", "", tries, nullptr, showDlg, nullptr, flags);
