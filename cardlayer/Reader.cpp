@@ -6,7 +6,6 @@
 #include "cardlayer/Context.h"
 #include "cardlayer/Pinpad.h"
 #include "cardlayer/PinpadGeneric.h"
-#include "cardlayer/PkiCard.h"
 #include "cardlayer/SignatureBlocks.h"
 #include "common/MWException.h"
 
@@ -263,11 +262,7 @@ tPrivKey CReader::GetPrivKey(unsigned long ulIndex) { return View().GetPrivKey(u
 tPrivKey CReader::GetPrivKeyByID(unsigned long ulID) { return View().GetPrivKeyByID(ulID); }
 
 PinUsage CReader::GetPinUsage(const tPin& pin) {
-    // Only PKI cards know what their PINs are for.
-    CPkiCard* poPkiCard = dynamic_cast<CPkiCard*>(&Card());
-    if (poPkiCard == nullptr)
-        return PIN_USG_UNKNOWN;
-    switch (poPkiCard->PinUsage2Dlg(pin, nullptr)) {
+    switch (Card().PinUsage2Dlg(pin, nullptr)) {
     case DLG_PIN_AUTH: return PIN_USG_AUTH;
     case DLG_PIN_SIGN: return PIN_USG_SIGN;
     case DLG_PIN_GENERIC: return PIN_USG_GENERIC;
