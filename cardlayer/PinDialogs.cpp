@@ -1,0 +1,46 @@
+#include "cardlayer/PinDialogs.h"
+
+#include <atomic>
+
+namespace Velna {
+
+namespace {
+
+std::atomic<CPinDialogs*> g_installed{nullptr};
+
+}  // namespace
+
+DlgRet CPinDialogs::AskPin(DlgPinOperation operation, DlgPinUsage usage, const wchar_t* pinName, DlgPinInfo pinInfo,
+                           wchar_t* pin, uint32_t pinLength, void* context) {
+    return DlgAskPin(operation, usage, pinName, pinInfo, pin, pinLength, context);
+}
+
+DlgRet CPinDialogs::AskPins(DlgPinOperation operation, DlgPinUsage usage, const wchar_t* pinName, DlgPinInfo pin1Info,
+                            wchar_t* pin1, uint32_t pin1Length, DlgPinInfo pin2Info, wchar_t* pin2,
+                            uint32_t pin2Length, void* context) {
+    return DlgAskPins(operation, usage, pinName, pin1Info, pin1, pin1Length, pin2Info, pin2, pin2Length, context);
+}
+
+DlgRet CPinDialogs::BadPin(DlgPinUsage usage, const wchar_t* pinName, uint32_t triesLeft, void* context) {
+    return DlgBadPin(usage, pinName, triesLeft, context);
+}
+
+uint32_t CPinDialogs::ReservePinpadInfo() { return DlgReservePinpadInfo(); }
+
+DlgRet CPinDialogs::DisplayPinpadInfo(DlgPinOperation operation, const wchar_t* reader, DlgPinUsage usage,
+                                      const wchar_t* pinName, const wchar_t* message, uint32_t* handle,
+                                      void* context) {
+    return DlgDisplayPinpadInfo(operation, reader, usage, pinName, message, handle, context);
+}
+
+void CPinDialogs::ClosePinpadInfo(uint32_t handle) { DlgClosePinpadInfo(handle); }
+
+CPinDialogs& CPinDialogs::Current() {
+    static CPinDialogs library;
+    CPinDialogs* installed = g_installed.load();
+    return installed != nullptr ? *installed : library;
+}
+
+void CPinDialogs::Install(CPinDialogs* dialogs) { g_installed.store(dialogs); }
+
+}  // namespace Velna

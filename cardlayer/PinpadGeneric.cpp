@@ -1,0 +1,208 @@
+#include "cardlayer/PinpadGeneric.h"
+
+#include "cardlayer/CardLayerLog.h"
+#include "cardlayer/Context.h"
+#include "cardlayer/PinpadDialogThread.h"
+#include "common/Util.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Velna {
+
+namespace {
+
+const unsigned long PINPAD_ERR_SW = 0x6B80;  // the reader refused the structure
+const int PINPAD_ERR_PAUSE_MS = 500;
+const int PROMPT_POLL_MS = 2;
+
+// Answers-to-reset of the Gemsafe cards.
+const char* const GEMSAFE_ATRS[] = {
+    "3B7D95000080318065B0831100C883009000",
+    "3B7D95000080318065B0831100A983009000",
+    "3B7D95000080318065B0831100C883000000",
+    "3B7D95000080318065B08311C0A983009000",
+    "3BFF9600008131804380318065B0850300EF120FFF82900067",
+    "3BFF9600008131FE4380318065B085040120120FFF829000D0",
+    "3B7D95000080318065B0831100A983000000",
+};
+
+DlgPinUsage DialogUsage(unsigned char ucPinType) {
+    switch (ucPinType) {
+    case 1:
+        return DLG_PIN_AUTH;
+    case 2:
+        return DLG_PIN_SIGN;
+    case 3:
+        return DLG_PIN_GENERIC;
+    default:
+        return DLG_PIN_OTHER;
+    }
+}
+
+DlgPinOperation DialogOperation(tPinOperation operation) {
+    switch (operation) {
+    case PIN_OP_CHANGE:
+        return DLG_PIN_OP_CHANGE;
+    case PIN_OP_UNBLOCK:
+        return DLG_PIN_OP_UNBLOCK_CHANGE;
+    case PIN_OP_UNBLOCK_NO_PUK:
+        return DLG_PIN_OP_UNBLOCK_CHANGE_NO_PUK;
+    default:
+        return DLG_PIN_OP_VERIFY;
+    }
+}
+
+}  // namespace
+
+GenericPinpad::GenericPinpad(CContext* poContext, tCardHandle hCard, const std::string& csReader)
+    : m_poContext(poContext), m_hCard(hCard), m_csReader(csReader) {
+    GetFeatureList();
+}
+
+GenericPinpad::~GenericPinpad() {
+    while (!m_dialogThreads.empty())
+        CloseDlg(m_dialogThreads.front().get());
+}
+
+void GenericPinpad::GetFeatureList() { m_features = ReadPinpadFeatures(m_poContext->m_oPCSC, m_hCard); }
+
+CByteArray GenericPinpad::PinCmd(tPinOperation operation, const tPin& pin, unsigned char ucPinType,
+                                 const CByteArray& oAPDU, unsigned long& ulRemaining, void* wndGeometry) {
+    CByteArray oResp = operation == PIN_OP_VERIFY
+                           ? PinCmd1(operation, pin, ucPinType, oAPDU, ulRemaining, wndGeometry)
+                           : PinCmd2(operation, pin, ucPinType, oAPDU, ulRemaining, wndGeometry);
+    if (oResp.Size() == 2)
+        return oResp;
+    CardLayerLog(CL_ERROR, "pinpad reader returned %s\n", oResp.ToString(true, true).c_str());
+    return CByteArray();
+}
+
+tPinpadFormat GenericPinpad::FormatOf(const tPin& pin) const {
+    return {ToFormatString(pin), ToPinBlockString(pin), ToPinLengthFormat(pin), GetMaxPinLen(pin),
+            static_cast<uint8_t>(pin.ulMinLen)};
+}
+
+CByteArray GenericPinpad::SendStructure(unsigned long ulDirect, unsigned long ulStart, unsigned long ulFinish,
+                                        const CByteArray& oStruct, tPinOperation operation, unsigned char ucPinType,
+                                        const std::string& csPinLabel, void* wndGeometry) {
+    if (ulDirect != 0)
+        return PinpadControl(ulDirect, oStruct, operation, ucPinType, csPinLabel, wndGeometry);
+    PinpadControl(ulStart, oStruct, operation, ucPinType, csPinLabel, nullptr);
+    return PinpadControl(ulFinish, CByteArray(), operation, ucPinType, "", wndGeometry);
+}
+
+CByteArray GenericPinpad::PinCmd1(tPinOperation operation, const tPin& pin, unsigned char ucPinType,
+                                  const CByteArray& oAPDU, unsigned long&, void* wndGeometry) {
+    return SendStructure(m_features.ulVerifyDirect, m_features.ulVerifyStart, m_features.ulVerifyFinish,
+                         MakeVerifyStructure(FormatOf(pin), m_wLangId, oAPDU), operation, ucPinType, pin.csLabel,
+                         wndGeometry);
+}
+
+CByteArray GenericPinpad::PinCmd2(tPinOperation operation, const tPin& pin, unsigned char ucPinType,
+                                  const CByteArray& oAPDU, unsigned long&, void* wndGeometry) {
+    return SendStructure(m_features.ulModifyDirect, m_features.ulModifyStart, m_features.ulModifyFinish,
+                         MakeModifyStructure(FormatOf(pin), m_wLangId, oAPDU), operation, ucPinType, pin.csLabel,
+                         wndGeometry);
+}
+
+CByteArray GenericPinpad::PinpadControl(unsigned long ulControl, const CByteArray& oCmd, tPinOperation operation,
+                                        unsigned char ucPinType, const std::string& csPinLabel, void* wndGeometry) {
+    if (ulControl == CTL_FEATURE_REQUEST)
+        return m_poContext->m_oPCSC.Control(m_hCard, ulControl, oCmd);
+
+    // The prompt shows for as long as the request runs and is closed on every way out.
+    struct CPromptScope {
+        GenericPinpad* pinpad;
+        PinpadDialogThread* thread = nullptr;
+        ~CPromptScope() { pinpad->CloseDlg(thread); }
+    } prompt{this};
+    ShowDlg(operation, ucPinType, csPinLabel, m_csReader, &prompt.thread, wndGeometry);
+
+    CByteArray oResp = m_poContext->m_oPCSC.Control(m_hCard, ulControl, oCmd);
+    // A START request answers nothing; only an answer with a status word can carry the refusal.
+    const unsigned long size = oResp.Size();
+    if (size >= 2 && 256UL * oResp.GetByte(size - 2) + oResp.GetByte(size - 1) == PINPAD_ERR_SW)
+        CThread::SleepMillisecs(PINPAD_ERR_PAUSE_MS);
+    return oResp;
+}
+
+bool GenericPinpad::ShowDlg(tPinOperation operation, unsigned char ucPinType, const std::string& csPinLabel,
+                            const std::string& csReader, PinpadDialogThread** ppThread, void* wndGeometry) {
+    CPinDialogs& dialogs = CPinDialogs::Current();
+    auto thread = std::make_unique<PinpadDialogThread>(DialogOperation(operation), utilStringWiden(csReader),
+                                                       DialogUsage(ucPinType), utilStringWiden(csPinLabel),
+                                                       std::wstring(), wndGeometry, dialogs.ReservePinpadInfo());
+    PinpadDialogThread* pThread = thread.get();
+    m_dialogThreads.push_back(std::move(thread));
+    if (pThread->Start() != 0) {
+        // No thread, no prompt: the command goes on without it.
+        m_dialogThreads.pop_back();
+        pThread = nullptr;
+    }
+    *ppThread = pThread;
+    return true;
+}
+
+void GenericPinpad::CloseDlg(PinpadDialogThread* pThread) {
+    auto it = std::find_if(m_dialogThreads.begin(), m_dialogThreads.end(),
+                           [pThread](const std::unique_ptr<PinpadDialogThread>& t) { return t.get() == pThread; });
+    if (pThread == nullptr || it == m_dialogThreads.end())
+        return;
+    std::unique_ptr<PinpadDialogThread> thread = std::move(*it);
+    m_dialogThreads.erase(it);
+    // Without a reserved handle the prompt's own handle is known only once it shows: wait for it
+    // (or for the thread to end without a prompt) before closing.
+    while (thread->Handle() == 0 && thread->IsRunning())
+        CThread::SleepMillisecs(PROMPT_POLL_MS);
+    if (thread->Handle() != 0)
+        CPinDialogs::Current().ClosePinpadInfo(thread->Handle());
+    thread->WaitTillStopped(PROMPT_POLL_MS);
+}
+
+unsigned char GenericPinpad::ToFormatString(const tPin& pin) const {
+    switch (pin.encoding) {
+    case PIN_ENCODING_ASCII:
+        return 0x02;
+    case PIN_ENCODING_BCD:
+        return 0x01;
+    case PIN_ENCODING_FORMAT2:
+        if (m_csReader.find("SPRx32 USB") != std::string::npos && m_usReaderFirmVers >= 1 &&
+            m_usReaderFirmVers <= 0x505)
+            return 0x01;
+        return 0x89;
+    }
+    return 0x00;
+}
+
+unsigned char GenericPinpad::ToPinBlockString(const tPin& pin) const {
+    if (pin.encoding == PIN_ENCODING_FORMAT2)
+        return static_cast<unsigned char>(0x40 | (pin.ulStoredLen - 1));
+    return static_cast<unsigned char>(pin.ulStoredLen);
+}
+
+unsigned char GenericPinpad::ToPinLengthFormat(const tPin& pin) const {
+    return pin.encoding == PIN_ENCODING_FORMAT2 ? 0x04 : 0x00;
+}
+
+unsigned char GenericPinpad::GetMaxPinLen(const tPin& pin) const {
+    unsigned long len = pin.ulMaxLen != 0 ? pin.ulMaxLen : pin.ulStoredLen;
+    if (m_csReader.rfind("Gemplus GemPC Pinpad", 0) == 0 && len > 8)
+        len = 8;
+    return static_cast<unsigned char>(len);
+}
+
+bool GenericPinpad::IsGemsafe(const CByteArray& oATR) {
+    const unsigned long size = oATR.Size();
+    if (size == 0)
+        return false;
+    for (const char* hex : GEMSAFE_ATRS) {
+        const CByteArray known(hex, true);
+        // A leading part of a known answer matches; a longer answer cannot.
+        if (size <= known.Size() && std::memcmp(oATR.GetBytes(), known.GetBytes(), size) == 0)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace Velna

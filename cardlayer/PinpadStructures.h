@@ -1,0 +1,49 @@
+// The control structures that carry a PIN command to a PIN-pad reader: the PC/SC part 10
+// PIN_VERIFY_STRUCTURE and PIN_MODIFY_STRUCTURE (multi-byte fields little-endian), and the fixed
+// variants of the two reader models with handlers of their own. Each is followed by the complete
+// card command, whose PIN blocks hold filler bytes where the reader writes the digits typed.
+#ifndef JURN_CARDLAYER_PINPADSTRUCTURES_H
+#define JURN_CARDLAYER_PINPADSTRUCTURES_H
+
+#include "common/ByteArray.h"
+
+#include <cstdint>
+
+namespace Velna {
+
+// pcsc-lite's control codes, SCARD_CTL_CODE(n).
+const unsigned long CTL_FEATURE_REQUEST = 0x42000000UL + 3400;
+const unsigned long CTL_GEMPC_LOAD_STRINGS = 0x42000000UL + 2048;
+const unsigned long CTL_GEMPC_VERIFY = 0x42000000UL + 2116;
+const unsigned long CTL_GEMPC_MODIFY = 0x42000000UL + 2117;
+const unsigned long CTL_ACR83_VERIFY = 0x42000000UL + 3406;
+const unsigned long CTL_ACR83_MODIFY = 0x42000000UL + 3407;
+
+const uint16_t PINPAD_LANG_EN_US = 0x0409;
+const uint8_t PINPAD_TIMEOUT_SECONDS = 0x1E;
+
+// How the reader writes the digits into the command, from the PIN's description.
+struct tPinpadFormat {
+    uint8_t bmFormatString = 0;
+    uint8_t bmPINBlockString = 0;
+    uint8_t bmPINLengthFormat = 0;
+    uint8_t maxLen = 0;
+    uint8_t minLen = 0;
+};
+
+// A command that carries two PIN blocks (header, Lc and two blocks of 8 bytes): the reader asks
+// for the current PIN (or PUK) and the new one.
+bool CarriesTwoPins(const CByteArray& oAPDU);
+
+CByteArray MakeVerifyStructure(const tPinpadFormat& format, uint16_t wLangId, const CByteArray& oAPDU);
+CByteArray MakeModifyStructure(const tPinpadFormat& format, uint16_t wLangId, const CByteArray& oAPDU);
+
+CByteArray MakeGemPcVerifyStructure(const CByteArray& oAPDU);
+// unblockNoPuk: the variant for an unblock whose PUK the caller already holds.
+CByteArray MakeGemPcModifyStructure(bool gemsafe, bool unblockNoPuk, const CByteArray& oAPDU);
+CByteArray MakeAcr83VerifyStructure(const CByteArray& oAPDU);
+CByteArray MakeAcr83ModifyStructure(bool gemsafe, const CByteArray& oAPDU);
+
+}  // namespace Velna
+
+#endif
