@@ -1,6 +1,9 @@
 #include "engine/card_image.h"
 
+#include <cstdint>
 #include <fstream>
+#include <limits>
+#include <type_traits>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -56,10 +59,28 @@ std::map<std::string, std::string> settings(const json& object) {
   return out;
 }
 
+// A whole number that fits T; json's own conversion of a float or an out-of-range number is
+// undefined behaviour, and images are outside input.
+template <typename T>
+T wholeNumber(const json& value) {
+  if (value.is_number_unsigned()) {
+    auto v = value.get<std::uint64_t>();
+    if (v <= static_cast<std::uint64_t>(std::numeric_limits<T>::max())) return static_cast<T>(v);
+  } else if (value.is_number_integer()) {
+    auto v = value.get<std::int64_t>();
+    if (v >= static_cast<std::int64_t>(std::numeric_limits<T>::min()) &&
+        (v < 0 || static_cast<std::uint64_t>(v) <= static_cast<std::uint64_t>(std::numeric_limits<T>::max())))
+      return static_cast<T>(v);
+  }
+  throw std::invalid_argument("expected a whole number in range, got " + value.dump());
+}
+
 template <typename T>
 T get(const json& object, const char* name, T fallback) {
   auto it = object.find(name);
-  return it == object.end() ? fallback : it->template get<T>();
+  if (it == object.end()) return fallback;
+  if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) return wholeNumber<T>(*it);
+  else return it->template get<T>();
 }
 
 PinEncoding parseEncoding(const std::string& text) {
@@ -92,7 +113,7 @@ FileSpec parseFile(const json& f) {
   spec.isDf = type == "df";
   if (f.contains("aid")) spec.aid = fromHex(f.at("aid").get<std::string>());
   if (f.contains("sfi")) {
-    int sfi = f.at("sfi").get<int>();
+    int sfi = wholeNumber<int>(f.at("sfi"));
     if (sfi < 1 || sfi > 30) throw std::invalid_argument("sfi lies between 1 and 30");
     spec.sfi = static_cast<std::uint8_t>(sfi);
   }
