@@ -2,6 +2,7 @@
 
 #include "cardlayer/CardLayerLog.h"
 #include "cardlayer/Context.h"
+#include "cardlayer/PinWipe.h"
 #include "cardlayer/TransactionGuard.h"
 #include "common/MWException.h"
 
@@ -51,11 +52,17 @@ CCard::~CCard() {
     WipeKeptPins();
 }
 
+void CCard::TakeConnectionContext(std::unique_ptr<CConnectionContext> poConnectionContext) noexcept {
+    m_poConnectionContext = std::move(poConnectionContext);
+}
+
 void CCard::Disconnect(tDisconnectMode disconnectMode) {
     if (m_hCard == 0)
         return;
     tCardHandle hCard = m_hCard;
     m_hCard = 0;
+    // Released on leaving, after the disconnection, whether or not that raises.
+    std::unique_ptr<CConnectionContext> poConnectionContext = std::move(m_poConnectionContext);
     m_poContext->m_oPCSC.Disconnect(hCard, disconnectMode);
 }
 
@@ -260,25 +267,29 @@ CByteArray CCard::GetRandom(unsigned long) { NotSupported(__FILE__, __LINE__); }
 
 CByteArray CCard::SendAPDU(const CByteArray& oCmdAPDU) {
     CTransactionGuard oTransaction(this);
-    CByteArray oCmd(oCmdAPDU);
-    CByteArray oResp = TransmitRecovering(oCmd);
+    CWipedCommand oCmd(oCmdAPDU);
+    CByteArray oResp = TransmitRecovering(oCmd.Get());
     for (int retry = 0; retry < MAX_RESPONSE_RETRIES && oResp.Size() == 2; retry++) {
         unsigned char sw1 = oResp.GetByte(0), sw2 = oResp.GetByte(1);
         if (sw1 == 0x61) {
             // The answer waits in the card: fetch it.
             const unsigned char getResponse[] = {m_ucCLA, 0xC0, 0x00, 0x00, sw2};
-            oCmd = CByteArray(getResponse, sizeof(getResponse));
+            oCmd.Set(CByteArray(getResponse, sizeof(getResponse)));
         } else if (sw1 == 0x6C) {
-            // Wrong length: send the same command with the length the card asked for.
-            CByteArray oRetry(oCmd.GetBytes(), oCmd.Size() < 4 ? oCmd.Size() : 4);
+            // Wrong length: send the same command with the length the card asked for. Room for all
+            // of it at once, so that no growth leaves a copy of the data behind.
+            const CByteArray& oLast = oCmd.Get();
+            CByteArray oRetry(oLast.Size() + 1);
+            CWipeOnExit<CByteArray> oWipeRetry(oRetry);
+            oRetry.Append(oLast.GetBytes(), std::min<unsigned long>(oLast.Size(), 4));
             oRetry.Append(sw2);
-            if (oCmd.Size() > 5)
-                oRetry.Append(oCmd.GetBytes(5));
-            oCmd = oRetry;
+            if (oLast.Size() > 5)
+                oRetry.Append(oLast.GetBytes() + 5, oLast.Size() - 5);
+            oCmd.Set(oRetry);
         } else {
             break;
         }
-        oResp = TransmitRecovering(oCmd);
+        oResp = TransmitRecovering(oCmd.Get());
     }
     return oResp;
 }
@@ -312,7 +323,9 @@ CByteArray CCard::TransmitRecovering(const CByteArray& oCmd) {
 CByteArray CCard::SendAPDU(unsigned char ucINS, unsigned char ucP1, unsigned char ucP2, const CByteArray& oData) {
     if (oData.Size() > 255)
         throw CMWException(VELNA_ERR_PARAM_RANGE, __FILE__, __LINE__);
+    // The data may be a PIN: the whole command fits the first allocation and is wiped after use.
     CByteArray oCmd(5 + oData.Size());
+    CWipeOnExit<CByteArray> oWipeCmd(oCmd);
     oCmd.Append(m_ucCLA);
     oCmd.Append(ucINS);
     oCmd.Append(ucP1);

@@ -18,6 +18,7 @@
 #include "dialogs/dialogs.h"
 
 #include <map>
+#include <memory>
 #include <string>
 
 namespace Velna {
@@ -50,7 +51,12 @@ public:
     CCard(const CCard&) = delete;
     CCard& operator=(const CCard&) = delete;
 
-    // Clears the handle, then disconnects the old one (the handle is cleared even when that raises).
+    // Takes over the PC/SC context that the handle was connected on; it is released after the
+    // handle's disconnection. Without one, the handle belongs to the card layer's shared context.
+    void TakeConnectionContext(std::unique_ptr<CConnectionContext> poConnectionContext) noexcept;
+
+    // Clears the handle, then disconnects the old one (the handle is cleared even when that raises),
+    // then releases the connection's own context.
     virtual void Disconnect(tDisconnectMode disconnectMode = DISCONNECT_LEAVE_CARD);
     virtual CByteArray GetATR();
     virtual CByteArray GetIFDVersion();
@@ -138,6 +144,9 @@ protected:
     // Overwrites the kept PIN values with zero bytes.
     void WipeKeptPins();
 
+    // Declared before the handle: the handle is disconnected (in the destructor's body) before this
+    // context goes.
+    std::unique_ptr<CConnectionContext> m_poConnectionContext;
     tCardHandle m_hCard;
     unsigned long m_ulProtocol;
     CContext* m_poContext;

@@ -6,6 +6,7 @@
 #include "common/MWException.h"
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace Velna {
@@ -41,10 +42,14 @@ CCard* CardFactoryConnect(const std::string& csReader, CContext* poContext) {
     if (poContext->m_ulConnectionDelay != 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(poContext->m_ulConnectionDelay));
 
+    // The card gets a context of its own, so that a PIN-pad wait or a long command on it never holds
+    // up the shared context's reader listing and status queries, nor the other readers' cards. It is
+    // released after the connection (declared before the guard below).
+    auto poConnectionContext = std::make_unique<CConnectionContext>();
     tCardHandle hCard = 0;
     unsigned long ulProtocol = 0;
     try {
-        hCard = oPCSC.Connect(csReader, PCSC_SHARE_SHARED, PCSC_PROTOCOL_T0_OR_T1, &ulProtocol);
+        hCard = oPCSC.Connect(*poConnectionContext, csReader, PCSC_SHARE_SHARED, PCSC_PROTOCOL_T0_OR_T1, &ulProtocol);
     } catch (const CMWException& e) {
         tErrorCode code = e.GetError();
         if (code == VELNA_ERR_NO_CARD)
@@ -64,6 +69,7 @@ CCard* CardFactoryConnect(const std::string& csReader, CContext* poContext) {
     CCard* poCard = QuarnCardGetInstance(oATR, 0, hCard, ulProtocol, poContext, nullptr);
     if (poCard == nullptr)
         poCard = new CUnknownCard(hCard, ulProtocol, poContext, nullptr);
+    poCard->TakeConnectionContext(std::move(poConnectionContext));
     oConnection.Release();
     return poCard;
 }

@@ -2,6 +2,7 @@
 
 #include "cardlayer/CardLayerLog.h"
 #include "cardlayer/CardLayerSettings.h"
+#include "cardlayer/PinWipe.h"
 #include "common/MWException.h"
 
 #include <PCSC/reader.h>
@@ -44,24 +45,6 @@ SCARDHANDLE ScardHandle(tCardHandle h) { return static_cast<SCARDHANDLE>(h); }
 
 unsigned int Code(LONG lRet) { return static_cast<unsigned int>(lRet); }
 
-// A context made for one blocking call, released on every way out.
-class CPrivateContext {
-public:
-    CPrivateContext() {
-        LONG lRet = SCardEstablishContext(SCARD_SCOPE_USER, nullptr, nullptr, &m_hContext);
-        CardLayerLog(CL_DEBUG, "    SCardEstablishContext(): 0x%0x", Code(lRet));
-        if (lRet != SCARD_S_SUCCESS)
-            Raise(lRet, __FILE__, __LINE__);
-    }
-    ~CPrivateContext() { SCardReleaseContext(m_hContext); }
-    CPrivateContext(const CPrivateContext&) = delete;
-    CPrivateContext& operator=(const CPrivateContext&) = delete;
-    tPcscContext Get() const { return static_cast<tPcscContext>(m_hContext); }
-
-private:
-    SCARDCONTEXT m_hContext = 0;
-};
-
 // The command as it may appear in the log: SELECT and MANAGE SECURITY ENVIRONMENT whole, any other
 // command only its first 5 bytes, so that PINs and data stay out of the log.
 std::string LoggableCommand(const CByteArray& oCmd) {
@@ -89,7 +72,20 @@ const SCARD_IO_REQUEST* SendPci(unsigned long ulProtocol) {
     return ulProtocol == PCSC_PROTOCOL_T1 ? SCARD_PCI_T1 : SCARD_PCI_T0;
 }
 
+tPcscContext NewContext() {
+    SCARDCONTEXT hContext = 0;
+    LONG lRet = SCardEstablishContext(SCARD_SCOPE_USER, nullptr, nullptr, &hContext);
+    CardLayerLog(CL_DEBUG, "    SCardEstablishContext(): 0x%0x", Code(lRet));
+    if (lRet != SCARD_S_SUCCESS)
+        Raise(lRet, __FILE__, __LINE__);
+    return static_cast<tPcscContext>(hContext);
+}
+
 }  // namespace
+
+CConnectionContext::CConnectionContext() : m_hContext(NewContext()) {}
+
+CConnectionContext::~CConnectionContext() { SCardReleaseContext(ScardContext(m_hContext)); }
 
 CPCSC::CPCSC(tContextUse use) : m_use(use), m_ulTransmitDelay(CardLayerSettings::TransmitDelay()) {}
 
@@ -99,12 +95,7 @@ void CPCSC::EstablishContext() {
     std::lock_guard<std::mutex> lock(m_contextMutex);
     if (m_hContext != 0)
         return;
-    SCARDCONTEXT hContext = 0;
-    LONG lRet = SCardEstablishContext(SCARD_SCOPE_USER, nullptr, nullptr, &hContext);
-    CardLayerLog(CL_DEBUG, "    SCardEstablishContext(): 0x%0x", Code(lRet));
-    if (lRet != SCARD_S_SUCCESS)
-        Raise(lRet, __FILE__, __LINE__);
-    m_hContext = static_cast<tPcscContext>(hContext);
+    m_hContext = NewContext();
 }
 
 void CPCSC::ReleaseContext() {
@@ -153,7 +144,7 @@ CByteArray CPCSC::ListReaders() {
 bool CPCSC::GetStatusChange(unsigned long ulTimeout, tReaderInfo* pReaderInfos, unsigned long ulReaderCount) {
     if (ulTimeout == 0 || m_use == CONTEXT_ONE_THREAD)
         return WaitOnContext(ContextForCall(), ulTimeout, pReaderInfos, ulReaderCount);
-    CPrivateContext oWaitContext;
+    CConnectionContext oWaitContext;
     return WaitOnContext(oWaitContext.Get(), ulTimeout, pReaderInfos, ulReaderCount);
 }
 
@@ -230,9 +221,19 @@ bool CPCSC::Status(const std::string& csReader) {
 
 tCardHandle CPCSC::Connect(const std::string& csReader, unsigned long ulShareMode, unsigned long ulPreferredProtocols,
                            unsigned long* pulProtocol) {
+    return ConnectOn(ContextForCall(), csReader, ulShareMode, ulPreferredProtocols, pulProtocol);
+}
+
+tCardHandle CPCSC::Connect(const CConnectionContext& oConnectionContext, const std::string& csReader,
+                           unsigned long ulShareMode, unsigned long ulPreferredProtocols, unsigned long* pulProtocol) {
+    return ConnectOn(oConnectionContext.Get(), csReader, ulShareMode, ulPreferredProtocols, pulProtocol);
+}
+
+tCardHandle CPCSC::ConnectOn(tPcscContext hContext, const std::string& csReader, unsigned long ulShareMode,
+                             unsigned long ulPreferredProtocols, unsigned long* pulProtocol) {
     SCARDHANDLE hCard = 0;
     DWORD dwProtocol = 0;
-    LONG lRet = SCardConnect(ScardContext(ContextForCall()), csReader.c_str(), static_cast<DWORD>(ulShareMode),
+    LONG lRet = SCardConnect(ScardContext(hContext), csReader.c_str(), static_cast<DWORD>(ulShareMode),
                              static_cast<DWORD>(ulPreferredProtocols), &hCard, &dwProtocol);
     CardLayerLog(CL_DEBUG, "    SCardConnect(%s): 0x%0x", csReader.c_str(), Code(lRet));
     if (lRet == SCARD_E_NO_SMARTCARD)
@@ -283,7 +284,9 @@ bool CPCSC::Status(tCardHandle hCard) {
 }
 
 CByteArray CPCSC::Transmit(tCardHandle hCard, const CByteArray& oCmdAPDU, long* plRetVal, unsigned long ulProtocol) {
-    CByteArray oCmd(oCmdAPDU);
+    // Our copy may carry a PIN: wiped on every way out (the service's own copies are its to wipe).
+    CWipedCommand oCmdCopy(oCmdAPDU);
+    CByteArray& oCmd = oCmdCopy.Get();
     CardLayerLog(CL_DEBUG, "      SCardTransmit(%s)", LoggableCommand(oCmd).c_str());
 
     // T=0 carries no Le in a command that also sends data (case 4): the card asks for it with 61xx.

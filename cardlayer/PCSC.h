@@ -5,7 +5,9 @@
 // pcsc-lite holds a context's lock for the whole of a state wait, a transmission or a control
 // request. So a CPCSC that several threads share never blocks in a wait on its own context: a
 // GetStatusChange with a time-out runs on a context made for that call. A CPCSC made for one thread
-// (CONTEXT_ONE_THREAD, as the card-event threads have) waits on its own context.
+// (CONTEXT_ONE_THREAD, as the card-event threads have) waits on its own context. A card is connected
+// on a CConnectionContext that the card object owns: a PIN-pad wait or a long transmission on one
+// card then holds that card's context only, never the one used for listing readers and for status.
 //
 // The protocol (T=0 or T=1) belongs to the connection: Connect reports the one it negotiated and the
 // caller passes it back to Transmit and Recover. Nothing here is shared between connections.
@@ -54,6 +56,21 @@ struct tReaderInfo {
     uint32_t ulEventState = 0;
 };
 
+// A PC/SC context of its own for one card connection (or one blocking call). Established when
+// made (raises on failure), released when destroyed: release it only after SCardDisconnect of the
+// handles connected on it.
+class CConnectionContext {
+public:
+    CConnectionContext();
+    ~CConnectionContext();
+    CConnectionContext(const CConnectionContext&) = delete;
+    CConnectionContext& operator=(const CConnectionContext&) = delete;
+    tPcscContext Get() const { return m_hContext; }
+
+private:
+    tPcscContext m_hContext = 0;
+};
+
 class CPCSC {
 public:
     enum tContextUse {
@@ -84,9 +101,16 @@ public:
     // True when the reader shows a card.
     bool Status(const std::string& csReader);
 
-    // Connects to the card in the reader. Returns 0 when the reader holds no card. The negotiated
-    // protocol is written to *pulProtocol (when given); pass it to Transmit and Recover.
+    // Connects to the card in the reader on this object's context. Returns 0 when the reader holds no
+    // card. The negotiated protocol is written to *pulProtocol (when given); pass it to Transmit and
+    // Recover.
     tCardHandle Connect(const std::string& csReader, unsigned long ulShareMode = PCSC_SHARE_SHARED,
+                        unsigned long ulPreferredProtocols = PCSC_PROTOCOL_T0_OR_T1,
+                        unsigned long* pulProtocol = nullptr);
+    // The same on the connection's own context, which must outlive the handle (the card layer's
+    // cards are connected so).
+    tCardHandle Connect(const CConnectionContext& oConnectionContext, const std::string& csReader,
+                        unsigned long ulShareMode = PCSC_SHARE_SHARED,
                         unsigned long ulPreferredProtocols = PCSC_PROTOCOL_T0_OR_T1,
                         unsigned long* pulProtocol = nullptr);
     void Disconnect(tCardHandle hCard, tDisconnectMode mode);
@@ -129,6 +153,8 @@ public:
 
 private:
     tPcscContext ContextForCall();
+    tCardHandle ConnectOn(tPcscContext hContext, const std::string& csReader, unsigned long ulShareMode,
+                          unsigned long ulPreferredProtocols, unsigned long* pulProtocol);
     bool WaitOnContext(tPcscContext hContext, unsigned long ulTimeout, tReaderInfo* pReaderInfos,
                        unsigned long ulReaderCount);
 

@@ -16,7 +16,8 @@ inline void WipeSecret(std::string& secret) noexcept {
     secret.clear();
 }
 
-inline void WipeSecret(CByteArray& secret) noexcept {
+// Overwrites the bytes in place; the array keeps its buffer and size.
+inline void ZeroBytes(CByteArray& secret) noexcept {
     try {
         volatile unsigned char* p = secret.GetBytes();
         for (unsigned long i = 0; p != nullptr && i < secret.Size(); i++)
@@ -24,6 +25,10 @@ inline void WipeSecret(CByteArray& secret) noexcept {
     } catch (...) {
         // An array whose allocation failed holds nothing to wipe.
     }
+}
+
+inline void WipeSecret(CByteArray& secret) noexcept {
+    ZeroBytes(secret);
     secret.ClearContents();
 }
 
@@ -37,6 +42,28 @@ public:
 
 private:
     tSecret& m_secret;
+};
+
+// The card layer's own copy of a command APDU, which may carry a PIN (VERIFY, CHANGE REFERENCE DATA,
+// RESET RETRY COUNTER): overwritten before it is replaced by a follow-up command (GET RESPONSE, a
+// corrected length) and when it goes. The caller's array is never touched.
+class CWipedCommand {
+public:
+    explicit CWipedCommand(const CByteArray& oCmd) : m_oCmd(oCmd) {}
+    ~CWipedCommand() { WipeSecret(m_oCmd); }
+    CWipedCommand(const CWipedCommand&) = delete;
+    CWipedCommand& operator=(const CWipedCommand&) = delete;
+
+    // Zeroes the bytes in place first: an assignment may reuse the buffer and would leave the tail
+    // of a longer command behind the shorter one.
+    void Set(const CByteArray& oCmd) {
+        ZeroBytes(m_oCmd);
+        m_oCmd = oCmd;
+    }
+    CByteArray& Get() { return m_oCmd; }
+
+private:
+    CByteArray m_oCmd;
 };
 
 }  // namespace Velna
