@@ -34,12 +34,13 @@ public:
     void ClearLog(size_t i);
     // Every name that the bench's readers have in the service's list.
     std::vector<std::string> AllReaderNames();
+    // Waits until the service shows the reader with or without a card.
+    void WaitPresence(const std::string& reader, bool present);
 
     static std::string ImagePath(const std::string& image);
 
 private:
     CardBench();
-    void WaitPresence(const std::string& reader, bool present);
 
     cardsim::Bench m_bench;
     std::vector<size_t> m_plain;  // indexes of the readers without a PIN pad

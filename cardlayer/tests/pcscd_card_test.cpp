@@ -158,7 +158,11 @@ TEST_F(CardCache, CardPulledDuringAReadLeavesNoEntry) {
     EXPECT_EQ(access(DiskFile(DATA_FILE).c_str(), F_OK), -1) << "no disk copy";
     EXPECT_EQ(card->GetLockCount(), 0u);
 
+    // pcscd learns of the removal and of the new insertion on its own time: wait for both, or the
+    // new connection could reach the card pcscd still thinks is gone.
+    bench.WaitPresence(bench.Reader(0), false);
     bench.Control(0).reinsert();
+    bench.WaitPresence(bench.Reader(0), true);
     auto again = NewCard();
     EXPECT_EQ(again->ReadFile(DATA_FILE).Size(), 300u);
     EXPECT_EQ(ReadBinaryCount(bench.Commands(0)), 3u) << "read from the card, nothing was cached";
