@@ -128,7 +128,9 @@ void CCache::DiskStoreFile(const std::string& csName, const CByteArray& oData) {
     const unsigned char* pData = oData.GetBytes();
     size_t ulLen = oData.Size();
     uint32_t ulCrc = Crc32(pData, ulLen);
-    std::vector<unsigned char> file(HEADER_LEN, 0);
+    std::vector<unsigned char> file;
+    file.reserve(HEADER_LEN + ulLen);
+    file.resize(HEADER_LEN, 0);
     file[0] = FORMAT_BYTE;
     file[1] = static_cast<unsigned char>(ulCrc >> 24);
     file[2] = static_cast<unsigned char>(ulCrc >> 16);

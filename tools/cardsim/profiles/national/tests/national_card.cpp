@@ -79,8 +79,9 @@ Bytes readWholeFile(CardConnection& card, const Profile& p, const std::string& p
       expect9000(card.transmit(Bytes{0x00, 0xA4, 0x00, 0x0C, 0x02, fids[i], fids[i + 1]}), "SELECT");
   } else {
     expect9000(card.transmit(fromHex(selectApplet(p))), "SELECT applet");
-    Bytes select{0x00, 0xA4, 0x09, 0x0C, static_cast<std::uint8_t>(fids.size() - 2)};
-    select.insert(select.end(), fids.begin() + 2, fids.end());
+    Bytes select(fids);  // the path without 3F00, behind the header
+    select.erase(select.begin(), select.begin() + 2);
+    select.insert(select.begin(), {0x00, 0xA4, 0x09, 0x0C, static_cast<std::uint8_t>(fids.size() - 2)});
     expect9000(card.transmit(select), "SELECT");
   }
   const std::size_t chunk = chip == 0 ? 256 : 231;
