@@ -73,7 +73,8 @@ tCardStatus CReader::Status(bool bReconnect) {
     if (!m_poCard) {
         bool bShown = m_poContext->m_oPCSC.Status(m_csReader);
         status = bShown && Connect() ? CARD_INSERTED : CARD_NOT_PRESENT;
-    } else if (m_poCard->Status()) {
+    } else if (m_poCard->Status() && ReaderShowsCard()) {
+        // Both: right after a card is pulled, pcsc-lite can still answer for the old handle.
         status = CARD_STILL_PRESENT;
     } else {
         // Its connection no longer answers: the card was pulled, even if it is back by now.
@@ -84,6 +85,14 @@ tCardStatus CReader::Status(bool bReconnect) {
     }
     LogStatus(status);
     return status;
+}
+
+bool CReader::ReaderShowsCard() {
+    try {
+        return m_poContext->m_oPCSC.Status(m_csReader);
+    } catch (const CMWException&) {
+        return false;  // the reader itself is gone, and the card with it
+    }
 }
 
 bool CReader::Connect() {

@@ -41,7 +41,8 @@ public:
     // Bit 0x20 (card present) of a reader state word, as the callback receives it.
     static bool CardPresent(unsigned long ulState);
 
-    // Polls the reader. A connected card counts as the same card as long as its connection answers:
+    // Polls the reader. A connected card counts as the same card as long as its connection answers
+    // and the reader shows a card:
     // CARD_STILL_PRESENT, else it is dropped and the result is CARD_REMOVED, or CARD_OTHER when
     // bReconnect is set and a card in the reader connects. Without a card: CARD_INSERTED when one
     // is present and connects, else CARD_NOT_PRESENT.
@@ -107,6 +108,7 @@ public:
     PinUsage GetPinUsage(const tPin& pin);
 
 private:
+    bool ReaderShowsCard();
     friend class CCardLayer;
     CReader(const std::string& csReader, CContext* poContext);
 
