@@ -15,9 +15,7 @@ namespace {
 // A card that keeps answering 61xx or 6Cxx without data is broken: stop following it.
 const int MAX_RESPONSE_RETRIES = 10;
 
-[[noreturn]] void NotSupported(const char* file, long line) {
-    throw CMWException(VELNA_ERR_NOT_SUPPORTED, file, line);
-}
+[[noreturn]] void NotSupported(const char* file, long line) { throw CMWException(VELNA_ERR_NOT_SUPPORTED, file, line); }
 
 bool IsWholeFile(unsigned long ulOffset, unsigned long ulMaxLen) {
     return ulOffset == 0 && ulMaxLen == FULL_FILE_LENGTH;
@@ -121,7 +119,8 @@ void CCard::WipeKeptPins() {
     m_verifiedPINs.clear();
 }
 
-CByteArray CCard::ReadFile(const std::string& csPath, unsigned long ulOffset, unsigned long ulMaxLen, bool bDoNotCache) {
+CByteArray CCard::ReadFile(const std::string& csPath, unsigned long ulOffset, unsigned long ulMaxLen,
+                           bool bDoNotCache) {
     tCacheInfo info = GetCacheInfo(csPath);
     switch (info.policy) {
     case CACHE_SIMPLE:
@@ -194,7 +193,8 @@ CByteArray CCard::ReadCheckedCache(const std::string& csPath, const tCacheInfo& 
                 m_oCache.StoreFileToMem(csName, oCached);
                 return CCache::Slice(oCached, ulOffset, ulMaxLen);
             }
-            CardLayerLog(CL_INFO, "   Cached file %s differs from the one on card, re-reading from card!", csPath.c_str());
+            CardLayerLog(CL_INFO, "   Cached file %s differs from the one on card, re-reading from card!",
+                         csPath.c_str());
         }
     }
 
@@ -236,7 +236,9 @@ void CCard::WriteFile(const std::string& csPath, unsigned long ulOffset, const C
 
 tCacheInfo CCard::GetCacheInfo(const std::string&) { return tCacheInfo(); }
 
-void CCard::WriteUncachedFile(const std::string&, unsigned long, const CByteArray&) { NotSupported(__FILE__, __LINE__); }
+void CCard::WriteUncachedFile(const std::string&, unsigned long, const CByteArray&) {
+    NotSupported(__FILE__, __LINE__);
+}
 
 unsigned long CCard::PinStatus(const tPin&) { NotSupported(__FILE__, __LINE__); }
 
@@ -252,8 +254,8 @@ bool CCard::unlockPIN(const tPin&, const tPin*, const char*, const char*, unsign
     NotSupported(__FILE__, __LINE__);
 }
 
-bool CCard::PinCmd(tPinOperation, const tPin&, const std::string&, const std::string&, unsigned long&,
-                   const tPrivKey*, bool, void*, unsigned long) {
+bool CCard::PinCmd(tPinOperation, const tPin&, const std::string&, const std::string&, unsigned long&, const tPrivKey*,
+                   bool, void*, unsigned long) {
     NotSupported(__FILE__, __LINE__);
 }
 

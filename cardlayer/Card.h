@@ -94,9 +94,9 @@ public:
     virtual unsigned long getTriesLeftPuk(const tPin& Pin);
     virtual bool unlockPIN(const tPin& pin, const tPin* puk, const char* pszPuk, const char* pszNewPin,
                            unsigned long& triesLeft, unsigned long unblockFlags);
-    virtual bool PinCmd(tPinOperation operation, const tPin& Pin, const std::string& csPin1,
-                        const std::string& csPin2, unsigned long& ulRemaining, const tPrivKey* pKey,
-                        bool bShowDlg, void* wndGeometry, unsigned long unblockFlags);
+    virtual bool PinCmd(tPinOperation operation, const tPin& Pin, const std::string& csPin1, const std::string& csPin2,
+                        unsigned long& ulRemaining, const tPrivKey* pKey, bool bShowDlg, void* wndGeometry,
+                        unsigned long unblockFlags);
     // What a PIN is for, in the PIN dialogs' terms (DLG_PIN_UNKNOWN here).
     virtual DlgPinUsage PinUsage2Dlg(const tPin& Pin, const tPrivKey* pKey);
     virtual tSignAlgo GetSupportedAlgorithms();

@@ -12,8 +12,8 @@ const unsigned long MAX_READERS = 8;
 const unsigned long FULL_FILE_LENGTH = 0xFFFFFFFF;
 
 enum tCardType {
-    CARD_VOB = 0,      // national identity card
-    CARD_KAL = 1,      // residence permit
+    CARD_VOB = 0,  // national identity card
+    CARD_KAL = 1,  // residence permit
     CARD_UNKNOWN = 2,
 };
 
@@ -46,9 +46,9 @@ enum PinUsage {
 
 // Signature algorithm flags (tSignAlgo): what a card signs by itself.
 typedef unsigned long tSignAlgo;
-const tSignAlgo SIGN_RSA_RAW = 0x01;             // raw RSA over a full-length block
-const tSignAlgo SIGN_RSA_PKCS = 0x02;            // PKCS#1 v1.5 over a DigestInfo the caller gives
-const tSignAlgo SIGN_MD5_RSA_PKCS = 0x04;        // each of these: the input is a hash of that algorithm
+const tSignAlgo SIGN_RSA_RAW = 0x01;       // raw RSA over a full-length block
+const tSignAlgo SIGN_RSA_PKCS = 0x02;      // PKCS#1 v1.5 over a DigestInfo the caller gives
+const tSignAlgo SIGN_MD5_RSA_PKCS = 0x04;  // each of these: the input is a hash of that algorithm
 const tSignAlgo SIGN_SHA1_RSA_PKCS = 0x08;
 const tSignAlgo SIGN_SHA256_RSA_PKCS = 0x10;
 const tSignAlgo SIGN_SHA384_RSA_PKCS = 0x20;
@@ -56,10 +56,10 @@ const tSignAlgo SIGN_SHA512_RSA_PKCS = 0x40;
 const tSignAlgo SIGN_RIPEMD160_RSA_PKCS = 0x80;
 
 // Unblock flags (unblockFlags).
-const unsigned long UNLOCK_FLAG_SAME_PIN = 0;            // unblock, keep the PIN
-const unsigned long UNLOCK_FLAG_NEW_PIN = 0x1;           // set a new PIN while unblocking
-const unsigned long UNLOCK_FLAG_PUK_MERGE = 0x2;         // the PUK is asked and merged with the part given
-const unsigned long UNLOCK_FLAG_NEW_PIN_NO_ASKPIN = 5;   // new PIN given by the caller, no dialog for it
+const unsigned long UNLOCK_FLAG_SAME_PIN = 0;           // unblock, keep the PIN
+const unsigned long UNLOCK_FLAG_NEW_PIN = 0x1;          // set a new PIN while unblocking
+const unsigned long UNLOCK_FLAG_PUK_MERGE = 0x2;        // the PUK is asked and merged with the part given
+const unsigned long UNLOCK_FLAG_NEW_PIN_NO_ASKPIN = 5;  // new PIN given by the caller, no dialog for it
 
 }  // namespace Velna
 

@@ -23,8 +23,8 @@ public:
 
     CPCSC m_oPCSC;
     CThreadPool m_oThreadPool;
-    std::atomic<bool> m_bSSO{false};       // single sign-on: the PIN is asked once per card
-    unsigned long m_ulConnectionDelay;     // ms the card factory waits before each connection
+    std::atomic<bool> m_bSSO{false};    // single sign-on: the PIN is asked once per card
+    unsigned long m_ulConnectionDelay;  // ms the card factory waits before each connection
 };
 
 }  // namespace Velna

@@ -90,9 +90,7 @@ tTlvItem WholeOf(const CByteArray& oData) {
     return cursor;
 }
 
-int NextIn(const tTlvItem& cursor, tTlvItem& element) {
-    return NextTlv(cursor.pValue, cursor.ulValueLen, element);
-}
+int NextIn(const tTlvItem& cursor, tTlvItem& element) { return NextTlv(cursor.pValue, cursor.ulValueLen, element); }
 
 void StepOver(tTlvItem& cursor, const tTlvItem& element) {
     const uint32_t step = element.ulWholeLen < cursor.ulValueLen ? element.ulWholeLen : cursor.ulValueLen;
@@ -100,9 +98,7 @@ void StepOver(tTlvItem& cursor, const tTlvItem& element) {
     cursor.ulValueLen -= step;
 }
 
-void ThrowAsn1Error(const char* file, long line) {
-    throw CMWException(VELNA_WRONG_ASN1_FORMAT, file, line);
-}
+void ThrowAsn1Error(const char* file, long line) { throw CMWException(VELNA_WRONG_ASN1_FORMAT, file, line); }
 
 tTlvItem RequireNext(const tTlvItem& cursor) {
     tTlvItem element;

@@ -171,13 +171,9 @@ std::vector<tRecord> ParseEveryObject(const CByteArray& oData, tRecord (*parseOb
 
 }  // namespace
 
-std::vector<tPin> ParseAodf(const CByteArray& oData) {
-    return ParseEveryObject(oData, ParsePinObject);
-}
+std::vector<tPin> ParseAodf(const CByteArray& oData) { return ParseEveryObject(oData, ParsePinObject); }
 
-std::vector<tCert> ParseCdf(const CByteArray& oData) {
-    return ParseEveryObject(oData, ParseCertObject);
-}
+std::vector<tCert> ParseCdf(const CByteArray& oData) { return ParseEveryObject(oData, ParseCertObject); }
 
 std::vector<tPrivKey> ParsePrkdf(const CByteArray& oData) {
     std::vector<tPrivKey> keys;

@@ -21,17 +21,17 @@ struct tPin {
     unsigned long ulObjectFlags = 0;
     unsigned long ulAuthID = 0;
     unsigned long ulUserConsent = 0;
-    unsigned long ulID = 0;        // authentication PIN 1, signature PIN 2 on the national card
+    unsigned long ulID = 0;  // authentication PIN 1, signature PIN 2 on the national card
     unsigned long ulPinFlags = 0;
-    unsigned long ulPinType = 0;   // 0 bcd, 1 ascii-numeric, 2 utf8, 3 half-nibble-bcd, 4 iso9564-1
+    unsigned long ulPinType = 0;  // 0 bcd, 1 ascii-numeric, 2 utf8, 3 half-nibble-bcd, 4 iso9564-1
     unsigned long ulMinLen = 0;
     unsigned long ulStoredLen = 0;
     unsigned long ulMaxLen = 0;
-    unsigned long ulPinRef = 0;    // P2 of VERIFY and the other PIN commands
+    unsigned long ulPinRef = 0;  // P2 of VERIFY and the other PIN commands
     unsigned char ucPadChar = 0;
     tPinEncoding encoding = PIN_ENCODING_ASCII;
     std::string csLastChange;
-    std::string csPath;            // upper-case hexadecimal path of the directory that holds the PIN
+    std::string csPath;  // upper-case hexadecimal path of the directory that holds the PIN
 
     bool operator==(const tPin& o) const {
         return bValid == o.bValid && csLabel == o.csLabel && ulObjectFlags == o.ulObjectFlags &&
@@ -50,10 +50,10 @@ struct tCert {
     unsigned long ulObjectFlags = 0;
     unsigned long ulAuthID = 0;
     unsigned long ulUserConsent = 0;
-    unsigned long ulID = 0;        // 0x45 authentication, 0x46 signature certificate on the national card
-    bool bAuthority = false;       // a CA certificate
+    unsigned long ulID = 0;   // 0x45 authentication, 0x46 signature certificate on the national card
+    bool bAuthority = false;  // a CA certificate
     bool bImplicitTrust = false;
-    std::string csPath;            // upper-case hexadecimal path of the certificate file
+    std::string csPath;  // upper-case hexadecimal path of the certificate file
 
     bool operator==(const tCert& o) const {
         return bValid == o.bValid && csLabel == o.csLabel && ulObjectFlags == o.ulObjectFlags &&
@@ -67,12 +67,12 @@ struct tPrivKey {
     bool bValid = false;
     std::string csLabel;
     unsigned long ulObjectFlags = 0;
-    unsigned long ulAuthID = 0;    // reference of the PIN that guards the key
+    unsigned long ulAuthID = 0;  // reference of the PIN that guards the key
     unsigned long ulUserConsent = 0;
-    unsigned long ulID = 0;        // 0x45 authentication, 0x46 signature key on the national card
+    unsigned long ulID = 0;  // 0x45 authentication, 0x46 signature key on the national card
     unsigned long ulKeyUsageFlags = 0;
     unsigned long ulKeyAccessFlags = 0;
-    unsigned long ulKeyRef = 0;    // the key's reference on the card (MSE:SET)
+    unsigned long ulKeyRef = 0;  // the key's reference on the card (MSE:SET)
     std::string csPath;
     unsigned long ulKeyLenBytes = 0;  // modulus length in bytes
     bool bNative = false;
@@ -81,8 +81,7 @@ struct tPrivKey {
         return bValid == o.bValid && csLabel == o.csLabel && ulObjectFlags == o.ulObjectFlags &&
                ulAuthID == o.ulAuthID && ulUserConsent == o.ulUserConsent && ulID == o.ulID &&
                ulKeyUsageFlags == o.ulKeyUsageFlags && ulKeyAccessFlags == o.ulKeyAccessFlags &&
-               ulKeyRef == o.ulKeyRef && csPath == o.csPath && ulKeyLenBytes == o.ulKeyLenBytes &&
-               bNative == o.bNative;
+               ulKeyRef == o.ulKeyRef && csPath == o.csPath && ulKeyLenBytes == o.ulKeyLenBytes && bNative == o.bNative;
     }
     bool operator!=(const tPrivKey& o) const { return !(*this == o); }
 };

@@ -36,8 +36,8 @@ std::string ParseNestedPath(tTlvItem& item);
 
 // EF.DIR: the first application template.
 struct tDirInfo {
-    std::string csAppID;     // hexadecimal
-    std::string csAppPath;   // hexadecimal
+    std::string csAppID;    // hexadecimal
+    std::string csAppPath;  // hexadecimal
     std::string csAppLabel;
 };
 

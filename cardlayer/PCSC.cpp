@@ -20,8 +20,8 @@ namespace {
 const unsigned long INFINITE_WAIT = 0xFFFFFFFF;
 const DWORD ATR_BUFFER_LEN = 64;
 const DWORD RECEIVE_BUFFER_LEN = 258;
-const unsigned long CONNECT_SETTLE_MS = 200;    // the card's first command may fail right after power-up
-const unsigned long ERROR_SW_PAUSE_MS = 25;     // after an error status, before the next command
+const unsigned long CONNECT_SETTLE_MS = 200;  // the card's first command may fail right after power-up
+const unsigned long ERROR_SW_PAUSE_MS = 25;   // after an error status, before the next command
 const unsigned long STATE_POLL_STEP_MS = 250;
 const unsigned long RECOVER_ATTEMPTS = 10;
 const unsigned long RECOVER_PAUSE_MS = 100;

@@ -27,8 +27,8 @@
 
 namespace Velna {
 
-typedef uint64_t tCardHandle;     // a PC/SC card handle; 0 means none
-typedef uint64_t tPcscContext;    // a PC/SC context handle; 0 means none
+typedef uint64_t tCardHandle;   // a PC/SC card handle; 0 means none
+typedef uint64_t tPcscContext;  // a PC/SC context handle; 0 means none
 
 // The PC/SC values that callers of this interface pass.
 const unsigned long PCSC_SHARE_EXCLUSIVE = 1;
@@ -49,7 +49,7 @@ inline unsigned long PcscCtlCode(unsigned long n) { return 0x42000000UL + n; }
 
 // One reader in a state query.
 struct tReaderInfo {
-    std::string csReader;        // the reader name as the service lists it
+    std::string csReader;         // the reader name as the service lists it
     uint32_t ulCurrentState = 0;  // ulEventState of the previous query
     // The service's event state of the last query, except bit 0x2 (PCSC_STATE_CHANGED): set when, and
     // only when, the card-presence bits (0x10, 0x20) differ from those passed in.
@@ -159,7 +159,7 @@ private:
                        unsigned long ulReaderCount);
 
     tContextUse m_use;
-    mutable std::mutex m_contextMutex;       // guards establishing and releasing the context
+    mutable std::mutex m_contextMutex;  // guards establishing and releasing the context
     std::atomic<tPcscContext> m_hContext{0};
     std::atomic<uint32_t> m_ulListReadersLogCount{0};
     unsigned long m_ulTransmitDelay;

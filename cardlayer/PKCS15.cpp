@@ -218,7 +218,8 @@ void CPKCS15::ReadLevel3(tPKCSFileName name) {
         try {
             m_keys = ParsePrkdf(file.byteArray);
         } catch (const CMWException&) {
-            CardLayerLog(CL_DEBUG, "Bad ASN.1 data detected in PrKDF file, using hardcoded key values for Gemalto cards!");
+            CardLayerLog(CL_DEBUG,
+                         "Bad ASN.1 data detected in PrKDF file, using hardcoded key values for Gemalto cards!");
             m_keys = hardCodedKeys;
         }
         break;

@@ -33,8 +33,8 @@ enum tPKCSFileName {
 
 // One file of the structure.
 struct tPKCSFile {
-    bool bRead = false;     // its bytes have been read (also when their parse failed)
-    std::string path;       // hexadecimal; empty until known
+    bool bRead = false;  // its bytes have been read (also when their parse failed)
+    std::string path;    // hexadecimal; empty until known
     CByteArray byteArray;
 };
 

@@ -16,8 +16,8 @@ DlgRet CPinDialogs::AskPin(DlgPinOperation operation, DlgPinUsage usage, const w
 }
 
 DlgRet CPinDialogs::AskPins(DlgPinOperation operation, DlgPinUsage usage, const wchar_t* pinName, DlgPinInfo pin1Info,
-                            wchar_t* pin1, uint32_t pin1Length, DlgPinInfo pin2Info, wchar_t* pin2,
-                            uint32_t pin2Length, void* context) {
+                            wchar_t* pin1, uint32_t pin1Length, DlgPinInfo pin2Info, wchar_t* pin2, uint32_t pin2Length,
+                            void* context) {
     return DlgAskPins(operation, usage, pinName, pin1Info, pin1, pin1Length, pin2Info, pin2, pin2Length, context);
 }
 
@@ -28,8 +28,7 @@ DlgRet CPinDialogs::BadPin(DlgPinUsage usage, const wchar_t* pinName, uint32_t t
 uint32_t CPinDialogs::ReservePinpadInfo() { return DlgReservePinpadInfo(); }
 
 DlgRet CPinDialogs::DisplayPinpadInfo(DlgPinOperation operation, const wchar_t* reader, DlgPinUsage usage,
-                                      const wchar_t* pinName, const wchar_t* message, uint32_t* handle,
-                                      void* context) {
+                                      const wchar_t* pinName, const wchar_t* message, uint32_t* handle, void* context) {
     return DlgDisplayPinpadInfo(operation, reader, usage, pinName, message, handle, context);
 }
 

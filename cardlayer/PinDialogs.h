@@ -18,8 +18,8 @@ public:
     virtual DlgRet AskPin(DlgPinOperation operation, DlgPinUsage usage, const wchar_t* pinName, DlgPinInfo pinInfo,
                           wchar_t* pin, uint32_t pinLength, void* context);
     virtual DlgRet AskPins(DlgPinOperation operation, DlgPinUsage usage, const wchar_t* pinName, DlgPinInfo pin1Info,
-                           wchar_t* pin1, uint32_t pin1Length, DlgPinInfo pin2Info, wchar_t* pin2,
-                           uint32_t pin2Length, void* context);
+                           wchar_t* pin1, uint32_t pin1Length, DlgPinInfo pin2Info, wchar_t* pin2, uint32_t pin2Length,
+                           void* context);
     virtual DlgRet BadPin(DlgPinUsage usage, const wchar_t* pinName, uint32_t triesLeft, void* context);
     // A prompt handle, taken before the prompt's thread starts, so that a close that comes before
     // the prompt is shown still closes it; 0 when the dialogs hand out no handles in advance.
@@ -27,8 +27,7 @@ public:
     // Shows the PIN-pad prompt and returns once it has been closed. *handle is written before the
     // prompt shows (or, when it holds a reserved handle, that one is used).
     virtual DlgRet DisplayPinpadInfo(DlgPinOperation operation, const wchar_t* reader, DlgPinUsage usage,
-                                     const wchar_t* pinName, const wchar_t* message, uint32_t* handle,
-                                     void* context);
+                                     const wchar_t* pinName, const wchar_t* message, uint32_t* handle, void* context);
     virtual void ClosePinpadInfo(uint32_t handle);
 
     // The dialogs in force: the installed ones, else the dialog library's.

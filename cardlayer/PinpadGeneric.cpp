@@ -69,9 +69,8 @@ void GenericPinpad::GetFeatureList() { m_features = ReadPinpadFeatures(m_poConte
 
 CByteArray GenericPinpad::PinCmd(tPinOperation operation, const tPin& pin, unsigned char ucPinType,
                                  const CByteArray& oAPDU, unsigned long& ulRemaining, void* wndGeometry) {
-    CByteArray oResp = operation == PIN_OP_VERIFY
-                           ? PinCmd1(operation, pin, ucPinType, oAPDU, ulRemaining, wndGeometry)
-                           : PinCmd2(operation, pin, ucPinType, oAPDU, ulRemaining, wndGeometry);
+    CByteArray oResp = operation == PIN_OP_VERIFY ? PinCmd1(operation, pin, ucPinType, oAPDU, ulRemaining, wndGeometry)
+                                                  : PinCmd2(operation, pin, ucPinType, oAPDU, ulRemaining, wndGeometry);
     if (oResp.Size() == 2)
         return oResp;
     CardLayerLog(CL_ERROR, "pinpad reader returned %s\n", oResp.ToString(true, true).c_str());

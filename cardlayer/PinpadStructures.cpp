@@ -42,11 +42,11 @@ CByteArray MakeModifyStructure(const tPinpadFormat& format, uint16_t wLangId, co
     const bool twoPins = CarriesTwoPins(oAPDU);
     CByteArray s = Bytes({PINPAD_TIMEOUT_SECONDS, PINPAD_TIMEOUT_SECONDS, format.bmFormatString,
                           format.bmPINBlockString, format.bmPINLengthFormat,
-                          0x00,                                  // bInsertionOffsetOld
+                          0x00,                                               // bInsertionOffsetOld
                           static_cast<unsigned char>(twoPins ? 0x08 : 0x00),  // bInsertionOffsetNew
                           format.maxLen, format.minLen,
-                          static_cast<unsigned char>(twoPins ? 0x03 : 0x01),  // bConfirmPIN
-                          0x02,                                  // bEntryValidationCondition
+                          static_cast<unsigned char>(twoPins ? 0x03 : 0x01),    // bConfirmPIN
+                          0x02,                                                 // bEntryValidationCondition
                           static_cast<unsigned char>(twoPins ? 0x03 : 0x02)});  // bNumberMessage
     AppendLE16(s, wLangId);
     s.Append(Bytes({0x00, 0x01, 0x02, 0x00, 0x00, 0x00}));  // bMsgIndex1..3, bTeoPrologue
@@ -77,8 +77,9 @@ CByteArray MakeAcr83VerifyStructure(const CByteArray& oAPDU) {
 }
 
 CByteArray MakeAcr83ModifyStructure(bool gemsafe, const CByteArray& oAPDU) {
-    return WithApdu(Bytes({0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x08, 0x08, 0x04, 0x01, 0x02,
-                           static_cast<unsigned char>(gemsafe ? 0x01 : 0x02), 0x09, 0x04, 0x00, 0x01, 0x02, 0x00,
+    return WithApdu(Bytes({0x00, 0x00, 0x02, 0x00, 0x00, 0x00,
+                           0x08, 0x08, 0x04, 0x01, 0x02, static_cast<unsigned char>(gemsafe ? 0x01 : 0x02),
+                           0x09, 0x04, 0x00, 0x01, 0x02, 0x00,
                            0x00, 0x00}),
                     oAPDU);
 }

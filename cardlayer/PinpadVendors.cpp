@@ -69,9 +69,9 @@ CByteArray GemPcPinpad::PinCmd(tPinOperation operation, const tPin& pin, unsigne
     case PIN_OP_UNBLOCK:
     case PIN_OP_UNBLOCK_NO_PUK:
         oStruct = MakeGemPcModifyStructure(gemsafe, operation == PIN_OP_UNBLOCK_NO_PUK, oAPDU);
-        CardLayerLog(CL_DEBUG, operation == PIN_OP_CHANGE
-                                   ? "[Modify Pin] GemPc Pinpad sending %lu bytes in MODIFY PIN structure"
-                                   : "[Reset Pin] GemPc Pinpad sending %lu bytes in MODIFY PIN structure",
+        CardLayerLog(CL_DEBUG,
+                     operation == PIN_OP_CHANGE ? "[Modify Pin] GemPc Pinpad sending %lu bytes in MODIFY PIN structure"
+                                                : "[Reset Pin] GemPc Pinpad sending %lu bytes in MODIFY PIN structure",
                      oStruct.Size());
         return PinpadControl(CTL_GEMPC_MODIFY, oStruct, operation, ucPinType, pin.csLabel, wndGeometry);
     }

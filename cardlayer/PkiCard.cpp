@@ -41,9 +41,7 @@ private:
     unsigned char m_ucSaved;
 };
 
-bool IsUnblock(tPinOperation operation) {
-    return operation == PIN_OP_UNBLOCK || operation == PIN_OP_UNBLOCK_NO_PUK;
-}
+bool IsUnblock(tPinOperation operation) { return operation == PIN_OP_UNBLOCK || operation == PIN_OP_UNBLOCK_NO_PUK; }
 
 // Packs digits two to a byte, the first in the high half; an odd last digit takes the low half
 // of the pad character.
@@ -115,8 +113,7 @@ CByteArray CPkiCard::SelectByPath(const std::string& csPath, bool bReturnFileInf
 }
 
 CByteArray CPkiCard::ReadBinary(unsigned long ulOffset, unsigned long ulLen) {
-    return SendAPDU(0xB0, static_cast<unsigned char>(ulOffset >> 8), static_cast<unsigned char>(ulOffset),
-                    ulLen % 256);
+    return SendAPDU(0xB0, static_cast<unsigned char>(ulOffset >> 8), static_cast<unsigned char>(ulOffset), ulLen % 256);
 }
 
 CByteArray CPkiCard::UpdateBinary(unsigned long ulOffset, const CByteArray& oData) {

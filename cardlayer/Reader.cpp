@@ -24,20 +24,32 @@ void LogStatus(tCardStatus status) {
         return;
     const char* text = "card removed and (another) card inserted";
     switch (status) {
-    case CARD_INSERTED: text = "card inserted"; break;
-    case CARD_NOT_PRESENT: text = "no card present"; break;
-    case CARD_STILL_PRESENT: text = "card still present"; break;
-    case CARD_REMOVED: text = "card removed"; break;
-    default: break;
+    case CARD_INSERTED:
+        text = "card inserted";
+        break;
+    case CARD_NOT_PRESENT:
+        text = "no card present";
+        break;
+    case CARD_STILL_PRESENT:
+        text = "card still present";
+        break;
+    case CARD_REMOVED:
+        text = "card removed";
+        break;
+    default:
+        break;
     }
     CardLayerLog(CL_DEBUG, "    ReaderStatus(): %s", text);
 }
 
 const char* CardKindName(tCardType type) {
     switch (type) {
-    case CARD_VOB: return "Torlanda VOB";
-    case CARD_KAL: return "Torlanda KAL";
-    default: return "unknown";
+    case CARD_VOB:
+        return "Torlanda VOB";
+    case CARD_KAL:
+        return "Torlanda KAL";
+    default:
+        return "unknown";
     }
 }
 
@@ -198,7 +210,8 @@ void CReader::VerifyPinForFile(long lPinRef) {
         throw CMWException(ulRemaining == 0 ? VELNA_ERR_PIN_BLOCKED : VELNA_ERR_PIN_BAD, __FILE__, __LINE__);
 }
 
-CByteArray CReader::ReadFile(const std::string& csPath, unsigned long ulOffset, unsigned long ulMaxLen, bool bDoNotCache) {
+CByteArray CReader::ReadFile(const std::string& csPath, unsigned long ulOffset, unsigned long ulMaxLen,
+                             bool bDoNotCache) {
     try {
         return Card().ReadFile(csPath, ulOffset, ulMaxLen, bDoNotCache);
     } catch (const CNotAuthenticatedException& e) {
@@ -272,10 +285,14 @@ tPrivKey CReader::GetPrivKeyByID(unsigned long ulID) { return View().GetPrivKeyB
 
 PinUsage CReader::GetPinUsage(const tPin& pin) {
     switch (Card().PinUsage2Dlg(pin, nullptr)) {
-    case DLG_PIN_AUTH: return PIN_USG_AUTH;
-    case DLG_PIN_SIGN: return PIN_USG_SIGN;
-    case DLG_PIN_GENERIC: return PIN_USG_GENERIC;
-    default: return PIN_USG_UNKNOWN;
+    case DLG_PIN_AUTH:
+        return PIN_USG_AUTH;
+    case DLG_PIN_SIGN:
+        return PIN_USG_SIGN;
+    case DLG_PIN_GENERIC:
+        return PIN_USG_GENERIC;
+    default:
+        return PIN_USG_UNKNOWN;
     }
 }
 

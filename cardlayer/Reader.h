@@ -68,8 +68,8 @@ public:
     void SelectApplication(const CByteArray& oAID);
     // A file that the card refuses for want of a PIN makes the reader ask for that PIN (dialog or
     // PIN pad) and read again.
-    CByteArray ReadFile(const std::string& csPath, unsigned long ulOffset = 0, unsigned long ulMaxLen = FULL_FILE_LENGTH,
-                        bool bDoNotCache = false);
+    CByteArray ReadFile(const std::string& csPath, unsigned long ulOffset = 0,
+                        unsigned long ulMaxLen = FULL_FILE_LENGTH, bool bDoNotCache = false);
     void WriteFile(const std::string& csPath, unsigned long ulOffset, const CByteArray& oData);
 
     unsigned long PinStatus(const tPin& Pin);

@@ -25,8 +25,9 @@ CReadersInfo::CReadersInfo(CPCSC* poPCSC, const CByteArray& oReaders) : m_poPCSC
     for (unsigned long ulLooked = 0; ulLooked < MAX_READERS && ulPos < ulLen; ulLooked++) {
         // A name runs to the next zero byte, or to the end of a list that lacks its terminator.
         const void* pEnd = std::memchr(pNames + ulPos, '\0', ulLen - ulPos);
-        unsigned long ulNameLen = pEnd == nullptr ? ulLen - ulPos
-                                                  : static_cast<unsigned long>(static_cast<const char*>(pEnd) - (pNames + ulPos));
+        unsigned long ulNameLen = pEnd == nullptr
+                                      ? ulLen - ulPos
+                                      : static_cast<unsigned long>(static_cast<const char*>(pEnd) - (pNames + ulPos));
         if (ulNameLen == 0)
             break;  // the empty name that ends the list
         std::string csName(pNames + ulPos, ulNameLen);

@@ -21,8 +21,8 @@ public:
     CThreadPool& operator=(const CThreadPool&) = delete;
 
     // A new, not yet started event thread for the reader; its handle is written to ulHandle.
-    CEventCallbackThread& NewThread(const std::string& csReader, tEventCallback callback,
-                                    unsigned long& ulHandle, void* pvRef);
+    CEventCallbackThread& NewThread(const std::string& csReader, tEventCallback callback, unsigned long& ulHandle,
+                                    void* pvRef);
     // Asks the thread with that handle to stop, then frees every thread of the pool that has ended.
     // Does not wait; an unknown handle changes nothing.
     void RemoveThread(unsigned long ulHandle);

@@ -13,7 +13,7 @@ public:
     CUnknownCard(tCardHandle hCard, unsigned long ulProtocol, CContext* poContext, GenericPinpad* poPinpad);
     ~CUnknownCard() override;
 
-    tCardType GetType() override;      // CARD_UNKNOWN
+    tCardType GetType() override;        // CARD_UNKNOWN
     std::string GetSerialNr() override;  // empty
     std::string GetLabel() override;     // "Unknown"
     CByteArray ReadUncachedFile(const std::string& csPath, unsigned long ulOffset = 0,

@@ -16,8 +16,7 @@ constexpr unsigned long kGrowthSlack = 10;
 constexpr unsigned long kMaxSize = std::numeric_limits<uint32_t>::max();
 const char kHexDigits[] = "0123456789ABCDEF";
 
-int HexValue(char c)
-{
+int HexValue(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'A' && c <= 'F')
@@ -27,16 +26,14 @@ int HexValue(char c)
     return -1;
 }
 
-void AppendHexByte(std::string& out, unsigned char byte, bool addSpace)
-{
+void AppendHexByte(std::string& out, unsigned char byte, bool addSpace) {
     out += kHexDigits[byte >> 4];
     out += kHexDigits[byte & 0x0F];
     if (addSpace)
         out += ' ';
 }
 
-bool PointsInto(const unsigned char* p, const unsigned char* begin, unsigned long size)
-{
+bool PointsInto(const unsigned char* p, const unsigned char* begin, unsigned long size) {
     std::less_equal<const unsigned char*> le;
     std::less<const unsigned char*> lt;
     return begin != nullptr && le(begin, p) && lt(p, begin + size);
@@ -44,24 +41,19 @@ bool PointsInto(const unsigned char* p, const unsigned char* begin, unsigned lon
 
 }  // namespace
 
-CByteArray::CByteArray() : CByteArray(0UL)
-{
-}
+CByteArray::CByteArray() : CByteArray(0UL) {}
 
 CByteArray::CByteArray(unsigned long capacityHint)
-    : m_data(nullptr), m_length(0),
+    : m_data(nullptr),
+      m_length(0),
       m_capacity(static_cast<uint32_t>(capacityHint > kMaxSize ? kMaxSize : capacityHint)),
-      m_allocFailed(false)
-{
-}
+      m_allocFailed(false) {}
 
-CByteArray::CByteArray(const unsigned char* data, unsigned long length, unsigned long capacityHint)
-{
+CByteArray::CByteArray(const unsigned char* data, unsigned long length, unsigned long capacityHint) {
     MakeArray(data, length, capacityHint);
 }
 
-CByteArray::CByteArray(const std::string& text, bool hex)
-{
+CByteArray::CByteArray(const std::string& text, bool hex) {
     if (!hex) {
         MakeArray(reinterpret_cast<const unsigned char*>(text.data()), text.size(), 0);
         return;
@@ -84,14 +76,12 @@ CByteArray::CByteArray(const std::string& text, bool hex)
     }
 }
 
-CByteArray::CByteArray(const CByteArray& other)
-{
+CByteArray::CByteArray(const CByteArray& other) {
     other.ThrowIfAllocFailed();
     MakeArray(other.m_data, other.m_length, 0);
 }
 
-CByteArray& CByteArray::operator=(const CByteArray& other)
-{
+CByteArray& CByteArray::operator=(const CByteArray& other) {
     if (this == &other)
         return *this;
     unsigned long size = other.Size();
@@ -119,13 +109,9 @@ CByteArray& CByteArray::operator=(const CByteArray& other)
     return *this;
 }
 
-CByteArray::~CByteArray()
-{
-    std::free(m_data);
-}
+CByteArray::~CByteArray() { std::free(m_data); }
 
-void CByteArray::MakeArray(const unsigned char* data, unsigned long length, unsigned long capacityHint)
-{
+void CByteArray::MakeArray(const unsigned char* data, unsigned long length, unsigned long capacityHint) {
     m_data = nullptr;
     m_length = 0;
     m_capacity = 0;
@@ -151,14 +137,12 @@ void CByteArray::MakeArray(const unsigned char* data, unsigned long length, unsi
     m_length = static_cast<uint32_t>(length);
 }
 
-void CByteArray::ThrowIfAllocFailed() const
-{
+void CByteArray::ThrowIfAllocFailed() const {
     if (m_allocFailed)
         throw CMWException(VELNA_ERR_MEMORY, __FILE__, __LINE__);
 }
 
-void CByteArray::Reserve(unsigned long extra)
-{
+void CByteArray::Reserve(unsigned long extra) {
     if (m_data != nullptr && extra <= m_capacity - m_length)
         return;
     if (extra > kMaxSize - kGrowthSlack - m_length) {
@@ -175,22 +159,19 @@ void CByteArray::Reserve(unsigned long extra)
     m_capacity = static_cast<uint32_t>(capacity);
 }
 
-unsigned long CByteArray::Size() const
-{
+unsigned long CByteArray::Size() const {
     ThrowIfAllocFailed();
     return m_length;
 }
 
-unsigned char CByteArray::GetByte(unsigned long index) const
-{
+unsigned char CByteArray::GetByte(unsigned long index) const {
     ThrowIfAllocFailed();
     if (index >= m_length)
         throw CMWException(VELNA_ERR_PARAM_RANGE, __FILE__, __LINE__);
     return m_data[index];
 }
 
-uint32_t CByteArray::GetLong(unsigned long index) const
-{
+uint32_t CByteArray::GetLong(unsigned long index) const {
     ThrowIfAllocFailed();
     if (m_length < 4 || index > m_length - 4UL)
         throw CMWException(VELNA_ERR_PARAM_RANGE, __FILE__, __LINE__);
@@ -198,28 +179,24 @@ uint32_t CByteArray::GetLong(unsigned long index) const
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
 
-void CByteArray::SetByte(unsigned char value, unsigned long index)
-{
+void CByteArray::SetByte(unsigned char value, unsigned long index) {
     ThrowIfAllocFailed();
     if (index >= m_length)
         throw CMWException(VELNA_ERR_PARAM_RANGE, __FILE__, __LINE__);
     m_data[index] = value;
 }
 
-unsigned char* CByteArray::GetBytes()
-{
+unsigned char* CByteArray::GetBytes() {
     ThrowIfAllocFailed();
     return m_data;
 }
 
-const unsigned char* CByteArray::GetBytes() const
-{
+const unsigned char* CByteArray::GetBytes() const {
     ThrowIfAllocFailed();
     return m_length == 0 ? nullptr : m_data;
 }
 
-CByteArray CByteArray::GetBytes(unsigned long offset, unsigned long length) const
-{
+CByteArray CByteArray::GetBytes(unsigned long offset, unsigned long length) const {
     ThrowIfAllocFailed();
     if (offset >= m_length)
         throw CMWException(VELNA_ERR_PARAM_RANGE, __FILE__, __LINE__);
@@ -227,8 +204,7 @@ CByteArray CByteArray::GetBytes(unsigned long offset, unsigned long length) cons
     return CByteArray(m_data + offset, length > available ? available : length);
 }
 
-bool CByteArray::Equals(const CByteArray& other) const
-{
+bool CByteArray::Equals(const CByteArray& other) const {
     ThrowIfAllocFailed();
     other.ThrowIfAllocFailed();
     if (m_length != other.m_length)
@@ -236,9 +212,7 @@ bool CByteArray::Equals(const CByteArray& other) const
     return m_length == 0 || std::memcmp(m_data, other.m_data, m_length) == 0;
 }
 
-std::string CByteArray::ToString(bool addSpace, bool oneLine, unsigned long offset,
-                                 unsigned long length) const
-{
+std::string CByteArray::ToString(bool addSpace, bool oneLine, unsigned long offset, unsigned long length) const {
     ThrowIfAllocFailed();
     if (offset >= m_length)
         return std::string();
@@ -273,15 +247,12 @@ std::string CByteArray::ToString(bool addSpace, bool oneLine, unsigned long offs
     return out;
 }
 
-std::wstring CByteArray::ToWString(bool addSpace, bool oneLine, unsigned long offset,
-                                   unsigned long length) const
-{
+std::wstring CByteArray::ToWString(bool addSpace, bool oneLine, unsigned long offset, unsigned long length) const {
     std::string text = ToString(addSpace, oneLine, offset, length);
     return std::wstring(text.begin(), text.end());
 }
 
-void CByteArray::Append(const unsigned char* data, unsigned long length)
-{
+void CByteArray::Append(const unsigned char* data, unsigned long length) {
     ThrowIfAllocFailed();
     if (data == nullptr || length == 0)
         return;
@@ -295,33 +266,22 @@ void CByteArray::Append(const unsigned char* data, unsigned long length)
     m_length += static_cast<uint32_t>(length);
 }
 
-void CByteArray::Append(unsigned char value)
-{
-    Append(&value, 1);
-}
+void CByteArray::Append(unsigned char value) { Append(&value, 1); }
 
-void CByteArray::Append(const CByteArray& other)
-{
+void CByteArray::Append(const CByteArray& other) {
     other.ThrowIfAllocFailed();
     Append(other.m_data, other.m_length);
 }
 
-void CByteArray::Append(std::string text)
-{
-    Append(reinterpret_cast<const unsigned char*>(text.data()), text.size());
-}
+void CByteArray::Append(std::string text) { Append(reinterpret_cast<const unsigned char*>(text.data()), text.size()); }
 
-void CByteArray::AppendLong(uint32_t value)
-{
-    const unsigned char bytes[4] = {static_cast<unsigned char>(value >> 24),
-                                    static_cast<unsigned char>(value >> 16),
-                                    static_cast<unsigned char>(value >> 8),
-                                    static_cast<unsigned char>(value)};
+void CByteArray::AppendLong(uint32_t value) {
+    const unsigned char bytes[4] = {static_cast<unsigned char>(value >> 24), static_cast<unsigned char>(value >> 16),
+                                    static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)};
     Append(bytes, sizeof bytes);
 }
 
-void CByteArray::AppendString(std::string text)
-{
+void CByteArray::AppendString(std::string text) {
     ThrowIfAllocFailed();
     if (text.size() > kMaxSize)
         throw CMWException(VELNA_ERR_PARAM_RANGE, __FILE__, __LINE__);
@@ -329,47 +289,40 @@ void CByteArray::AppendString(std::string text)
     Append(text);
 }
 
-CByteArray& CByteArray::operator+=(unsigned char value)
-{
+CByteArray& CByteArray::operator+=(unsigned char value) {
     Append(value);
     return *this;
 }
 
-CByteArray& CByteArray::operator+=(const CByteArray& other)
-{
+CByteArray& CByteArray::operator+=(const CByteArray& other) {
     Append(other);
     return *this;
 }
 
-CByteArray& CByteArray::operator+=(std::string text)
-{
+CByteArray& CByteArray::operator+=(std::string text) {
     Append(std::move(text));
     return *this;
 }
 
-void CByteArray::Chop(unsigned long count)
-{
+void CByteArray::Chop(unsigned long count) {
     ThrowIfAllocFailed();
     m_length = count >= m_length ? 0 : static_cast<uint32_t>(m_length - count);
 }
 
-void CByteArray::TrimRight(unsigned char value)
-{
+void CByteArray::TrimRight(unsigned char value) {
     ThrowIfAllocFailed();
     while (m_length > 0 && m_data[m_length - 1] == value)
         m_length--;
 }
 
-void CByteArray::ClearContents()
-{
+void CByteArray::ClearContents() {
     std::free(m_data);
     m_data = nullptr;
     m_length = 0;
     m_capacity = 0;
 }
 
-void CByteArray::Replace(unsigned char from, unsigned char to)
-{
+void CByteArray::Replace(unsigned char from, unsigned char to) {
     for (uint32_t i = 0; i < m_length; i++) {
         if (m_data[i] == from)
             m_data[i] = to;
@@ -382,8 +335,7 @@ constexpr unsigned char kNewLine = 0x0A;
 constexpr unsigned char kEscapeShift = 0x10;
 }  // namespace
 
-void CByteArray::HideNewLineCharsA()
-{
+void CByteArray::HideNewLineCharsA() {
     unsigned long count = 0;
     for (uint32_t i = 0; i < m_length; i++) {
         if (m_data[i] == kNewLine || m_data[i] == kEscape)
@@ -406,8 +358,7 @@ void CByteArray::HideNewLineCharsA()
     m_length += static_cast<uint32_t>(count);
 }
 
-void CByteArray::RevealNewLineCharsA()
-{
+void CByteArray::RevealNewLineCharsA() {
     uint32_t out = 0;
     for (uint32_t in = 0; in < m_length; in++) {
         // A lone escape byte at the very end has nothing to decode: it is kept as it is.
@@ -419,31 +370,23 @@ void CByteArray::RevealNewLineCharsA()
     m_length = out;
 }
 
-CByteArrayReader::CByteArrayReader(CByteArray* array) : m_array(array), m_position(0)
-{
-}
+CByteArrayReader::CByteArrayReader(CByteArray* array) : m_array(array), m_position(0) {}
 
-bool CByteArrayReader::IsEmpty() const
-{
-    return m_position >= m_array->Size();
-}
+bool CByteArrayReader::IsEmpty() const { return m_position >= m_array->Size(); }
 
-unsigned char CByteArrayReader::GetByte()
-{
+unsigned char CByteArrayReader::GetByte() {
     unsigned char value = m_array->GetByte(m_position);
     m_position++;
     return value;
 }
 
-uint32_t CByteArrayReader::GetLong()
-{
+uint32_t CByteArrayReader::GetLong() {
     uint32_t value = m_array->GetLong(m_position);
     m_position += 4;
     return value;
 }
 
-std::string CByteArrayReader::GetString()
-{
+std::string CByteArrayReader::GetString() {
     uint32_t length = GetLong();
     if (length == 0)
         return std::string();
@@ -460,8 +403,7 @@ std::string CByteArrayReader::GetString()
     return text;
 }
 
-const unsigned char* CByteArrayReader::GetBytes() const
-{
+const unsigned char* CByteArrayReader::GetBytes() const {
     const unsigned char* bytes = static_cast<const CByteArray*>(m_array)->GetBytes();
     return bytes == nullptr ? nullptr : bytes + m_position;
 }

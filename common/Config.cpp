@@ -14,8 +14,7 @@ bool CConfig::bTestModeEnabled = false;
 
 namespace {
 
-std::wstring ReadText(CConfig::tLocation location, const std::wstring& key,
-                      const std::wstring& section, bool expand) {
+std::wstring ReadText(CConfig::tLocation location, const std::wstring& key, const std::wstring& section, bool expand) {
     std::wstring text = ConfigRead::Text(location, key, section);
     if (!expand)
         return text;
@@ -49,16 +48,13 @@ std::wstring CConfig::GetString(const Param_Str& param) {
     return GetString(param.csKey, param.csSection, param.csDefault, true);
 }
 
-std::wstring CConfig::GetString(const std::wstring& key, const std::wstring& section,
-                                const std::wstring& defaultValue, bool expand) {
-    return OrDefault(
-        [&] { return UserThenMachine([&](tLocation l) { return ReadText(l, key, section, expand); }); },
-        [&] { return expand ? ConfigRead::Expand(defaultValue) : defaultValue; });
+std::wstring CConfig::GetString(const std::wstring& key, const std::wstring& section, const std::wstring& defaultValue,
+                                bool expand) {
+    return OrDefault([&] { return UserThenMachine([&](tLocation l) { return ReadText(l, key, section, expand); }); },
+                     [&] { return expand ? ConfigRead::Expand(defaultValue) : defaultValue; });
 }
 
-long CConfig::GetLong(const Param_Num& param) {
-    return GetLong(param.csKey, param.csSection, param.lDefault);
-}
+long CConfig::GetLong(const Param_Num& param) { return GetLong(param.csKey, param.csSection, param.lDefault); }
 
 long CConfig::GetLong(const std::wstring& key, const std::wstring& section, long defaultValue) {
     return OrDefault([&] { return GetLong(key, section); }, [&] { return defaultValue; });
@@ -76,14 +72,12 @@ std::wstring CConfig::GetString(tLocation location, const Param_Str& param) {
     return GetString(location, param.csKey, param.csSection, param.csDefault, true);
 }
 
-std::wstring CConfig::GetString(tLocation location, const std::wstring& key,
-                                const std::wstring& section) {
+std::wstring CConfig::GetString(tLocation location, const std::wstring& key, const std::wstring& section) {
     return ReadText(location, key, section, true);
 }
 
-std::wstring CConfig::GetString(tLocation location, const std::wstring& key,
-                                const std::wstring& section, const std::wstring& defaultValue,
-                                bool expand) {
+std::wstring CConfig::GetString(tLocation location, const std::wstring& key, const std::wstring& section,
+                                const std::wstring& defaultValue, bool expand) {
     return OrDefault([&] { return ReadText(location, key, section, expand); },
                      [&] { return expand ? ConfigRead::Expand(defaultValue) : defaultValue; });
 }
@@ -96,10 +90,8 @@ long CConfig::GetLong(tLocation location, const std::wstring& key, const std::ws
     return ConfigRead::Number(location, key, section);
 }
 
-long CConfig::GetLong(tLocation location, const std::wstring& key, const std::wstring& section,
-                      long defaultValue) {
-    return OrDefault([&] { return ConfigRead::Number(location, key, section); },
-                     [&] { return defaultValue; });
+long CConfig::GetLong(tLocation location, const std::wstring& key, const std::wstring& section, long defaultValue) {
+    return OrDefault([&] { return ConfigRead::Number(location, key, section); }, [&] { return defaultValue; });
 }
 
 void CConfig::SetString(tLocation location, const Param_Str& param, const std::wstring& value) {
@@ -119,12 +111,10 @@ void CConfig::SetLong(tLocation location, const Param_Num& param, long value) {
     SetLong(location, param.csKey, param.csSection, value);
 }
 
-void CConfig::SetLong(tLocation location, const std::wstring& key, const std::wstring& section,
-                      long value) {
+void CConfig::SetLong(tLocation location, const std::wstring& key, const std::wstring& section, long value) {
     const uint32_t number = static_cast<uint32_t>(value);
     const unsigned char data[4] = {static_cast<unsigned char>(number), static_cast<unsigned char>(number >> 8),
-                                   static_cast<unsigned char>(number >> 16),
-                                   static_cast<unsigned char>(number >> 24)};
+                                   static_cast<unsigned char>(number >> 16), static_cast<unsigned char>(number >> 24)};
     WriteRegCreatingKey(ConfigRead::RootOf(location), ConfigRead::SectionKey(section), key, REG_DWORD, data,
                         sizeof data, VELNA_ERR_PARAM_BAD);
 }
@@ -137,9 +127,7 @@ void CConfig::DelString(tLocation location, const std::wstring& key, const std::
     DeleteRegValue(ConfigRead::RootOf(location), ConfigRead::SectionKey(section), key);
 }
 
-void CConfig::DelLong(tLocation location, const Param_Num& param) {
-    DelLong(location, param.csKey, param.csSection);
-}
+void CConfig::DelLong(tLocation location, const Param_Num& param) { DelLong(location, param.csKey, param.csSection); }
 
 void CConfig::DelLong(tLocation location, const std::wstring& key, const std::wstring& section) {
     DeleteRegValue(ConfigRead::RootOf(location), ConfigRead::SectionKey(section), key);

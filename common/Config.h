@@ -46,23 +46,19 @@ public:
 
     // One store.
     static std::wstring GetString(tLocation location, const Param_Str& param);
-    static std::wstring GetString(tLocation location, const std::wstring& key,
-                                  const std::wstring& section);
-    static std::wstring GetString(tLocation location, const std::wstring& key,
-                                  const std::wstring& section, const std::wstring& defaultValue,
-                                  bool expand);
+    static std::wstring GetString(tLocation location, const std::wstring& key, const std::wstring& section);
+    static std::wstring GetString(tLocation location, const std::wstring& key, const std::wstring& section,
+                                  const std::wstring& defaultValue, bool expand);
     static long GetLong(tLocation location, const Param_Num& param);
     static long GetLong(tLocation location, const std::wstring& key, const std::wstring& section);
-    static long GetLong(tLocation location, const std::wstring& key, const std::wstring& section,
-                        long defaultValue);
+    static long GetLong(tLocation location, const std::wstring& key, const std::wstring& section, long defaultValue);
 
     // Writes create the section's key when it is missing.
     static void SetString(tLocation location, const Param_Str& param, const std::wstring& value);
     static void SetString(tLocation location, const std::wstring& key, const std::wstring& section,
                           const std::wstring& value);
     static void SetLong(tLocation location, const Param_Num& param, long value);
-    static void SetLong(tLocation location, const std::wstring& key, const std::wstring& section,
-                        long value);
+    static void SetLong(tLocation location, const std::wstring& key, const std::wstring& section, long value);
     static void DelString(tLocation location, const Param_Str& param);
     static void DelString(tLocation location, const std::wstring& key, const std::wstring& section);
     static void DelLong(tLocation location, const Param_Num& param);

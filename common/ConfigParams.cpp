@@ -53,8 +53,7 @@ NUM_PARAM(VELNA_CONFIG_PARAM_CERTVALID_OCSP, L"certificatevalidation", L"cert_va
 NUM_PARAM(VELNA_CONFIG_PARAM_CERTCACHE_LINENUMB, L"certificatecache", L"cert_cache_linenumb", 25);
 NUM_PARAM(VELNA_CONFIG_PARAM_CERTCACHE_VALIDITY, L"certificatecache", L"cert_cache_validity", 30);
 NUM_PARAM(VELNA_CONFIG_PARAM_CERTCACHE_WAITDELAY, L"certificatecache", L"cert_cache_waitdelay", 30);
-STR_PARAM(VELNA_CONFIG_PARAM_CERTCACHE_CACHEFILE, L"certificatecache", L"cert_cachefile",
-          L"$home/.jurn-ng/.cache.csc");
+STR_PARAM(VELNA_CONFIG_PARAM_CERTCACHE_CACHEFILE, L"certificatecache", L"cert_cachefile", L"$home/.jurn-ng/.cache.csc");
 
 NUM_PARAM(VELNA_CONFIG_PARAM_PROXY_CONNECT_TIMEOUT, L"proxy", L"connect_timeout", 5);
 STR_PARAM(VELNA_CONFIG_PARAM_PROXY_HOST, L"proxy", L"proxy_host", L"");

@@ -61,9 +61,7 @@ std::wstring InstallFolder() {
 
 }  // namespace
 
-HKEY RootOf(CConfig::tLocation location) {
-    return location == CConfig::USER ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
-}
+HKEY RootOf(CConfig::tLocation location) { return location == CConfig::USER ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE; }
 
 std::wstring SectionKey(const std::wstring& section) {
     std::wstring key = L"Software\\JURN\\" + section;

@@ -34,8 +34,7 @@ std::string DesktopFromUserDirs() {
     const std::string key = "XDG_DESKTOP_DIR=\"";
     std::string line;
     while (std::getline(in, line)) {
-        if (line.compare(0, key.size(), key) != 0 || line.size() < key.size() + 1 ||
-            line.back() != '"')
+        if (line.compare(0, key.size(), key) != 0 || line.size() < key.size() + 1 || line.back() != '"')
             continue;
         std::string value = line.substr(key.size(), line.size() - key.size() - 1);
         if (value.compare(0, 5, "$HOME") == 0)

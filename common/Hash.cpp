@@ -9,8 +9,7 @@ namespace Velna {
 namespace {
 
 // The digest and its length, or null for a value outside tHashAlgo. ALGO_MD5_SHA1 starts with MD5.
-const EVP_MD* DigestOf(tHashAlgo algo)
-{
+const EVP_MD* DigestOf(tHashAlgo algo) {
     switch (algo) {
     case ALGO_MD5:
     case ALGO_MD5_SHA1:
@@ -29,26 +28,17 @@ const EVP_MD* DigestOf(tHashAlgo algo)
     return nullptr;
 }
 
-[[noreturn]] void Fail(tErrorCode code, long line)
-{
-    throw CMWException(code, __FILE__, line);
-}
+[[noreturn]] void Fail(tErrorCode code, long line) { throw CMWException(code, __FILE__, line); }
 
 }  // namespace
 
-void CHash::ContextFree::operator()(evp_md_ctx_st* context) const
-{
-    EVP_MD_CTX_free(context);
-}
+void CHash::ContextFree::operator()(evp_md_ctx_st* context) const { EVP_MD_CTX_free(context); }
 
-CHash::CHash() : m_algo(ALGO_MD5), m_started(false)
-{
-}
+CHash::CHash() : m_algo(ALGO_MD5), m_started(false) {}
 
 CHash::~CHash() = default;
 
-unsigned long CHash::GetHashLength(tHashAlgo algo)
-{
+unsigned long CHash::GetHashLength(tHashAlgo algo) {
     switch (algo) {
     case ALGO_MD5:
         return 16;
@@ -67,8 +57,7 @@ unsigned long CHash::GetHashLength(tHashAlgo algo)
     Fail(VELNA_ERR_PARAM_BAD, __LINE__);
 }
 
-void CHash::Init(tHashAlgo algo)
-{
+void CHash::Init(tHashAlgo algo) {
     const EVP_MD* md = DigestOf(algo);
     if (md == nullptr)
         Fail(VELNA_ERR_PARAM_BAD, __LINE__);
@@ -93,13 +82,9 @@ void CHash::Init(tHashAlgo algo)
     m_started = true;
 }
 
-void CHash::Update(const CByteArray& data)
-{
-    Update(data, 0, data.Size());
-}
+void CHash::Update(const CByteArray& data) { Update(data, 0, data.Size()); }
 
-void CHash::Update(const CByteArray& data, unsigned long offset, unsigned long length)
-{
+void CHash::Update(const CByteArray& data, unsigned long offset, unsigned long length) {
     unsigned long size = data.Size();  // raises VELNA_ERR_MEMORY for a failed array
     if (!m_started)
         Fail(VELNA_ERR_PARAM_BAD, __LINE__);
@@ -110,16 +95,14 @@ void CHash::Update(const CByteArray& data, unsigned long offset, unsigned long l
     Digest(data.GetBytes() + offset, length);
 }
 
-void CHash::Digest(const unsigned char* data, unsigned long length)
-{
+void CHash::Digest(const unsigned char* data, unsigned long length) {
     if (EVP_DigestUpdate(m_context.get(), data, length) != 1)
         Fail(VELNA_ERR_UNKNOWN, __LINE__);
     if (m_algo == ALGO_MD5_SHA1 && EVP_DigestUpdate(m_sha1Context.get(), data, length) != 1)
         Fail(VELNA_ERR_UNKNOWN, __LINE__);
 }
 
-CByteArray CHash::GetHash()
-{
+CByteArray CHash::GetHash() {
     if (!m_started)
         Fail(VELNA_ERR_PARAM_BAD, __LINE__);
     m_started = false;
@@ -136,15 +119,13 @@ CByteArray CHash::GetHash()
     return result;
 }
 
-CByteArray CHash::Hash(tHashAlgo algo, const CByteArray& data)
-{
+CByteArray CHash::Hash(tHashAlgo algo, const CByteArray& data) {
     Init(algo);
     Update(data);
     return GetHash();
 }
 
-CByteArray CHash::Hash(tHashAlgo algo, const CByteArray& data, unsigned long offset, unsigned long length)
-{
+CByteArray CHash::Hash(tHashAlgo algo, const CByteArray& data, unsigned long offset, unsigned long length) {
     Init(algo);
     Update(data, offset, length);
     return GetHash();

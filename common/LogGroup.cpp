@@ -22,11 +22,16 @@ std::atomic<long> g_commonMissing{0};
 
 const char* LevelWord(tLOG_Level level) {
     switch (level) {
-    case LOG_LEVEL_CRITICAL: return "CRITICAL";
-    case LOG_LEVEL_WARNING: return "WARNING";
-    case LOG_LEVEL_INFO: return "INFO";
-    case LOG_LEVEL_DEBUG: return "DEBUG";
-    default: return "ERROR";
+    case LOG_LEVEL_CRITICAL:
+        return "CRITICAL";
+    case LOG_LEVEL_WARNING:
+        return "WARNING";
+    case LOG_LEVEL_INFO:
+        return "INFO";
+    case LOG_LEVEL_DEBUG:
+        return "DEBUG";
+    default:
+        return "ERROR";
     }
 }
 
@@ -55,8 +60,8 @@ struct CLog::PendingLine {
     std::string text;
 };
 
-CLog::CLog(const std::wstring& directory, const std::wstring& prefix, const std::wstring& group,
-           long fileSize, long fileCount, tLOG_Level level, bool groupInNewFile)
+CLog::CLog(const std::wstring& directory, const std::wstring& prefix, const std::wstring& group, long fileSize,
+           long fileCount, tLOG_Level level, bool groupInNewFile)
     : m_directory(utilStringNarrow(directory)),
       m_lockFolder(m_directory),
       m_prefix(utilStringNarrow(prefix)),
@@ -107,11 +112,10 @@ bool CLog::WriteHeader(tLOG_Level level, int line, const std::string& file) {
     if (lost > 0) {
         std::string where = OwnFiles() ? "" : " - " + m_group;
         std::snprintf(buffer, sizeof buffer, " - %ld", pid);
-        pending->text = time + buffer + where + ": ...ERROR: This file could not be opened. " +
-                        std::to_string(lost) + " logging line(s) are missing...\n";
+        pending->text = time + buffer + where + ": ...ERROR: This file could not be opened. " + std::to_string(lost) +
+                        " logging line(s) are missing...\n";
     }
-    std::snprintf(buffer, sizeof buffer, " - %ld|%ld - ", pid,
-                  static_cast<long>(CThread::getCurrentThreadId()));
+    std::snprintf(buffer, sizeof buffer, " - %ld|%ld - ", pid, static_cast<long>(CThread::getCurrentThreadId()));
     pending->text += LogProgramPath() + " - " + time + buffer;
     if (!OwnFiles())
         pending->text += m_group + " - ";
@@ -196,20 +200,44 @@ bool CLog::writeLineMessageA(const char* format, ...) {
     WriteLineV(level, line, file, format, args);    \
     va_end(args)
 
-void CLog::write(tLOG_Level level, const wchar_t* format, ...) { JURN_LOG_FORWARD(level, 0, static_cast<const wchar_t*>(nullptr), format); }
-void CLog::write(tLOG_Level level, const wchar_t* format, va_list args) { WriteLineV(level, 0, static_cast<const wchar_t*>(nullptr), format, args); }
-void CLog::write(tLOG_Level level, int line, const wchar_t* file, const wchar_t* format, ...) { JURN_LOG_FORWARD(level, line, file, format); }
-void CLog::write(tLOG_Level level, int line, const wchar_t* file, const wchar_t* format, va_list args) { WriteLineV(level, line, file, format, args); }
-void CLog::write(tLOG_Level level, const char* format, ...) { JURN_LOG_FORWARD(level, 0, static_cast<const char*>(nullptr), format); }
-void CLog::write(tLOG_Level level, const char* format, va_list args) { WriteLineV(level, 0, static_cast<const char*>(nullptr), format, args); }
-void CLog::write(tLOG_Level level, int line, const char* file, const char* format, ...) { JURN_LOG_FORWARD(level, line, file, format); }
-void CLog::write(tLOG_Level level, int line, const char* file, const char* format, va_list args) { WriteLineV(level, line, file, format, args); }
+void CLog::write(tLOG_Level level, const wchar_t* format, ...) {
+    JURN_LOG_FORWARD(level, 0, static_cast<const wchar_t*>(nullptr), format);
+}
+void CLog::write(tLOG_Level level, const wchar_t* format, va_list args) {
+    WriteLineV(level, 0, static_cast<const wchar_t*>(nullptr), format, args);
+}
+void CLog::write(tLOG_Level level, int line, const wchar_t* file, const wchar_t* format, ...) {
+    JURN_LOG_FORWARD(level, line, file, format);
+}
+void CLog::write(tLOG_Level level, int line, const wchar_t* file, const wchar_t* format, va_list args) {
+    WriteLineV(level, line, file, format, args);
+}
+void CLog::write(tLOG_Level level, const char* format, ...) {
+    JURN_LOG_FORWARD(level, 0, static_cast<const char*>(nullptr), format);
+}
+void CLog::write(tLOG_Level level, const char* format, va_list args) {
+    WriteLineV(level, 0, static_cast<const char*>(nullptr), format, args);
+}
+void CLog::write(tLOG_Level level, int line, const char* file, const char* format, ...) {
+    JURN_LOG_FORWARD(level, line, file, format);
+}
+void CLog::write(tLOG_Level level, int line, const char* file, const char* format, va_list args) {
+    WriteLineV(level, line, file, format, args);
+}
 
-#define JURN_LOG_LEVEL_FORMS(name, level)                                                              \
-    void CLog::name(const wchar_t* format, ...) { JURN_LOG_FORWARD(level, 0, static_cast<const wchar_t*>(nullptr), format); } \
-    void CLog::name(int line, const wchar_t* file, const wchar_t* format, ...) { JURN_LOG_FORWARD(level, line, file, format); } \
-    void CLog::name(const char* format, ...) { JURN_LOG_FORWARD(level, 0, static_cast<const char*>(nullptr), format); } \
-    void CLog::name(int line, const char* file, const char* format, ...) { JURN_LOG_FORWARD(level, line, file, format); }
+#define JURN_LOG_LEVEL_FORMS(name, level)                                         \
+    void CLog::name(const wchar_t* format, ...) {                                 \
+        JURN_LOG_FORWARD(level, 0, static_cast<const wchar_t*>(nullptr), format); \
+    }                                                                             \
+    void CLog::name(int line, const wchar_t* file, const wchar_t* format, ...) {  \
+        JURN_LOG_FORWARD(level, line, file, format);                              \
+    }                                                                             \
+    void CLog::name(const char* format, ...) {                                    \
+        JURN_LOG_FORWARD(level, 0, static_cast<const char*>(nullptr), format);    \
+    }                                                                             \
+    void CLog::name(int line, const char* file, const char* format, ...) {        \
+        JURN_LOG_FORWARD(level, line, file, format);                              \
+    }
 
 JURN_LOG_LEVEL_FORMS(writeCritical, LOG_LEVEL_CRITICAL)
 JURN_LOG_LEVEL_FORMS(writeError, LOG_LEVEL_ERROR)

@@ -57,9 +57,8 @@ tLOG_Level LogLevelFromWord(const std::wstring& word) {
     static const struct {
         const wchar_t* word;
         tLOG_Level level;
-    } words[] = {{L"none", LOG_LEVEL_NONE},       {L"critical", LOG_LEVEL_CRITICAL},
-                 {L"error", LOG_LEVEL_ERROR},     {L"warning", LOG_LEVEL_WARNING},
-                 {L"info", LOG_LEVEL_INFO},       {L"debug", LOG_LEVEL_DEBUG}};
+    } words[] = {{L"none", LOG_LEVEL_NONE},       {L"critical", LOG_LEVEL_CRITICAL}, {L"error", LOG_LEVEL_ERROR},
+                 {L"warning", LOG_LEVEL_WARNING}, {L"info", LOG_LEVEL_INFO},         {L"debug", LOG_LEVEL_DEBUG}};
     for (const auto& w : words)
         if (word == w.word)
             return w.level;
@@ -94,8 +93,8 @@ CLogger::~CLogger() {
     g_logger.compare_exchange_strong(self, nullptr);
 }
 
-void CLogger::init(const wchar_t* directory, const wchar_t* prefix, long fileSize, long fileCount,
-                   tLOG_Level level, bool groupInNewFile) {
+void CLogger::init(const wchar_t* directory, const wchar_t* prefix, long fileSize, long fileCount, tLOG_Level level,
+                   bool groupInNewFile) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     m_directory = directory != nullptr ? directory : L"";
     m_prefix = prefix != nullptr ? prefix : L"";
@@ -105,8 +104,8 @@ void CLogger::init(const wchar_t* directory, const wchar_t* prefix, long fileSiz
     m_groupInNewFile = groupInNewFile;
 }
 
-void CLogger::init(const char* directory, const char* prefix, long fileSize, long fileCount,
-                   tLOG_Level level, bool groupInNewFile) {
+void CLogger::init(const char* directory, const char* prefix, long fileSize, long fileCount, tLOG_Level level,
+                   bool groupInNewFile) {
     init(utilStringWiden(directory != nullptr ? directory : "").c_str(),
          utilStringWiden(prefix != nullptr ? prefix : "").c_str(), fileSize, fileCount, level, groupInNewFile);
 }
@@ -123,8 +122,7 @@ void CLogger::initFromConfig() {
     std::wstring filePrefix = CConfig::GetString(prefix.csKey, prefix.csSection, prefix.csDefault, true);
     long fileCount = CConfig::GetLong(count.csKey, count.csSection, count.lDefault);
     long fileSize = CConfig::GetLong(size.csKey, size.csSection, size.lDefault);
-    tLOG_Level logLevel =
-        LogLevelFromWord(CConfig::GetString(level.csKey, level.csSection, level.csDefault, true));
+    tLOG_Level logLevel = LogLevelFromWord(CConfig::GetString(level.csKey, level.csSection, level.csDefault, true));
     if (DebugMarkerPresent()) {
         logLevel = LOG_LEVEL_DEBUG;
         StoreDebugLevel();
@@ -139,8 +137,8 @@ CLog& CLogger::GetLog(const std::wstring& group) {
     for (const auto& log : m_logs)
         if (log->m_group == name)
             return *log;
-    m_logs.push_back(std::make_unique<CLog>(m_directory, m_prefix, group, m_fileSize, m_fileCount,
-                                            m_level, m_groupInNewFile));
+    m_logs.push_back(
+        std::make_unique<CLog>(m_directory, m_prefix, group, m_fileSize, m_fileCount, m_level, m_groupInNewFile));
     return *m_logs.back();
 }
 
@@ -149,7 +147,7 @@ CLog& CLogger::getLogW(const wchar_t* group) { return GetLog(group != nullptr ? 
 CLog& CLogger::getLogA(const char* group) { return GetLog(utilStringWiden(group != nullptr ? group : "")); }
 
 // Each form finds the group (never throwing) and hands its arguments to CLog::write.
-#define JURN_LOGGER_FORWARD(groupLookup, ...)        \
+#define JURN_LOGGER_FORWARD(groupLookup, ...)         \
     va_list args;                                     \
     va_start(args, format);                           \
     try {                                             \
@@ -161,15 +159,14 @@ CLog& CLogger::getLogA(const char* group) { return GetLog(utilStringWiden(group 
 void CLogger::writeToGroup(const wchar_t* group, tLOG_Level level, const wchar_t* format, ...) {
     JURN_LOGGER_FORWARD(getLogW(group), level);
 }
-void CLogger::writeToGroup(const wchar_t* group, tLOG_Level level, int line, const wchar_t* file,
-                           const wchar_t* format, ...) {
+void CLogger::writeToGroup(const wchar_t* group, tLOG_Level level, int line, const wchar_t* file, const wchar_t* format,
+                           ...) {
     JURN_LOGGER_FORWARD(getLogW(group), level, line, file);
 }
 void CLogger::writeToGroup(const char* group, tLOG_Level level, const char* format, ...) {
     JURN_LOGGER_FORWARD(getLogA(group), level);
 }
-void CLogger::writeToGroup(const char* group, tLOG_Level level, int line, const char* file,
-                           const char* format, ...) {
+void CLogger::writeToGroup(const char* group, tLOG_Level level, int line, const char* file, const char* format, ...) {
     JURN_LOGGER_FORWARD(getLogA(group), level, line, file);
 }
 void CLogger::write(tLOG_Level level, const wchar_t* format, ...) { JURN_LOGGER_FORWARD(getLogW(L""), level); }

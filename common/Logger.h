@@ -35,8 +35,8 @@ enum tLOG_Level {
 
 class CLog {
 public:
-    CLog(const std::wstring& directory, const std::wstring& prefix, const std::wstring& group,
-         long fileSize, long fileCount, tLOG_Level level, bool groupInNewFile);
+    CLog(const std::wstring& directory, const std::wstring& prefix, const std::wstring& group, long fileSize,
+         long fileCount, tLOG_Level level, bool groupInNewFile);
     ~CLog();
     CLog(const CLog&) = delete;
     CLog& operator=(const CLog&) = delete;
@@ -48,8 +48,7 @@ public:
     void write(tLOG_Level level, const char* format, ...) JURN_PRINTF(3, 4);
     void write(tLOG_Level level, const char* format, va_list args) JURN_PRINTF(3, 0);
     void write(tLOG_Level level, int line, const char* file, const char* format, ...) JURN_PRINTF(5, 6);
-    void write(tLOG_Level level, int line, const char* file, const char* format, va_list args)
-        JURN_PRINTF(5, 0);
+    void write(tLOG_Level level, int line, const char* file, const char* format, va_list args) JURN_PRINTF(5, 0);
 
     void writeCritical(const wchar_t* format, ...);
     void writeCritical(int line, const wchar_t* file, const wchar_t* format, ...);
@@ -93,8 +92,7 @@ private:
     template <typename Char>
     void WriteLineT(tLOG_Level level, int line, const Char* file, const Char* format, va_list args);
     void WriteLineV(tLOG_Level level, int line, const wchar_t* file, const wchar_t* format, va_list args);
-    void WriteLineV(tLOG_Level level, int line, const char* file, const char* format, va_list args)
-        JURN_PRINTF(5, 0);
+    void WriteLineV(tLOG_Level level, int line, const char* file, const char* format, va_list args) JURN_PRINTF(5, 0);
     bool Passes(tLOG_Level level) const;
     bool OwnFiles() const;
     std::atomic<long>& MissingCounter();
@@ -122,10 +120,10 @@ public:
     CLogger& operator=(const CLogger&) = delete;
 
     // New settings apply to groups created afterwards.
-    void init(const wchar_t* directory, const wchar_t* prefix, long fileSize, long fileCount,
-              tLOG_Level level, bool groupInNewFile);
-    void init(const char* directory, const char* prefix, long fileSize, long fileCount,
-              tLOG_Level level, bool groupInNewFile);
+    void init(const wchar_t* directory, const wchar_t* prefix, long fileSize, long fileCount, tLOG_Level level,
+              bool groupInNewFile);
+    void init(const char* directory, const char* prefix, long fileSize, long fileCount, tLOG_Level level,
+              bool groupInNewFile);
     // Reads the logging settings; a "quarn-debug.conf" file on the desktop or in the system's
     // settings folder forces the debug level and stores it in the user's settings.
     void initFromConfig();
@@ -134,11 +132,11 @@ public:
     CLog& getLogA(const char* group = "");
 
     void writeToGroup(const wchar_t* group, tLOG_Level level, const wchar_t* format, ...);
-    void writeToGroup(const wchar_t* group, tLOG_Level level, int line, const wchar_t* file,
-                      const wchar_t* format, ...);
+    void writeToGroup(const wchar_t* group, tLOG_Level level, int line, const wchar_t* file, const wchar_t* format,
+                      ...);
     void writeToGroup(const char* group, tLOG_Level level, const char* format, ...) JURN_PRINTF(4, 5);
-    void writeToGroup(const char* group, tLOG_Level level, int line, const char* file,
-                      const char* format, ...) JURN_PRINTF(6, 7);
+    void writeToGroup(const char* group, tLOG_Level level, int line, const char* file, const char* format, ...)
+        JURN_PRINTF(6, 7);
     void write(tLOG_Level level, const wchar_t* format, ...);
     void write(tLOG_Level level, int line, const wchar_t* file, const wchar_t* format, ...);
     void write(tLOG_Level level, const char* format, ...) JURN_PRINTF(3, 4);

@@ -3,23 +3,16 @@
 namespace Velna {
 
 CMWException::CMWException(tErrorCode error, const char* file, long line)
-    : m_error(error), m_file(file ? file : ""), m_line(line)
-{
-}
+    : m_error(error), m_file(file ? file : ""), m_line(line) {}
 
 // Defined out of line so that the type's virtual table and type information live in jurn-common and
 // the exception is caught by type across the libraries.
 CMWException::~CMWException() = default;
 
-const char* CMWException::what()
-{
-    return "CMWException, error code strings to be implemented";
-}
+const char* CMWException::what() { return "CMWException, error code strings to be implemented"; }
 
 CNotAuthenticatedException::CNotAuthenticatedException(tErrorCode error, long pinRef)
-    : CMWException(error, "", 0), m_pinRef(pinRef)
-{
-}
+    : CMWException(error, "", 0), m_pinRef(pinRef) {}
 
 CNotAuthenticatedException::~CNotAuthenticatedException() = default;
 

@@ -9,10 +9,9 @@ namespace Velna {
 namespace {
 
 const wchar_t* GroupOf(tModule module) {
-    static const wchar_t* const groups[] = {L"cardlayer", L"pkcs11",     L"eidlib",     L"eidgui",
-                                            L"trayapplet", L"dialog",    L"CSP",        L"applayer",
-                                            L"openssl",   L"crlservice", L"jurn_plugin", L"sdk",
-                                            L"unit_test"};
+    static const wchar_t* const groups[] = {L"cardlayer",   L"pkcs11", L"eidlib",   L"eidgui",  L"trayapplet",
+                                            L"dialog",      L"CSP",    L"applayer", L"openssl", L"crlservice",
+                                            L"jurn_plugin", L"sdk",    L"unit_test"};
     int index = static_cast<int>(module);
     return (index >= 0 && index < static_cast<int>(sizeof groups / sizeof groups[0])) ? groups[index] : L"";
 }

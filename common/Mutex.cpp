@@ -2,30 +2,17 @@
 
 namespace Velna {
 
-CMutex::~CMutex()
-{
+CMutex::~CMutex() {
     m_mutex.lock();
     m_mutex.unlock();
 }
 
-void CMutex::Lock()
-{
-    m_mutex.lock();
-}
+void CMutex::Lock() { m_mutex.lock(); }
 
-void CMutex::Unlock()
-{
-    m_mutex.unlock();
-}
+void CMutex::Unlock() { m_mutex.unlock(); }
 
-CMutexGuard::CMutexGuard(CMutex* mutex) : m_mutex(mutex)
-{
-    m_mutex->Lock();
-}
+CMutexGuard::CMutexGuard(CMutex* mutex) : m_mutex(mutex) { m_mutex->Lock(); }
 
-CMutexGuard::~CMutexGuard()
-{
-    m_mutex->Unlock();
-}
+CMutexGuard::~CMutexGuard() { m_mutex->Unlock(); }
 
 }  // namespace Velna

@@ -47,8 +47,8 @@ bool ValueOf(unsigned long type, const void* data, unsigned long size, RegistryV
     if (type == REG_DWORD) {
         if (size != 4)
             return false;
-        value = RegistryValue::Number(static_cast<uint32_t>(bytes[0]) | (bytes[1] << 8) |
-                                      (bytes[2] << 16) | (static_cast<uint32_t>(bytes[3]) << 24));
+        value = RegistryValue::Number(static_cast<uint32_t>(bytes[0]) | (bytes[1] << 8) | (bytes[2] << 16) |
+                                      (static_cast<uint32_t>(bytes[3]) << 24));
         return true;
     }
     if (type == REG_SZ) {
@@ -79,8 +79,7 @@ void RequireKey(HKEY root, const std::string& key) {
 }
 
 // Runs a change on the root's store and raises for what went wrong.
-void UpdateStoreOf(HKEY root, const std::function<tStoreStatus(RegistryFile&)>& change,
-                   tErrorCode writeError) {
+void UpdateStoreOf(HKEY root, const std::function<tStoreStatus(RegistryFile&)>& change, tErrorCode writeError) {
     std::unique_ptr<RegistryStore> store = StoreOf(root);
     if (!store)
         Raise(VELNA_CONF);
@@ -127,8 +126,8 @@ void ReadReg(HKEY root, const wchar_t* subkey, const wchar_t* name, unsigned lon
 
 namespace {
 
-void WriteValue(HKEY root, const std::string& key, const std::string& name, unsigned long type,
-                const void* data, unsigned long size, bool createKey, tErrorCode writeError) {
+void WriteValue(HKEY root, const std::string& key, const std::string& name, unsigned long type, const void* data,
+                unsigned long size, bool createKey, tErrorCode writeError) {
     RegistryValue value;
     const bool representable = ValueOf(type, data, size, value);
     if (!createKey)
@@ -153,9 +152,8 @@ void WriteReg(HKEY root, const wchar_t* subkey, const wchar_t* name, unsigned lo
     WriteValue(root, Narrow(subkey), Narrow(name), type, data, size, false, VELNA_ERR_PARAM_BAD);
 }
 
-void WriteRegCreatingKey(HKEY root, const std::wstring& subkey, const std::wstring& name,
-                         unsigned long type, const void* data, unsigned long size,
-                         tErrorCode writeError) {
+void WriteRegCreatingKey(HKEY root, const std::wstring& subkey, const std::wstring& name, unsigned long type,
+                         const void* data, unsigned long size, tErrorCode writeError) {
     WriteValue(root, utilStringNarrow(subkey), utilStringNarrow(name), type, data, size, true, writeError);
 }
 

@@ -32,9 +32,8 @@ void WriteReg(HKEY root, const wchar_t* subkey, const wchar_t* name, unsigned lo
 
 // For the settings class: writes a value, creating its key when missing. Raises VELNA_CONF when the
 // key cannot be created and `writeError` when the value cannot be written.
-void WriteRegCreatingKey(HKEY root, const std::wstring& subkey, const std::wstring& name,
-                         unsigned long type, const void* data, unsigned long size,
-                         tErrorCode writeError);
+void WriteRegCreatingKey(HKEY root, const std::wstring& subkey, const std::wstring& name, unsigned long type,
+                         const void* data, unsigned long size, tErrorCode writeError);
 
 // Deletes a value: VELNA_CONF when the key cannot be opened, VELNA_ERR_PARAM_BAD when the value
 // does not exist or the store cannot be written.

@@ -6,8 +6,7 @@ namespace {
 
 const char kTextPrefix[] = "sz:";
 const char kNumberPrefix[] = "dword:";
-const char kHeader[] =
-    "# JURN settings. [key path] opens a key; name=sz:text or name=dword:number are its values.";
+const char kHeader[] = "# JURN settings. [key path] opens a key; name=sz:text or name=dword:number are its values.";
 
 bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
@@ -45,9 +44,12 @@ std::string EscapeText(const std::string& text) {
 }
 
 int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -63,8 +65,7 @@ bool UnescapeText(const std::string& in, std::string& out) {
         if (i + 1 < in.size() && in[i + 1] == '\\') {
             out += '\\';
             i += 1;
-        } else if (i + 3 < in.size() && in[i + 1] == 'x' && HexDigit(in[i + 2]) >= 0 &&
-                   HexDigit(in[i + 3]) >= 0) {
+        } else if (i + 3 < in.size() && in[i + 1] == 'x' && HexDigit(in[i + 2]) >= 0 && HexDigit(in[i + 3]) >= 0) {
             out += static_cast<char>(HexDigit(in[i + 2]) * 16 + HexDigit(in[i + 3]));
             i += 3;
         } else {
@@ -97,9 +98,7 @@ bool ParseNumber(const std::string& text, uint32_t& number) {
     return true;
 }
 
-bool IsBlank(const std::string& line) {
-    return line.find_first_not_of(" \t") == std::string::npos;
-}
+bool IsBlank(const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos; }
 
 }  // namespace
 
@@ -236,8 +235,7 @@ size_t RegistryFile::FindKeyLine(const std::string& keyPath) const {
 
 size_t RegistryFile::FindValueLine(const std::string& keyPath, const std::string& name) const {
     for (size_t i = 0; i < m_lines.size(); ++i)
-        if (m_lines[i].kind == tLineKind::VALUE && SameName(m_lines[i].key, keyPath) &&
-            SameName(m_lines[i].name, name))
+        if (m_lines[i].kind == tLineKind::VALUE && SameName(m_lines[i].key, keyPath) && SameName(m_lines[i].name, name))
             return i;
     return std::string::npos;
 }
@@ -288,8 +286,7 @@ void RegistryFile::CreateKey(const std::string& keyPath) {
     m_lines.push_back(MakeKeyLine(keyPath));
 }
 
-void RegistryFile::Set(const std::string& keyPath, const std::string& name,
-                       const RegistryValue& value) {
+void RegistryFile::Set(const std::string& keyPath, const std::string& name, const RegistryValue& value) {
     size_t existing = FindValueLine(keyPath, name);
     if (existing != std::string::npos) {
         // The name keeps the spelling it was first written with, as in the registry.

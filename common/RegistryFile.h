@@ -11,8 +11,8 @@ enum class tRegType { TEXT, NUMBER };
 
 struct RegistryValue {
     tRegType type = tRegType::TEXT;
-    std::string text;      // UTF-8, for TEXT
-    uint32_t number = 0;   // for NUMBER
+    std::string text;     // UTF-8, for TEXT
+    uint32_t number = 0;  // for NUMBER
 
     static RegistryValue Text(std::string value);
     static RegistryValue Number(uint32_t value);
@@ -46,17 +46,16 @@ private:
     enum class tLineKind { OTHER, KEY, VALUE };
     struct Line {
         tLineKind kind = tLineKind::OTHER;
-        std::string text;   // the line as written in the file
-        std::string key;    // KEY: the key path; VALUE: the key path it belongs to
-        std::string name;   // VALUE
+        std::string text;  // the line as written in the file
+        std::string key;   // KEY: the key path; VALUE: the key path it belongs to
+        std::string name;  // VALUE
         RegistryValue value;
     };
 
     size_t FindKeyLine(const std::string& keyPath) const;
     size_t FindValueLine(const std::string& keyPath, const std::string& name) const;
     static Line MakeKeyLine(const std::string& keyPath);
-    static Line MakeValueLine(const std::string& keyPath, const std::string& name,
-                              const RegistryValue& value);
+    static Line MakeValueLine(const std::string& keyPath, const std::string& name, const RegistryValue& value);
 
     std::vector<Line> m_lines;
 };

@@ -56,8 +56,7 @@ RegistryStore::RegistryStore(std::string path, tScope scope) : m_path(std::move(
 
 RegistryStore RegistryStore::User() {
     std::string config = UserConfigFolder();
-    return RegistryStore(EnvOr("JURN_USER_REGISTRY", config.empty() ? "" : config + "/jurn/registry"),
-                         tScope::USER);
+    return RegistryStore(EnvOr("JURN_USER_REGISTRY", config.empty() ? "" : config + "/jurn/registry"), tScope::USER);
 }
 
 RegistryStore RegistryStore::Machine() {
@@ -120,8 +119,7 @@ tStoreStatus RegistryStore::WriteReplacing(const std::string& content) const {
         return tStoreStatus::WRITE_FAILED;
     temp = name.data();
     const mode_t mode = m_scope == tScope::USER ? 0600 : 0644;
-    bool written = ::fchmod(fd.Get(), mode) == 0 && WriteAll(fd.Get(), content) &&
-                   ::fsync(fd.Get()) == 0;
+    bool written = ::fchmod(fd.Get(), mode) == 0 && WriteAll(fd.Get(), content) && ::fsync(fd.Get()) == 0;
     int closed = ::close(fd.Release());
     if (!written || closed != 0 || ::rename(temp.c_str(), m_path.c_str()) != 0) {
         ::unlink(temp.c_str());

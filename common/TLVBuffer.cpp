@@ -13,10 +13,9 @@ namespace {
 constexpr unsigned char kLengthContinues = 0xFF;  // encoding A
 constexpr unsigned char kMoreGroups = 0x80;       // encoding B
 constexpr unsigned char kGroupBits = 0x7F;
-constexpr unsigned kMaxLengthGroups = 4;           // lengths below 2^28
+constexpr unsigned kMaxLengthGroups = 4;  // lengths below 2^28
 
-unsigned LengthGroups(unsigned long length)
-{
+unsigned LengthGroups(unsigned long length) {
     unsigned groups = 1;
     while (length >>= 7)
         groups++;
@@ -25,8 +24,7 @@ unsigned LengthGroups(unsigned long length)
 
 // Reads an encoding-A length starting at pos; pos ends on the first value byte. False when the
 // length runs past the end of the input or cannot fit in what is left of it.
-bool ReadLengthA(const unsigned char* data, unsigned long size, unsigned long& pos, unsigned long& length)
-{
+bool ReadLengthA(const unsigned char* data, unsigned long size, unsigned long& pos, unsigned long& length) {
     length = 0;
     unsigned char byte;
     do {
@@ -41,8 +39,7 @@ bool ReadLengthA(const unsigned char* data, unsigned long size, unsigned long& p
 }
 
 // Reads an encoding-B length starting at pos; pos ends on the first value byte.
-bool ReadLengthB(const unsigned char* data, unsigned long size, unsigned long& pos, unsigned long& length)
-{
+bool ReadLengthB(const unsigned char* data, unsigned long size, unsigned long& pos, unsigned long& length) {
     length = 0;
     for (unsigned groups = 1; groups <= kMaxLengthGroups; groups++) {
         if (pos >= size)
@@ -61,13 +58,11 @@ CTLVBuffer::CTLVBuffer() = default;
 
 CTLVBuffer::~CTLVBuffer() = default;
 
-void CTLVBuffer::StoreRecord(unsigned char tag, const unsigned char* data, unsigned long length)
-{
+void CTLVBuffer::StoreRecord(unsigned char tag, const unsigned char* data, unsigned long length) {
     m_records[tag] = std::make_unique<CTLV>(tag, data, length);
 }
 
-int CTLVBuffer::ParseTLV(const unsigned char* data, unsigned long length)
-{
+int CTLVBuffer::ParseTLV(const unsigned char* data, unsigned long length) {
     if (data == nullptr || length == 0)
         return 0;
     m_records.clear();
@@ -86,8 +81,7 @@ int CTLVBuffer::ParseTLV(const unsigned char* data, unsigned long length)
     return 1;
 }
 
-bool CTLVBuffer::ParseFileTLV(const unsigned char* data, unsigned long length)
-{
+bool CTLVBuffer::ParseFileTLV(const unsigned char* data, unsigned long length) {
     if (data == nullptr || length == 0)
         return false;
     m_records.clear();
@@ -106,14 +100,12 @@ bool CTLVBuffer::ParseFileTLV(const unsigned char* data, unsigned long length)
     return true;
 }
 
-CTLV* CTLVBuffer::GetTagData(unsigned char tag)
-{
+CTLV* CTLVBuffer::GetTagData(unsigned char tag) {
     auto it = m_records.find(tag);
     return it == m_records.end() ? nullptr : it->second.get();
 }
 
-void CTLVBuffer::SetTagData(unsigned char tag, const unsigned char* data, unsigned long length)
-{
+void CTLVBuffer::SetTagData(unsigned char tag, const unsigned char* data, unsigned long length) {
     if (data == nullptr)
         return;
     if (CTLV* record = GetTagData(tag))
@@ -122,8 +114,7 @@ void CTLVBuffer::SetTagData(unsigned char tag, const unsigned char* data, unsign
         StoreRecord(tag, data, length);
 }
 
-unsigned long CTLVBuffer::GetLengthNeeded()
-{
+unsigned long CTLVBuffer::GetLengthNeeded() {
     unsigned long total = 0;
     for (const auto& entry : m_records) {
         unsigned long length = entry.second->GetLength();
@@ -132,8 +123,7 @@ unsigned long CTLVBuffer::GetLengthNeeded()
     return total;
 }
 
-unsigned long CTLVBuffer::Extract(unsigned char* out, unsigned long size)
-{
+unsigned long CTLVBuffer::Extract(unsigned char* out, unsigned long size) {
     if (out == nullptr || m_records.empty())
         return 0;
     CByteArray encoded;
@@ -157,8 +147,7 @@ unsigned long CTLVBuffer::Extract(unsigned char* out, unsigned long size)
     return total;
 }
 
-void CTLVBuffer::FillRawData(unsigned char tag, char* out, unsigned long* size)
-{
+void CTLVBuffer::FillRawData(unsigned char tag, char* out, unsigned long* size) {
     CTLV* record = GetTagData(tag);
     if (record == nullptr || out == nullptr || size == nullptr)
         return;
@@ -170,18 +159,11 @@ void CTLVBuffer::FillRawData(unsigned char tag, char* out, unsigned long* size)
     *size = length;
 }
 
-void CTLVBuffer::FillASCIIData(unsigned char tag, char* out, unsigned long* size)
-{
-    FillRawData(tag, out, size);
-}
+void CTLVBuffer::FillASCIIData(unsigned char tag, char* out, unsigned long* size) { FillRawData(tag, out, size); }
 
-void CTLVBuffer::FillUTF8Data(unsigned char tag, char* out, unsigned long* size)
-{
-    FillRawData(tag, out, size);
-}
+void CTLVBuffer::FillUTF8Data(unsigned char tag, char* out, unsigned long* size) { FillRawData(tag, out, size); }
 
-void CTLVBuffer::FillBinaryStringData(unsigned char tag, char* out, unsigned long* size)
-{
+void CTLVBuffer::FillBinaryStringData(unsigned char tag, char* out, unsigned long* size) {
     CTLV* record = GetTagData(tag);
     if (record == nullptr || out == nullptr || size == nullptr)
         return;
@@ -195,8 +177,7 @@ void CTLVBuffer::FillBinaryStringData(unsigned char tag, char* out, unsigned lon
     *size = hexLength;
 }
 
-void CTLVBuffer::FillLongData(unsigned char tag, long* out)
-{
+void CTLVBuffer::FillLongData(unsigned char tag, long* out) {
     CTLV* record = GetTagData(tag);
     if (record == nullptr || out == nullptr)
         return;
@@ -206,8 +187,7 @@ void CTLVBuffer::FillLongData(unsigned char tag, long* out)
     *out = std::strtol(text.c_str(), nullptr, 10);
 }
 
-void CTLVBuffer::FillBinaryData(unsigned char tag, unsigned char* out, unsigned long* size)
-{
+void CTLVBuffer::FillBinaryData(unsigned char tag, unsigned char* out, unsigned long* size) {
     CTLV* record = GetTagData(tag);
     if (record == nullptr || out == nullptr || size == nullptr)
         return;
@@ -221,8 +201,7 @@ void CTLVBuffer::FillBinaryData(unsigned char tag, unsigned char* out, unsigned 
     *size = length;
 }
 
-bool CTLVBuffer::FillBinaryDataCheck(unsigned char tag, unsigned char* out, unsigned long* size)
-{
+bool CTLVBuffer::FillBinaryDataCheck(unsigned char tag, unsigned char* out, unsigned long* size) {
     if (size == nullptr)
         return false;
     CTLV* record = GetTagData(tag);

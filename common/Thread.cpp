@@ -14,20 +14,16 @@ namespace {
 constexpr int kWaitTimeoutPollMs = 10;
 }  // namespace
 
-CThread::CThread() : m_isRunning(false), m_stopRequest(false)
-{
-}
+CThread::CThread() : m_isRunning(false), m_stopRequest(false) {}
 
-CThread::~CThread()
-{
+CThread::~CThread() {
     // Letting go of the handle only: joining here could block forever, and destroying a joinable
     // std::thread would end the process.
     if (m_thread.joinable())
         m_thread.detach();
 }
 
-void CThread::ThreadEntry(CThread* thread)
-{
+void CThread::ThreadEntry(CThread* thread) {
     try {
         thread->Run();
     } catch (...) {
@@ -37,8 +33,7 @@ void CThread::ThreadEntry(CThread* thread)
     thread->m_isRunning = false;
 }
 
-int CThread::Start()
-{
+int CThread::Start() {
     m_isRunning = true;
     try {
         std::thread started(&CThread::ThreadEntry, this);
@@ -52,38 +47,28 @@ int CThread::Start()
     return 0;
 }
 
-bool CThread::IsRunning()
-{
+bool CThread::IsRunning() {
     if (m_isRunning)
         return true;
     SleepMillisecs(1);
     return m_isRunning;
 }
 
-void CThread::RequestStop()
-{
-    m_stopRequest = true;
-}
+void CThread::RequestStop() { m_stopRequest = true; }
 
-void CThread::ForceStop()
-{
-    RequestStop();
-}
+void CThread::ForceStop() { RequestStop(); }
 
-void CThread::Stop(unsigned long pollIntervalMs)
-{
+void CThread::Stop(unsigned long pollIntervalMs) {
     RequestStop();
     WaitTillStopped(pollIntervalMs);
 }
 
-void CThread::WaitTillStopped(unsigned long pollIntervalMs)
-{
+void CThread::WaitTillStopped(unsigned long pollIntervalMs) {
     while (IsRunning())
         std::this_thread::sleep_for(std::chrono::milliseconds(pollIntervalMs));
 }
 
-bool CThread::WaitTimeout(unsigned long seconds, int mode)
-{
+bool CThread::WaitTimeout(unsigned long seconds, int mode) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::seconds(seconds);
     while (IsRunning() && Clock::now() < deadline)
@@ -97,20 +82,13 @@ bool CThread::WaitTimeout(unsigned long seconds, int mode)
     return false;
 }
 
-void CThread::SleepMillisecs(int ms)
-{
+void CThread::SleepMillisecs(int ms) {
     if (ms > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-int CThread::getCurrentPid()
-{
-    return static_cast<int>(getpid());
-}
+int CThread::getCurrentPid() { return static_cast<int>(getpid()); }
 
-unsigned long CThread::getCurrentThreadId()
-{
-    return static_cast<unsigned long>(syscall(SYS_gettid));
-}
+unsigned long CThread::getCurrentThreadId() { return static_cast<unsigned long>(syscall(SYS_gettid)); }
 
 }  // namespace Velna

@@ -9,16 +9,12 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool IsContinuation(unsigned char byte)
-{
-    return (byte & 0xC0) == 0x80;
-}
+bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 // Decodes one sequence at text[pos]; pos moves past it. An invalid sequence gives U+FFFD and
 // consumes its longest valid-looking start (at least one byte), as Unicode recommends, so that
 // one bad byte never swallows the good characters after it.
-char32_t DecodeOne(const std::string& text, std::string::size_type& pos)
-{
+char32_t DecodeOne(const std::string& text, std::string::size_type& pos) {
     const auto byte = [&](std::string::size_type i) { return static_cast<unsigned char>(text[i]); };
     unsigned char lead = byte(pos++);
     if (lead < 0x80)
@@ -61,8 +57,7 @@ char32_t DecodeOne(const std::string& text, std::string::size_type& pos)
     return value;
 }
 
-void EncodeOne(char32_t c, std::string& out)
-{
+void EncodeOne(char32_t c, std::string& out) {
     if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
         c = kReplacement;
     if (c < 0x80) {
@@ -84,8 +79,7 @@ void EncodeOne(char32_t c, std::string& out)
 
 }  // namespace
 
-std::wstring utilStringWiden(const std::string& text, const std::locale&)
-{
+std::wstring utilStringWiden(const std::string& text, const std::locale&) {
     std::wstring out;
     out.reserve(text.size());
     std::string::size_type pos = 0;
@@ -98,8 +92,7 @@ std::wstring utilStringWiden(const std::string& text, const std::locale&)
     return out;
 }
 
-std::string utilStringNarrow(const std::wstring& text, const std::locale&)
-{
+std::string utilStringNarrow(const std::wstring& text, const std::locale&) {
     static_assert(sizeof(wchar_t) == 4, "wide text holds one code point per character");
     std::string out;
     out.reserve(text.size());

@@ -4,8 +4,7 @@
 
 namespace Velna {
 
-bool StartsWith(const char* text, const char* prefix)
-{
+bool StartsWith(const char* text, const char* prefix) {
     if (prefix == nullptr)
         return true;
     if (text == nullptr)
@@ -17,8 +16,7 @@ bool StartsWith(const char* text, const char* prefix)
     return true;
 }
 
-bool StartsWithCI(const char* text, const char* prefix)
-{
+bool StartsWithCI(const char* text, const char* prefix) {
     if (prefix == nullptr)
         return true;
     if (text == nullptr)
@@ -34,8 +32,7 @@ bool StartsWithCI(const char* text, const char* prefix)
     return true;
 }
 
-char* bin2AsciiHex(const unsigned char* data, unsigned long length)
-{
+char* bin2AsciiHex(const unsigned char* data, unsigned long length) {
     static const char digits[] = "0123456789ABCDEF";
     if (data == nullptr)
         length = 0;
@@ -48,8 +45,7 @@ char* bin2AsciiHex(const unsigned char* data, unsigned long length)
     return text;
 }
 
-void replace(std::string& text, const std::string& from, const std::string& to)
-{
+void replace(std::string& text, const std::string& from, const std::string& to) {
     if (from.empty())
         return;
     for (std::string::size_type pos = text.find(from); pos != std::string::npos;

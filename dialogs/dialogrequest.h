@@ -35,12 +35,12 @@ struct DialogRequest {
     bool noPuk = false;         // AskPins: no first box
     uint32_t triesLeft = 0;     // BadPin
     std::wstring title;
-    std::wstring prompt;        // AskPin, AskPins
-    std::wstring pinName;       // AskPin: the entry box label
-    std::wstring firstLine;     // BadPin
-    std::wstring secondLine;    // BadPin
-    std::wstring nameLine;      // PinpadInfo
-    std::wstring message;       // PinpadInfo
+    std::wstring prompt;      // AskPin, AskPins
+    std::wstring pinName;     // AskPin: the entry box label
+    std::wstring firstLine;   // BadPin
+    std::wstring secondLine;  // BadPin
+    std::wstring nameLine;    // PinpadInfo
+    std::wstring message;     // PinpadInfo
 };
 
 struct DialogAnswer {
@@ -55,8 +55,7 @@ struct DialogAnswer {
     PinBuffer pin2;  // AskPins: the new PIN
 
     static DialogAnswer NoWindow() { return DialogAnswer(); }
-    static DialogAnswer Failure()
-    {
+    static DialogAnswer Failure() {
         DialogAnswer answer;
         answer.outcome = Outcome::Failed;
         return answer;

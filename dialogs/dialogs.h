@@ -57,18 +57,17 @@ DLGS_EXPORT void SetApplicationWindow(uintptr_t applicationWindow);
 // DLG_PIN_OP_VERIFY or DLG_PIN_OP_UNBLOCK_NO_CHANGE. On DLG_OK the entry and its terminator are
 // in `pin`; a buffer too short for the entry gives DLG_ERR and is left untouched (never a
 // truncated PIN).
-DLGS_EXPORT DlgRet DlgAskPin(DlgPinOperation operation, DlgPinUsage usage, const wchar_t* pinName,
-                             DlgPinInfo pinInfo, wchar_t* pin, uint32_t pinLength, void* context);
+DLGS_EXPORT DlgRet DlgAskPin(DlgPinOperation operation, DlgPinUsage usage, const wchar_t* pinName, DlgPinInfo pinInfo,
+                             wchar_t* pin, uint32_t pinLength, void* context);
 
 // DLG_PIN_OP_CHANGE, DLG_PIN_OP_UNBLOCK_CHANGE or DLG_PIN_OP_UNBLOCK_CHANGE_NO_PUK (which leaves
 // the first buffer untouched). On DLG_OK the current PIN or PUK is in `pin1`, the new PIN in `pin2`.
-DLGS_EXPORT DlgRet DlgAskPins(DlgPinOperation operation, DlgPinUsage usage, const wchar_t* pinName,
-                              DlgPinInfo pin1Info, wchar_t* pin1, uint32_t pin1Length,
-                              DlgPinInfo pin2Info, wchar_t* pin2, uint32_t pin2Length, void* context);
+DLGS_EXPORT DlgRet DlgAskPins(DlgPinOperation operation, DlgPinUsage usage, const wchar_t* pinName, DlgPinInfo pin1Info,
+                              wchar_t* pin1, uint32_t pin1Length, DlgPinInfo pin2Info, wchar_t* pin2,
+                              uint32_t pin2Length, void* context);
 
 // With tries left: DLG_RETRY or DLG_CANCEL; with none: the "PIN blocked" notice and DLG_OK.
-DLGS_EXPORT DlgRet DlgBadPin(DlgPinUsage usage, const wchar_t* pinName, uint32_t triesLeft,
-                             void* context);
+DLGS_EXPORT DlgRet DlgBadPin(DlgPinUsage usage, const wchar_t* pinName, uint32_t triesLeft, void* context);
 
 // Reserves the handle of a PIN-pad prompt before the thread that will show it has started, so
 // that DlgClosePinpadInfo can close the prompt even when it comes first. Pass the handle in
@@ -79,9 +78,9 @@ DLGS_EXPORT uint32_t DlgReservePinpadInfo();
 // written through `handle` (when not null) before the prompt is shown; when *handle holds a
 // handle from DlgReservePinpadInfo, that handle is used, and a close that came first ends the call
 // at once.
-DLGS_EXPORT DlgRet DlgDisplayPinpadInfo(DlgPinOperation operation, const wchar_t* reader,
-                                        DlgPinUsage usage, const wchar_t* pinName,
-                                        const wchar_t* message, uint32_t* handle, void* context);
+DLGS_EXPORT DlgRet DlgDisplayPinpadInfo(DlgPinOperation operation, const wchar_t* reader, DlgPinUsage usage,
+                                        const wchar_t* pinName, const wchar_t* message, uint32_t* handle,
+                                        void* context);
 
 // Closes the prompt with this handle, from any thread; an unknown handle changes nothing.
 DLGS_EXPORT void DlgClosePinpadInfo(uint32_t handle);

@@ -22,18 +22,13 @@ std::atomic<uint64_t> g_applicationWindow{0};
 // A buffer that cannot hold even the shortest PIN the windows accept, with its terminator.
 constexpr uint32_t kShortestUsableBuffer = kPinMinLength + 1;
 
-bool UsableBuffer(const wchar_t* buffer, uint32_t length)
-{
+bool UsableBuffer(const wchar_t* buffer, uint32_t length) {
     return buffer != nullptr && length >= kShortestUsableBuffer;
 }
 
-std::string Utf8(const wchar_t* text)
-{
-    return text == nullptr ? std::string("(null)") : utilStringNarrow(text);
-}
+std::string Utf8(const wchar_t* text) { return text == nullptr ? std::string("(null)") : utilStringNarrow(text); }
 
-DlgRet Returns(const char* function, DlgRet result)
-{
+DlgRet Returns(const char* function, DlgRet result) {
     switch (result) {
     case DLG_OK:
         DLG_DEBUG("  --> %s() returns DLG_OK", function);
@@ -52,8 +47,7 @@ DlgRet Returns(const char* function, DlgRet result)
 }
 
 // A PIN window's answer: no window is a cancel, and a PIN that does not fit its buffer an error.
-DlgRet PinWindowResult(const char* function, const DialogAnswer& answer, bool fits)
-{
+DlgRet PinWindowResult(const char* function, const DialogAnswer& answer, bool fits) {
     if (answer.outcome == DialogAnswer::Outcome::NoWindow)
         return DLG_CANCEL;
     if (answer.outcome == DialogAnswer::Outcome::Failed)
@@ -67,22 +61,17 @@ DlgRet PinWindowResult(const char* function, const DialogAnswer& answer, bool fi
     return DLG_OK;
 }
 
-DialogAnswer Run(DialogRequest& request, const OpenedHandler& opened = {})
-{
+DialogAnswer Run(DialogRequest& request, const OpenedHandler& opened = {}) {
     request.parentWindow = g_applicationWindow.load();
     return RunDialog(request, opened);
 }
 
 }  // namespace
 
-void SetApplicationWindow(uintptr_t applicationWindow)
-{
-    g_applicationWindow.store(applicationWindow);
-}
+void SetApplicationWindow(uintptr_t applicationWindow) { g_applicationWindow.store(applicationWindow); }
 
-DlgRet DlgAskPin(DlgPinOperation operation, DlgPinUsage usage, const wchar_t* pinName, DlgPinInfo pinInfo,
-                 wchar_t* pin, uint32_t pinLength, void* /*context*/)
-{
+DlgRet DlgAskPin(DlgPinOperation operation, DlgPinUsage usage, const wchar_t* pinName, DlgPinInfo pinInfo, wchar_t* pin,
+                 uint32_t pinLength, void* /*context*/) {
     const char* const function = "DlgAskPin";
     try {
         ForgetLanguage();
@@ -107,8 +96,7 @@ DlgRet DlgAskPin(DlgPinOperation operation, DlgPinUsage usage, const wchar_t* pi
 
 DlgRet DlgAskPins(DlgPinOperation operation, DlgPinUsage usage, const wchar_t* pinName, DlgPinInfo pin1Info,
                   wchar_t* pin1, uint32_t pin1Length, DlgPinInfo pin2Info, wchar_t* pin2, uint32_t pin2Length,
-                  void* /*context*/)
-{
+                  void* /*context*/) {
     const char* const function = "DlgAskPins";
     try {
         ForgetLanguage();
@@ -138,8 +126,7 @@ DlgRet DlgAskPins(DlgPinOperation operation, DlgPinUsage usage, const wchar_t* p
     }
 }
 
-DlgRet DlgBadPin(DlgPinUsage usage, const wchar_t* pinName, uint32_t triesLeft, void* /*context*/)
-{
+DlgRet DlgBadPin(DlgPinUsage usage, const wchar_t* pinName, uint32_t triesLeft, void* /*context*/) {
     const char* const function = "DlgBadPin";
     try {
         ForgetLanguage();
@@ -166,8 +153,7 @@ DlgRet DlgBadPin(DlgPinUsage usage, const wchar_t* pinName, uint32_t triesLeft, 
     }
 }
 
-uint32_t DlgReservePinpadInfo()
-{
+uint32_t DlgReservePinpadInfo() {
     try {
         return PinpadPrompts::Instance().Reserve();
     } catch (...) {
@@ -176,8 +162,7 @@ uint32_t DlgReservePinpadInfo()
 }
 
 DlgRet DlgDisplayPinpadInfo(DlgPinOperation operation, const wchar_t* /*reader*/, DlgPinUsage usage,
-                            const wchar_t* pinName, const wchar_t* message, uint32_t* handle, void* /*context*/)
-{
+                            const wchar_t* pinName, const wchar_t* message, uint32_t* handle, void* /*context*/) {
     const char* const function = "DlgDisplayPinpadInfo";
     uint32_t shown = 0;
     std::shared_ptr<PinpadPrompts::Finished> finished;
@@ -185,8 +170,7 @@ DlgRet DlgDisplayPinpadInfo(DlgPinOperation operation, const wchar_t* /*reader*/
     try {
         ForgetLanguage();
         DLG_DEBUG("DlgDisplayPinpadInfo() called");
-        std::optional<DialogRequest> request =
-            PinpadInfoRequest(operation, usage, pinName, message, CurrentLanguage());
+        std::optional<DialogRequest> request = PinpadInfoRequest(operation, usage, pinName, message, CurrentLanguage());
         if (!request)
             return Returns(function, DLG_BAD_PARAM);
 
@@ -195,9 +179,8 @@ DlgRet DlgDisplayPinpadInfo(DlgPinOperation operation, const wchar_t* /*reader*/
             *handle = shown;
         DialogAnswer answer = DialogAnswer::NoWindow();
         if (show)
-            answer = Run(*request, [shown](CloseHandler close) {
-                PinpadPrompts::Instance().Opened(shown, std::move(close));
-            });
+            answer = Run(*request,
+                         [shown](CloseHandler close) { PinpadPrompts::Instance().Opened(shown, std::move(close)); });
         prompts.Ended(shown, finished);
         // A prompt that could not be shown counts as closed.
         return Returns(function, answer.outcome == DialogAnswer::Outcome::Failed ? DLG_ERR : DLG_OK);
@@ -208,8 +191,7 @@ DlgRet DlgDisplayPinpadInfo(DlgPinOperation operation, const wchar_t* /*reader*/
     }
 }
 
-void DlgClosePinpadInfo(uint32_t handle)
-{
+void DlgClosePinpadInfo(uint32_t handle) {
     try {
         DLG_DEBUG("DlgClosePinpadInfo() called");
         PinpadPrompts::Instance().Close(handle);

@@ -3,27 +3,19 @@
 namespace Velna::Dlg {
 namespace {
 
-bool IsEmpty(const wchar_t* text)
-{
-    return text == nullptr || text[0] == L'\0';
-}
+bool IsEmpty(const wchar_t* text) { return text == nullptr || text[0] == L'\0'; }
 
-std::wstring Quoted(const std::wstring& text)
-{
-    return L"\"" + text + L"\"";
-}
+std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
 
 // "<enter PIN or PUK>, to unblock your "<name>"" and a line feed.
-std::wstring UnblockSentence(DlgTextId opening, const std::wstring& name, DlgLanguage language)
-{
+std::wstring UnblockSentence(DlgTextId opening, const std::wstring& name, DlgLanguage language) {
     return std::wstring(DlgText(opening, language)) + L", " + DlgText(TXT_TO_UNBLOCK, language) + L" " +
            DlgText(TXT_YOUR, language) + L" " + Quoted(name) + L"\n";
 }
 
 }  // namespace
 
-std::wstring PinName(DlgPinUsage usage, const wchar_t* callerName, DlgLanguage language)
-{
+std::wstring PinName(DlgPinUsage usage, const wchar_t* callerName, DlgLanguage language) {
     if (usage == DLG_PIN_AUTH)
         return DlgText(TXT_AUTH_PIN, language);
     if (usage == DLG_PIN_SIGN)
@@ -36,8 +28,7 @@ std::wstring PinName(DlgPinUsage usage, const wchar_t* callerName, DlgLanguage l
 }
 
 std::wstring AskPinPrompt(DlgPinOperation operation, DlgPinUsage usage, const wchar_t* callerName,
-                          DlgLanguage language)
-{
+                          DlgLanguage language) {
     if (operation == DLG_PIN_OP_UNBLOCK_NO_CHANGE) {
         std::wstring name = IsEmpty(callerName) ? DlgText(TXT_PIN, language) : callerName;
         return UnblockSentence(TXT_ENTER_PUK, name, language);
@@ -55,14 +46,13 @@ std::wstring AskPinPrompt(DlgPinOperation operation, DlgPinUsage usage, const wc
     }
 }
 
-std::optional<AskPinsSetup> AskPinsPrompt(DlgPinOperation operation, DlgPinUsage usage,
-                                          const wchar_t* callerName, DlgLanguage language)
-{
+std::optional<AskPinsSetup> AskPinsPrompt(DlgPinOperation operation, DlgPinUsage usage, const wchar_t* callerName,
+                                          DlgLanguage language) {
     AskPinsSetup setup;
     switch (operation) {
     case DLG_PIN_OP_CHANGE:
-        setup.prompt = std::wstring(DlgText(TXT_ENTER_YOUR, language)) + L" " +
-                       PinName(usage, callerName, language) + L" ";
+        setup.prompt =
+            std::wstring(DlgText(TXT_ENTER_YOUR, language)) + L" " + PinName(usage, callerName, language) + L" ";
         return setup;
     case DLG_PIN_OP_UNBLOCK_CHANGE:
         setup.prompt = DlgText(TXT_UNBLOCK_NEEDS_PUK, language);
@@ -78,10 +68,8 @@ std::optional<AskPinsSetup> AskPinsPrompt(DlgPinOperation operation, DlgPinUsage
     }
 }
 
-std::optional<PinpadTexts> PinpadPromptTexts(DlgPinOperation operation, DlgPinUsage usage,
-                                             const wchar_t* callerName, const wchar_t* callerMessage,
-                                             DlgLanguage language)
-{
+std::optional<PinpadTexts> PinpadPromptTexts(DlgPinOperation operation, DlgPinUsage usage, const wchar_t* callerName,
+                                             const wchar_t* callerMessage, DlgLanguage language) {
     if (usage == DLG_PIN_UNKNOWN && IsEmpty(callerName))
         return std::nullopt;
     const std::wstring name = IsEmpty(callerName) ? DlgText(TXT_PIN, language) : callerName;
@@ -112,16 +100,15 @@ std::optional<PinpadTexts> PinpadPromptTexts(DlgPinOperation operation, DlgPinUs
     }
 
     if (operation == DLG_PIN_OP_UNBLOCK_CHANGE || operation == DLG_PIN_OP_UNBLOCK_CHANGE_NO_PUK)
-        texts.nameLine = std::wstring(DlgText(TXT_UNBLOCK_PIN_CODE, language)) + L": " +
-                         (callerName ? callerName : L"");
+        texts.nameLine =
+            std::wstring(DlgText(TXT_UNBLOCK_PIN_CODE, language)) + L": " + (callerName ? callerName : L"");
     else
         texts.nameLine = name;
     return texts;
 }
 
 BadPinTexts BadPinLines(const std::wstring& pinName, uint32_t triesLeft, DlgLanguage language,
-                        const std::wstring& settingAtLoad)
-{
+                        const std::wstring& settingAtLoad) {
     const std::wstring shownName =
         pinName.find(L"PIN da Autentica") != std::wstring::npos ? L"Pin da Autenticação" : pinName;
     const std::wstring bad = DlgText(TXT_BAD, language);
@@ -130,29 +117,26 @@ BadPinTexts BadPinLines(const std::wstring& pinName, uint32_t triesLeft, DlgLang
     texts.firstLine = bad + L" " + Quoted(shownName) + L": " + std::to_wstring(triesLeft) + L" " +
                       DlgText(TXT_REMAINING_ATTEMPTS, language);
     texts.secondLine = DlgText(triesLeft > 0 ? TXT_TRY_AGAIN_OR_CANCEL : TXT_PIN_BLOCKED, language);
-    texts.title = (settingAtLoad == L"nl" ? std::wstring(L"Atenção") : DlgText(TXT_NOTIFICATION, language)) +
-                  L": " + bad + L" " + shownName;
+    texts.title = (settingAtLoad == L"nl" ? std::wstring(L"Atenção") : DlgText(TXT_NOTIFICATION, language)) + L": " +
+                  bad + L" " + shownName;
     if (triesLeft == 0)
         texts.title += shownName;
     texts.title += texts.firstLine + texts.secondLine;
     return texts;
 }
 
-std::wstring AskPinTitle(const std::wstring& prompt, const std::wstring& pinName, DlgLanguage language)
-{
+std::wstring AskPinTitle(const std::wstring& prompt, const std::wstring& pinName, DlgLanguage language) {
     return DlgText(TXT_TITLE_VERIFY, language) + prompt + pinName;
 }
 
-std::wstring AskPinsTitle(const std::wstring& prompt, bool unblockMode, DlgLanguage language)
-{
+std::wstring AskPinsTitle(const std::wstring& prompt, bool unblockMode, DlgLanguage language) {
     return DlgText(unblockMode ? TXT_TITLE_UNBLOCK : TXT_TITLE_RENEW, language) + prompt +
            DlgText(unblockMode ? TXT_PUK : TXT_CURRENT_PIN, language) + DlgText(TXT_NEW_PIN, language) +
            DlgText(TXT_CONFIRM_NEW_PIN, language);
 }
 
 std::wstring PinpadTitle(int operation, const std::wstring& nameLine, const std::wstring& message,
-                         DlgLanguage language)
-{
+                         DlgLanguage language) {
     std::wstring title = nameLine;
     switch (operation) {
     case DLG_PIN_OP_VERIFY:

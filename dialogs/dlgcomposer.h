@@ -26,8 +26,8 @@ struct AskPinsSetup {
 };
 
 // The prompt and mode of the two-PIN window; nothing for an operation it does not handle.
-std::optional<AskPinsSetup> AskPinsPrompt(DlgPinOperation operation, DlgPinUsage usage,
-                                          const wchar_t* callerName, DlgLanguage language);
+std::optional<AskPinsSetup> AskPinsPrompt(DlgPinOperation operation, DlgPinUsage usage, const wchar_t* callerName,
+                                          DlgLanguage language);
 
 struct PinpadTexts {
     std::wstring nameLine;
@@ -36,9 +36,8 @@ struct PinpadTexts {
 
 // Nothing when the arguments are refused (an unknown PIN without a name, or no message for an
 // unknown operation).
-std::optional<PinpadTexts> PinpadPromptTexts(DlgPinOperation operation, DlgPinUsage usage,
-                                             const wchar_t* callerName, const wchar_t* callerMessage,
-                                             DlgLanguage language);
+std::optional<PinpadTexts> PinpadPromptTexts(DlgPinOperation operation, DlgPinUsage usage, const wchar_t* callerName,
+                                             const wchar_t* callerMessage, DlgLanguage language);
 
 struct BadPinTexts {
     std::wstring firstLine;

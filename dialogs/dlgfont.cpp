@@ -12,8 +12,7 @@ QString g_family;  // empty until loaded
 
 }  // namespace
 
-bool DialogFontFamily(QString& family)
-{
+bool DialogFontFamily(QString& family) {
     std::lock_guard<std::mutex> lock(g_fontMutex);
     if (g_family.isEmpty()) {
         const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/jurn-dialogs/Lato-Regular.ttf"));

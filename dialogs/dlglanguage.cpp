@@ -11,8 +11,7 @@ std::mutex g_languageMutex;
 bool g_languageKnown = false;
 DlgLanguage g_language = LANG_EN;
 
-std::wstring ReadLanguageSettingNoThrow()
-{
+std::wstring ReadLanguageSettingNoThrow() {
     try {
         return ReadLanguageSetting();
     } catch (...) {
@@ -25,8 +24,7 @@ const std::wstring g_languageSettingAtLoad = ReadLanguageSettingNoThrow();
 
 }  // namespace
 
-DlgLanguage LanguageFromSetting(const std::wstring& setting)
-{
+DlgLanguage LanguageFromSetting(const std::wstring& setting) {
     if (setting == L"fr")
         return LANG_FR;
     if (setting == L"pt")
@@ -34,14 +32,12 @@ DlgLanguage LanguageFromSetting(const std::wstring& setting)
     return LANG_EN;
 }
 
-void ForgetLanguage()
-{
+void ForgetLanguage() {
     std::lock_guard<std::mutex> lock(g_languageMutex);
     g_languageKnown = false;
 }
 
-DlgLanguage CurrentLanguage()
-{
+DlgLanguage CurrentLanguage() {
     std::lock_guard<std::mutex> lock(g_languageMutex);
     if (!g_languageKnown) {
         g_language = LanguageFromSetting(ReadLanguageSettingNoThrow());
@@ -50,9 +46,6 @@ DlgLanguage CurrentLanguage()
     return g_language;
 }
 
-const std::wstring& LanguageSettingAtLoad()
-{
-    return g_languageSettingAtLoad;
-}
+const std::wstring& LanguageSettingAtLoad() { return g_languageSettingAtLoad; }
 
 }  // namespace Velna::Dlg

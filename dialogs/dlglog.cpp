@@ -10,8 +10,7 @@
 namespace Velna::Dlg {
 namespace {
 
-tLevel ToLevel(DlgLogLevel level)
-{
+tLevel ToLevel(DlgLogLevel level) {
     switch (level) {
     case DlgLogLevel::Error:
         return LEV_ERROR;
@@ -24,15 +23,11 @@ tLevel ToLevel(DlgLogLevel level)
 }
 
 // Hands one finished line to the middleware's logger (which never throws).
-void WriteLine(DlgLogLevel level, const std::string& line)
-{
-    MWLOG(ToLevel(level), MOD_DIALOG, "%s", line.c_str());
-}
+void WriteLine(DlgLogLevel level, const std::string& line) { MWLOG(ToLevel(level), MOD_DIALOG, "%s", line.c_str()); }
 
 }  // namespace
 
-void DlgLog(DlgLogLevel level, const char* format, ...)
-{
+void DlgLog(DlgLogLevel level, const char* format, ...) {
     try {
         char buffer[1024];
         va_list args;

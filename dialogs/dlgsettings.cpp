@@ -4,9 +4,6 @@
 
 namespace Velna::Dlg {
 
-std::wstring ReadLanguageSetting()
-{
-    return CConfig::GetString(CConfig::VELNA_CONFIG_PARAM_GENERAL_LANGUAGE);
-}
+std::wstring ReadLanguageSetting() { return CConfig::GetString(CConfig::VELNA_CONFIG_PARAM_GENERAL_LANGUAGE); }
 
 }  // namespace Velna::Dlg

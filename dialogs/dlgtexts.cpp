@@ -28,11 +28,9 @@ const TextRow kTexts[] = {
       L"Para desbloquear o PIN terá de saber qual o respectivo código de desbloqueio",
       L"Pour déverrouiller votre code PIN, vous devez connaître le code PUK correspondant"}},
     {{L"Unblock PIN code", L"Desbloquear código PIN", L""}},
-    {{L"Please enter your PIN on the pinpad reader.",
-      L"Por favor, introduza o PIN no seu leitor PINPAD.",
+    {{L"Please enter your PIN on the pinpad reader.", L"Por favor, introduza o PIN no seu leitor PINPAD.",
       L"S'il vous plait, veuillez saisir le code PIN dans votre lecteur PINPAD"}},
-    {{L"Please enter your PUK on the pinpad reader.",
-      L"Por favor, introduza o código PUK no seu leitor PINPAD.",
+    {{L"Please enter your PUK on the pinpad reader.", L"Por favor, introduza o código PUK no seu leitor PINPAD.",
       L"Veuillez saisir le code PUK dans votre lecteur PINPAD."}},
     {{L"1) Enter your old PIN and press 'OK'. \n2) Enter your new PIN and press 'OK'.\n"
       L"3) Enter your new PIN again and press 'OK'.",
@@ -80,8 +78,7 @@ static_assert(sizeof(kTexts) / sizeof(kTexts[0]) == kLastTextId + 1, "one row pe
 
 }  // namespace
 
-const wchar_t* DlgText(DlgTextId id, DlgLanguage language)
-{
+const wchar_t* DlgText(DlgTextId id, DlgLanguage language) {
     if (id < kFirstTextId || id > kLastTextId || language < LANG_EN || language > LANG_FR)
         return L"";
     return kTexts[id].forms[language];

@@ -14,11 +14,9 @@ constexpr int kClientHeight = 280;
 }  // namespace
 
 dlgWndAskPIN::dlgWndAskPIN(const DialogRequest& request)
-    : Win32Dialog("dlgWndAskPIN",
-                  LOG_DESTROY | LOG_SIZE | LOG_ACTIVATE | LOG_SETFOCUS | LOG_KILLFOCUS | LOG_CLOSE | LOG_NCACTIVATE |
-                                      LOG_PAINT),
-      m_prompt(QString::fromStdWString(request.prompt))
-{
+    : Win32Dialog("dlgWndAskPIN", LOG_DESTROY | LOG_SIZE | LOG_ACTIVATE | LOG_SETFOCUS | LOG_KILLFOCUS | LOG_CLOSE |
+                                      LOG_NCACTIVATE | LOG_PAINT),
+      m_prompt(QString::fromStdWString(request.prompt)) {
     CreateWnd(QString::fromStdWString(request.title), kClientHeight, request.parentWindow);
     const int right = kClientWidth, bottom = kClientHeight;
     m_ok = MakeButton(QString::fromWCharArray(DlgText(TXT_BUTTON_OK, request.language)), "okButton", right - 200,
@@ -40,19 +38,14 @@ dlgWndAskPIN::dlgWndAskPIN(const DialogRequest& request)
     connect(cancel, &QPushButton::clicked, this, [this] { EndDialog(RESULT_CANCEL); });
 }
 
-dlgWndAskPIN::~dlgWndAskPIN()
-{
+dlgWndAskPIN::~dlgWndAskPIN() {
     // Also what was typed before a cancel.
     ClearPinEntry(m_entry);
 }
 
-void dlgWndAskPIN::OnEntryChanged()
-{
-    m_ok->setEnabled(m_entry->text().size() >= kPinMinLength);
-}
+void dlgWndAskPIN::OnEntryChanged() { m_ok->setEnabled(m_entry->text().size() >= kPinMinLength); }
 
-void dlgWndAskPIN::OnOk()
-{
+void dlgWndAskPIN::OnOk() {
     if (!m_ok->isEnabled())
         return;
     if (!ReadPinEntry(m_entry, m_pin))
@@ -61,16 +54,14 @@ void dlgWndAskPIN::OnOk()
     EndDialog(RESULT_OK);
 }
 
-DialogAnswer dlgWndAskPIN::TakeAnswer()
-{
+DialogAnswer dlgWndAskPIN::TakeAnswer() {
     DialogAnswer answer = Win32Dialog::TakeAnswer();
     answer.pin1 = m_pin;
     m_pin.Wipe();
     return answer;
 }
 
-void dlgWndAskPIN::PaintClient(QPainter& painter)
-{
+void dlgWndAskPIN::PaintClient(QPainter& painter) {
     painter.setFont(LargeFont());
     const QRect area(55, 20, kClientWidth - 20 - 55, ClientHeight() - 20);
     painter.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_prompt);

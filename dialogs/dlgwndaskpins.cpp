@@ -17,8 +17,7 @@ dlgWndAskPINs::dlgWndAskPINs(const DialogRequest& request)
     : Win32Dialog("dlgWndAskPINs", LOG_DESTROY | LOG_ACTIVATE | LOG_CLOSE | LOG_NCACTIVATE | LOG_SIZE),
       m_prompt(QString::fromStdWString(request.prompt)),
       m_mismatchText(QString::fromWCharArray(DlgText(TXT_NEW_PINS_DIFFER, request.language))),
-      m_noPuk(request.noPuk)
-{
+      m_noPuk(request.noPuk) {
     const DlgLanguage language = request.language;
     CreateWnd(QString::fromStdWString(request.title), kClientHeight, request.parentWindow);
     const int right = kClientWidth, bottom = kClientHeight;
@@ -61,27 +60,21 @@ dlgWndAskPINs::dlgWndAskPINs(const DialogRequest& request)
     connect(cancel, &QPushButton::clicked, this, [this] { EndDialog(RESULT_CANCEL); });
 }
 
-dlgWndAskPINs::~dlgWndAskPINs()
-{
-    ClearEntries();
-}
+dlgWndAskPINs::~dlgWndAskPINs() { ClearEntries(); }
 
-void dlgWndAskPINs::ClearEntries()
-{
+void dlgWndAskPINs::ClearEntries() {
     for (QLineEdit* entry : {m_first, m_newPin, m_confirmation})
         if (entry != nullptr)
             ClearPinEntry(entry);
 }
 
-void dlgWndAskPINs::OnEntryChanged()
-{
+void dlgWndAskPINs::OnEntryChanged() {
     const bool firstLongEnough = m_noPuk || m_first->text().size() >= kPinMinLength;
     m_ok->setEnabled(firstLongEnough && m_newPin->text().size() >= kPinMinLength &&
                      m_confirmation->text().size() >= kPinMinLength);
 }
 
-void dlgWndAskPINs::OnOk()
-{
+void dlgWndAskPINs::OnOk() {
     if (!m_ok->isEnabled())
         return;
     if (!SameEntries(m_newPin, m_confirmation)) {
@@ -95,8 +88,7 @@ void dlgWndAskPINs::OnOk()
     EndDialog(RESULT_OK);
 }
 
-DialogAnswer dlgWndAskPINs::TakeAnswer()
-{
+DialogAnswer dlgWndAskPINs::TakeAnswer() {
     DialogAnswer answer = Win32Dialog::TakeAnswer();
     answer.pin1 = m_pin1;
     answer.pin2 = m_pin2;
@@ -105,8 +97,7 @@ DialogAnswer dlgWndAskPINs::TakeAnswer()
     return answer;
 }
 
-void dlgWndAskPINs::PaintClient(QPainter& painter)
-{
+void dlgWndAskPINs::PaintClient(QPainter& painter) {
     const int bottom = ClientHeight();
     painter.setFont(LargeFont());
     painter.drawText(QRect(QPoint(55, 20), QPoint(kClientWidth - 20 - 1, bottom - 60 - 1)),

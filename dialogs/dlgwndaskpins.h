@@ -18,8 +18,7 @@ public:
     // Whether the new PIN and its confirmation differed at an OK (shown until the window goes).
     bool ShowsMismatch() const { return m_errorShown; }
 
-    QStringList PaintedTexts() const override
-    {
+    QStringList PaintedTexts() const override {
         return m_errorShown ? QStringList{m_prompt, m_mismatchText} : QStringList{m_prompt};
     }
 

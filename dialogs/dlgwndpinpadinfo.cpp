@@ -12,14 +12,12 @@ dlgWndPinpadInfo::dlgWndPinpadInfo(const DialogRequest& request)
     : Win32Dialog("dlgWndPinpadInfo", LOG_DESTROY | LOG_CLOSE),
       m_nameLine(QString::fromStdWString(request.nameLine)),
       m_message(QString::fromStdWString(request.message)),
-      m_note(QString::fromWCharArray(DlgText(TXT_PINPAD_CAN_BE_DISABLED, request.language)))
-{
+      m_note(QString::fromWCharArray(DlgText(TXT_PINPAD_CAN_BE_DISABLED, request.language))) {
     m_destroyLogName = "dlgWndModal";
     CreateWnd(QString::fromStdWString(request.title), kClientHeight, request.parentWindow);
 }
 
-void dlgWndPinpadInfo::PaintClient(QPainter& painter)
-{
+void dlgWndPinpadInfo::PaintClient(QPainter& painter) {
     const int right = kClientWidth, bottom = ClientHeight();
     const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
     painter.setFont(LargeFont());

@@ -14,8 +14,7 @@
 namespace Velna::Dlg {
 namespace {
 
-void PostClose(const QPointer<Win32Dialog>& window)
-{
+void PostClose(const QPointer<Win32Dialog>& window) {
     QMetaObject::invokeMethod(
         qApp,
         [window] {
@@ -25,8 +24,7 @@ void PostClose(const QPointer<Win32Dialog>& window)
         Qt::QueuedConnection);
 }
 
-DialogAnswer RunHere(const DialogRequest& request, const OpenedHandler& opened)
-{
+DialogAnswer RunHere(const DialogRequest& request, const OpenedHandler& opened) {
     std::unique_ptr<Win32Dialog> window = CreateDialogWindow(request);
     if (!window)
         return DialogAnswer::Failure();
@@ -42,8 +40,7 @@ DialogAnswer RunHere(const DialogRequest& request, const OpenedHandler& opened)
 class PendingDialog {
 public:
     // On the GUI thread: false when the dialog was closed before its window could be made.
-    bool Attach(Win32Dialog* window)
-    {
+    bool Attach(Win32Dialog* window) {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_answered)
             return false;
@@ -52,8 +49,7 @@ public:
         return true;
     }
 
-    void Answer(const DialogAnswer& answer)
-    {
+    void Answer(const DialogAnswer& answer) {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_answered) {
             m_answered = true;
@@ -63,8 +59,7 @@ public:
     }
 
     // From any thread.
-    void Close()
-    {
+    void Close() {
         std::unique_lock<std::mutex> lock(m_mutex);
         if (m_answered)
             return;
@@ -79,8 +74,7 @@ public:
         PostClose(window);
     }
 
-    DialogAnswer Wait()
-    {
+    DialogAnswer Wait() {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_changed.wait(lock, [this] { return m_answered; });
         return m_answer;
@@ -99,8 +93,7 @@ private:
 // away first).
 struct AnswerIfDropped {
     explicit AnswerIfDropped(std::shared_ptr<PendingDialog> dialog) : pending(std::move(dialog)) {}
-    ~AnswerIfDropped()
-    {
+    ~AnswerIfDropped() {
         if (!ran)
             pending->Answer(DialogAnswer::NoWindow());
     }
@@ -108,8 +101,7 @@ struct AnswerIfDropped {
     bool ran = false;
 };
 
-void StartOnGuiThread(const DialogRequest& request, const std::shared_ptr<PendingDialog>& pending)
-{
+void StartOnGuiThread(const DialogRequest& request, const std::shared_ptr<PendingDialog>& pending) {
     try {
         std::unique_ptr<Win32Dialog> made = CreateDialogWindow(request);
         if (!made) {
@@ -135,8 +127,7 @@ void StartOnGuiThread(const DialogRequest& request, const std::shared_ptr<Pendin
 
 }  // namespace
 
-DialogAnswer RunDialogOnGuiThread(const DialogRequest& request, const OpenedHandler& opened)
-{
+DialogAnswer RunDialogOnGuiThread(const DialogRequest& request, const OpenedHandler& opened) {
     QCoreApplication* app = QCoreApplication::instance();
     if (QThread::currentThread() == app->thread())
         return RunHere(request, opened);

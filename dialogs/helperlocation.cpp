@@ -6,16 +6,14 @@
 namespace Velna::Dlg {
 namespace {
 
-bool IsSet(const char* name)
-{
+bool IsSet(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && value[0] != '\0';
 }
 
 }  // namespace
 
-std::string HelperProgramPath()
-{
+std::string HelperProgramPath() {
     Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(&HelperProgramPath), &info) == 0 || info.dli_fname == nullptr)
         return std::string();
@@ -26,9 +24,6 @@ std::string HelperProgramPath()
     return library.substr(0, slash + 1) + kHelperProgramName;
 }
 
-bool DisplayAvailable()
-{
-    return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("QT_QPA_PLATFORM");
-}
+bool DisplayAvailable() { return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("QT_QPA_PLATFORM"); }
 
 }  // namespace Velna::Dlg

@@ -15,18 +15,15 @@ public:
     explicit Writer(MessageType type) { m_bytes.push_back(static_cast<uint8_t>(type)); }
 
     void U8(uint8_t value) { m_bytes.push_back(value); }
-    void U32(uint32_t value)
-    {
+    void U32(uint32_t value) {
         for (int shift = 0; shift < 32; shift += 8)
             m_bytes.push_back(static_cast<uint8_t>(value >> shift));
     }
-    void U64(uint64_t value)
-    {
+    void U64(uint64_t value) {
         U32(static_cast<uint32_t>(value));
         U32(static_cast<uint32_t>(value >> 32));
     }
-    void Chars(const wchar_t* text, size_t length)
-    {
+    void Chars(const wchar_t* text, size_t length) {
         U32(static_cast<uint32_t>(length));
         for (size_t i = 0; i < length; ++i)
             U32(static_cast<uint32_t>(text[i]));
@@ -42,29 +39,25 @@ private:
 
 class Reader {
 public:
-    Reader(const SecureBytes& bytes, MessageType type) : m_bytes(bytes)
-    {
+    Reader(const SecureBytes& bytes, MessageType type) : m_bytes(bytes) {
         m_ok = !bytes.empty() && bytes[0] == static_cast<uint8_t>(type);
         m_pos = 1;
     }
 
-    bool U8(uint8_t& value)
-    {
+    bool U8(uint8_t& value) {
         if (!Need(1))
             return false;
         value = m_bytes[m_pos++];
         return true;
     }
-    bool Flag(bool& value)
-    {
+    bool Flag(bool& value) {
         uint8_t byte = 0;
         if (!U8(byte) || byte > 1)
             return m_ok = false;
         value = byte == 1;
         return true;
     }
-    bool U32(uint32_t& value)
-    {
+    bool U32(uint32_t& value) {
         if (!Need(4))
             return false;
         value = 0;
@@ -72,24 +65,21 @@ public:
             value |= static_cast<uint32_t>(m_bytes[m_pos++]) << shift;
         return true;
     }
-    bool I32(int32_t& value)
-    {
+    bool I32(int32_t& value) {
         uint32_t raw = 0;
         if (!U32(raw))
             return false;
         value = static_cast<int32_t>(raw);
         return true;
     }
-    bool U64(uint64_t& value)
-    {
+    bool U64(uint64_t& value) {
         uint32_t low = 0, high = 0;
         if (!U32(low) || !U32(high))
             return false;
         value = (static_cast<uint64_t>(high) << 32) | low;
         return true;
     }
-    bool Text(std::wstring& text)
-    {
+    bool Text(std::wstring& text) {
         uint32_t length = 0;
         if (!U32(length) || length > kMaxStringChars || !Need(size_t(length) * 4))
             return m_ok = false;
@@ -104,8 +94,7 @@ public:
         }
         return true;
     }
-    bool Pin(PinBuffer& pin)
-    {
+    bool Pin(PinBuffer& pin) {
         uint32_t length = 0;
         if (!U32(length) || length > PinBuffer::kCapacity || !Need(size_t(length) * 4))
             return m_ok = false;
@@ -127,8 +116,7 @@ public:
 private:
     static bool ValidChar(uint32_t ch) { return ch <= 0x10FFFF && (ch < 0xD800 || ch > 0xDFFF); }
 
-    bool Need(size_t count)
-    {
+    bool Need(size_t count) {
         if (!m_ok || m_bytes.size() - m_pos < count)
             return m_ok = false;
         return true;
@@ -139,8 +127,7 @@ private:
     bool m_ok = false;
 };
 
-bool WriteAll(int fd, const uint8_t* data, size_t size)
-{
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
     while (size > 0) {
         ssize_t written = ::send(fd, data, size, MSG_NOSIGNAL);
         if (written < 0 && errno == EINTR)
@@ -154,8 +141,7 @@ bool WriteAll(int fd, const uint8_t* data, size_t size)
 }
 
 // Frame when all bytes came, EndOfStream when the peer closed before the first one.
-ReadStatus ReadAll(int fd, uint8_t* data, size_t size)
-{
+ReadStatus ReadAll(int fd, uint8_t* data, size_t size) {
     size_t done = 0;
     while (done < size) {
         ssize_t got = ::read(fd, data + done, size - done);
@@ -172,8 +158,7 @@ ReadStatus ReadAll(int fd, uint8_t* data, size_t size)
 
 }  // namespace
 
-SecureBytes EncodeRequest(const DialogRequest& request)
-{
+SecureBytes EncodeRequest(const DialogRequest& request) {
     Writer out(MessageType::Request);
     out.U8(static_cast<uint8_t>(request.kind));
     out.U8(static_cast<uint8_t>(request.language));
@@ -190,13 +175,9 @@ SecureBytes EncodeRequest(const DialogRequest& request)
     return out.Take();
 }
 
-SecureBytes EncodeClose()
-{
-    return Writer(MessageType::Close).Take();
-}
+SecureBytes EncodeClose() { return Writer(MessageType::Close).Take(); }
 
-SecureBytes EncodeAnswer(const DialogAnswer& answer)
-{
+SecureBytes EncodeAnswer(const DialogAnswer& answer) {
     Writer out(MessageType::Answer);
     out.U8(static_cast<uint8_t>(answer.outcome));
     out.U32(static_cast<uint32_t>(answer.result));
@@ -205,8 +186,7 @@ SecureBytes EncodeAnswer(const DialogAnswer& answer)
     return out.Take();
 }
 
-bool PeekMessageType(const SecureBytes& payload, MessageType& type)
-{
+bool PeekMessageType(const SecureBytes& payload, MessageType& type) {
     if (payload.empty())
         return false;
     switch (static_cast<MessageType>(payload[0])) {
@@ -219,8 +199,7 @@ bool PeekMessageType(const SecureBytes& payload, MessageType& type)
     return false;
 }
 
-bool DecodeRequest(const SecureBytes& payload, DialogRequest& request)
-{
+bool DecodeRequest(const SecureBytes& payload, DialogRequest& request) {
     Reader in(payload, MessageType::Request);
     uint8_t kind = 0, language = 0;
     uint32_t operation = 0;
@@ -247,8 +226,7 @@ bool DecodeRequest(const SecureBytes& payload, DialogRequest& request)
     return true;
 }
 
-bool DecodeAnswer(const SecureBytes& payload, DialogAnswer& answer)
-{
+bool DecodeAnswer(const SecureBytes& payload, DialogAnswer& answer) {
     Reader in(payload, MessageType::Answer);
     uint8_t outcome = 0;
     DialogAnswer decoded;
@@ -256,16 +234,15 @@ bool DecodeAnswer(const SecureBytes& payload, DialogAnswer& answer)
     in.I32(decoded.result);
     in.Pin(decoded.pin1);
     in.Pin(decoded.pin2);
-    if (!in.Finished() || outcome > static_cast<uint8_t>(DialogAnswer::Outcome::Failed) ||
-        decoded.result < RESULT_OK || decoded.result > RESULT_RETRY)
+    if (!in.Finished() || outcome > static_cast<uint8_t>(DialogAnswer::Outcome::Failed) || decoded.result < RESULT_OK ||
+        decoded.result > RESULT_RETRY)
         return false;
     decoded.outcome = static_cast<DialogAnswer::Outcome>(outcome);
     answer = decoded;
     return true;
 }
 
-bool WriteFrame(int fd, const SecureBytes& payload)
-{
+bool WriteFrame(int fd, const SecureBytes& payload) {
     if (payload.size() > kMaxFramePayload)
         return false;
     const uint32_t size = static_cast<uint32_t>(payload.size());
@@ -273,8 +250,7 @@ bool WriteFrame(int fd, const SecureBytes& payload)
     return WriteAll(fd, header, sizeof(header)) && WriteAll(fd, payload.data(), payload.size());
 }
 
-ReadStatus ReadFrame(int fd, SecureBytes& payload)
-{
+ReadStatus ReadFrame(int fd, SecureBytes& payload) {
     uint8_t header[4];
     ReadStatus status = ReadAll(fd, header, sizeof(header));
     if (status != ReadStatus::Frame)

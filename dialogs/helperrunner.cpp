@@ -30,15 +30,13 @@ public:
 
     int fd() const { return m_fd; }
 
-    void SendClose()
-    {
+    void SendClose() {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_shut)
             WriteFrame(m_fd, EncodeClose());
     }
 
-    void Shut()
-    {
+    void Shut() {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_shut) {
             m_shut = true;
@@ -54,8 +52,7 @@ private:
 
 // Waits for the helper to exit; one that does not within a few seconds of losing its socket is
 // killed, so that no caller hangs on it.
-void Reap(pid_t pid)
-{
+void Reap(pid_t pid) {
     for (int attempt = 0; attempt < 300; ++attempt) {
         int status = 0;
         const pid_t done = ::waitpid(pid, &status, WNOHANG);
@@ -69,8 +66,7 @@ void Reap(pid_t pid)
     }
 }
 
-bool Spawn(const std::string& program, int childEnd, pid_t& pid)
-{
+bool Spawn(const std::string& program, int childEnd, pid_t& pid) {
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0)
         return false;
@@ -84,8 +80,7 @@ bool Spawn(const std::string& program, int childEnd, pid_t& pid)
 
 }  // namespace
 
-DialogAnswer RunDialogInHelper(const DialogRequest& request, const OpenedHandler& opened)
-{
+DialogAnswer RunDialogInHelper(const DialogRequest& request, const OpenedHandler& opened) {
     if (!DisplayAvailable()) {
         DLG_DEBUG("  --> no display: the dialog cannot be shown");
         return DialogAnswer::NoWindow();

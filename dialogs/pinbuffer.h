@@ -12,8 +12,7 @@ constexpr int kPinMinLength = 4;
 constexpr int kPinMaxLength = 8;
 
 // Wipes memory in a way the optimiser may not drop.
-inline void WipeMemory(void* data, size_t size)
-{
+inline void WipeMemory(void* data, size_t size) {
     if (data != nullptr && size > 0)
         explicit_bzero(data, size);
 }
@@ -24,8 +23,7 @@ public:
 
     PinBuffer() = default;
     PinBuffer(const PinBuffer& other) { *this = other; }
-    PinBuffer& operator=(const PinBuffer& other)
-    {
+    PinBuffer& operator=(const PinBuffer& other) {
         if (this != &other)
             Assign(other.m_chars, other.m_length);
         return *this;
@@ -33,8 +31,7 @@ public:
     ~PinBuffer() { Wipe(); }
 
     // False (and the buffer left empty) when the text is longer than kCapacity.
-    bool Assign(const wchar_t* text, size_t length)
-    {
+    bool Assign(const wchar_t* text, size_t length) {
         Wipe();
         if (length > kCapacity)
             return false;
@@ -46,8 +43,7 @@ public:
 
     // Writes the PIN and its terminator; false, writing nothing, when `outLength` (in characters,
     // terminator included) is too short: a truncated PIN would cost a card try.
-    bool CopyTo(wchar_t* out, uint32_t outLength) const
-    {
+    bool CopyTo(wchar_t* out, uint32_t outLength) const {
         if (out == nullptr || outLength < m_length + 1)
             return false;
         for (size_t i = 0; i < m_length; ++i)
@@ -56,8 +52,7 @@ public:
         return true;
     }
 
-    bool SameAs(const PinBuffer& other) const
-    {
+    bool SameAs(const PinBuffer& other) const {
         if (m_length != other.m_length)
             return false;
         for (size_t i = 0; i < m_length; ++i)
@@ -66,8 +61,7 @@ public:
         return true;
     }
 
-    void Wipe()
-    {
+    void Wipe() {
         WipeMemory(m_chars, sizeof(m_chars));
         m_length = 0;
     }

@@ -7,8 +7,7 @@ namespace Velna::Dlg {
 namespace {
 
 // Overwrites the characters when this is the last reference to them, then lets them go.
-void WipeString(QString& text)
-{
+void WipeString(QString& text) {
     if (!text.isEmpty() && text.isDetached())
         text.fill(QChar(u'\0'));
     text.clear();
@@ -16,8 +15,7 @@ void WipeString(QString& text)
 
 }  // namespace
 
-QLineEdit* MakePinEntry(QWidget* parent, const char* name, bool digitsOnly, int x, int y, int width, int height)
-{
+QLineEdit* MakePinEntry(QWidget* parent, const char* name, bool digitsOnly, int x, int y, int width, int height) {
     auto* entry = new QLineEdit(parent);
     entry->setObjectName(QString::fromLatin1(name));
     entry->setGeometry(x, y, width, height);
@@ -29,8 +27,7 @@ QLineEdit* MakePinEntry(QWidget* parent, const char* name, bool digitsOnly, int 
     return entry;
 }
 
-bool ReadPinEntry(const QLineEdit* entry, PinBuffer& pin)
-{
+bool ReadPinEntry(const QLineEdit* entry, PinBuffer& pin) {
     QString text = entry->text();
     std::vector<wchar_t> chars(static_cast<size_t>(text.size()) + 1, L'\0');
     const int length = text.toWCharArray(chars.data());
@@ -40,16 +37,14 @@ bool ReadPinEntry(const QLineEdit* entry, PinBuffer& pin)
     return fits;
 }
 
-void ClearPinEntry(QLineEdit* entry)
-{
+void ClearPinEntry(QLineEdit* entry) {
     // Once the box has let go of its text, this copy is the last one and wipes the box's own buffer.
     QString text = entry->text();
     entry->clear();
     WipeString(text);
 }
 
-bool SameEntries(const QLineEdit* first, const QLineEdit* second)
-{
+bool SameEntries(const QLineEdit* first, const QLineEdit* second) {
     QString a = first->text();
     QString b = second->text();
     const bool same = a.compare(b, Qt::CaseSensitive) == 0;

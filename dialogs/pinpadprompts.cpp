@@ -5,23 +5,20 @@
 
 namespace Velna::Dlg {
 
-PinpadPrompts& PinpadPrompts::Instance()
-{
+PinpadPrompts& PinpadPrompts::Instance() {
     // Never destroyed: a prompt thread may still end after static destruction has begun.
     static PinpadPrompts* prompts = new PinpadPrompts();
     return *prompts;
 }
 
-uint32_t PinpadPrompts::Reserve()
-{
+uint32_t PinpadPrompts::Reserve() {
     std::lock_guard<std::mutex> lock(m_mutex);
     const uint32_t handle = ++m_counter;
     m_entries[handle] = Entry();
     return handle;
 }
 
-bool PinpadPrompts::BeginShowing(uint32_t wanted, uint32_t& handle, std::shared_ptr<Finished>& finished)
-{
+bool PinpadPrompts::BeginShowing(uint32_t wanted, uint32_t& handle, std::shared_ptr<Finished>& finished) {
     std::lock_guard<std::mutex> lock(m_mutex);
     auto reserved = m_entries.find(wanted);
     if (wanted != 0 && reserved != m_entries.end() && reserved->second.state == State::Reserved) {
@@ -41,8 +38,7 @@ bool PinpadPrompts::BeginShowing(uint32_t wanted, uint32_t& handle, std::shared_
     return true;
 }
 
-void PinpadPrompts::Opened(uint32_t handle, CloseHandler close)
-{
+void PinpadPrompts::Opened(uint32_t handle, CloseHandler close) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto entry = m_entries.find(handle);
@@ -57,21 +53,18 @@ void PinpadPrompts::Opened(uint32_t handle, CloseHandler close)
         close();
 }
 
-void PinpadPrompts::Finished::Set()
-{
+void PinpadPrompts::Finished::Set() {
     std::lock_guard<std::mutex> lock(mutex);
     done = true;
     changed.notify_all();
 }
 
-void PinpadPrompts::Finished::Wait()
-{
+void PinpadPrompts::Finished::Wait() {
     std::unique_lock<std::mutex> lock(mutex);
     changed.wait(lock, [this] { return done; });
 }
 
-void PinpadPrompts::Ended(uint32_t handle, const std::shared_ptr<Finished>& finished)
-{
+void PinpadPrompts::Ended(uint32_t handle, const std::shared_ptr<Finished>& finished) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto entry = m_entries.find(handle);
@@ -81,16 +74,14 @@ void PinpadPrompts::Ended(uint32_t handle, const std::shared_ptr<Finished>& fini
     finished->Set();
 }
 
-void PinpadPrompts::WaitUnlessGuiThread(const std::shared_ptr<Finished>& finished)
-{
+void PinpadPrompts::WaitUnlessGuiThread(const std::shared_ptr<Finished>& finished) {
     QCoreApplication* app = QCoreApplication::instance();
     if (app != nullptr && QThread::currentThread() == app->thread())
         return;
     finished->Wait();
 }
 
-void PinpadPrompts::Close(uint32_t handle)
-{
+void PinpadPrompts::Close(uint32_t handle) {
     CloseHandler close;
     std::shared_ptr<Finished> finished;
     {

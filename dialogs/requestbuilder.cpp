@@ -5,24 +5,19 @@
 namespace Velna::Dlg {
 namespace {
 
-DialogRequest NewRequest(DialogKind kind, DlgLanguage language)
-{
+DialogRequest NewRequest(DialogKind kind, DlgLanguage language) {
     DialogRequest request;
     request.kind = kind;
     request.language = language;
     return request;
 }
 
-bool DigitsOnly(const DlgPinInfo& info)
-{
-    return (info.flags & PIN_FLAG_DIGITS) != 0;
-}
+bool DigitsOnly(const DlgPinInfo& info) { return (info.flags & PIN_FLAG_DIGITS) != 0; }
 
 }  // namespace
 
 std::optional<DialogRequest> AskPinRequest(DlgPinOperation operation, DlgPinUsage usage, const wchar_t* pinName,
-                                           DlgPinInfo pinInfo, DlgLanguage language)
-{
+                                           DlgPinInfo pinInfo, DlgLanguage language) {
     if (operation != DLG_PIN_OP_VERIFY && operation != DLG_PIN_OP_UNBLOCK_NO_CHANGE)
         return std::nullopt;
     DialogRequest request = NewRequest(DialogKind::AskPin, language);
@@ -34,8 +29,7 @@ std::optional<DialogRequest> AskPinRequest(DlgPinOperation operation, DlgPinUsag
 }
 
 std::optional<DialogRequest> AskPinsRequest(DlgPinOperation operation, DlgPinUsage usage, const wchar_t* pinName,
-                                            DlgPinInfo pin1Info, DlgPinInfo pin2Info, DlgLanguage language)
-{
+                                            DlgPinInfo pin1Info, DlgPinInfo pin2Info, DlgLanguage language) {
     const std::optional<AskPinsSetup> setup = AskPinsPrompt(operation, usage, pinName, language);
     if (!setup)
         return std::nullopt;
@@ -50,8 +44,7 @@ std::optional<DialogRequest> AskPinsRequest(DlgPinOperation operation, DlgPinUsa
 }
 
 std::optional<DialogRequest> BadPinRequest(DlgPinUsage usage, const wchar_t* pinName, uint32_t triesLeft,
-                                           DlgLanguage language, const std::wstring& settingAtLoad)
-{
+                                           DlgLanguage language, const std::wstring& settingAtLoad) {
     if (usage == DLG_PIN_UNKNOWN && (pinName == nullptr || pinName[0] == L'\0'))
         return std::nullopt;
     const BadPinTexts texts = BadPinLines(PinName(usage, pinName, language), triesLeft, language, settingAtLoad);
@@ -63,10 +56,8 @@ std::optional<DialogRequest> BadPinRequest(DlgPinUsage usage, const wchar_t* pin
     return request;
 }
 
-std::optional<DialogRequest> PinpadInfoRequest(DlgPinOperation operation, DlgPinUsage usage,
-                                               const wchar_t* pinName, const wchar_t* message,
-                                               DlgLanguage language)
-{
+std::optional<DialogRequest> PinpadInfoRequest(DlgPinOperation operation, DlgPinUsage usage, const wchar_t* pinName,
+                                               const wchar_t* message, DlgLanguage language) {
     const std::optional<PinpadTexts> texts = PinpadPromptTexts(operation, usage, pinName, message, language);
     if (!texts)
         return std::nullopt;

@@ -19,8 +19,7 @@ std::optional<DialogRequest> AskPinsRequest(DlgPinOperation operation, DlgPinUsa
 std::optional<DialogRequest> BadPinRequest(DlgPinUsage usage, const wchar_t* pinName, uint32_t triesLeft,
                                            DlgLanguage language, const std::wstring& settingAtLoad);
 
-std::optional<DialogRequest> PinpadInfoRequest(DlgPinOperation operation, DlgPinUsage usage,
-                                               const wchar_t* pinName, const wchar_t* message,
-                                               DlgLanguage language);
+std::optional<DialogRequest> PinpadInfoRequest(DlgPinOperation operation, DlgPinUsage usage, const wchar_t* pinName,
+                                               const wchar_t* message, DlgLanguage language);
 
 }  // namespace Velna::Dlg

@@ -21,8 +21,7 @@ const QColor Win32Dialog::kErrorColour(255, 0, 0);
 // The white client area; it paints what its window draws itself.
 class Win32Dialog::ClientArea : public QWidget {
 public:
-    ClientArea(Win32Dialog* owner) : QWidget(owner), m_owner(owner)
-    {
+    ClientArea(Win32Dialog* owner) : QWidget(owner), m_owner(owner) {
         setAutoFillBackground(true);
         QPalette palette = this->palette();
         palette.setColor(QPalette::Window, Qt::white);
@@ -31,8 +30,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
+    void paintEvent(QPaintEvent*) override {
         if (m_owner->m_loggedEvents & LOG_PAINT)
             DLG_DEBUG("Processing event WM_PAINT - Mapping mode: %d", 1);  // always text mode
         QPainter painter(this);
@@ -48,21 +46,18 @@ Win32Dialog::Win32Dialog(const char* className, unsigned loggedEvents)
     : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       m_destroyLogName(className),
       m_className(className),
-      m_loggedEvents(loggedEvents)
-{
+      m_loggedEvents(loggedEvents) {
     setObjectName(QString::fromLatin1(className));
     m_client = new ClientArea(this);
 }
 
-Win32Dialog::~Win32Dialog()
-{
+Win32Dialog::~Win32Dialog() {
     if (m_loggedEvents & LOG_DESTROY)
         DLG_DEBUG("  --> %s::ProcecEvent WM_DESTROY (wParam=%X, lParam=%X)", m_destroyLogName, 0u, 0u);
     delete m_foreignParent.data();
 }
 
-bool Win32Dialog::CreateWnd(const QString& title, int clientHeight, uint64_t parentWindow)
-{
+bool Win32Dialog::CreateWnd(const QString& title, int clientHeight, uint64_t parentWindow) {
     if (m_created)
         return false;
     DLG_DEBUG("  --> Win32Dialog::CreateWnd (Parent=%llX)", static_cast<unsigned long long>(parentWindow));
@@ -84,8 +79,7 @@ bool Win32Dialog::CreateWnd(const QString& title, int clientHeight, uint64_t par
     return true;
 }
 
-QWindow* Win32Dialog::FindParentWindow(uint64_t parentWindow)
-{
+QWindow* Win32Dialog::FindParentWindow(uint64_t parentWindow) {
     if (parentWindow == 0)
         return nullptr;
     for (QWindow* window : QGuiApplication::allWindows())
@@ -96,8 +90,7 @@ QWindow* Win32Dialog::FindParentWindow(uint64_t parentWindow)
     return m_foreignParent.data();
 }
 
-void Win32Dialog::CentreOn(QWindow* parent)
-{
+void Win32Dialog::CentreOn(QWindow* parent) {
     QRect area;
     if (parent != nullptr && parent == m_foreignParent.data())
         area = ForeignWindowGeometry(parent->winId()).value_or(QRect());
@@ -110,8 +103,7 @@ void Win32Dialog::CentreOn(QWindow* parent)
     move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
 }
 
-bool Win32Dialog::DoModal()
-{
+bool Win32Dialog::DoModal() {
     if (!m_ended) {
         QEventLoop loop;
         connect(this, &Win32Dialog::dialogEnded, &loop, &QEventLoop::quit);
@@ -122,28 +114,22 @@ bool Win32Dialog::DoModal()
     return m_result != RESULT_CANCEL;
 }
 
-void Win32Dialog::ShowDialog()
-{
+void Win32Dialog::ShowDialog() {
     show();
     raise();
     activateWindow();
 }
 
-void Win32Dialog::RequestClose()
-{
-    EndDialog(DismissedResult());
-}
+void Win32Dialog::RequestClose() { EndDialog(DismissedResult()); }
 
-DialogAnswer Win32Dialog::TakeAnswer()
-{
+DialogAnswer Win32Dialog::TakeAnswer() {
     DialogAnswer answer;
     answer.outcome = DialogAnswer::Outcome::Ended;
     answer.result = m_result;
     return answer;
 }
 
-void Win32Dialog::EndDialog(int32_t result)
-{
+void Win32Dialog::EndDialog(int32_t result) {
     if (m_ended)
         return;
     m_ended = true;
@@ -152,8 +138,7 @@ void Win32Dialog::EndDialog(int32_t result)
     emit dialogEnded();
 }
 
-QFont Win32Dialog::loadFontFromResource(int points, bool bold)
-{
+QFont Win32Dialog::loadFontFromResource(int points, bool bold) {
     QString family;
     if (!DialogFontFamily(family)) {
         DlgLog(DlgLogLevel::Error, "  --> Win32Dialog::loadFontFromResource failed!");
@@ -163,21 +148,20 @@ QFont Win32Dialog::loadFontFromResource(int points, bool bold)
     return font;
 }
 
-QPushButton* Win32Dialog::MakeButton(const QString& text, const char* name, int x, int y, int width, int height)
-{
+QPushButton* Win32Dialog::MakeButton(const QString& text, const char* name, int x, int y, int width, int height) {
     auto* button = new QPushButton(text, m_client);
     button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(x, y, width, height);
     button->setFont(NormalFont());
-    button->setStyleSheet(QStringLiteral("QPushButton { background-color: rgb(214, 215, 215); border: 1px solid "
-                                         "rgb(160, 160, 160); color: black; }"
-                                         "QPushButton:focus { border: 1px solid rgb(60, 93, 188); }"
-                                         "QPushButton:disabled { color: rgb(150, 150, 150); }"));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: rgb(214, 215, 215); border: 1px solid "
+                       "rgb(160, 160, 160); color: black; }"
+                       "QPushButton:focus { border: 1px solid rgb(60, 93, 188); }"
+                       "QPushButton:disabled { color: rgb(150, 150, 150); }"));
     return button;
 }
 
-QLabel* Win32Dialog::MakeLabel(const QString& text, int x, int y, int width, int height)
-{
+QLabel* Win32Dialog::MakeLabel(const QString& text, int x, int y, int width, int height) {
     auto* label = new QLabel(text, m_client);
     label->setGeometry(x, y, width, height);
     label->setFont(NormalFont());
@@ -186,13 +170,11 @@ QLabel* Win32Dialog::MakeLabel(const QString& text, int x, int y, int width, int
     return label;
 }
 
-void Win32Dialog::LogEvent(const char* message, unsigned wParam, unsigned lParam) const
-{
+void Win32Dialog::LogEvent(const char* message, unsigned wParam, unsigned lParam) const {
     DLG_DEBUG("  --> %s::ProcecEvent %s (wParam=%X, lParam=%X)", m_className, message, wParam, lParam);
 }
 
-bool Win32Dialog::event(QEvent* event)
-{
+bool Win32Dialog::event(QEvent* event) {
     const bool active = event->type() == QEvent::WindowActivate;
     switch (event->type()) {
     case QEvent::WindowActivate:
@@ -216,8 +198,7 @@ bool Win32Dialog::event(QEvent* event)
     return QDialog::event(event);
 }
 
-void Win32Dialog::closeEvent(QCloseEvent* event)
-{
+void Win32Dialog::closeEvent(QCloseEvent* event) {
     if (m_loggedEvents & LOG_CLOSE)
         LogEvent("WM_CLOSE", 0, 0);
     // The window never closes by itself: its owner destroys it once the dialog has ended.
@@ -225,8 +206,7 @@ void Win32Dialog::closeEvent(QCloseEvent* event)
     EndDialog(DismissedResult());
 }
 
-void Win32Dialog::changeEvent(QEvent* event)
-{
+void Win32Dialog::changeEvent(QEvent* event) {
     // A minimised window might have no way back (frameless, and modal to its parent): minimising
     // dismisses the dialog.
     if (event->type() == QEvent::WindowStateChange && isMinimized()) {
@@ -237,14 +217,12 @@ void Win32Dialog::changeEvent(QEvent* event)
     QDialog::changeEvent(event);
 }
 
-void Win32Dialog::reject()
-{
+void Win32Dialog::reject() {
     // Esc, through QDialog's keyboard handling.
     EndDialog(RESULT_CANCEL);
 }
 
-void Win32Dialog::paintEvent(QPaintEvent*)
-{
+void Win32Dialog::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(QColor(100, 100, 100));
     painter.drawRect(0, 0, width() - 1, height() - 1);

@@ -7,8 +7,7 @@
 
 namespace Velna::Dlg {
 
-std::unique_ptr<Win32Dialog> CreateDialogWindow(const DialogRequest& request)
-{
+std::unique_ptr<Win32Dialog> CreateDialogWindow(const DialogRequest& request) {
     switch (request.kind) {
     case DialogKind::AskPin:
         return std::make_unique<dlgWndAskPIN>(request);

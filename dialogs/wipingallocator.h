@@ -15,21 +15,22 @@ struct WipingAllocator {
 
     WipingAllocator() = default;
     template <class U>
-    WipingAllocator(const WipingAllocator<U>&) noexcept
-    {
-    }
+    WipingAllocator(const WipingAllocator<U>&) noexcept {}
 
     T* allocate(size_t count) { return std::allocator<T>().allocate(count); }
-    void deallocate(T* data, size_t count) noexcept
-    {
+    void deallocate(T* data, size_t count) noexcept {
         WipeMemory(data, count * sizeof(T));
         std::allocator<T>().deallocate(data, count);
     }
 
     template <class U>
-    bool operator==(const WipingAllocator<U>&) const noexcept { return true; }
+    bool operator==(const WipingAllocator<U>&) const noexcept {
+        return true;
+    }
     template <class U>
-    bool operator!=(const WipingAllocator<U>&) const noexcept { return false; }
+    bool operator!=(const WipingAllocator<U>&) const noexcept {
+        return false;
+    }
 };
 
 // Bytes that may carry a PIN: wiped when the vector grows or goes.

@@ -19,8 +19,7 @@ using Reply = std::unique_ptr<T, ReplyFree>;
 
 }  // namespace
 
-std::optional<QRect> ForeignWindowGeometry(uint64_t window)
-{
+std::optional<QRect> ForeignWindowGeometry(uint64_t window) {
     if (window == 0 || window > UINT32_MAX || QGuiApplication::platformName() != QLatin1String("xcb"))
         return std::nullopt;
     // A connection of our own, to the display Qt uses, keeps Qt's connection out of this.

@@ -17,10 +17,10 @@ constexpr int kLocationLines = 1;
 
 // WINDOWS-1252 bytes.
 struct Labels {
-    const char *signedBy;
-    const char *identification;
-    const char *date;
-    const char *location;
+    const char* signedBy;
+    const char* identification;
+    const char* date;
+    const char* location;
 };
 
 const Labels kLabels[] = {
@@ -29,16 +29,14 @@ const Labels kLabels[] = {
     {"Signed by : ", "Identification doc.: ", "Date: ", "Location: "},
 };
 
-const Labels &labelsFor(int language)
-{
+const Labels& labelsFor(int language) {
     // An unknown language shows the English labels.
     return language >= languagePortuguese && language <= languageEnglish ? kLabels[language] : kLabels[languageEnglish];
 }
 
 const char kBlueText[] = "q 0.30588 0.54117 0.74509 rg\r\nBT\r\n";
 
-std::string header(const AppearanceFrame &frame)
-{
+std::string header(const AppearanceFrame& frame) {
     std::string text = "q\r\n";
     if (frame.smallLayout) {
         text += "40.5 0 0 31.5 0 0 cm\r\n/Im1 Do\r\nQ\r\n";
@@ -50,13 +48,9 @@ std::string header(const AppearanceFrame &frame)
     return text;
 }
 
-std::string oneLine(const std::string &text)
-{
-    return "(" + escapeForString(text) + ") Tj\r\n";
-}
+std::string oneLine(const std::string& text) { return "(" + escapeForString(text) + ") Tj\r\n"; }
 
-std::string rotationPrefix(const AppearanceFrame &frame)
-{
+std::string rotationPrefix(const AppearanceFrame& frame) {
     const std::string w = std::to_string(frame.width);
     const std::string h = std::to_string(frame.height);
     switch (frame.rotation) {
@@ -71,11 +65,10 @@ std::string rotationPrefix(const AppearanceFrame &frame)
     }
 }
 
-} // namespace
+}  // namespace
 
-std::string textLayerContent(const AppearanceFrame &frame, const AppearanceTexts &texts)
-{
-    const Labels &labels = labelsFor(frame.language);
+std::string textLayerContent(const AppearanceFrame& frame, const AppearanceTexts& texts) {
+    const Labels& labels = labelsFor(frame.language);
     const double width = frame.layerWidth();
     const std::string fontSize = std::to_string(kFontSize);
     std::string content = header(frame);
@@ -110,14 +103,10 @@ std::string textLayerContent(const AppearanceFrame &frame, const AppearanceTexts
     return content;
 }
 
-std::string backgroundLayerContent()
-{
-    return "% DSBlank\n";
-}
+std::string backgroundLayerContent() { return "% DSBlank\n"; }
 
-std::string outerFormContent(const AppearanceFrame &frame)
-{
+std::string outerFormContent(const AppearanceFrame& frame) {
     return rotationPrefix(frame) + "q 1 0 0 1 0 0 cm /n0 Do Q\r\nq 1 0 0 1 0 0 cm /n2 Do Q\r\n";
 }
 
-} // namespace Velna::pdfsign
+}  // namespace Velna::pdfsign

@@ -12,7 +12,7 @@ enum AppearanceLanguage { languagePortuguese = 0, languageFrench = 1, languageEn
 struct AppearanceFrame {
     int width = 0;  // the box in page space, in points
     int height = 0;
-    int rotation = 0; // page rotation: 0, 90, 180 or 270
+    int rotation = 0;  // page rotation: 0, 90, 180 or 270
     bool smallLayout = false;
     int language = languageEnglish;
 
@@ -35,9 +35,9 @@ struct AppearanceTexts {
     bool showReason = false;
 };
 
-std::string textLayerContent(const AppearanceFrame &frame, const AppearanceTexts &texts);
+std::string textLayerContent(const AppearanceFrame& frame, const AppearanceTexts& texts);
 // "% DSBlank\n": the empty background layer.
 std::string backgroundLayerContent();
-std::string outerFormContent(const AppearanceFrame &frame);
+std::string outerFormContent(const AppearanceFrame& frame);
 
-} // namespace Velna::pdfsign
+}  // namespace Velna::pdfsign

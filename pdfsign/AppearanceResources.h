@@ -10,8 +10,8 @@ namespace Velna::pdfsign {
 enum class FontStyle { regular = 0, italic = 1, bold = 2 };
 
 struct EmbeddedFont {
-    const char *postScriptName;
-    int flags; // font descriptor flags
+    const char* postScriptName;
+    int flags;  // font descriptor flags
     double italicAngle;
     int bbox[4];
     int ascent;
@@ -21,19 +21,19 @@ struct EmbeddedFont {
     // Advance widths in thousandths of the font size, indexed by WINDOWS-1252 code; 0 for control
     // and unassigned codes.
     int widths[256];
-    const unsigned char *program; // the font file, zlib-compressed
+    const unsigned char* program;  // the font file, zlib-compressed
     size_t programLength;
-    size_t programLength1; // the font file's own size
+    size_t programLength1;  // the font file's own size
 };
 
 struct EmbeddedPicture {
-    const unsigned char *bytes; // JPEG
+    const unsigned char* bytes;  // JPEG
     size_t length;
 };
 
-const EmbeddedFont &embeddedFont(FontStyle style);
+const EmbeddedFont& embeddedFont(FontStyle style);
 EmbeddedPicture builtInLogo();
 EmbeddedPicture builtInNationalCardBanner();
 EmbeddedPicture builtInResidencePermitBanner();
 
-} // namespace Velna::pdfsign
+}  // namespace Velna::pdfsign

@@ -9,9 +9,8 @@
 
 namespace Velna::pdfsign {
 
-void *reallocOrExit(void *buffer, size_t size)
-{
-    void *grown = std::realloc(buffer, size == 0 ? 1 : size);
+void* reallocOrExit(void* buffer, size_t size) {
+    void* grown = std::realloc(buffer, size == 0 ? 1 : size);
     if (!grown) {
         std::fputs("Out of memory\n", stderr);
         std::exit(1);
@@ -19,8 +18,7 @@ void *reallocOrExit(void *buffer, size_t size)
     return grown;
 }
 
-void ByteSink::skip(int64_t length)
-{
+void ByteSink::skip(int64_t length) {
     static const char zeros[4096] = {};
     while (length > 0) {
         size_t chunk = static_cast<size_t>(std::min<int64_t>(length, sizeof zeros));
@@ -29,8 +27,7 @@ void ByteSink::skip(int64_t length)
     }
 }
 
-std::string formatText(const char *format, va_list args)
-{
+std::string formatText(const char* format, va_list args) {
     va_list measure;
     va_copy(measure, args);
     const int n = std::vsnprintf(nullptr, 0, format, measure);
@@ -44,8 +41,7 @@ std::string formatText(const char *format, va_list args)
     return text;
 }
 
-void ByteSink::print(const char *format, ...)
-{
+void ByteSink::print(const char* format, ...) {
     va_list args;
     va_start(args, format);
     const std::string text = formatText(format, args);
@@ -54,31 +50,25 @@ void ByteSink::print(const char *format, ...)
 }
 
 HoleSkippingSink::HoleSkippingSink(int64_t holeStart, int64_t holeLength, size_t expectedSize)
-    : m_holeStart(holeStart), m_holeEnd(holeStart + holeLength), m_capacity(expectedSize)
-{
-    m_buffer = static_cast<unsigned char *>(reallocOrExit(nullptr, m_capacity));
+    : m_holeStart(holeStart), m_holeEnd(holeStart + holeLength), m_capacity(expectedSize) {
+    m_buffer = static_cast<unsigned char*>(reallocOrExit(nullptr, m_capacity));
 }
 
-HoleSkippingSink::~HoleSkippingSink()
-{
-    std::free(m_buffer);
-}
+HoleSkippingSink::~HoleSkippingSink() { std::free(m_buffer); }
 
-void HoleSkippingSink::append(const char *data, size_t length)
-{
+void HoleSkippingSink::append(const char* data, size_t length) {
     if (length == 0) {
         return;
     }
     if (m_capacity - m_length < length) {
         m_capacity = std::max(m_capacity * 2, m_length + length);
-        m_buffer = static_cast<unsigned char *>(reallocOrExit(m_buffer, m_capacity));
+        m_buffer = static_cast<unsigned char*>(reallocOrExit(m_buffer, m_capacity));
     }
     std::memcpy(m_buffer + m_length, data, length);
     m_length += length;
 }
 
-void HoleSkippingSink::write(const char *data, size_t length)
-{
+void HoleSkippingSink::write(const char* data, size_t length) {
     const int64_t start = m_pos;
     const int64_t end = m_pos + static_cast<int64_t>(length);
     m_pos = end;
@@ -92,16 +82,14 @@ void HoleSkippingSink::write(const char *data, size_t length)
     }
 }
 
-unsigned char *HoleSkippingSink::release()
-{
-    unsigned char *buffer = m_buffer;
+unsigned char* HoleSkippingSink::release() {
+    unsigned char* buffer = m_buffer;
     m_buffer = nullptr;
     m_length = m_capacity = 0;
     return buffer;
 }
 
-void FileSink::write(const char *data, size_t length)
-{
+void FileSink::write(const char* data, size_t length) {
     if (length == 0 || m_failed) {
         m_pos += static_cast<int64_t>(length);
         return;
@@ -112,19 +100,10 @@ void FileSink::write(const char *data, size_t length)
     m_pos += static_cast<int64_t>(length);
 }
 
-void OutStreamSink::write(const char *data, size_t length)
-{
-    m_out.write(data, length);
-}
+void OutStreamSink::write(const char* data, size_t length) { m_out.write(data, length); }
 
-int64_t OutStreamSink::pos() const
-{
-    return m_out.getPos();
-}
+int64_t OutStreamSink::pos() const { return m_out.getPos(); }
 
-bool OutStreamSink::failed() const
-{
-    return m_out.failed();
-}
+bool OutStreamSink::failed() const { return m_out.failed(); }
 
-} // namespace Velna::pdfsign
+}  // namespace Velna::pdfsign

@@ -15,15 +15,14 @@ struct HeldBytes {
     explicit HeldBytes(std::string bytes) : held(std::move(bytes)) {}
     std::string held;
 };
-} // namespace detail
+}  // namespace detail
 
 class HeldMemStream : private detail::HeldBytes, public BaseMemStream<const char> {
 public:
-    HeldMemStream(std::string bytes, Object &&dict)
-        : HeldBytes(std::move(bytes)), BaseMemStream(held.data(), 0, static_cast<Goffset>(held.size()), std::move(dict))
-    {
-    }
-    BaseStream *copy() override { return new HeldMemStream(held, dict.copy()); }
+    HeldMemStream(std::string bytes, Object&& dict)
+        : HeldBytes(std::move(bytes)),
+          BaseMemStream(held.data(), 0, static_cast<Goffset>(held.size()), std::move(dict)) {}
+    BaseStream* copy() override { return new HeldMemStream(held, dict.copy()); }
 };
 
-} // namespace Velna::pdfsign
+}  // namespace Velna::pdfsign

@@ -10,10 +10,9 @@ constexpr unsigned char kMarker = 0xFF;
 constexpr unsigned char kStartOfImage = 0xD8;
 constexpr unsigned char kStartOfScan = 0xDA;
 constexpr unsigned char kEndOfImage = 0xD9;
-constexpr unsigned char kAdobe = 0xEE; // APP14
+constexpr unsigned char kAdobe = 0xEE;  // APP14
 
-std::optional<JpegInfo> refuse(std::string *why, const char *reason)
-{
+std::optional<JpegInfo> refuse(std::string* why, const char* reason) {
     if (why) {
         *why = reason;
     }
@@ -21,26 +20,18 @@ std::optional<JpegInfo> refuse(std::string *why, const char *reason)
 }
 
 // Markers that stand alone, without a length: the restart markers and TEM.
-bool standsAlone(unsigned char marker)
-{
-    return (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01;
-}
+bool standsAlone(unsigned char marker) { return (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01; }
 
-bool isStartOfFrame(unsigned char marker)
-{
+bool isStartOfFrame(unsigned char marker) {
     // C4 (Huffman tables), C8 (reserved) and CC (arithmetic conditioning) share the range.
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
-unsigned readU16(const unsigned char *at)
-{
-    return static_cast<unsigned>(at[0]) << 8 | at[1];
-}
+unsigned readU16(const unsigned char* at) { return static_cast<unsigned>(at[0]) << 8 | at[1]; }
 
-} // namespace
+}  // namespace
 
-std::optional<JpegInfo> readJpegInfo(const unsigned char *data, size_t length, std::string *why)
-{
+std::optional<JpegInfo> readJpegInfo(const unsigned char* data, size_t length, std::string* why) {
     if (!data || length < 4 || data[0] != kMarker || data[1] != kStartOfImage) {
         return refuse(why, "not a JPEG picture");
     }
@@ -51,7 +42,7 @@ std::optional<JpegInfo> readJpegInfo(const unsigned char *data, size_t length, s
             return refuse(why, "damaged JPEG picture: a marker was expected");
         }
         while (at < length && data[at] == kMarker) {
-            ++at; // fill bytes
+            ++at;  // fill bytes
         }
         if (at >= length) {
             break;
@@ -70,7 +61,7 @@ std::optional<JpegInfo> readJpegInfo(const unsigned char *data, size_t length, s
         if (segmentLength < 2 || at + segmentLength > length) {
             return refuse(why, "damaged JPEG picture: a segment runs past its end");
         }
-        const unsigned char *segment = data + at + 2;
+        const unsigned char* segment = data + at + 2;
         const size_t segmentSize = segmentLength - 2;
         if (marker == kAdobe && segmentSize >= 12 && std::memcmp(segment, "Adobe", 5) == 0) {
             info.adobeCmyk = true;
@@ -101,4 +92,4 @@ std::optional<JpegInfo> readJpegInfo(const unsigned char *data, size_t length, s
     return refuse(why, "damaged JPEG picture: it ends before its frame header");
 }
 
-} // namespace Velna::pdfsign
+}  // namespace Velna::pdfsign

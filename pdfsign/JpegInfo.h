@@ -17,6 +17,6 @@ struct JpegInfo {
 
 // The picture's header facts, or nothing when the bytes are not a JPEG that a PDF image can hold
 // (8-bit baseline or progressive, 1, 3 or 4 components); *why then says what is wrong.
-std::optional<JpegInfo> readJpegInfo(const unsigned char *data, size_t length, std::string *why = nullptr);
+std::optional<JpegInfo> readJpegInfo(const unsigned char* data, size_t length, std::string* why = nullptr);
 
-} // namespace Velna::pdfsign
+}  // namespace Velna::pdfsign

@@ -17,28 +17,25 @@ namespace Velna::pdfsign {
 
 namespace {
 
-bool isDelimiterInName(unsigned char c)
-{
-    return c < '!' || c > '~' || std::strchr("#%()/<>[]{}", c) != nullptr;
-}
+bool isDelimiterInName(unsigned char c) { return c < '!' || c > '~' || std::strchr("#%()/<>[]{}", c) != nullptr; }
 
-Object lengthObject(int64_t length)
-{
+Object lengthObject(int64_t length) {
     if (length >= INT32_MIN && length <= INT32_MAX) {
         return Object(static_cast<int>(length));
     }
     return Object(static_cast<long long>(length));
 }
 
-} // namespace
+}  // namespace
 
-ObjectWriter::ObjectWriter(XRef &xref, const SourceFile &source, ByteSink &sink, Ref signatureRef, int signaturePadding)
-    : m_xref(xref), m_source(source), m_sink(sink), m_signatureRef(signatureRef), m_signaturePadding(signaturePadding)
-{
-}
+ObjectWriter::ObjectWriter(XRef& xref, const SourceFile& source, ByteSink& sink, Ref signatureRef, int signaturePadding)
+    : m_xref(xref),
+      m_source(source),
+      m_sink(sink),
+      m_signatureRef(signatureRef),
+      m_signaturePadding(signaturePadding) {}
 
-int64_t ObjectWriter::writeIndirect(const Object &object, Ref ref)
-{
+int64_t ObjectWriter::writeIndirect(const Object& object, Ref ref) {
     const int64_t offset = m_sink.pos();
     m_sink.print("%i %i obj ", ref.num, ref.gen);
     if (ref == m_signatureRef && object.isDict()) {
@@ -50,8 +47,7 @@ int64_t ObjectWriter::writeIndirect(const Object &object, Ref ref)
     return offset;
 }
 
-void ObjectWriter::write(const Object &object)
-{
+void ObjectWriter::write(const Object& object) {
     switch (object.getType()) {
     case objBool:
         m_sink.print("%s ", object.getBool() ? "true" : "false");
@@ -82,7 +78,7 @@ void ObjectWriter::write(const Object &object)
         break;
     case objArray: {
         m_sink.write("[", 1);
-        Array *array = object.getArray();
+        Array* array = object.getArray();
         for (int i = 0; i < array->getLength(); ++i) {
             write(array->getNF(i));
         }
@@ -117,12 +113,11 @@ void ObjectWriter::write(const Object &object)
     }
 }
 
-void ObjectWriter::writeDict(Dict *dict, bool isSignature)
-{
+void ObjectWriter::writeDict(Dict* dict, bool isSignature) {
     m_sink.write("<<", 2);
     for (int i = 0; i < dict->getLength(); ++i) {
         writeName(dict->getKey(i));
-        const Object &value = dict->getValNF(i);
+        const Object& value = dict->getValNF(i);
         if (isSignature && std::strcmp(dict->getKey(i), "Contents") == 0) {
             m_contentsOffset = m_sink.pos();
         }
@@ -134,10 +129,9 @@ void ObjectWriter::writeDict(Dict *dict, bool isSignature)
     m_sink.write(">> ", 3);
 }
 
-void ObjectWriter::writeName(const char *name)
-{
+void ObjectWriter::writeName(const char* name) {
     std::string spelled = "/";
-    for (const char *p = name; *p; ++p) {
+    for (const char* p = name; *p; ++p) {
         const unsigned char c = static_cast<unsigned char>(*p);
         if (isDelimiterInName(c)) {
             char escaped[4];
@@ -153,9 +147,8 @@ void ObjectWriter::writeName(const char *name)
 
 // Literal strings are escaped so that a reader gets the same bytes back: a carriage return inside
 // a string is read as a line end unless it is escaped, also inside UTF-16 text.
-void ObjectWriter::writeLiteralString(const GooString *text)
-{
-    const std::string &bytes = text->toStr();
+void ObjectWriter::writeLiteralString(const GooString* text) {
+    const std::string& bytes = text->toStr();
     const bool utf16 = bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE &&
                        static_cast<unsigned char>(bytes[1]) == 0xFF;
     std::string spelled = "(";
@@ -176,8 +169,7 @@ void ObjectWriter::writeLiteralString(const GooString *text)
     m_sink.write(spelled);
 }
 
-void ObjectWriter::writeHexString(const GooString *bytes)
-{
+void ObjectWriter::writeHexString(const GooString* bytes) {
     static const char digits[] = "0123456789abcdef";
     std::string spelled;
     spelled.reserve(static_cast<size_t>(bytes->getLength()) * 2 + 3);
@@ -191,9 +183,8 @@ void ObjectWriter::writeHexString(const GooString *bytes)
     m_sink.write(spelled);
 }
 
-void ObjectWriter::writeStream(Stream *stream)
-{
-    BaseStream *base = stream->getBaseStream();
+void ObjectWriter::writeStream(Stream* stream) {
+    BaseStream* base = stream->getBaseStream();
     if (base && base->getKind() == strFile) {
         writeFileStream(stream, base);
     } else if (base) {
@@ -206,8 +197,7 @@ void ObjectWriter::writeStream(Stream *stream)
 
 // Streams made in memory (appearance forms, fonts, images, cross-reference streams) go out exactly as
 // held: their /Filter stays and /Length is the number of bytes held.
-void ObjectWriter::writeMemoryStream(Stream *stream, BaseStream *base)
-{
+void ObjectWriter::writeMemoryStream(Stream* stream, BaseStream* base) {
     const int64_t length = base->getLength();
     stream->getDict()->set("Length", lengthObject(length));
     writeDict(stream->getDict(), false);
@@ -222,7 +212,7 @@ void ObjectWriter::writeMemoryStream(Stream *stream, BaseStream *base)
             if (got <= 0) {
                 break;
             }
-            m_sink.write(reinterpret_cast<const char *>(chunk.data()), static_cast<size_t>(got));
+            m_sink.write(reinterpret_cast<const char*>(chunk.data()), static_cast<size_t>(got));
             left -= got;
         }
         if (left > 0) {
@@ -236,9 +226,8 @@ void ObjectWriter::writeMemoryStream(Stream *stream, BaseStream *base)
 }
 
 // Streams of the input file are copied undecoded, as many bytes as /Length says.
-void ObjectWriter::writeFileStream(Stream *stream, BaseStream *base)
-{
-    Dict *dict = stream->getDict();
+void ObjectWriter::writeFileStream(Stream* stream, BaseStream* base) {
+    Dict* dict = stream->getDict();
     Goffset streamEnd = 0;
     if (m_xref.getStreamEnd(base->getStart(), &streamEnd)) {
         dict->set("Length", lengthObject(streamEnd - base->getStart()));
@@ -261,4 +250,4 @@ void ObjectWriter::writeFileStream(Stream *stream, BaseStream *base)
     m_sink.write("\r\nendstream\r\n", 13);
 }
 
-} // namespace Velna::pdfsign
+}  // namespace Velna::pdfsign

@@ -18,16 +18,14 @@ namespace Velna::pdfsign {
 namespace {
 
 struct FileCloser {
-    void operator()(FILE *file) const
-    {
+    void operator()(FILE* file) const {
         if (file) {
             std::fclose(file);
         }
     }
 };
 
-std::string temporaryNameFor(const std::string &path)
-{
+std::string temporaryNameFor(const std::string& path) {
     unsigned int random = 0;
     if (getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
         random = static_cast<unsigned int>(getpid()) ^ static_cast<unsigned int>(time(nullptr));
@@ -37,8 +35,7 @@ std::string temporaryNameFor(const std::string &path)
     return path + suffix;
 }
 
-int createTemporary(const std::string &path, std::string &temporary)
-{
+int createTemporary(const std::string& path, std::string& temporary) {
     for (int attempt = 0; attempt < 16; ++attempt) {
         temporary = temporaryNameFor(path);
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -49,10 +46,9 @@ int createTemporary(const std::string &path, std::string &temporary)
     return -1;
 }
 
-} // namespace
+}  // namespace
 
-int writeFileReplacing(const std::string &path, bool accessDeniedResult, const std::function<int(ByteSink &)> &produce)
-{
+int writeFileReplacing(const std::string& path, bool accessDeniedResult, const std::function<int(ByteSink&)>& produce) {
     std::string temporary;
     const int fd = path.empty() ? -1 : createTemporary(path, temporary);
     if (path.empty()) {
@@ -92,4 +88,4 @@ int writeFileReplacing(const std::string &path, bool accessDeniedResult, const s
     return result;
 }
 
-} // namespace Velna::pdfsign
+}  // namespace Velna::pdfsign

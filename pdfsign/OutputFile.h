@@ -12,6 +12,6 @@ class ByteSink;
 // produce() writes the document and returns a PDFSaveResult. The result is produce()'s, or
 // pdfSaveOpenFailed / pdfSaveAccessDenied (only when accessDeniedResult) when the file cannot be
 // created, or pdfSaveWriteFailed when writing, flushing or renaming fails.
-int writeFileReplacing(const std::string &path, bool accessDeniedResult, const std::function<int(ByteSink &)> &produce);
+int writeFileReplacing(const std::string& path, bool accessDeniedResult, const std::function<int(ByteSink&)>& produce);
 
-} // namespace Velna::pdfsign
+}  // namespace Velna::pdfsign

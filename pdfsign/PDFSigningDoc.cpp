@@ -32,30 +32,29 @@ using namespace pdfsign;
 struct PDFDoc::Impl {
     std::string fileName;
     std::unique_ptr<SourceFile> source;
-    std::unique_ptr<GooFile> file; // read by poppler; outlives the document
+    std::unique_ptr<GooFile> file;  // read by poppler; outlives the document
     std::unique_ptr<::PDFDoc> doc;
     int errorCode = pdfOpenFailed;
     bool xrefRebuilt = false;
 
-    const unsigned char *customImage = nullptr;
+    const unsigned char* customImage = nullptr;
     size_t customImageLength = 0;
-    const char *attribute1 = nullptr;
-    const char *attribute2 = nullptr;
+    const char* attribute1 = nullptr;
+    const char* attribute2 = nullptr;
     unsigned int signedVersionLen = 0;
     SigningState state;
 
-    void open(const char *ownerPassword, const char *userPassword);
+    void open(const char* ownerPassword, const char* userPassword);
     bool ok() const { return doc && doc->isOk(); }
     SigningWriter writer() { return SigningWriter(*doc, *source, fileName, state); }
     PDFWriteMode signingMode() const { return state.incremental ? writeForceIncremental : writeForceRewrite; }
     void setByteRange(int64_t contentsOffset, int64_t fileLength);
     int refusal(PDFWriteMode mode);
-    int save(ByteSink &sink, PDFWriteMode mode);
-    int saveToFile(const std::string &name, PDFWriteMode mode, bool wide);
+    int save(ByteSink& sink, PDFWriteMode mode);
+    int saveToFile(const std::string& name, PDFWriteMode mode, bool wide);
 };
 
-void PDFDoc::Impl::open(const char *ownerPassword, const char *userPassword)
-{
+void PDFDoc::Impl::open(const char* ownerPassword, const char* userPassword) {
     int failure = 0;
     source = SourceFile::open(fileName, failure);
     if (!source) {
@@ -78,111 +77,80 @@ void PDFDoc::Impl::open(const char *ownerPassword, const char *userPassword)
     if (userPassword) {
         user.emplace(userPassword);
     }
-    auto *stream = new FileStream(file.get(), 0, false, source->size(), Object(objNull));
+    auto* stream = new FileStream(file.get(), 0, false, source->size(), Object(objNull));
     doc = std::make_unique<::PDFDoc>(stream, owner, user, nullptr, [this] { xrefRebuilt = true; });
     errorCode = doc->getErrorCode();
 }
 
-PDFDoc::PDFDoc(const wchar_t *fileName, int fileNameLen, const char *ownerPassword, const char *userPassword)
-    : m_impl(std::make_unique<Impl>())
-{
+PDFDoc::PDFDoc(const wchar_t* fileName, int fileNameLen, const char* ownerPassword, const char* userPassword)
+    : m_impl(std::make_unique<Impl>()) {
     m_impl->fileName = utf32ToUtf8(fileName, fileName && fileNameLen > 0 ? static_cast<size_t>(fileNameLen) : 0);
     m_impl->open(ownerPassword, userPassword);
 }
 
-PDFDoc::PDFDoc(const char *fileName, const char *ownerPassword, const char *userPassword)
-    : m_impl(std::make_unique<Impl>())
-{
+PDFDoc::PDFDoc(const char* fileName, const char* ownerPassword, const char* userPassword)
+    : m_impl(std::make_unique<Impl>()) {
     m_impl->fileName = fileName ? fileName : "";
     m_impl->open(ownerPassword, userPassword);
 }
 
 PDFDoc::~PDFDoc() = default;
 
-bool PDFDoc::isOk() const
-{
-    return m_impl->ok();
-}
+bool PDFDoc::isOk() const { return m_impl->ok(); }
 
-int PDFDoc::getErrorCode() const
-{
-    return m_impl->errorCode;
-}
+int PDFDoc::getErrorCode() const { return m_impl->errorCode; }
 
-const std::string &PDFDoc::getFileName() const
-{
-    return m_impl->fileName;
-}
+const std::string& PDFDoc::getFileName() const { return m_impl->fileName; }
 
-int64_t PDFDoc::getFileSize() const
-{
-    return m_impl->source ? m_impl->source->size() : 0;
-}
+int64_t PDFDoc::getFileSize() const { return m_impl->source ? m_impl->source->size() : 0; }
 
-bool PDFDoc::isEncrypted() const
-{
-    return m_impl->ok() && m_impl->doc->isEncrypted();
-}
+bool PDFDoc::isEncrypted() const { return m_impl->ok() && m_impl->doc->isEncrypted(); }
 
-int PDFDoc::getNumPages()
-{
-    return m_impl->ok() ? m_impl->doc->getNumPages() : 0;
-}
+int PDFDoc::getNumPages() { return m_impl->ok() ? m_impl->doc->getNumPages() : 0; }
 
-bool PDFDoc::getPageMediaBox(int page, PDFRectangle &box)
-{
+bool PDFDoc::getPageMediaBox(int page, PDFRectangle& box) {
     if (!m_impl->ok() || page < 1 || page > m_impl->doc->getNumPages()) {
         return false;
     }
-    Page *p = m_impl->doc->getPage(page);
+    Page* p = m_impl->doc->getPage(page);
     if (!p) {
         return false;
     }
-    const ::PDFRectangle *media = p->getMediaBox();
+    const ::PDFRectangle* media = p->getMediaBox();
     box = PDFRectangle{media->x1, media->y1, media->x2, media->y2};
     return true;
 }
 
-int PDFDoc::getPageRotate(int page)
-{
+int PDFDoc::getPageRotate(int page) {
     if (!m_impl->ok() || page < 1 || page > m_impl->doc->getNumPages()) {
         return 0;
     }
-    Page *p = m_impl->doc->getPage(page);
+    Page* p = m_impl->doc->getPage(page);
     return p ? p->getRotate() : 0;
 }
 
-void PDFDoc::addPRAVAttributes(const char *attribute1, const char *attribute2)
-{
+void PDFDoc::addPRAVAttributes(const char* attribute1, const char* attribute2) {
     m_impl->attribute1 = attribute1;
     m_impl->attribute2 = attribute2;
 }
 
-bool PDFDoc::isSigned()
-{
-    return m_impl->ok() && formIsSigned(*m_impl->doc->getXRef());
-}
+bool PDFDoc::isSigned() { return m_impl->ok() && formIsSigned(*m_impl->doc->getXRef()); }
 
-bool PDFDoc::isReaderEnabled()
-{
-    return m_impl->ok() && hasUsageRights(*m_impl->doc->getXRef());
-}
+bool PDFDoc::isReaderEnabled() { return m_impl->ok() && hasUsageRights(*m_impl->doc->getXRef()); }
 
-void PDFDoc::addCustomSignatureImage(unsigned char *image, unsigned long length)
-{
+void PDFDoc::addCustomSignatureImage(unsigned char* image, unsigned long length) {
     m_impl->customImage = image;
     m_impl->customImageLength = image ? length : 0;
 }
 
-void PDFDoc::Impl::setByteRange(int64_t contentsOffset, int64_t fileLength)
-{
+void PDFDoc::Impl::setByteRange(int64_t contentsOffset, int64_t fileLength) {
     const int64_t afterHole = contentsOffset + kSignatureHoleSize;
     char spelled[128];
     const int length = std::snprintf(spelled, sizeof spelled, "/ByteRange [0 %lld %lld %lld ] ",
                                      static_cast<long long>(contentsOffset), static_cast<long long>(afterHole),
                                      static_cast<long long>(fileLength - afterHole));
-    XRef *xref = doc->getXRef();
-    Array *range = new Array(xref);
+    XRef* xref = doc->getXRef();
+    Array* range = new Array(xref);
     range->add(Object(0));
     for (int64_t value : {contentsOffset, afterHole, fileLength - afterHole}) {
         range->add(value <= INT32_MAX ? Object(static_cast<int>(value)) : Object(static_cast<long long>(value)));
@@ -196,11 +164,10 @@ void PDFDoc::Impl::setByteRange(int64_t contentsOffset, int64_t fileLength)
     state.byteRangeSet = true;
 }
 
-int PDFDoc::prepareSignature(bool incremental, const PDFRectangle *location, const char *name, const char *civilNumber,
-                             const char *locationText, const char *reason, int page, int sector, int language,
-                             bool nationalCardBanner)
-{
-    Impl &d = *m_impl;
+int PDFDoc::prepareSignature(bool incremental, const PDFRectangle* location, const char* name, const char* civilNumber,
+                             const char* locationText, const char* reason, int page, int sector, int language,
+                             bool nationalCardBanner) {
+    Impl& d = *m_impl;
     if (!d.ok()) {
         error(errInternal, -1, "prepareSignature: the document did not load");
         return pdfSignNotOpen;
@@ -216,7 +183,7 @@ int PDFDoc::prepareSignature(bool incremental, const PDFRectangle *location, con
               d.fileName.c_str());
         return pdfSignDamaged;
     }
-    Page *pageObject = page >= 1 && page <= d.doc->getNumPages() ? d.doc->getPage(page) : nullptr;
+    Page* pageObject = page >= 1 && page <= d.doc->getNumPages() ? d.doc->getPage(page) : nullptr;
     if (!pageObject) {
         error(errInternal, -1, "prepareSignature: page {0:d} does not exist", page);
         return pdfSignBadPage;
@@ -266,9 +233,8 @@ int PDFDoc::prepareSignature(bool incremental, const PDFRectangle *location, con
     return pdfSignOk;
 }
 
-unsigned long PDFDoc::getSigByteArray(unsigned char **bytes, bool incremental)
-{
-    Impl &d = *m_impl;
+unsigned long PDFDoc::getSigByteArray(unsigned char** bytes, bool incremental) {
+    Impl& d = *m_impl;
     if (bytes) {
         *bytes = nullptr;
     }
@@ -302,9 +268,8 @@ unsigned long PDFDoc::getSigByteArray(unsigned char **bytes, bool incremental)
     return 0;
 }
 
-int PDFDoc::closeSignature(const char *signatureHex)
-{
-    Impl &d = *m_impl;
+int PDFDoc::closeSignature(const char* signatureHex) {
+    Impl& d = *m_impl;
     if (!signatureHex) {
         error(errInternal, -1, "closeSignature(): Signature object is NULL!");
         d.state.closed = false;
@@ -345,18 +310,15 @@ int PDFDoc::closeSignature(const char *signatureHex)
     return pdfSignOk;
 }
 
-std::optional<std::string> PDFDoc::getOccupiedSectors(int page)
-{
+std::optional<std::string> PDFDoc::getOccupiedSectors(int page) {
     return m_impl->ok() ? occupiedSectors(*m_impl->doc, page) : std::nullopt;
 }
 
-std::vector<int64_t> PDFDoc::getByteRange()
-{
+std::vector<int64_t> PDFDoc::getByteRange() {
     return m_impl->ok() ? firstSignatureByteRange(*m_impl->doc->getXRef()) : std::vector<int64_t>();
 }
 
-int PDFDoc::getSignatureContents(unsigned char **contents)
-{
+int PDFDoc::getSignatureContents(unsigned char** contents) {
     if (!contents) {
         return 0;
     }
@@ -366,20 +328,16 @@ int PDFDoc::getSignatureContents(unsigned char **contents)
     if (!bytes || bytes->empty()) {
         return 0;
     }
-    *contents = static_cast<unsigned char *>(reallocOrExit(nullptr, bytes->size()));
+    *contents = static_cast<unsigned char*>(reallocOrExit(nullptr, bytes->size()));
     std::memcpy(*contents, bytes->data(), bytes->size());
     return static_cast<int>(bytes->size());
 }
 
-unsigned int PDFDoc::getSignedVersionLen() const
-{
-    return m_impl->signedVersionLen;
-}
+unsigned int PDFDoc::getSignedVersionLen() const { return m_impl->signedVersionLen; }
 
 // Why a save may not even start: an encrypted document that would change, or a document whose
 // signature was prepared but is not complete, which must never be saved as if it were signed.
-int PDFDoc::Impl::refusal(PDFWriteMode mode)
-{
+int PDFDoc::Impl::refusal(PDFWriteMode mode) {
     if (!ok()) {
         return pdfSaveOpenFailed;
     }
@@ -393,46 +351,40 @@ int PDFDoc::Impl::refusal(PDFWriteMode mode)
     return pdfSaveOk;
 }
 
-int PDFDoc::Impl::save(ByteSink &sink, PDFWriteMode mode)
-{
+int PDFDoc::Impl::save(ByteSink& sink, PDFWriteMode mode) {
     const WriteOutcome outcome = writer().save(sink, mode);
     if (outcome.result != pdfSaveOk) {
         return outcome.result;
     }
-    if (state.signatureMode &&
-        (outcome.contentsOffset != state.contentsOffset || outcome.length != state.fileLength)) {
+    if (state.signatureMode && (outcome.contentsOffset != state.contentsOffset || outcome.length != state.fileLength)) {
         error(errInternal, -1, "The saved file does not match the signature's byte range; the document is not saved");
         return pdfSaveSignatureIncomplete;
     }
     return pdfSaveOk;
 }
 
-int PDFDoc::Impl::saveToFile(const std::string &name, PDFWriteMode mode, bool wide)
-{
+int PDFDoc::Impl::saveToFile(const std::string& name, PDFWriteMode mode, bool wide) {
     const int refused = refusal(mode);
     if (refused != pdfSaveOk) {
         return refused;
     }
-    const int result = writeFileReplacing(name, wide, [&](ByteSink &sink) { return save(sink, mode); });
+    const int result = writeFileReplacing(name, wide, [&](ByteSink& sink) { return save(sink, mode); });
     if ((result == pdfSaveOpenFailed || result == pdfSaveAccessDenied) && wide) {
         std::fprintf(stderr, "%s \n", name.c_str());
     }
     return result;
 }
 
-int PDFDoc::saveAs(const wchar_t *fileName, PDFWriteMode mode)
-{
+int PDFDoc::saveAs(const wchar_t* fileName, PDFWriteMode mode) {
     const std::string name = utf32ToUtf8(fileName, fileName ? std::wcslen(fileName) : 0);
     return m_impl->saveToFile(name, mode, true);
 }
 
-int PDFDoc::saveAs(const char *fileName, PDFWriteMode mode)
-{
+int PDFDoc::saveAs(const char* fileName, PDFWriteMode mode) {
     return m_impl->saveToFile(fileName ? fileName : "", mode, false);
 }
 
-int PDFDoc::saveAs(OutStream *out, PDFWriteMode mode)
-{
+int PDFDoc::saveAs(OutStream* out, PDFWriteMode mode) {
     const int refused = m_impl->refusal(mode);
     if (refused != pdfSaveOk || !out) {
         return out ? refused : pdfSaveOpenFailed;
@@ -441,17 +393,15 @@ int PDFDoc::saveAs(OutStream *out, PDFWriteMode mode)
     return m_impl->save(sink, mode);
 }
 
-int PDFDoc::saveWithoutChangesAs(const char *fileName)
-{
+int PDFDoc::saveWithoutChangesAs(const char* fileName) {
     if (!m_impl->ok()) {
         return pdfSaveOpenFailed;
     }
     return writeFileReplacing(fileName ? fileName : "", false,
-                              [&](ByteSink &sink) { return m_impl->writer().copyInput(sink).result; });
+                              [&](ByteSink& sink) { return m_impl->writer().copyInput(sink).result; });
 }
 
-int PDFDoc::saveWithoutChangesAs(OutStream *out)
-{
+int PDFDoc::saveWithoutChangesAs(OutStream* out) {
     if (!m_impl->ok() || !out) {
         return pdfSaveOpenFailed;
     }
@@ -459,4 +409,4 @@ int PDFDoc::saveWithoutChangesAs(OutStream *out)
     return m_impl->writer().copyInput(sink).result;
 }
 
-} // namespace Velna
+}  // namespace Velna

@@ -44,26 +44,26 @@ enum PDFOpenError {
 enum PDFSaveResult {
     pdfSaveOk = 0,
     pdfSaveOpenFailed = 1,
-    pdfSaveDamaged = 3,             // a stream of the input file runs past its end
-    pdfSaveEncrypted = 4,           // the save would change an encrypted document
+    pdfSaveDamaged = 3,    // a stream of the input file runs past its end
+    pdfSaveEncrypted = 4,  // the save would change an encrypted document
     pdfSaveAccessDenied = 8,
-    pdfSaveWriteFailed = 10,        // a write to the output failed; the output file was removed
-    pdfSaveSignatureIncomplete = 12 // signature prepared but not (or not correctly) closed
+    pdfSaveWriteFailed = 10,         // a write to the output failed; the output file was removed
+    pdfSaveSignatureIncomplete = 12  // signature prepared but not (or not correctly) closed
 };
 
 // Results of prepareSignature and closeSignature.
 enum PDFSignResult {
     pdfSignOk = 0,
-    pdfSignNotOpen = 1,           // the document did not load
-    pdfSignEncrypted = 2,         // encrypted documents cannot be signed
-    pdfSignBadPage = 3,           // the page does not exist
-    pdfSignDamaged = 4,           // an incremental update of a file whose cross-reference was rebuilt
-    pdfSignNoPlaceholder = 5,     // the writer did not write the signature placeholder
-    pdfSignNotPrepared = 6,       // closeSignature without a successful prepareSignature
+    pdfSignNotOpen = 1,        // the document did not load
+    pdfSignEncrypted = 2,      // encrypted documents cannot be signed
+    pdfSignBadPage = 3,        // the page does not exist
+    pdfSignDamaged = 4,        // an incremental update of a file whose cross-reference was rebuilt
+    pdfSignNoPlaceholder = 5,  // the writer did not write the signature placeholder
+    pdfSignNotPrepared = 6,    // closeSignature without a successful prepareSignature
     pdfSignNullSignature = 7,
-    pdfSignTooLong = 8,           // more than 30,000 hexadecimal digits
+    pdfSignTooLong = 8,  // more than 30,000 hexadecimal digits
     pdfSignNotHexadecimal = 9,
-    pdfSignBadImage = 10,         // the custom signature picture is not a JPEG that a PDF image can hold
+    pdfSignBadImage = 10,  // the custom signature picture is not a JPEG that a PDF image can hold
 };
 
 // Size of the placeholder of /Contents: "<", 30,000 digits, ">".
@@ -73,36 +73,36 @@ constexpr int64_t kSignatureHoleSize = kSignaturePlaceholderDigits + 2;
 class PDFDoc {
 public:
     // Opens a file by its wide (UTF-32) name of fileNameLen characters.
-    PDFDoc(const wchar_t *fileName, int fileNameLen, const char *ownerPassword = nullptr,
-           const char *userPassword = nullptr);
+    PDFDoc(const wchar_t* fileName, int fileNameLen, const char* ownerPassword = nullptr,
+           const char* userPassword = nullptr);
     // Opens a file by its UTF-8 name.
-    explicit PDFDoc(const char *fileName, const char *ownerPassword = nullptr, const char *userPassword = nullptr);
+    explicit PDFDoc(const char* fileName, const char* ownerPassword = nullptr, const char* userPassword = nullptr);
     ~PDFDoc();
-    PDFDoc(const PDFDoc &) = delete;
-    PDFDoc &operator=(const PDFDoc &) = delete;
+    PDFDoc(const PDFDoc&) = delete;
+    PDFDoc& operator=(const PDFDoc&) = delete;
 
     bool isOk() const;
-    int getErrorCode() const; // PDFOpenError
-    const std::string &getFileName() const;
+    int getErrorCode() const;  // PDFOpenError
+    const std::string& getFileName() const;
     int64_t getFileSize() const;
     bool isEncrypted() const;
     int getNumPages();
     // Media box and rotation of a 1-based page; false / 0 when the page does not exist.
-    bool getPageMediaBox(int page, PDFRectangle &box);
+    bool getPageMediaBox(int page, PDFRectangle& box);
     int getPageRotate(int page);
 
     // Signing, in the order of the header comment.
-    void addPRAVAttributes(const char *attribute1, const char *attribute2);
+    void addPRAVAttributes(const char* attribute1, const char* attribute2);
     bool isSigned();
     bool isReaderEnabled();
-    void addCustomSignatureImage(unsigned char *image, unsigned long length);
+    void addCustomSignatureImage(unsigned char* image, unsigned long length);
     // language: 0 Portuguese, 1 French, 2 English. Returns a PDFSignResult.
-    int prepareSignature(bool incremental, const PDFRectangle *location, const char *name, const char *civilNumber,
-                         const char *locationText, const char *reason, int page, int sector, int language,
+    int prepareSignature(bool incremental, const PDFRectangle* location, const char* name, const char* civilNumber,
+                         const char* locationText, const char* reason, int page, int sector, int language,
                          bool nationalCardBanner);
     // Returns the number of bytes to sign (0 on failure, with *bytes null); free *bytes with free().
-    unsigned long getSigByteArray(unsigned char **bytes, bool incremental);
-    int closeSignature(const char *signatureHex); // PDFSignResult
+    unsigned long getSigByteArray(unsigned char** bytes, bool incremental);
+    int closeSignature(const char* signatureHex);  // PDFSignResult
 
     // Read-back.
     // "/SigSector" numbers of the page's signature widgets joined by ","; nothing when no such page.
@@ -110,15 +110,15 @@ public:
     // /ByteRange of the first signature field of the form; empty when there is none.
     std::vector<int64_t> getByteRange();
     // Copy (C allocator) of the first signature's /Contents bytes; returns their number, 0 when none.
-    int getSignatureContents(unsigned char **contents);
+    int getSignatureContents(unsigned char** contents);
     unsigned int getSignedVersionLen() const;
 
     // Saving; results are PDFSaveResult values.
-    int saveAs(const wchar_t *fileName, PDFWriteMode mode);
-    int saveAs(const char *fileName, PDFWriteMode mode);
-    int saveAs(OutStream *out, PDFWriteMode mode);
-    int saveWithoutChangesAs(const char *fileName);
-    int saveWithoutChangesAs(OutStream *out);
+    int saveAs(const wchar_t* fileName, PDFWriteMode mode);
+    int saveAs(const char* fileName, PDFWriteMode mode);
+    int saveAs(OutStream* out, PDFWriteMode mode);
+    int saveWithoutChangesAs(const char* fileName);
+    int saveWithoutChangesAs(OutStream* out);
 
     struct Impl;
 
@@ -126,4 +126,4 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-} // namespace Velna
+}  // namespace Velna

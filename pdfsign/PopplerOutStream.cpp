@@ -7,18 +7,11 @@
 
 namespace Velna::pdfsign {
 
-Goffset PopplerOutStream::getPos()
-{
-    return m_sink.pos();
-}
+Goffset PopplerOutStream::getPos() { return m_sink.pos(); }
 
-void PopplerOutStream::put(char c)
-{
-    m_sink.write(&c, 1);
-}
+void PopplerOutStream::put(char c) { m_sink.write(&c, 1); }
 
-void PopplerOutStream::printf(const char *format, ...)
-{
+void PopplerOutStream::printf(const char* format, ...) {
     va_list args;
     va_start(args, format);
     const std::string text = formatText(format, args);
@@ -26,4 +19,4 @@ void PopplerOutStream::printf(const char *format, ...)
     m_sink.write(text);
 }
 
-} // namespace Velna::pdfsign
+}  // namespace Velna::pdfsign

@@ -9,14 +9,14 @@ class ByteSink;
 
 class PopplerOutStream : public ::OutStream {
 public:
-    explicit PopplerOutStream(ByteSink &sink) : m_sink(sink) {}
+    explicit PopplerOutStream(ByteSink& sink) : m_sink(sink) {}
     void close() override {}
     Goffset getPos() override;
     void put(char c) override;
-    void printf(const char *format, ...) override GCC_PRINTF_FORMAT(2, 3);
+    void printf(const char* format, ...) override GCC_PRINTF_FORMAT(2, 3);
 
 private:
-    ByteSink &m_sink;
+    ByteSink& m_sink;
 };
 
-} // namespace Velna::pdfsign
+}  // namespace Velna::pdfsign

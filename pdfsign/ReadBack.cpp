@@ -10,15 +10,13 @@ namespace Velna::pdfsign {
 
 namespace {
 
-Object catalogEntry(XRef &xref, const char *key)
-{
+Object catalogEntry(XRef& xref, const char* key) {
     Object catalog = xref.getCatalog();
     return catalog.isDict() ? catalog.dictLookup(key) : Object(objNull);
 }
 
 // The /V dictionary of the first entry of /AcroForm /Fields that is a signature widget.
-Object firstSignatureValue(XRef &xref)
-{
+Object firstSignatureValue(XRef& xref) {
     Object form = catalogEntry(xref, "AcroForm");
     if (!form.isDict()) {
         return Object(objNull);
@@ -37,10 +35,9 @@ Object firstSignatureValue(XRef &xref)
     return Object(objNull);
 }
 
-} // namespace
+}  // namespace
 
-bool formIsSigned(XRef &xref)
-{
+bool formIsSigned(XRef& xref) {
     Object form = catalogEntry(xref, "AcroForm");
     if (!form.isDict()) {
         return false;
@@ -49,18 +46,16 @@ bool formIsSigned(XRef &xref)
     return flags.isInt() && (flags.getInt() & 1) != 0;
 }
 
-bool hasUsageRights(XRef &xref)
-{
+bool hasUsageRights(XRef& xref) {
     Object perms = catalogEntry(xref, "Perms");
     if (!perms.isDict()) {
         return false;
     }
-    const Object &rights = perms.dictLookupNF("UR3");
+    const Object& rights = perms.dictLookupNF("UR3");
     return !rights.isNull() && !rights.isNone();
 }
 
-std::vector<int64_t> firstSignatureByteRange(XRef &xref)
-{
+std::vector<int64_t> firstSignatureByteRange(XRef& xref) {
     Object value = firstSignatureValue(xref);
     if (!value.isDict()) {
         return {};
@@ -80,8 +75,7 @@ std::vector<int64_t> firstSignatureByteRange(XRef &xref)
     return numbers;
 }
 
-std::optional<std::string> firstSignatureContents(XRef &xref)
-{
+std::optional<std::string> firstSignatureContents(XRef& xref) {
     Object value = firstSignatureValue(xref);
     if (!value.isDict()) {
         return std::nullopt;
@@ -96,16 +90,15 @@ std::optional<std::string> firstSignatureContents(XRef &xref)
     return std::nullopt;
 }
 
-std::optional<std::string> occupiedSectors(::PDFDoc &doc, int page)
-{
+std::optional<std::string> occupiedSectors(::PDFDoc& doc, int page) {
     if (page < 1 || page > doc.getNumPages()) {
         return std::nullopt;
     }
-    Page *pageObject = doc.getPage(page);
+    Page* pageObject = doc.getPage(page);
     if (!pageObject) {
         return std::nullopt;
     }
-    XRef &xref = *doc.getXRef();
+    XRef& xref = *doc.getXRef();
     Object pageDict = xref.fetch(pageObject->getRef());
     Object annots = pageDict.isDict() ? pageDict.dictLookup("Annots") : Object(objNull);
     std::string sectors;
@@ -129,4 +122,4 @@ std::optional<std::string> occupiedSectors(::PDFDoc &doc, int page)
     return sectors;
 }
 
-} // namespace Velna::pdfsign
+}  // namespace Velna::pdfsign

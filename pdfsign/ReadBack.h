@@ -12,12 +12,12 @@ class XRef;
 
 namespace Velna::pdfsign {
 
-bool formIsSigned(XRef &xref);
-bool hasUsageRights(XRef &xref);
+bool formIsSigned(XRef& xref);
+bool hasUsageRights(XRef& xref);
 // /ByteRange of the first signature field; empty when there is none or it holds something else.
-std::vector<int64_t> firstSignatureByteRange(XRef &xref);
+std::vector<int64_t> firstSignatureByteRange(XRef& xref);
 // Bytes of the first signature field's /Contents; nothing when there is none.
-std::optional<std::string> firstSignatureContents(XRef &xref);
-std::optional<std::string> occupiedSectors(::PDFDoc &doc, int page);
+std::optional<std::string> firstSignatureContents(XRef& xref);
+std::optional<std::string> occupiedSectors(::PDFDoc& doc, int page);
 
-} // namespace Velna::pdfsign
+}  // namespace Velna::pdfsign

@@ -22,54 +22,43 @@ namespace Velna::pdfsign {
 
 namespace {
 
-Object name(const char *value)
-{
-    return Object(objName, value);
-}
+Object name(const char* value) { return Object(objName, value); }
 
-Object integerArray(XRef *xref, std::initializer_list<int> values)
-{
-    Array *array = new Array(xref);
+Object integerArray(XRef* xref, std::initializer_list<int> values) {
+    Array* array = new Array(xref);
     for (const int value : values) {
         array->add(Object(value));
     }
     return Object(array);
 }
 
-Object number(double value)
-{
+Object number(double value) {
     const int whole = static_cast<int>(value);
     return whole == value ? Object(whole) : Object(value);
 }
 
 // The text converted for the appearance; empty when nothing was given or nothing converts.
-std::string windows1252(const char *utf8)
-{
+std::string windows1252(const char* utf8) {
     return utf8 && *utf8 ? utf8ToWindows1252(utf8).value_or(std::string()) : std::string();
 }
 
-Object streamObject(Stream *stream)
-{
-    return Object(stream);
-}
+Object streamObject(Stream* stream) { return Object(stream); }
 
 // A stream over data compiled into the library, which outlives every document.
-Object staticStream(const unsigned char *bytes, size_t length, Dict *dict)
-{
+Object staticStream(const unsigned char* bytes, size_t length, Dict* dict) {
     return streamObject(
-        new MemStream(reinterpret_cast<const char *>(bytes), 0, static_cast<Goffset>(length), Object(dict)));
+        new MemStream(reinterpret_cast<const char*>(bytes), 0, static_cast<Goffset>(length), Object(dict)));
 }
 
-Ref addFont(XRef *xref, const EmbeddedFont &font)
-{
-    Dict *programDict = new Dict(xref);
+Ref addFont(XRef* xref, const EmbeddedFont& font) {
+    Dict* programDict = new Dict(xref);
     programDict->add("Filter", name("FlateDecode"));
     programDict->add("Subtype", name("OpenType"));
     programDict->add("Length", Object(static_cast<int>(font.programLength)));
     programDict->add("Length1", Object(static_cast<int>(font.programLength1)));
     const Ref program = xref->addIndirectObject(staticStream(font.program, font.programLength, programDict));
 
-    Dict *descriptor = new Dict(xref);
+    Dict* descriptor = new Dict(xref);
     descriptor->add("Type", name("FontDescriptor"));
     descriptor->add("Descent", Object(font.descent));
     descriptor->add("StemV", Object(font.stemV));
@@ -82,14 +71,14 @@ Ref addFont(XRef *xref, const EmbeddedFont &font)
     descriptor->add("FontFile3", Object(program));
     const Ref descriptorRef = xref->addIndirectObject(Object(descriptor));
 
-    Dict *dict = new Dict(xref);
+    Dict* dict = new Dict(xref);
     dict->add("Type", name("Font"));
     dict->add("Subtype", name("Type1"));
     dict->add("Encoding", name("WinAnsiEncoding"));
     dict->add("BaseFont", name(font.postScriptName));
     dict->add("FirstChar", Object(0));
     dict->add("LastChar", Object(255));
-    Array *widths = new Array(xref);
+    Array* widths = new Array(xref);
     for (const int width : font.widths) {
         widths->add(Object(width));
     }
@@ -98,8 +87,7 @@ Ref addFont(XRef *xref, const EmbeddedFont &font)
     return xref->addIndirectObject(Object(dict));
 }
 
-const char *colourSpace(int components)
-{
+const char* colourSpace(int components) {
     switch (components) {
     case 1:
         return "DeviceGray";
@@ -111,9 +99,8 @@ const char *colourSpace(int components)
 }
 
 // An image XObject of the JPEG picture, described as its headers say.
-Dict *imageDict(XRef *xref, const JpegInfo &info, size_t length)
-{
-    Dict *dict = new Dict(xref);
+Dict* imageDict(XRef* xref, const JpegInfo& info, size_t length) {
+    Dict* dict = new Dict(xref);
     dict->add("Type", name("XObject"));
     dict->add("Subtype", name("Image"));
     dict->add("ColorSpace", name(colourSpace(info.components)));
@@ -129,22 +116,19 @@ Dict *imageDict(XRef *xref, const JpegInfo &info, size_t length)
     return dict;
 }
 
-Ref addBuiltInImage(XRef *xref, const EmbeddedPicture &picture)
-{
+Ref addBuiltInImage(XRef* xref, const EmbeddedPicture& picture) {
     const JpegInfo info = readJpegInfo(picture.bytes, picture.length).value_or(JpegInfo{1, 1, 3, false});
     return xref->addIndirectObject(staticStream(picture.bytes, picture.length, imageDict(xref, info, picture.length)));
 }
 
 // The caller's picture is copied: the document may be saved after the caller let go of it.
-Ref addCustomImage(XRef *xref, const unsigned char *bytes, size_t length, const JpegInfo &info)
-{
-    std::string copy(reinterpret_cast<const char *>(bytes), length);
+Ref addCustomImage(XRef* xref, const unsigned char* bytes, size_t length, const JpegInfo& info) {
+    std::string copy(reinterpret_cast<const char*>(bytes), length);
     return xref->addIndirectObject(
         streamObject(new HeldMemStream(std::move(copy), Object(imageDict(xref, info, length)))));
 }
 
-Ref addBanner(XRef *xref, const SigningState &state, const AppearanceRequest &request)
-{
+Ref addBanner(XRef* xref, const SigningState& state, const AppearanceRequest& request) {
     if (request.image && request.imageLength > 0) {
         std::string why;
         if (const std::optional<JpegInfo> info = readJpegInfo(request.image, request.imageLength, &why)) {
@@ -152,23 +136,21 @@ Ref addBanner(XRef *xref, const SigningState &state, const AppearanceRequest &re
         }
         std::fprintf(stderr, "The signature picture is not used: %s\n", why.c_str());
     }
-    return addBuiltInImage(xref, state.nationalCardBanner ? builtInNationalCardBanner()
-                                                          : builtInResidencePermitBanner());
+    return addBuiltInImage(xref,
+                           state.nationalCardBanner ? builtInNationalCardBanner() : builtInResidencePermitBanner());
 }
 
-Object procSet(XRef *xref)
-{
-    Array *array = new Array(xref);
-    for (const char *entry : {"PDF", "Text", "ImageB", "ImageC", "ImageI"}) {
+Object procSet(XRef* xref) {
+    Array* array = new Array(xref);
+    for (const char* entry : {"PDF", "Text", "ImageB", "ImageC", "ImageI"}) {
         array->add(name(entry));
     }
     return Object(array);
 }
 
-Object references(XRef *xref, std::initializer_list<std::pair<const char *, Ref>> entries)
-{
-    Dict *dict = new Dict(xref);
-    for (const auto &[key, ref] : entries) {
+Object references(XRef* xref, std::initializer_list<std::pair<const char*, Ref>> entries) {
+    Dict* dict = new Dict(xref);
+    for (const auto& [key, ref] : entries) {
         dict->add(key, Object(ref));
     }
     return Object(dict);
@@ -176,9 +158,8 @@ Object references(XRef *xref, std::initializer_list<std::pair<const char *, Ref>
 
 enum class FormOrder { resourcesFirst, subtypeFirst };
 
-Ref addForm(XRef *xref, FormOrder order, Object &&resources, int width, int height, std::string content)
-{
-    Dict *dict = new Dict(xref);
+Ref addForm(XRef* xref, FormOrder order, Object&& resources, int width, int height, std::string content) {
+    Dict* dict = new Dict(xref);
     dict->add("Type", name("XObject"));
     if (order == FormOrder::subtypeFirst) {
         dict->add("Subtype", name("Form"));
@@ -192,16 +173,14 @@ Ref addForm(XRef *xref, FormOrder order, Object &&resources, int width, int heig
     return xref->addIndirectObject(streamObject(new HeldMemStream(std::move(content), Object(dict))));
 }
 
-} // namespace
+}  // namespace
 
-bool customPictureUsable(const unsigned char *image, size_t length, std::string &why)
-{
+bool customPictureUsable(const unsigned char* image, size_t length, std::string& why) {
     return readJpegInfo(image, length, &why).has_value();
 }
 
-void addSignatureAppearance(::PDFDoc &doc, const SigningState &state, Dict *widget, const AppearanceRequest &request)
-{
-    XRef *xref = doc.getXRef();
+void addSignatureAppearance(::PDFDoc& doc, const SigningState& state, Dict* widget, const AppearanceRequest& request) {
+    XRef* xref = doc.getXRef();
     AppearanceFrame frame;
     frame.width = request.width;
     frame.height = request.height;
@@ -247,4 +226,4 @@ void addSignatureAppearance(::PDFDoc &doc, const SigningState &state, Dict *widg
     widget->add("AP", references(xref, {{"N", outer}}));
 }
 
-} // namespace Velna::pdfsign
+}  // namespace Velna::pdfsign

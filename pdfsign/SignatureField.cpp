@@ -21,10 +21,9 @@ namespace Velna::pdfsign {
 
 namespace {
 
-constexpr int kFieldFlags = 132; // print and locked
+constexpr int kFieldFlags = 132;  // print and locked
 
-Object textString(const char *utf8)
-{
+Object textString(const char* utf8) {
     std::string text;
     if (utf8 && *utf8) {
         text = utf8ToWindows1252(utf8).value_or(std::string());
@@ -32,13 +31,9 @@ Object textString(const char *utf8)
     return Object(new GooString(text));
 }
 
-Object name(const char *value)
-{
-    return Object(objName, value);
-}
+Object name(const char* value) { return Object(objName, value); }
 
-unsigned int randomFieldNumber()
-{
+unsigned int randomFieldNumber() {
     unsigned int value = 0;
     if (getrandom(&value, sizeof value, 0) == static_cast<ssize_t>(sizeof value)) {
         return value;
@@ -48,20 +43,18 @@ unsigned int randomFieldNumber()
     return static_cast<unsigned int>(std::rand());
 }
 
-Object buildPropBuild(XRef *xref)
-{
-    Dict *app = new Dict(xref);
+Object buildPropBuild(XRef* xref) {
+    Dict* app = new Dict(xref);
     app->add("REx", Object(new GooString("1.9.8-4178")));
     app->add("Name", name("Torlanda eID Middleware"));
     app->add("OS", name("Linux"));
-    Dict *build = new Dict(xref);
+    Dict* build = new Dict(xref);
     build->add("App", Object(app));
     return Object(build);
 }
 
-Object buildSignatureDict(XRef *xref, const SignatureFieldRequest &request, const std::string &pdfDate)
-{
-    Dict *sig = new Dict(xref);
+Object buildSignatureDict(XRef* xref, const SignatureFieldRequest& request, const std::string& pdfDate) {
+    Dict* sig = new Dict(xref);
     sig->add("Type", name("Sig"));
     // 30,000 hexadecimal digits of placeholder: 15,000 zero bytes.
     sig->add("Contents", Object(objHexString, new GooString(std::string(kSignaturePlaceholderDigits / 2, '\0'))));
@@ -75,8 +68,7 @@ Object buildSignatureDict(XRef *xref, const SignatureFieldRequest &request, cons
     return Object(sig);
 }
 
-void reportWrongType(const Object &object, ObjType expected)
-{
+void reportWrongType(const Object& object, ObjType expected) {
     error(errInternal, -1, "Call to Object where the object was type {0:d}, not the expected type {1:d}",
           static_cast<int>(object.getType()), static_cast<int>(expected));
 }
@@ -85,9 +77,8 @@ enum class Appended { toIndirectArray, toDirectArray, noArray };
 
 // Appends item to the array held under key, directly or by reference; an array held by reference
 // is marked changed, a direct one changes its holder, which the caller marks.
-Appended appendToArray(XRef *xref, Object &holder, const char *key, Ref item)
-{
-    const Object &entry = holder.dictLookupNF(key);
+Appended appendToArray(XRef* xref, Object& holder, const char* key, Ref item) {
+    const Object& entry = holder.dictLookupNF(key);
     if (entry.isRef()) {
         const Ref arrayRef = entry.getRef();
         Object array = xref->fetch(arrayRef);
@@ -97,23 +88,21 @@ Appended appendToArray(XRef *xref, Object &holder, const char *key, Ref item)
             return Appended::toIndirectArray;
         }
     } else if (entry.isArray()) {
-        Object array = entry.copy(); // shares the holder's array
+        Object array = entry.copy();  // shares the holder's array
         array.arrayAdd(Object(item));
         return Appended::toDirectArray;
     }
     return Appended::noArray;
 }
 
-Object arrayOf(XRef *xref, Ref item)
-{
-    Array *array = new Array(xref);
+Object arrayOf(XRef* xref, Ref item) {
+    Array* array = new Array(xref);
     array->add(Object(item));
     return Object(array);
 }
 
 // Appends the widget to the page's /Annots, or gives the page a new array.
-bool linkIntoPage(XRef *xref, Ref pageRef, Ref widgetRef)
-{
+bool linkIntoPage(XRef* xref, Ref pageRef, Ref widgetRef) {
     Object page = xref->fetch(pageRef);
     if (!page.isDict()) {
         reportWrongType(page, objDict);
@@ -131,15 +120,13 @@ bool linkIntoPage(XRef *xref, Ref pageRef, Ref widgetRef)
 
 // A form without a usable /Fields array gets one: a field left out of it would be a signature that
 // no reader finds.
-void addToFields(XRef *xref, Object &form, Ref widgetRef)
-{
+void addToFields(XRef* xref, Object& form, Ref widgetRef) {
     if (appendToArray(xref, form, "Fields", widgetRef) == Appended::noArray) {
         form.dictSet("Fields", arrayOf(xref, widgetRef));
     }
 }
 
-bool linkIntoForm(XRef *xref, Ref widgetRef)
-{
+bool linkIntoForm(XRef* xref, Ref widgetRef) {
     Object catalog = xref->getCatalog();
     if (!catalog.isDict()) {
         reportWrongType(catalog, objDict);
@@ -171,28 +158,24 @@ bool linkIntoForm(XRef *xref, Ref widgetRef)
     return true;
 }
 
-} // namespace
+}  // namespace
 
-bool isVisible(const PDFRectangle &rect)
-{
-    return rect.x1 != 0 || rect.y1 != 0 || rect.x2 != 0 || rect.y2 != 0;
-}
+bool isVisible(const PDFRectangle& rect) { return rect.x1 != 0 || rect.y1 != 0 || rect.x2 != 0 || rect.y2 != 0; }
 
-bool addSignatureField(::PDFDoc &doc, SigningState &state, const SignatureFieldRequest &request)
-{
-    XRef *xref = doc.getXRef();
+bool addSignatureField(::PDFDoc& doc, SigningState& state, const SignatureFieldRequest& request) {
+    XRef* xref = doc.getXRef();
     state.nationalCardBanner = request.nationalCardBanner;
     const SignatureTimeTexts times = signatureTimeTexts(request.when);
 
-    const PDFRectangle &rect = request.rect;
-    Dict *widget = new Dict(xref);
+    const PDFRectangle& rect = request.rect;
+    Dict* widget = new Dict(xref);
     Object widgetObject(widget);
     widget->add("Type", name("Annot"));
     widget->add("Subtype", name("Widget"));
     widget->add("FT", name("Sig"));
     widget->add("F", Object(kFieldFlags));
     widget->add("SigSector", Object(request.sector));
-    Array *rectArray = new Array(xref);
+    Array* rectArray = new Array(xref);
     for (double coordinate : {rect.x1, rect.y1, rect.x2, rect.y2}) {
         rectArray->add(Object(coordinate));
     }
@@ -204,7 +187,7 @@ bool addSignatureField(::PDFDoc &doc, SigningState &state, const SignatureFieldR
     widget->add("T", Object(GooString::format("Signature{0:ud}", randomFieldNumber()).release()));
 
     if (visible) {
-        Page *page = doc.getPage(request.page);
+        Page* page = doc.getPage(request.page);
         AppearanceRequest appearance;
         appearance.signer = &request.signer;
         appearance.date = times.displayDate;
@@ -229,4 +212,4 @@ bool addSignatureField(::PDFDoc &doc, SigningState &state, const SignatureFieldR
     return linkIntoPage(xref, request.pageRef, widgetRef) && linkIntoForm(xref, widgetRef);
 }
 
-} // namespace Velna::pdfsign
+}  // namespace Velna::pdfsign

@@ -7,8 +7,7 @@ namespace Velna::pdfsign {
 
 namespace {
 
-std::string withOffset(const struct tm &local, const char *format)
-{
+std::string withOffset(const struct tm& local, const char* format) {
     char stamp[64];
     std::strftime(stamp, sizeof stamp, format, &local);
     // Seconds west of UTC, as the offset is counted on the other platform's runtime.
@@ -20,13 +19,12 @@ std::string withOffset(const struct tm &local, const char *format)
     return text;
 }
 
-} // namespace
+}  // namespace
 
-SignatureTimeTexts signatureTimeTexts(std::time_t when)
-{
+SignatureTimeTexts signatureTimeTexts(std::time_t when) {
     struct tm local {};
     localtime_r(&when, &local);
     return {withOffset(local, "D:%Y%m%d%H%M%S"), withOffset(local, "%Y.%m.%d %H:%M:%S")};
 }
 
-} // namespace Velna::pdfsign
+}  // namespace Velna::pdfsign

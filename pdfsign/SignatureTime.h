@@ -7,11 +7,11 @@
 namespace Velna::pdfsign {
 
 struct SignatureTimeTexts {
-    std::string pdfDate;     // D:20210203140509+01'00'
-    std::string displayDate; // 2021.02.03 14:05:09+01'00'
+    std::string pdfDate;      // D:20210203140509+01'00'
+    std::string displayDate;  // 2021.02.03 14:05:09+01'00'
 };
 
 // Local time, with its offset from UTC.
 SignatureTimeTexts signatureTimeTexts(std::time_t when);
 
-} // namespace Velna::pdfsign
+}  // namespace Velna::pdfsign

@@ -31,4 +31,4 @@ struct SigningState {
     bool closed = false;
 };
 
-} // namespace Velna::pdfsign
+}  // namespace Velna::pdfsign

@@ -21,23 +21,20 @@ namespace Velna::pdfsign {
 
 namespace {
 
-Object offsetObject(int64_t value)
-{
+Object offsetObject(int64_t value) {
     if (value >= INT32_MIN && value <= INT32_MAX) {
         return Object(static_cast<int>(value));
     }
     return Object(static_cast<long long>(value));
 }
 
-void writeTrailerEnd(ByteSink &sink, int64_t xrefOffset)
-{
+void writeTrailerEnd(ByteSink& sink, int64_t xrefOffset) {
     sink.print("startxref\r\n%lli\r\n%%%%EOF\r\n", static_cast<long long>(xrefOffset));
 }
 
 // A classic cross-reference section at xrefOffset, its trailer and the file's end.
-void writeTableSection(ByteSink &sink, ObjectWriter &writer, XRef &table, bool allEntries, const Object &trailer,
-                       int64_t xrefOffset)
-{
+void writeTableSection(ByteSink& sink, ObjectWriter& writer, XRef& table, bool allEntries, const Object& trailer,
+                       int64_t xrefOffset) {
     PopplerOutStream out(sink);
     table.writeTableToFile(&out, allEntries);
     sink.write("trailer\r\n", 9);
@@ -46,18 +43,15 @@ void writeTableSection(ByteSink &sink, ObjectWriter &writer, XRef &table, bool a
     writeTrailerEnd(sink, xrefOffset);
 }
 
-} // namespace
+}  // namespace
 
-SigningWriter::SigningWriter(::PDFDoc &doc, const SourceFile &source, const std::string &fileName,
-                             const SigningState &state)
-    : m_doc(doc), m_xref(*doc.getXRef()), m_source(source), m_fileName(fileName), m_state(state)
-{
-}
+SigningWriter::SigningWriter(::PDFDoc& doc, const SourceFile& source, const std::string& fileName,
+                             const SigningState& state)
+    : m_doc(doc), m_xref(*doc.getXRef()), m_source(source), m_fileName(fileName), m_state(state) {}
 
-bool SigningWriter::isModified() const
-{
+bool SigningWriter::isModified() const {
     for (int i = 0; i < m_xref.getNumObjects(); ++i) {
-        const XRefEntry *entry = m_xref.getEntry(i, false);
+        const XRefEntry* entry = m_xref.getEntry(i, false);
         if (entry && entry->getFlag(XRefEntry::Updated)) {
             return true;
         }
@@ -65,12 +59,11 @@ bool SigningWriter::isModified() const
     return false;
 }
 
-WriteOutcome SigningWriter::save(ByteSink &sink, PDFWriteMode mode)
-{
+WriteOutcome SigningWriter::save(ByteSink& sink, PDFWriteMode mode) {
     const bool modified = isModified();
-    Object *trailer = m_xref.getTrailerDict();
-    const bool encrypted = trailer->isDict() && !trailer->dictLookupNF("Encrypt").isNull() &&
-                           !trailer->dictLookupNF("Encrypt").isNone();
+    Object* trailer = m_xref.getTrailerDict();
+    const bool encrypted =
+        trailer->isDict() && !trailer->dictLookupNF("Encrypt").isNull() && !trailer->dictLookupNF("Encrypt").isNone();
     if (encrypted) {
         if (modified || mode != writeStandard) {
             return WriteOutcome{pdfSaveEncrypted, -1, 0};
@@ -86,16 +79,14 @@ WriteOutcome SigningWriter::save(ByteSink &sink, PDFWriteMode mode)
     return copyInput(sink);
 }
 
-WriteOutcome SigningWriter::copyInput(ByteSink &sink)
-{
+WriteOutcome SigningWriter::copyInput(ByteSink& sink) {
     WriteOutcome outcome;
     const bool copied = m_source.copyTo(sink, 0, m_source.size());
     finish(outcome, sink, !copied, -1);
     return outcome;
 }
 
-void SigningWriter::finish(WriteOutcome &outcome, ByteSink &sink, bool sourceDamaged, int64_t contentsOffset)
-{
+void SigningWriter::finish(WriteOutcome& outcome, ByteSink& sink, bool sourceDamaged, int64_t contentsOffset) {
     outcome.length = sink.pos();
     outcome.contentsOffset = contentsOffset;
     if (sink.failed()) {
@@ -105,8 +96,7 @@ void SigningWriter::finish(WriteOutcome &outcome, ByteSink &sink, bool sourceDam
     }
 }
 
-WriteOutcome SigningWriter::writeIncremental(ByteSink &sink)
-{
+WriteOutcome SigningWriter::writeIncremental(ByteSink& sink) {
     WriteOutcome outcome;
     bool damaged = !m_source.copyTo(sink, 0, m_source.size());
 
@@ -114,7 +104,7 @@ WriteOutcome SigningWriter::writeIncremental(ByteSink &sink)
     updates.add(0, 65535, 0, false);
     ObjectWriter writer(m_xref, m_source, sink, m_state.sigRef, m_state.padding);
     for (int num = 0; num < m_xref.getNumObjects(); ++num) {
-        XRefEntry *entry = m_xref.getEntry(num, false);
+        XRefEntry* entry = m_xref.getEntry(num, false);
         if (!entry || !entry->getFlag(XRefEntry::Updated)) {
             continue;
         }
@@ -139,7 +129,8 @@ WriteOutcome SigningWriter::writeIncremental(ByteSink &sink)
         Object trailer = buildTrailer(size, true, xrefOffset);
         GooString entries;
         updates.writeStreamToBuffer(&entries, trailer.getDict(), &m_xref);
-        const Object stream(static_cast<Stream *>(new MemStream(entries.c_str(), 0, entries.getLength(), std::move(trailer))));
+        const Object stream(
+            static_cast<Stream*>(new MemStream(entries.c_str(), 0, entries.getLength(), std::move(trailer))));
         writer.writeIndirect(stream, streamRef);
         writeTrailerEnd(sink, xrefOffset);
     } else {
@@ -149,8 +140,7 @@ WriteOutcome SigningWriter::writeIncremental(ByteSink &sink)
     return outcome;
 }
 
-WriteOutcome SigningWriter::writeRewrite(ByteSink &sink)
-{
+WriteOutcome SigningWriter::writeRewrite(ByteSink& sink) {
     WriteOutcome outcome;
     int major = m_doc.getPDFMajorVersion();
     int minor = m_doc.getPDFMinorVersion();
@@ -161,7 +151,7 @@ WriteOutcome SigningWriter::writeRewrite(ByteSink &sink)
     table.add(0, 65535, 0, false);
     ObjectWriter writer(m_xref, m_source, sink, m_state.sigRef, m_state.padding);
     for (int num = 1; num < m_xref.getNumObjects(); ++num) {
-        XRefEntry *entry = m_xref.getEntry(num, false);
+        XRefEntry* entry = m_xref.getEntry(num, false);
         if (!entry) {
             continue;
         }
@@ -186,10 +176,9 @@ WriteOutcome SigningWriter::writeRewrite(ByteSink &sink)
     return outcome;
 }
 
-Object SigningWriter::buildTrailer(int size, bool incremental, int64_t sizeForId)
-{
-    Object *old = m_xref.getTrailerDict();
-    Dict *trailer = new Dict(&m_xref);
+Object SigningWriter::buildTrailer(int size, bool incremental, int64_t sizeForId) {
+    Object* old = m_xref.getTrailerDict();
+    Dict* trailer = new Dict(&m_xref);
     trailer->add("Size", Object(size));
     if (m_state.signatureMode) {
         // Every save of one signature keeps the input's identifier, so that they all agree byte
@@ -210,7 +199,7 @@ Object SigningWriter::buildTrailer(int size, bool incremental, int64_t sizeForId
         trailer->add("Prev", offsetObject(previous));
     }
     if (old->isDict()) {
-        const Object &info = old->dictLookupNF("Info");
+        const Object& info = old->dictLookupNF("Info");
         if (!info.isNull() && !info.isNone()) {
             trailer->add("Info", info.copy());
         }
@@ -220,8 +209,7 @@ Object SigningWriter::buildTrailer(int size, bool incremental, int64_t sizeForId
 
 // Outside signature mode a save gets a fresh identifier: the MD5 of the time, the file name, a size
 // and the text values of the document information.
-Object SigningWriter::newDocumentId(int64_t sizeForId)
-{
+Object SigningWriter::newDocumentId(int64_t sizeForId) {
     std::string message = std::to_string(static_cast<int>(time(nullptr)));
     message += m_fileName;
     message += std::to_string(sizeForId);
@@ -237,10 +225,10 @@ Object SigningWriter::newDocumentId(int64_t sizeForId)
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int digestLength = 0;
     EVP_Digest(message.data(), message.size(), digest, &digestLength, EVP_md5(), nullptr);
-    Array *id = new Array(&m_xref);
-    id->add(Object(new GooString(reinterpret_cast<const char *>(digest), digestLength)));
-    id->add(Object(new GooString(reinterpret_cast<const char *>(digest), digestLength)));
+    Array* id = new Array(&m_xref);
+    id->add(Object(new GooString(reinterpret_cast<const char*>(digest), digestLength)));
+    id->add(Object(new GooString(reinterpret_cast<const char*>(digest), digestLength)));
     return Object(id);
 }
 
-} // namespace Velna::pdfsign
+}  // namespace Velna::pdfsign

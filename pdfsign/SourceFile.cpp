@@ -13,8 +13,7 @@
 
 namespace Velna::pdfsign {
 
-std::unique_ptr<SourceFile> SourceFile::open(const std::string &path, int &errorNumber)
-{
+std::unique_ptr<SourceFile> SourceFile::open(const std::string& path, int& errorNumber) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         errorNumber = errno;
@@ -29,13 +28,9 @@ std::unique_ptr<SourceFile> SourceFile::open(const std::string &path, int &error
     return std::unique_ptr<SourceFile>(new SourceFile(fd, static_cast<int64_t>(st.st_size)));
 }
 
-SourceFile::~SourceFile()
-{
-    ::close(m_fd);
-}
+SourceFile::~SourceFile() { ::close(m_fd); }
 
-bool SourceFile::copyTo(ByteSink &sink, int64_t offset, int64_t length) const
-{
+bool SourceFile::copyTo(ByteSink& sink, int64_t offset, int64_t length) const {
     if (offset < 0 || length < 0 || offset > m_size || length > m_size - offset) {
         return false;
     }
@@ -61,8 +56,7 @@ bool SourceFile::copyTo(ByteSink &sink, int64_t offset, int64_t length) const
     return true;
 }
 
-std::string SourceFile::read(int64_t offset, int64_t length) const
-{
+std::string SourceFile::read(int64_t offset, int64_t length) const {
     std::string bytes(static_cast<size_t>(length), '\0');
     size_t done = 0;
     while (done < bytes.size()) {
@@ -79,8 +73,7 @@ std::string SourceFile::read(int64_t offset, int64_t length) const
     return bytes;
 }
 
-int64_t SourceFile::lastStartXRef() const
-{
+int64_t SourceFile::lastStartXRef() const {
     const int64_t tailLength = std::min<int64_t>(m_size, 1024);
     const std::string tail = read(m_size - tailLength, tailLength);
     const size_t at = tail.rfind("startxref");
@@ -101,14 +94,13 @@ int64_t SourceFile::lastStartXRef() const
     return digits ? value : -1;
 }
 
-bool SourceFile::headerVersion(int &major, int &minor) const
-{
+bool SourceFile::headerVersion(int& major, int& minor) const {
     const std::string head = read(0, std::min<int64_t>(m_size, 1024));
     const size_t at = head.find("%PDF-");
     if (at == std::string::npos || at + 8 > head.size()) {
         return false;
     }
-    const char *p = head.c_str() + at + 5;
+    const char* p = head.c_str() + at + 5;
     if (p[0] < '0' || p[0] > '9' || p[1] != '.' || p[2] < '0' || p[2] > '9') {
         return false;
     }
@@ -117,4 +109,4 @@ bool SourceFile::headerVersion(int &major, int &minor) const
     return true;
 }
 
-} // namespace Velna::pdfsign
+}  // namespace Velna::pdfsign

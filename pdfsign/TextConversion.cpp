@@ -10,8 +10,7 @@ namespace Velna::pdfsign {
 
 namespace {
 
-void appendUtf8(std::string &out, char32_t c)
-{
+void appendUtf8(std::string& out, char32_t c) {
     if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
         c = 0xFFFD;
     }
@@ -34,15 +33,14 @@ void appendUtf8(std::string &out, char32_t c)
 
 class IconvHandle {
 public:
-    IconvHandle(const char *to, const char *from) : m_handle(iconv_open(to, from)) {}
-    ~IconvHandle()
-    {
+    IconvHandle(const char* to, const char* from) : m_handle(iconv_open(to, from)) {}
+    ~IconvHandle() {
         if (ok() && iconv_close(m_handle) != 0) {
             std::fprintf(stderr, "iconv_close failed: %s\n", std::strerror(errno));
         }
     }
-    IconvHandle(const IconvHandle &) = delete;
-    IconvHandle &operator=(const IconvHandle &) = delete;
+    IconvHandle(const IconvHandle&) = delete;
+    IconvHandle& operator=(const IconvHandle&) = delete;
     bool ok() const { return m_handle != reinterpret_cast<iconv_t>(-1); }
     iconv_t get() const { return m_handle; }
 
@@ -50,10 +48,9 @@ private:
     iconv_t m_handle;
 };
 
-} // namespace
+}  // namespace
 
-std::string utf32ToUtf8(const wchar_t *text, size_t length)
-{
+std::string utf32ToUtf8(const wchar_t* text, size_t length) {
     std::string out;
     out.reserve(length);
     for (size_t i = 0; i < length; ++i) {
@@ -62,10 +59,9 @@ std::string utf32ToUtf8(const wchar_t *text, size_t length)
     return out;
 }
 
-std::optional<std::string> utf8ToWindows1252(const char *text)
-{
-    const char *from = "UTF-8";
-    const char *to = "WINDOWS-1252";
+std::optional<std::string> utf8ToWindows1252(const char* text) {
+    const char* from = "UTF-8";
+    const char* to = "WINDOWS-1252";
     IconvHandle conversion(to, from);
     if (!conversion.ok()) {
         if (errno == EINVAL) {
@@ -82,9 +78,9 @@ std::optional<std::string> utf8ToWindows1252(const char *text)
     }
     // WINDOWS-1252 never takes more bytes than UTF-8.
     std::vector<char> out(inLength + 1, '\0');
-    char *in = const_cast<char *>(text);
+    char* in = const_cast<char*>(text);
     size_t inLeft = inLength;
-    char *outPtr = out.data();
+    char* outPtr = out.data();
     size_t outLeft = inLength;
     if (iconv(conversion.get(), &in, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1)) {
         const int failure = errno;
@@ -103,4 +99,4 @@ std::optional<std::string> utf8ToWindows1252(const char *text)
     return std::string(out.data(), static_cast<size_t>(outPtr - out.data()));
 }
 
-} // namespace Velna::pdfsign
+}  // namespace Velna::pdfsign

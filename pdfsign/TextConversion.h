@@ -8,10 +8,10 @@
 namespace Velna::pdfsign {
 
 // Invalid code points become U+FFFD.
-std::string utf32ToUtf8(const wchar_t *text, size_t length);
+std::string utf32ToUtf8(const wchar_t* text, size_t length);
 
 // Converts through iconv. A character that has no WINDOWS-1252 form ends the conversion: the text
 // converted so far is returned, after a message on standard error. Empty input gives nothing.
-std::optional<std::string> utf8ToWindows1252(const char *text);
+std::optional<std::string> utf8ToWindows1252(const char* text);
 
-} // namespace Velna::pdfsign
+}  // namespace Velna::pdfsign

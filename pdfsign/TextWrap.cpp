@@ -14,13 +14,9 @@ const char kEllipsis[] = "(...)";
 // Closes a line that was cut: the ellipsis, escaped, inside the line's string.
 const char kCutEnd[] = "\\(...\\)) Tj \r\n";
 
-bool isWhiteSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool isWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-std::vector<std::string> words(const std::string &text)
-{
+std::vector<std::string> words(const std::string& text) {
     std::vector<std::string> list;
     std::string word;
     for (const char c : text) {
@@ -40,8 +36,7 @@ std::vector<std::string> words(const std::string &text)
 }
 
 // The longest beginning of the word, shorter than the word itself, that is not wider than the limit.
-std::string longestProperPrefix(const std::string &word, const EmbeddedFont &font, double size, double limit)
-{
+std::string longestProperPrefix(const std::string& word, const EmbeddedFont& font, double size, double limit) {
     for (size_t length = word.size(); length-- > 0;) {
         std::string prefix = word.substr(0, length);
         if (textWidth(prefix, font, size) <= limit) {
@@ -51,10 +46,9 @@ std::string longestProperPrefix(const std::string &word, const EmbeddedFont &fon
     return std::string();
 }
 
-} // namespace
+}  // namespace
 
-double textWidth(const std::string &text, const EmbeddedFont &font, double size)
-{
+double textWidth(const std::string& text, const EmbeddedFont& font, double size) {
     double width = 0;
     for (const char c : text) {
         width += font.widths[static_cast<unsigned char>(c)] * size * 0.001;
@@ -62,8 +56,7 @@ double textWidth(const std::string &text, const EmbeddedFont &font, double size)
     return width;
 }
 
-std::string escapeForString(const std::string &text)
-{
+std::string escapeForString(const std::string& text) {
     std::string escaped;
     escaped.reserve(text.size() + 4);
     for (const char c : text) {
@@ -75,21 +68,19 @@ std::string escapeForString(const std::string &text)
     return escaped;
 }
 
-std::string wholePoints(double value)
-{
+std::string wholePoints(double value) {
     const long rounded = std::lround(value);
     return std::to_string(rounded) + ".";
 }
 
-WrappedText wrapText(const std::string &text, const EmbeddedFont &font, const WrapRequest &request)
-{
+WrappedText wrapText(const std::string& text, const EmbeddedFont& font, const WrapRequest& request) {
     const double size = request.size;
     const double ellipsis = textWidth(kEllipsis, font, size);
     const double space = textWidth(" ", font, size);
     const bool narrowFirstLine = request.firstLineWidth != 0;
 
     WrappedText wrapped;
-    std::string &out = wrapped.content;
+    std::string& out = wrapped.content;
     out = "(";
     bool lineEmpty = true;
     int line = 0;
@@ -97,7 +88,7 @@ WrappedText wrapText(const std::string &text, const EmbeddedFont &font, const Wr
     // The first break also undoes the first line's indent.
     double move = narrowFirstLine ? -(request.maxWidth - request.firstLineWidth) : 0;
 
-    auto cutHere = [&](const std::string &shown) {
+    auto cutHere = [&](const std::string& shown) {
         out += escapeForString(shown);
         out += kCutEnd;
         wrapped.lines = line + 1;
@@ -107,7 +98,7 @@ WrappedText wrapText(const std::string &text, const EmbeddedFont &font, const Wr
 
     const std::vector<std::string> list = words(text);
     for (size_t i = 0; i < list.size(); ++i) {
-        const std::string &word = list[i];
+        const std::string& word = list[i];
         const double width = textWidth(word, font, size);
         const bool lastLine = line == request.maxLines - 1;
         if (width + space + (lastLine ? ellipsis : 0) <= available) {
@@ -142,4 +133,4 @@ WrappedText wrapText(const std::string &text, const EmbeddedFont &font, const Wr
     return wrapped;
 }
 
-} // namespace Velna::pdfsign
+}  // namespace Velna::pdfsign

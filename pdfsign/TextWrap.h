@@ -8,20 +8,20 @@ namespace Velna::pdfsign {
 struct EmbeddedFont;
 
 // Width in points of WINDOWS-1252 text set in the font at the size.
-double textWidth(const std::string &text, const EmbeddedFont &font, double size);
+double textWidth(const std::string& text, const EmbeddedFont& font, double size);
 
 // The text as the inside of a content-stream string: "(", ")" and "\" get a backslash.
-std::string escapeForString(const std::string &text);
+std::string escapeForString(const std::string& text);
 
 // "51." for 51, "-51." for -51, "0." for 0: a whole number of points with a trailing point.
 std::string wholePoints(double value);
 
 struct WrapRequest {
-    double maxWidth = 0;       // width of every line
-    double size = 8;           // font size
+    double maxWidth = 0;  // width of every line
+    double size = 8;      // font size
     int maxLines = 1;
     double lineSpacing = 10;
-    double firstLineWidth = 0; // 0: the first line is maxWidth wide
+    double firstLineWidth = 0;  // 0: the first line is maxWidth wide
 };
 
 struct WrappedText {
@@ -35,6 +35,6 @@ struct WrappedText {
 // Splits the text into words at white space and sets them in lines of the request's widths, at most
 // maxLines of them. A text that does not fit ends with "(...)" on its last line; a word that is wider
 // than a whole line is cut to its longest beginning that leaves room for "(...)".
-WrappedText wrapText(const std::string &text, const EmbeddedFont &font, const WrapRequest &request);
+WrappedText wrapText(const std::string& text, const EmbeddedFont& font, const WrapRequest& request);
 
-} // namespace Velna::pdfsign
+}  // namespace Velna::pdfsign

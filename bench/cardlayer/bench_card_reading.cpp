@@ -102,8 +102,9 @@ public:
         setenv("XDG_DATA_HOME", m_dir.c_str(), 1);
     }
     ~CacheHome() {
-        nftw(m_dir.c_str(), [](const char* path, const struct stat*, int, struct FTW*) { return remove(path); }, 16,
-             FTW_DEPTH | FTW_PHYS);
+        nftw(
+            m_dir.c_str(), [](const char* path, const struct stat*, int, struct FTW*) { return remove(path); }, 16,
+            FTW_DEPTH | FTW_PHYS);
     }
     CacheHome(const CacheHome&) = delete;
     CacheHome& operator=(const CacheHome&) = delete;
@@ -120,7 +121,8 @@ void Report(const std::string& image, unsigned int chip, const std::vector<RunRe
 
     const std::vector<FileRead>& files = runs.front().files;
     unsigned long floorReads = 0;
-    std::printf("  %-14s %6s %6s %s\n", "file", "bytes", "floor", "READ BINARY per run (cold / warm memory / warm disk)");
+    std::printf("  %-14s %6s %6s %s\n", "file", "bytes", "floor",
+                "READ BINARY per run (cold / warm memory / warm disk)");
     for (const FileRead& f : files) {
         unsigned long fileFloor = (f.size + chunk - 1) / chunk;
         floorReads += fileFloor;

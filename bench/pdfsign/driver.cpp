@@ -30,16 +30,15 @@ struct Run {
     long peakKiB = 0;
 };
 
-Run measure(const std::vector<std::string> &argv)
-{
+Run measure(const std::vector<std::string>& argv) {
     Run run;
     std::fflush(stdout);
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child == 0) {
-        std::vector<char *> args;
-        for (const std::string &arg : argv) {
-            args.push_back(const_cast<char *>(arg.c_str()));
+        std::vector<char*> args;
+        for (const std::string& arg : argv) {
+            args.push_back(const_cast<char*>(arg.c_str()));
         }
         args.push_back(nullptr);
         // Keep the table readable: the tools' own diagnostics go nowhere.
@@ -62,13 +61,12 @@ Run measure(const std::vector<std::string> &argv)
 
 // Makes the document in a child process: the parent stays small, and a child forked from it for a
 // measured run starts with little memory of its own.
-bool makeDocumentApart(const std::string &path, int64_t bytes);
+bool makeDocumentApart(const std::string& path, int64_t bytes);
 
 // A document of `pages` pages, each showing an image of incompressible bytes, about `bytes` long.
-void makeDocument(const std::string &path, int64_t bytes)
-{
+void makeDocument(const std::string& path, int64_t bytes) {
     const int pages = static_cast<int>(std::max<int64_t>(1, bytes / (100 * 1024)));
-    const int side = 184; // 184 x 184 RGB: about 100 kB per image
+    const int side = 184;  // 184 x 184 RGB: about 100 kB per image
     uint64_t state = 0x9E3779B97F4A7C15ull;
     PdfBuilder pdf;
     std::string kids;
@@ -76,17 +74,17 @@ void makeDocument(const std::string &path, int64_t bytes)
         const int page = 3 + 3 * i;
         kids += std::to_string(page) + " 0 R ";
         std::string pixels(static_cast<size_t>(side) * side * 3, '\0');
-        for (char &c : pixels) {
+        for (char& c : pixels) {
             state ^= state << 13;
             state ^= state >> 7;
             state ^= state << 17;
             c = static_cast<char>(state);
         }
-        pdf.object(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents " +
-                             std::to_string(page + 1) + " 0 R /Resources << /XObject << /Im0 " +
-                             std::to_string(page + 2) + " 0 R >> >> >>");
+        pdf.object(page, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents " + std::to_string(page + 1) +
+                             " 0 R /Resources << /XObject << /Im0 " + std::to_string(page + 2) + " 0 R >> >> >>");
         pdf.stream(page + 1, "", "q 500 0 0 500 48 171 cm /Im0 Do Q");
-        pdf.stream(page + 2, "/Type /XObject /Subtype /Image /Width 184 /Height 184 /ColorSpace /DeviceRGB /BitsPerComponent 8",
+        pdf.stream(page + 2,
+                   "/Type /XObject /Subtype /Image /Width 184 /Height 184 /ColorSpace /DeviceRGB /BitsPerComponent 8",
                    pixels);
     }
     pdf.object(1, "<< /Type /Catalog /Pages 2 0 R >>")
@@ -95,8 +93,7 @@ void makeDocument(const std::string &path, int64_t bytes)
     writeFile(path, pdf.build());
 }
 
-bool makeDocumentApart(const std::string &path, int64_t bytes)
-{
+bool makeDocumentApart(const std::string& path, int64_t bytes) {
     std::fflush(stdout);
     const pid_t child = fork();
     if (child == 0) {
@@ -107,23 +104,20 @@ bool makeDocumentApart(const std::string &path, int64_t bytes)
     return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool validSignature(const std::string &path)
-{
+bool validSignature(const std::string& path) {
     const CommandResult check = runCommand("pdfsig " + quoted(path));
     return check.output.find("Signature is Valid.") != std::string::npos;
 }
 
-std::string folderOf(const char *program)
-{
+std::string folderOf(const char* program) {
     const std::string self = program;
     const size_t slash = self.rfind('/');
     return slash == std::string::npos ? "." : self.substr(0, slash);
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char** argv) {
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i) {
         sizes.push_back(std::atoi(argv[i]));
@@ -134,11 +128,12 @@ int main(int argc, char **argv)
     char selfPath[4096];
     const ssize_t selfLength = readlink("/proc/self/exe", selfPath, sizeof selfPath - 1);
     const std::string signerProgram =
-        (selfLength > 0 ? folderOf(std::string(selfPath, static_cast<size_t>(selfLength)).c_str()) : folderOf(argv[0])) +
+        (selfLength > 0 ? folderOf(std::string(selfPath, static_cast<size_t>(selfLength)).c_str())
+                        : folderOf(argv[0])) +
         "/jurn-pdfsign-bench-signer";
 
     TempDir work;
-    const SoftwareSigner &signer = SoftwareSigner::instance();
+    const SoftwareSigner& signer = SoftwareSigner::instance();
     signer.writePem(work.file("key.pem"), work.file("cert.pem"));
     signer.writePkcs12(work.file("key.p12"), "bench");
     const std::string nss = "sql:" + work.file("nss");
@@ -170,7 +165,8 @@ int main(int argc, char **argv)
         const std::string theirs = work.file("pdfsig-" + std::to_string(megabytes) + ".pdf");
 
         const Run jurn = measure({signerProgram, work.file("key.pem"), work.file("cert.pem"), input, ours});
-        const Run pdfsig = measure({"/usr/bin/pdfsig", "-nssdir", nss, "-nick", "bench", "-add-signature", "-reason", "Benchmark", input, theirs});
+        const Run pdfsig = measure({"/usr/bin/pdfsig", "-nssdir", nss, "-nick", "bench", "-add-signature", "-reason",
+                                    "Benchmark", input, theirs});
         const bool jurnValid = jurn.ok && validSignature(ours);
         const bool pdfsigValid = pdfsig.ok && validSignature(theirs);
         const double timeRatio = pdfsig.seconds > 0 ? jurn.seconds / pdfsig.seconds : 0;

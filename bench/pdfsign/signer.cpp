@@ -8,8 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-int main(int argc, char **argv)
-{
+int main(int argc, char** argv) {
     if (argc != 5) {
         std::fprintf(stderr, "usage: %s KEY.pem CERT.pem INPUT.pdf OUTPUT.pdf\n", argv[0]);
         return 2;
@@ -29,7 +28,7 @@ int main(int argc, char **argv)
                              true) != Velna::pdfSignOk) {
         return 4;
     }
-    unsigned char *bytes = nullptr;
+    unsigned char* bytes = nullptr;
     const unsigned long length = doc.getSigByteArray(&bytes, incremental);
     if (!bytes) {
         return 5;
@@ -39,7 +38,8 @@ int main(int argc, char **argv)
     if (doc.closeSignature(hex.c_str()) != Velna::pdfSignOk) {
         return 6;
     }
-    return doc.saveAs(argv[4], incremental ? Velna::writeForceIncremental : Velna::writeForceRewrite) == Velna::pdfSaveOk
+    return doc.saveAs(argv[4], incremental ? Velna::writeForceIncremental : Velna::writeForceRewrite) ==
+                   Velna::pdfSaveOk
                ? 0
                : 7;
 }

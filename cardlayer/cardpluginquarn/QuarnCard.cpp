@@ -27,7 +27,8 @@ bool AtrIs(const CByteArray& oATR, const unsigned char* atr, unsigned long len) 
 }  // namespace
 
 unsigned int QuarnChipVersion(const CByteArray& oATR) {
-    return AtrIs(oATR, ATR_CHIP1_VOB, sizeof(ATR_CHIP1_VOB)) || AtrIs(oATR, ATR_CHIP1_KAL, sizeof(ATR_CHIP1_KAL)) ? 1 : 0;
+    return AtrIs(oATR, ATR_CHIP1_VOB, sizeof(ATR_CHIP1_VOB)) || AtrIs(oATR, ATR_CHIP1_KAL, sizeof(ATR_CHIP1_KAL)) ? 1
+                                                                                                                  : 0;
 }
 
 CQuarnCard::CQuarnCard(tCardHandle hCard, unsigned long ulProtocol, CContext* poContext, const CByteArray& oATR,

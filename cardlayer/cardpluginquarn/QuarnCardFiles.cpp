@@ -124,8 +124,8 @@ CByteArray CQuarnCard::RootCAPubKey() {
     if (m_cardType > CARD_KAL)
         throw CMWException(VELNA_ERR_CARDTYPE_UNKNOWN, __FILE__, __LINE__);
     // GET DATA of the root CA key (reference 44): modulus (81), then exponent (82).
-    unsigned char cmd[] = {0x00, 0xCB, 0x00, 0xFF, 0x0A, 0xB6, 0x03, 0x83, 0x01, 0x44,
-                           0x7F, 0x49, 0x02, 0x81, 0x00, 0x00};
+    unsigned char cmd[] = {0x00, 0xCB, 0x00, 0xFF, 0x0A, 0xB6, 0x03, 0x83,
+                           0x01, 0x44, 0x7F, 0x49, 0x02, 0x81, 0x00, 0x00};
     try {
         CByteArray oModulus = SendAPDU(CByteArray(cmd, sizeof(cmd)));
         getSW12(oModulus, 0x9000);
@@ -137,7 +137,8 @@ CByteArray CQuarnCard::RootCAPubKey() {
         oModulus.Append(oExponent);
         return oModulus;
     } catch (const CMWException& e) {
-        CardLayerLog(CL_ERROR, "Error in RootCAPubKey: Specific error code: %08x", static_cast<unsigned int>(e.GetError()));
+        CardLayerLog(CL_ERROR, "Error in RootCAPubKey: Specific error code: %08x",
+                     static_cast<unsigned int>(e.GetError()));
         throw;
     }
 }

@@ -79,10 +79,14 @@ private:
 
 DlgPinOperation DialogOperation(tPinOperation operation) {
     switch (operation) {
-    case PIN_OP_VERIFY: return DLG_PIN_OP_VERIFY;
-    case PIN_OP_CHANGE: return DLG_PIN_OP_CHANGE;
-    case PIN_OP_UNBLOCK: return DLG_PIN_OP_UNBLOCK_CHANGE;
-    case PIN_OP_UNBLOCK_NO_PUK: return DLG_PIN_OP_UNBLOCK_CHANGE_NO_PUK;
+    case PIN_OP_VERIFY:
+        return DLG_PIN_OP_VERIFY;
+    case PIN_OP_CHANGE:
+        return DLG_PIN_OP_CHANGE;
+    case PIN_OP_UNBLOCK:
+        return DLG_PIN_OP_UNBLOCK_CHANGE;
+    case PIN_OP_UNBLOCK_NO_PUK:
+        return DLG_PIN_OP_UNBLOCK_CHANGE_NO_PUK;
     }
     throw CMWException(VELNA_ERR_PIN_OPERATION, __FILE__, __LINE__);
 }
@@ -171,7 +175,8 @@ bool CQuarnCard::unlockPIN(const tPin& pin, const tPin* /*puk*/, const char* psz
             triesLeft = PUK_TRIES;
         return bResult;
     } catch (const CMWException& e) {
-        CardLayerLog(CL_ERROR, "Error in unlockPIN: Specific error code: %08x", static_cast<unsigned int>(e.GetError()));
+        CardLayerLog(CL_ERROR, "Error in unlockPIN: Specific error code: %08x",
+                     static_cast<unsigned int>(e.GetError()));
         throw;
     }
 }

@@ -17,11 +17,16 @@ namespace {
 // anything else (a whole DigestInfo) it signs as given.
 unsigned char MseAlgorithm(unsigned long ulInputLen) {
     switch (ulInputLen) {
-    case 20: return 0x12;  // SHA-1
-    case 32: return 0x42;  // SHA-256
-    case 48: return 0x52;  // SHA-384
-    case 64: return 0x62;  // SHA-512
-    default: return 0x02;
+    case 20:
+        return 0x12;  // SHA-1
+    case 32:
+        return 0x42;  // SHA-256
+    case 48:
+        return 0x52;  // SHA-384
+    case 64:
+        return 0x62;  // SHA-512
+    default:
+        return 0x02;
     }
 }
 
@@ -79,7 +84,8 @@ CByteArray CQuarnCard::ComputeSignature(const CByteArray& oData) {
     return oResp;
 }
 
-CByteArray CQuarnCard::SignInternal(const tPrivKey& key, unsigned long algo, const CByteArray& oData, const tPin* pPin) {
+CByteArray CQuarnCard::SignInternal(const tPrivKey& key, unsigned long algo, const CByteArray& oData,
+                                    const tPin* pPin) {
     CTransactionGuard oTransaction(this);
     m_ucCLA = 0x00;
     CardLayerLog(CL_DEBUG, "CQuarnCard::SignInternal called with algoID=%02lx and data length=%lu", algo, oData.Size());

@@ -106,11 +106,11 @@ inline tPin MakePin(const std::string& label, unsigned long id, unsigned long re
     tPin pin;
     pin.bValid = true;
     pin.csLabel = label;
-    pin.ulObjectFlags = 0x3;   // private, modifiable
+    pin.ulObjectFlags = 0x3;  // private, modifiable
     pin.ulAuthID = 0;
     pin.ulID = id;
-    pin.ulPinFlags = 0x230;   // needs-padding, local, initialized
-    pin.ulPinType = 1;        // ascii-numeric
+    pin.ulPinFlags = 0x230;  // needs-padding, local, initialized
+    pin.ulPinType = 1;       // ascii-numeric
     pin.ulMinLen = 4;
     pin.ulStoredLen = 8;
     pin.ulMaxLen = 8;
@@ -122,12 +122,12 @@ inline tPin MakePin(const std::string& label, unsigned long id, unsigned long re
 }
 
 inline Bytes PinObject(const tPin& pin) {
-    return Seq({Seq({Utf8(pin.csLabel), Bits(pin.ulObjectFlags)}),
-                Seq({Tlv({0x04}, {static_cast<unsigned char>(pin.ulID)})}),
-                Tlv({0xA1}, Seq({Bits(pin.ulPinFlags), Tlv({0x0A}, {static_cast<unsigned char>(pin.ulPinType)}),
-                                 Int(pin.ulMinLen), Int(pin.ulStoredLen), Int(pin.ulMaxLen),
-                                 Tlv({0x80}, {static_cast<unsigned char>(pin.ulPinRef)}),
-                                 Tlv({0x04}, {pin.ucPadChar}), Path(pin.csPath)}))});
+    return Seq(
+        {Seq({Utf8(pin.csLabel), Bits(pin.ulObjectFlags)}), Seq({Tlv({0x04}, {static_cast<unsigned char>(pin.ulID)})}),
+         Tlv({0xA1},
+             Seq({Bits(pin.ulPinFlags), Tlv({0x0A}, {static_cast<unsigned char>(pin.ulPinType)}), Int(pin.ulMinLen),
+                  Int(pin.ulStoredLen), Int(pin.ulMaxLen), Tlv({0x80}, {static_cast<unsigned char>(pin.ulPinRef)}),
+                  Tlv({0x04}, {pin.ucPadChar}), Path(pin.csPath)}))});
 }
 
 inline tCert MakeCert(const std::string& label, unsigned long id, bool authority, const std::string& path) {
@@ -146,8 +146,7 @@ inline Bytes CertObject(const tCert& cert) {
                                  Tlv({0x01}, {static_cast<unsigned char>(cert.bAuthority ? 0xFF : 0x00)})});
     if (cert.bImplicitTrust)
         classAttributes = Cat({classAttributes, Tlv({0xA3}, Tlv({0x01}, {0xFF}))});
-    return Seq({Seq({Utf8(cert.csLabel)}), Tlv({0x30}, classAttributes),
-                Tlv({0xA1}, Seq({Path(cert.csPath)}))});
+    return Seq({Seq({Utf8(cert.csLabel)}), Tlv({0x30}, classAttributes), Tlv({0xA1}, Seq({Path(cert.csPath)}))});
 }
 
 inline tPrivKey MakeKey(const std::string& label, unsigned long authId, unsigned long id, unsigned long usage,
@@ -168,10 +167,11 @@ inline tPrivKey MakeKey(const std::string& label, unsigned long authId, unsigned
 }
 
 inline Bytes KeyObject(const tPrivKey& key) {
-    return Seq({Seq({Utf8(key.csLabel), Bits(key.ulObjectFlags), Tlv({0x04}, {static_cast<unsigned char>(key.ulAuthID)})}),
-                Seq({Tlv({0x04}, {static_cast<unsigned char>(key.ulID)}), Bits(key.ulKeyUsageFlags),
-                     Bits(key.ulKeyAccessFlags), Int(key.ulKeyRef)}),
-                Tlv({0xA1}, Seq({Path(key.csPath), Int(key.ulKeyLenBytes * 8)}))});
+    return Seq(
+        {Seq({Utf8(key.csLabel), Bits(key.ulObjectFlags), Tlv({0x04}, {static_cast<unsigned char>(key.ulAuthID)})}),
+         Seq({Tlv({0x04}, {static_cast<unsigned char>(key.ulID)}), Bits(key.ulKeyUsageFlags),
+              Bits(key.ulKeyAccessFlags), Int(key.ulKeyRef)}),
+         Tlv({0xA1}, Seq({Path(key.csPath), Int(key.ulKeyLenBytes * 8)}))});
 }
 
 // The files of a card of chip version 0 or 1. Chip 1 keeps its keys under references with 0x80 set,
@@ -188,8 +188,7 @@ inline tCardP15 NationalCardP15(int chipVersion) {
     card.pins = {MakePin("Authentication PIN", 1, 0x81, pinPath), MakePin("Signature PIN", 2, 0x82, pinPath)};
     card.certs = {MakeCert("Authentication Certificate", 0x45, false, "3F005F00EF09"),
                   MakeCert("Signature Certificate", 0x46, false, "3F005F00EF08"),
-                  MakeCert("Citizen CA", 0x52, true, "3F005F00EF10"),
-                  MakeCert("Root CA", 0x51, true, "3F005F00EF11")};
+                  MakeCert("Citizen CA", 0x52, true, "3F005F00EF10"), MakeCert("Root CA", 0x51, true, "3F005F00EF11")};
     card.keys = {MakeKey("Authentication Key", 0x81, 0x45, 0x22, chip1 ? 0x81 : 0x01, "3F005F00"),
                  MakeKey("Signature Key", 0x82, 0x46, 0x204, chip1 ? 0x82 : 0x02, "3F005F00")};
 

@@ -78,7 +78,8 @@ protected:
         control->insert(ImagePath(card));
         WaitForCard(true);
         unsigned long protocol = 0;
-        const tCardHandle hCard = context.m_oPCSC.Connect(pcscName, PCSC_SHARE_SHARED, PCSC_PROTOCOL_T0_OR_T1, &protocol);
+        const tCardHandle hCard =
+            context.m_oPCSC.Connect(pcscName, PCSC_SHARE_SHARED, PCSC_PROTOCOL_T0_OR_T1, &protocol);
         EXPECT_NE(0u, hCard);
         pinpad = std::make_unique<CPinpad>(&context, pcscName);
         pinpad->Init(hCard);

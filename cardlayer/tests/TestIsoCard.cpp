@@ -49,7 +49,8 @@ CByteArray TestIsoCard::ReadUncachedFile(const std::string& csPath, unsigned lon
     unsigned long ulPos = ulOffset;
     while (oData.Size() < ulMaxLen) {
         unsigned long ulWant = std::min<unsigned long>(CHUNK, ulMaxLen - oData.Size());
-        CByteArray oResp = SendAPDU(0xB0, static_cast<unsigned char>(ulPos >> 8), static_cast<unsigned char>(ulPos), ulWant);
+        CByteArray oResp =
+            SendAPDU(0xB0, static_cast<unsigned char>(ulPos >> 8), static_cast<unsigned char>(ulPos), ulWant);
         unsigned long ulSW = getSW12(oResp);
         if (ulSW == 0x6B00 && ulPos > ulOffset)
             break;  // the end of the file

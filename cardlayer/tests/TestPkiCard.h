@@ -69,11 +69,11 @@ public:
         case PIN_OP_CHANGE:
         case PIN_OP_UNBLOCK:
         case PIN_OP_UNBLOCK_NO_PUK:
-            ret = CPinDialogs::Current().AskPins(operation == PIN_OP_CHANGE   ? DLG_PIN_OP_CHANGE
+            ret = CPinDialogs::Current().AskPins(operation == PIN_OP_CHANGE    ? DLG_PIN_OP_CHANGE
                                                  : operation == PIN_OP_UNBLOCK ? DLG_PIN_OP_UNBLOCK_CHANGE
                                                                                : DLG_PIN_OP_UNBLOCK_CHANGE_NO_PUK,
-                                                 PinUsage2Dlg(pin, pKey), name.c_str(), info, first, 17, info,
-                                                 second, 17, wndGeometry);
+                                                 PinUsage2Dlg(pin, pKey), name.c_str(), info, first, 17, info, second,
+                                                 17, wndGeometry);
             break;
         default:
             throw CMWException(VELNA_ERR_PIN_OPERATION, __FILE__, __LINE__);

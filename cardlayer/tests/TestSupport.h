@@ -60,8 +60,9 @@ public:
         setenv("XDG_DATA_HOME", m_dataHome.c_str(), 1);
     }
     ~TempDataHome() {
-        nftw(m_root.c_str(), [](const char* path, const struct stat*, int, struct FTW*) { return remove(path); }, 16,
-             FTW_DEPTH | FTW_PHYS);
+        nftw(
+            m_root.c_str(), [](const char* path, const struct stat*, int, struct FTW*) { return remove(path); }, 16,
+            FTW_DEPTH | FTW_PHYS);
     }
     TempDataHome(const TempDataHome&) = delete;
     TempDataHome& operator=(const TempDataHome&) = delete;

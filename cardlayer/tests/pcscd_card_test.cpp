@@ -144,7 +144,8 @@ TEST_F(CardCache, DerTailPolicyChecksTheCard) {
     std::vector<std::string> commands = bench.Commands(0);
     ASSERT_EQ(ReadBinaryCount(commands), 1u) << "only the 16-byte comparison";
     unsigned long ulTotal = cert.GetByte(2) * 256UL + cert.GetByte(3) + 4;
-    auto rb = std::find_if(commands.begin(), commands.end(), [](const std::string& c) { return c.compare(0, 4, "00B0") == 0; });
+    auto rb = std::find_if(commands.begin(), commands.end(),
+                           [](const std::string& c) { return c.compare(0, 4, "00B0") == 0; });
     char expected[16];
     snprintf(expected, sizeof(expected), "00B0%04lX10", ulTotal - 16);
     EXPECT_EQ(*rb, expected);

@@ -18,8 +18,9 @@ const std::string NAME = "0123456789ABCDEF_3F005F00EF02.bin";
 
 std::vector<unsigned char> DiskFile(unsigned char format, const std::vector<unsigned char>& content) {
     uint32_t crc = Crc32(content.data(), content.size());
-    std::vector<unsigned char> file = {format, static_cast<unsigned char>(crc >> 24), static_cast<unsigned char>(crc >> 16),
-                                       static_cast<unsigned char>(crc >> 8), static_cast<unsigned char>(crc)};
+    std::vector<unsigned char> file = {format, static_cast<unsigned char>(crc >> 24),
+                                       static_cast<unsigned char>(crc >> 16), static_cast<unsigned char>(crc >> 8),
+                                       static_cast<unsigned char>(crc)};
     file.resize(18, 0);
     file.insert(file.end(), content.begin(), content.end());
     return file;
@@ -227,8 +228,10 @@ TEST(CacheMemory, SlicesOfACachedContent) {
     EXPECT_TRUE(tail.Equals(Bytes({41, 42, 43, 44, 45, 46, 47, 48, 49, 50})));
     EXPECT_TRUE(cache.GetFile(NAME, found, fromDisk, 10, 3).Equals(Bytes({11, 12, 13})));
     EXPECT_EQ(cache.GetFile(NAME, found, fromDisk, 50, 3).Size(), 0u);
-    ExpectError(VELNA_ERR_PARAM_RANGE, [&] { cache.GetFile(NAME, found, fromDisk, 100, 3); }, "offset beyond");
-    ExpectError(VELNA_ERR_PARAM_RANGE, [&] { cache.GetFile(NAME, found, fromDisk, 51); }, "offset just beyond");
+    ExpectError(
+        VELNA_ERR_PARAM_RANGE, [&] { cache.GetFile(NAME, found, fromDisk, 100, 3); }, "offset beyond");
+    ExpectError(
+        VELNA_ERR_PARAM_RANGE, [&] { cache.GetFile(NAME, found, fromDisk, 51); }, "offset just beyond");
 }
 
 TEST(CacheMemory, DiskHitGoesIntoMemoryOnlyWhenAsked) {

@@ -296,9 +296,12 @@ TEST(CardHelpers, Hex2Byte) {
     EXPECT_EQ(card.Hex2Byte("3F00", 0), 0x3F);
     EXPECT_EQ(card.Hex2Byte("3F00", 1), 0x00);
     EXPECT_EQ(card.Hex2Byte("a0fF", 1), 0xFF);
-    ExpectError(VELNA_ERR_BAD_PATH, [&] { card.Hex2Byte("G1", 0); }, "G");
-    ExpectError(VELNA_ERR_BAD_PATH, [&] { card.Hex2Byte("3F0", 1); }, "half a byte");
-    ExpectError(VELNA_ERR_BAD_PATH, [&] { card.Hex2Byte("3F00", 2); }, "past the end");
+    ExpectError(
+        VELNA_ERR_BAD_PATH, [&] { card.Hex2Byte("G1", 0); }, "G");
+    ExpectError(
+        VELNA_ERR_BAD_PATH, [&] { card.Hex2Byte("3F0", 1); }, "half a byte");
+    ExpectError(
+        VELNA_ERR_BAD_PATH, [&] { card.Hex2Byte("3F00", 2); }, "past the end");
     EXPECT_TRUE(card.IsDigit('0'));
     EXPECT_TRUE(card.IsDigit('9'));
     EXPECT_FALSE(card.IsDigit('a'));
@@ -307,8 +310,10 @@ TEST(CardHelpers, Hex2Byte) {
 TEST(CardHelpers, GetSW12) {
     CContext context;
     BareCard card(&context);
-    ExpectError(VELNA_ERR_CARD_COMM, [&] { card.getSW12(Hex("90")); }, "one byte");
-    ExpectError(VELNA_ERR_CARD_COMM, [&] { card.getSW12(CByteArray()); }, "no byte");
+    ExpectError(
+        VELNA_ERR_CARD_COMM, [&] { card.getSW12(Hex("90")); }, "one byte");
+    ExpectError(
+        VELNA_ERR_CARD_COMM, [&] { card.getSW12(CByteArray()); }, "no byte");
     ExpectError(VELNA_ERR_FILE_NOT_FOUND, [&] { card.getSW12(Hex("6A82"), 0x9000); });
     EXPECT_EQ(card.getSW12(Hex("6A82")), 0x6A82u);
     EXPECT_EQ(card.getSW12(Hex("01029000"), 0x9000), 0x9000u);

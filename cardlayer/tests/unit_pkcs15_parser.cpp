@@ -175,9 +175,9 @@ TEST(Pkcs15Parser, OdfSlotsByContextTag) {
 
     // [4] is read into its slot but names nothing the card layer uses; a [2] entry without a path
     // SEQUENCE is skipped, and a lone trailing byte ends the parse.
-    const tOdfInfo more = Parse(ParseOdf, Cat({Tlv({0xA0}, Path("01")), Tlv({0xA1}, Path("02")), Tlv({0xA2}, Int(5)),
-                                                Tlv({0xA4}, Path("04")), Tlv({0xA5}, Path("05")),
-                                                Tlv({0xA8}, Path("08")), Hex("FF")}));
+    const tOdfInfo more =
+        Parse(ParseOdf, Cat({Tlv({0xA0}, Path("01")), Tlv({0xA1}, Path("02")), Tlv({0xA2}, Int(5)),
+                             Tlv({0xA4}, Path("04")), Tlv({0xA5}, Path("05")), Tlv({0xA8}, Path("08")), Hex("FF")}));
     EXPECT_EQ("02", more.PathOfTag(1));
     EXPECT_EQ("01", more.PathOfTag(0));
     EXPECT_EQ("", more.PathOfTag(2));
@@ -197,10 +197,9 @@ TEST(Pkcs15Parser, TokenInfoOptionalElements) {
     EXPECT_EQ(5u, plain.ulTag30);
 
     const Bytes records = Tlv({0xA1}, Seq({Tlv({0x80}, {0x10}), Tlv({0x86}, {0x20}), Tlv({0x87}, {0x30}), Int(9)}));
-    const tTokenInfo full = Parse(ParseTokenInfo, Tlv({0x30}, Cat({head, records, Tlv({0x83}, Text("Issuer")),
-                                                                  Tlv({0x84}, Text("Holder")),
-                                                                  Tlv({0x85}, Text("20240101000000Z")),
-                                                                  Tlv({0x9E}, {0x05})})));
+    const tTokenInfo full =
+        Parse(ParseTokenInfo, Tlv({0x30}, Cat({head, records, Tlv({0x83}, Text("Issuer")), Tlv({0x84}, Text("Holder")),
+                                               Tlv({0x85}, Text("20240101000000Z")), Tlv({0x9E}, {0x05})})));
     EXPECT_EQ("Holder", full.csHolder);
     EXPECT_EQ("Issuer", full.csIssuer);
     EXPECT_EQ("20240101000000Z", full.csLastUpdate);
@@ -257,8 +256,8 @@ TEST(Pkcs15Parser, DirectoryFilesSkipZeroPaddingAndOtherElements) {
 }
 
 TEST(Pkcs15Parser, PrkdfWithoutTypeAttributesAndWithTrailingBytes) {
-    const Bytes noType = Seq({Seq({Utf8("Key")}), Seq({Octets("45"), Bits(0x22), Bits(0x1D), Int(1)}),
-                              Tlv({0xA0}, Seq({Bits(0)}))});
+    const Bytes noType =
+        Seq({Seq({Utf8("Key")}), Seq({Octets("45"), Bits(0x22), Bits(0x1D), Int(1)}), Tlv({0xA0}, Seq({Bits(0)}))});
     const std::vector<tPrivKey> keys = Parse(ParsePrkdf, Cat({noType, Hex("FF FF FF FF FF FF")}));
     ASSERT_EQ(1u, keys.size());
     EXPECT_EQ("", keys[0].csPath);
@@ -323,7 +322,8 @@ std::vector<tBadFile> BadFiles() {
         {"AODF common attribute past its SEQUENCE", aodf, Hex("30 0A 30 03 0C 05 41 30 03 04 01 01")},
         {"CDF class attributes missing", cdf, Seq({certCommon})},
         {"CDF id not an OCTET STRING", cdf, Seq({certCommon, Seq({Int(0x45)})})},
-        {"CDF path without inner SEQUENCE", cdf, Seq({certCommon, Seq({Octets("45")}), Tlv({0xA1}, Seq({Octets("3F00")}))})},
+        {"CDF path without inner SEQUENCE", cdf,
+         Seq({certCommon, Seq({Octets("45")}), Tlv({0xA1}, Seq({Octets("3F00")}))})},
         {"CDF empty type attributes", cdf, Seq({certCommon, Seq({Octets("45")}), Tlv({0xA1}, {})})},
         {"CDF empty implicit trust", cdf, Seq({certCommon, Seq({Octets("45"), Tlv({0xA3}, {})})})},
         {"CDF single trailing byte", cdf, Cat({Seq({certCommon, Seq({Octets("45")})}), Hex("05")})},
@@ -331,7 +331,8 @@ std::vector<tBadFile> BadFiles() {
          Seq({keyCommon, Hex("30 0C 04 01 45 03 02 02 44 03 02 03 B8 02 01 01"), keyType})},
         {"PrKDF key attributes without key reference", prkdf,
          Seq({keyCommon, Seq({Octets("45"), Bits(0x22), Bits(0x1D)}), keyType})},
-        {"PrKDF usage not a BIT STRING", prkdf, Seq({keyCommon, Seq({Octets("45"), Int(1), Bits(0x1D), Int(1)}), keyType})},
+        {"PrKDF usage not a BIT STRING", prkdf,
+         Seq({keyCommon, Seq({Octets("45"), Int(1), Bits(0x1D), Int(1)}), keyType})},
         {"PrKDF object ends after the key attributes", prkdf, Seq({keyCommon, keyClass})},
         {"PrKDF type attributes without modulus length", prkdf,
          Seq({keyCommon, keyClass, Tlv({0xA1}, Seq({Path("3F00")}))})},

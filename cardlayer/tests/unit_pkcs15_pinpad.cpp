@@ -52,7 +52,7 @@ TEST(Pinpad, HandlerByReaderName) {
         const char* reader;
         const char* kind;
     } cases[] = {
-        {"Gemplus GemPC Pinpad 00 00", "gempc"}, {"GemPCPinpad 01", "gempc"}, {"ACS ACR83U 00 00", "acr83"},
+        {"Gemplus GemPC Pinpad 00 00", "gempc"}, {"GemPCPinpad 01", "gempc"},      {"ACS ACR83U 00 00", "acr83"},
         {"ACS ACR83 00 00", "generic"},          {"Jurn Sim PinPad B", "generic"},
     };
     for (const auto& c : cases) {
@@ -97,14 +97,17 @@ TEST(Pinpad, FormatBytesFromThePin) {
 TEST(Pinpad, GenericStructures) {
     const tPinpadFormat ascii = {0x02, 0x08, 0x00, 0x08, 0x04};
     const CByteArray verify("00200081 08 FFFFFFFFFFFFFFFF", true);
-    EXPECT_EQ("1E1E02080008040201090400000000" "0D000000" "00200081" "08FFFFFFFFFFFFFFFF",
-              HexText(MakeVerifyStructure(ascii, PINPAD_LANG_EN_US, verify)));
+    EXPECT_EQ(
+        "1E1E02080008040201090400000000"
+        "0D000000"
+        "00200081"
+        "08FFFFFFFFFFFFFFFF",
+        HexText(MakeVerifyStructure(ascii, PINPAD_LANG_EN_US, verify)));
 
     // A change carries two PIN blocks: the new one at offset 8, current PIN and confirmation asked.
     const CByteArray change("00240081 10 FFFFFFFFFFFFFFFF FFFFFFFFFFFFFFFF", true);
     const CByteArray changeStruct = MakeModifyStructure(ascii, PINPAD_LANG_EN_US, change);
-    EXPECT_EQ("1E1E0208000008080403020309040001020000001500000000240081",
-              HexText(changeStruct.GetBytes(0, 28)));
+    EXPECT_EQ("1E1E0208000008080403020309040001020000001500000000240081", HexText(changeStruct.GetBytes(0, 28)));
     // An unblock without a new PIN carries one.
     const CByteArray unblock("002C0181 08 FFFFFFFFFFFFFFFF", true);
     const CByteArray unblockStruct = MakeModifyStructure(ascii, PINPAD_LANG_EN_US, unblock);
@@ -118,8 +121,10 @@ TEST(Pinpad, VendorStructures) {
     const CByteArray verify("00200081 08 FFFFFFFFFFFFFFFF", true);
     const CByteArray change("00240081 10 FFFFFFFFFFFFFFFF FFFFFFFFFFFFFFFF", true);
     EXPECT_EQ("1E1E820000080402011608000000000D000000", HexText(MakeGemPcVerifyStructure(verify).GetBytes(0, 19)));
-    EXPECT_EQ("1E1E020000000008040102021608000000000000" "15000000",
-              HexText(MakeGemPcModifyStructure(false, false, change).GetBytes(0, 24)));
+    EXPECT_EQ(
+        "1E1E020000000008040102021608000000000000"
+        "15000000",
+        HexText(MakeGemPcModifyStructure(false, false, change).GetBytes(0, 24)));
     EXPECT_EQ("1E1E020000000808040302031608000000000000",
               HexText(MakeGemPcModifyStructure(true, false, change).GetBytes(0, 20)));
     EXPECT_EQ("1E1E020000000808040102021608000000000000",

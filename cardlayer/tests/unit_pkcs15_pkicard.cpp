@@ -66,10 +66,10 @@ TEST_F(PkiCardBlocks, PinBlocksOfEveryEncoding) {
     for (const tBlockCase& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.expected == nullptr) {
-            EXPECT_EQ(VELNA_ERR_PIN_FORMAT, ErrorOf([&] { card.MakePinBuf(c.pin, c.value, c.placeholder, c.rightAlign); }));
+            EXPECT_EQ(VELNA_ERR_PIN_FORMAT,
+                      ErrorOf([&] { card.MakePinBuf(c.pin, c.value, c.placeholder, c.rightAlign); }));
         } else {
-            EXPECT_EQ(std::string(c.expected),
-                      HexText(card.MakePinBuf(c.pin, c.value, c.placeholder, c.rightAlign)));
+            EXPECT_EQ(std::string(c.expected), HexText(card.MakePinBuf(c.pin, c.value, c.placeholder, c.rightAlign)));
         }
     }
     EXPECT_EQ(VELNA_ERR_PARAM_BAD,
@@ -83,12 +83,9 @@ TEST_F(PkiCardBlocks, CommandHeaders) {
         bool noNewPin, pukVerified;
         const char* expected;
     } cases[] = {
-        {PIN_OP_VERIFY, false, false, "00200081"},
-        {PIN_OP_CHANGE, false, false, "00240081"},
-        {PIN_OP_UNBLOCK, false, false, "002C0081"},
-        {PIN_OP_UNBLOCK, true, false, "002C0181"},
-        {PIN_OP_UNBLOCK, true, true, "002C0381"},
-        {PIN_OP_UNBLOCK_NO_PUK, false, true, "002C0281"},
+        {PIN_OP_VERIFY, false, false, "00200081"},  {PIN_OP_CHANGE, false, false, "00240081"},
+        {PIN_OP_UNBLOCK, false, false, "002C0081"}, {PIN_OP_UNBLOCK, true, false, "002C0181"},
+        {PIN_OP_UNBLOCK, true, true, "002C0381"},   {PIN_OP_UNBLOCK_NO_PUK, false, true, "002C0281"},
         {PIN_OP_VERIFY, false, true, "00200081"},
     };
     for (const auto& c : cases)

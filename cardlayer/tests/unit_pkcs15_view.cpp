@@ -161,9 +161,9 @@ protected:
 
 TEST_F(Pkcs15ViewOddFiles, OdfEntriesChooseTheFiles) {
     // [0] and [4] name files the view never reads; [1], [5] and [8] are the PrKDF, CDF and AODF.
-    card.files["3F004F005031"] = Cat({Tlv({0xA0}, Path("3F00AAAA")), Tlv({0xA1}, Path("3F00BBB1")),
-                                      Tlv({0xA4}, Path("3F00CCCC")), Tlv({0xA5}, Path("3F00BBB5")),
-                                      Tlv({0xA8}, Path("3F00BBB8")), Bytes(20, 0x00)});
+    card.files["3F004F005031"] =
+        Cat({Tlv({0xA0}, Path("3F00AAAA")), Tlv({0xA1}, Path("3F00BBB1")), Tlv({0xA4}, Path("3F00CCCC")),
+             Tlv({0xA5}, Path("3F00BBB5")), Tlv({0xA8}, Path("3F00BBB8")), Bytes(20, 0x00)});
     card.files["3F00BBB1"] = files.prkdf;
     card.files["3F00BBB5"] = files.cdf;
     card.files["3F00BBB8"] = files.aodf;

@@ -26,15 +26,23 @@ TEST_F(CardWithoutConnection, CacheRuleBySumOfTheLastTwoBytes) {
         tCachePolicy policy;
     };
     const tCase cases[] = {
-        {"3F005F00EF01", CACHE_SIMPLE},         {"3F005F00EF02", CACHE_SIMPLE},
-        {"3F00DF1EDF1C", CACHE_SIMPLE},         {"3F00FF02", CACHE_SIMPLE},  // sums 251 and 257
-        {"3F00F000", CACHE_SIMPLE},             // any identifier with a cached sum
-        {"3F005F00EF08", CACHE_CHECK_DER_TAIL}, {"3F005F00EF09", CACHE_CHECK_DER_TAIL},
-        {"3F005F00EF10", CACHE_CHECK_DER_TAIL}, {"3F005F00ef11", CACHE_CHECK_DER_TAIL},
-        {"3F004F005032", CACHE_NONE},           {"3F004F005031", CACHE_NONE},
-        {"3F002F00", CACHE_NONE},               {"3F005F00EF03", CACHE_NONE},
-        {"3F005F00EF04", CACHE_NONE},           {"3F005F00EF07", CACHE_NONE},
-        {"3F000003", CACHE_NONE},               {"3F005F00EF0D", CACHE_NONE},
+        {"3F005F00EF01", CACHE_SIMPLE},
+        {"3F005F00EF02", CACHE_SIMPLE},
+        {"3F00DF1EDF1C", CACHE_SIMPLE},
+        {"3F00FF02", CACHE_SIMPLE},  // sums 251 and 257
+        {"3F00F000", CACHE_SIMPLE},  // any identifier with a cached sum
+        {"3F005F00EF08", CACHE_CHECK_DER_TAIL},
+        {"3F005F00EF09", CACHE_CHECK_DER_TAIL},
+        {"3F005F00EF10", CACHE_CHECK_DER_TAIL},
+        {"3F005F00ef11", CACHE_CHECK_DER_TAIL},
+        {"3F004F005032", CACHE_NONE},
+        {"3F004F005031", CACHE_NONE},
+        {"3F002F00", CACHE_NONE},
+        {"3F005F00EF03", CACHE_NONE},
+        {"3F005F00EF04", CACHE_NONE},
+        {"3F005F00EF07", CACHE_NONE},
+        {"3F000003", CACHE_NONE},
+        {"3F005F00EF0D", CACHE_NONE},
         {"3F", CACHE_NONE},
     };
     for (const tCase& c : cases)

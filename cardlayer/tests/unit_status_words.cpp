@@ -37,16 +37,16 @@ TEST(StatusWordMap, EveryPcscCodeOfTheTable) {
         uint32_t pcsc;
         tErrorCode code;
     } cases[] = {
-        {0x80100004, VELNA_ERR_PARAM_BAD},       {0x80100008, VELNA_ERR_PARAM_RANGE},
-        {0x8010000B, VELNA_ERR_CARD_SHARING},    {0x8010000F, VELNA_ERR_CARD_COMM},
-        {0x80100013, VELNA_ERR_CARD_COMM},       {0x8010002F, VELNA_ERR_CARD_COMM},
-        {0x80100016, VELNA_ERR_NOT_TRANSACTED},  {0x8010001D, VELNA_ERR_NO_READER},
-        {0x8010001E, VELNA_ERR_NO_READER},       {0x80100027, VELNA_ERR_CMD_NOT_ALLOWED},
-        {0x80100065, VELNA_ERR_CANT_CONNECT},    {0x80100066, VELNA_ERR_CANT_CONNECT},
-        {0x80100067, VELNA_ERR_CANT_CONNECT},    {0x80100068, VELNA_ERR_CARD_RESET},
-        {0x80100069, VELNA_ERR_NO_CARD},         {0x8010000C, VELNA_ERR_NO_CARD},  // card gone mid-command
-        {0x80100009, VELNA_ERR_CARD},  // unknown reader
-        {0x8010000A, VELNA_ERR_CARD},            {0x00000000, VELNA_ERR_CARD},
+        {0x80100004, VELNA_ERR_PARAM_BAD},      {0x80100008, VELNA_ERR_PARAM_RANGE},
+        {0x8010000B, VELNA_ERR_CARD_SHARING},   {0x8010000F, VELNA_ERR_CARD_COMM},
+        {0x80100013, VELNA_ERR_CARD_COMM},      {0x8010002F, VELNA_ERR_CARD_COMM},
+        {0x80100016, VELNA_ERR_NOT_TRANSACTED}, {0x8010001D, VELNA_ERR_NO_READER},
+        {0x8010001E, VELNA_ERR_NO_READER},      {0x80100027, VELNA_ERR_CMD_NOT_ALLOWED},
+        {0x80100065, VELNA_ERR_CANT_CONNECT},   {0x80100066, VELNA_ERR_CANT_CONNECT},
+        {0x80100067, VELNA_ERR_CANT_CONNECT},   {0x80100068, VELNA_ERR_CARD_RESET},
+        {0x80100069, VELNA_ERR_NO_CARD},        {0x8010000C, VELNA_ERR_NO_CARD},  // card gone mid-command
+        {0x80100009, VELNA_ERR_CARD},                                             // unknown reader
+        {0x8010000A, VELNA_ERR_CARD},           {0x00000000, VELNA_ERR_CARD},
     };
     for (const auto& c : cases) {
         // pcsc-lite's LONG is 64-bit here: its codes arrive both zero- and sign-extended.

@@ -12,15 +12,13 @@ using namespace Velna;
 
 namespace {
 
-std::vector<unsigned char> Encode(CTLVBuffer& buffer)
-{
+std::vector<unsigned char> Encode(CTLVBuffer& buffer) {
     std::vector<unsigned char> out(buffer.GetLengthNeeded());
     out.resize(buffer.Extract(out.data(), out.size()));
     return out;
 }
 
-void TouchEveryValue(CTLVBuffer& buffer)
-{
+void TouchEveryValue(CTLVBuffer& buffer) {
     for (unsigned tag = 0; tag < 256; tag++) {
         CTLV* record = buffer.GetTagData(static_cast<unsigned char>(tag));
         if (record == nullptr)
@@ -38,8 +36,7 @@ void TouchEveryValue(CTLVBuffer& buffer)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CTLVBuffer formA;
     formA.ParseTLV(data, size);
     TouchEveryValue(formA);

@@ -20,23 +20,18 @@ using namespace Velna;
 
 namespace {
 
-CByteArray Counting(unsigned long n)
-{
+CByteArray Counting(unsigned long n) {
     CByteArray a;
     for (unsigned long i = 1; i <= n; i++)
         a.Append(static_cast<unsigned char>(i));
     return a;
 }
 
-CByteArray Bytes(std::vector<unsigned char> bytes)
-{
-    return CByteArray(bytes.data(), bytes.size());
-}
+CByteArray Bytes(std::vector<unsigned char> bytes) { return CByteArray(bytes.data(), bytes.size()); }
 
 }  // namespace
 
-TEST(ByteArray, ToStringElisionAndLayout)
-{
+TEST(ByteArray, ToStringElisionAndLayout) {
     struct Case {
         unsigned long n;
         bool addSpace;
@@ -64,8 +59,7 @@ TEST(ByteArray, ToStringElisionAndLayout)
     EXPECT_EQ(Counting(17).ToWString(true, true), L"01 02 03 04 05 06 07 08 09 0A .. 0D 0E 0F 10 11");
 }
 
-TEST(ByteArray, ToStringRangesNeverWrap)
-{
+TEST(ByteArray, ToStringRangesNeverWrap) {
     CByteArray a = Counting(5);
     EXPECT_EQ(a.ToString(false, true, 2), "030405");
     EXPECT_EQ(a.ToString(false, true, 1, 2), "0203");
@@ -78,8 +72,7 @@ TEST(ByteArray, ToStringRangesNeverWrap)
     EXPECT_EQ(a.ToString(false, true, 4, 0xFFFFFFFE), "05");
 }
 
-TEST(ByteArray, RangeErrors)
-{
+TEST(ByteArray, RangeErrors) {
     CByteArray a = Counting(3);
     CByteArray empty;
     struct Case {
@@ -101,8 +94,7 @@ TEST(ByteArray, RangeErrors)
     EXPECT_TRUE(a.Equals(Counting(3)));  // unchanged
 }
 
-TEST(ByteArray, AccessorsAndSlices)
-{
+TEST(ByteArray, AccessorsAndSlices) {
     CByteArray a = Bytes({0x01, 0x02, 0x03, 0x04, 0x05});
     EXPECT_EQ(a.GetLong(0), 16909060u);
     EXPECT_EQ(a.GetLong(1), 0x02030405u);
@@ -122,8 +114,7 @@ TEST(ByteArray, AccessorsAndSlices)
     EXPECT_FALSE(a.Equals(Counting(5)));
 }
 
-TEST(ByteArray, ConstructionAndCapacityRules)
-{
+TEST(ByteArray, ConstructionAndCapacityRules) {
     const CByteArray three = Counting(3);
     const CByteArray hinted(100);
     struct Case {
@@ -150,8 +141,7 @@ TEST(ByteArray, ConstructionAndCapacityRules)
     }
 }
 
-TEST(ByteArray, GrowsByExactlyTheMissingSizePlusTen)
-{
+TEST(ByteArray, GrowsByExactlyTheMissingSizePlusTen) {
     CByteArray hinted(100);
     hinted.Append(Counting(3));
     EXPECT_EQ(CByteArrayInternals::Capacity(hinted), 13u);  // the hint is not consulted
@@ -174,8 +164,7 @@ TEST(ByteArray, GrowsByExactlyTheMissingSizePlusTen)
     EXPECT_EQ(a.Size(), 0u);
 }
 
-TEST(ByteArray, AppendForms)
-{
+TEST(ByteArray, AppendForms) {
     CByteArray a;
     a += static_cast<unsigned char>(0x41);
     a += std::string("BC");
@@ -192,8 +181,7 @@ TEST(ByteArray, AppendForms)
     EXPECT_TRUE(self.Equals(Bytes({1, 2, 3, 4, 1, 2, 3, 4, 3, 4})));
 }
 
-TEST(ByteArray, AssignmentCopiesDeeply)
-{
+TEST(ByteArray, AssignmentCopiesDeeply) {
     CByteArray source = Counting(20);
     CByteArray small = Counting(2);
     small = source;
@@ -218,8 +206,7 @@ TEST(ByteArray, AssignmentCopiesDeeply)
     EXPECT_EQ(small.GetByte(0), 0x01);
 }
 
-TEST(ByteArray, ChopAndTrim)
-{
+TEST(ByteArray, ChopAndTrim) {
     CByteArray a = Counting(3);
     a.Chop(1);
     EXPECT_TRUE(a.Equals(Counting(2)));
@@ -239,8 +226,7 @@ TEST(ByteArray, ChopAndTrim)
     EXPECT_TRUE(r.Equals(Bytes({9, 2, 9})));
 }
 
-TEST(ByteArray, HideAndRevealNewLines)
-{
+TEST(ByteArray, HideAndRevealNewLines) {
     struct Case {
         std::vector<unsigned char> plain;
         std::vector<unsigned char> hidden;
@@ -270,8 +256,7 @@ TEST(ByteArray, HideAndRevealNewLines)
     EXPECT_TRUE(single.Equals(Bytes({0x27})));
 }
 
-TEST(ByteArray, ReaderIsTheCounterpartOfAppend)
-{
+TEST(ByteArray, ReaderIsTheCounterpartOfAppend) {
     CByteArray a;
     a.AppendString("abc");
     a.AppendLong(7);
@@ -285,27 +270,29 @@ TEST(ByteArray, ReaderIsTheCounterpartOfAppend)
     EXPECT_EQ(reader.GetByte(), 0x99);
     EXPECT_EQ(reader.GetString(), "");
     EXPECT_TRUE(reader.IsEmpty());
-    ExpectError(VELNA_ERR_PARAM_RANGE, [&] { reader.GetByte(); }, "byte past the end");
-    ExpectError(VELNA_ERR_PARAM_RANGE, [&] { reader.GetLong(); }, "long past the end");
+    ExpectError(
+        VELNA_ERR_PARAM_RANGE, [&] { reader.GetByte(); }, "byte past the end");
+    ExpectError(
+        VELNA_ERR_PARAM_RANGE, [&] { reader.GetLong(); }, "long past the end");
 }
 
-TEST(ByteArray, ReaderStopsAtTheEndOfAShortString)
-{
+TEST(ByteArray, ReaderStopsAtTheEndOfAShortString) {
     CByteArray a;
     a.AppendLong(0xFFFFFFFF);  // claims far more bytes than follow
     a.Append(std::string("ab"));
     CByteArrayReader reader(&a);
-    ExpectError(VELNA_ERR_PARAM_RANGE, [&] { reader.GetString(); }, "string past the end");
+    ExpectError(
+        VELNA_ERR_PARAM_RANGE, [&] { reader.GetString(); }, "string past the end");
     EXPECT_TRUE(reader.IsEmpty());
 
     CByteArray three = Counting(3);
     CByteArrayReader shortLong(&three);
-    ExpectError(VELNA_ERR_PARAM_RANGE, [&] { shortLong.GetLong(); }, "long on 3 bytes");
+    ExpectError(
+        VELNA_ERR_PARAM_RANGE, [&] { shortLong.GetLong(); }, "long on 3 bytes");
     EXPECT_EQ(shortLong.GetByte(), 1);  // the failed read consumed nothing
 }
 
-TEST(ByteArray, FailedAllocationSurfacesAtFirstUse)
-{
+TEST(ByteArray, FailedAllocationSurfacesAtFirstUse) {
     // A length that does not fit the 32-bit size cannot be allocated; construction still succeeds.
     CByteArray failed(nullptr, 1UL << 33);
     const CByteArray& constFailed = failed;
@@ -320,7 +307,11 @@ TEST(ByteArray, FailedAllocationSurfacesAtFirstUse)
         {"ToString", [&] { failed.ToString(); }},
         {"Append", [&] { failed.Append(static_cast<unsigned char>(1)); }},
         {"copy", [&] { CByteArray copy(failed); }},
-        {"assign from", [&] { CByteArray target; target = failed; }},
+        {"assign from",
+         [&] {
+             CByteArray target;
+             target = failed;
+         }},
         {"Equals other", [&] { CByteArray().Equals(failed); }},
         {"reader", [&] { CByteArrayReader(&failed).IsEmpty(); }},
     };
@@ -331,7 +322,8 @@ TEST(ByteArray, FailedAllocationSurfacesAtFirstUse)
     failed.HideNewLineCharsA();
     failed.RevealNewLineCharsA();
     failed.ClearContents();
-    ExpectError(VELNA_ERR_MEMORY, [&] { failed.Size(); }, "flag kept by ClearContents");
+    ExpectError(
+        VELNA_ERR_MEMORY, [&] { failed.Size(); }, "flag kept by ClearContents");
 
     failed = Counting(2);  // a successful assignment clears it
     EXPECT_TRUE(failed.Equals(Counting(2)));

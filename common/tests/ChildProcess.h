@@ -24,7 +24,6 @@ pid_t StartChild(const std::string& role, const ChildArgs& args, const ChildEnv&
 // The child's exit status, or -1 when it did not exit normally.
 int WaitChild(pid_t pid);
 // Starts the role once per argument list, waits for all, and returns how many failed.
-int RunChildren(const std::string& role, const std::vector<ChildArgs>& argsPerChild,
-                const ChildEnv& env = {});
+int RunChildren(const std::string& role, const std::vector<ChildArgs>& argsPerChild, const ChildEnv& env = {});
 
 }  // namespace JurnTest

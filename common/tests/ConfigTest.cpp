@@ -31,8 +31,10 @@ struct TableRow {
     long numberDefault;
 };
 
-#define TEXT_ROW(n, s, k, d) {#n, &CConfig::n, nullptr, s, k, d, 0}
-#define NUMBER_ROW(n, s, k, d) {#n, nullptr, &CConfig::n, s, k, nullptr, d}
+#define TEXT_ROW(n, s, k, d) \
+    { #n, &CConfig::n, nullptr, s, k, d, 0 }
+#define NUMBER_ROW(n, s, k, d) \
+    { #n, nullptr, &CConfig::n, s, k, nullptr, d }
 
 const TableRow kTable[] = {
     TEXT_ROW(VELNA_CONFIG_PARAM_GENERAL_ACTIVATION_PORT, L"general", L"activation_port", L"443"),
@@ -68,7 +70,8 @@ const TableRow kTable[] = {
     NUMBER_ROW(VELNA_CONFIG_PARAM_CERTCACHE_LINENUMB, L"certificatecache", L"cert_cache_linenumb", 25),
     NUMBER_ROW(VELNA_CONFIG_PARAM_CERTCACHE_VALIDITY, L"certificatecache", L"cert_cache_validity", 30),
     NUMBER_ROW(VELNA_CONFIG_PARAM_CERTCACHE_WAITDELAY, L"certificatecache", L"cert_cache_waitdelay", 30),
-    TEXT_ROW(VELNA_CONFIG_PARAM_CERTCACHE_CACHEFILE, L"certificatecache", L"cert_cachefile", L"$home/.jurn-ng/.cache.csc"),
+    TEXT_ROW(VELNA_CONFIG_PARAM_CERTCACHE_CACHEFILE, L"certificatecache", L"cert_cachefile",
+             L"$home/.jurn-ng/.cache.csc"),
     NUMBER_ROW(VELNA_CONFIG_PARAM_PROXY_CONNECT_TIMEOUT, L"proxy", L"connect_timeout", 5),
     TEXT_ROW(VELNA_CONFIG_PARAM_PROXY_HOST, L"proxy", L"proxy_host", L""),
     TEXT_ROW(VELNA_CONFIG_PARAM_PROXY_PACFILE, L"proxy", L"proxy_pacfile", L""),
@@ -171,15 +174,16 @@ TEST(Config, ReadsUserThenMachineThenDefault) {
 
 TEST(Config, ReadsWithoutDefaultRaiseTheMachineStoresError) {
     SettingsSandbox sandbox;
-    ExpectError(VELNA_CONF, [] { CConfig::GetString(L"language", L"general"); },
-                "text, no store has the key");
-    ExpectError(VELNA_CONF, [] { CConfig::GetLong(L"use_pinpad", L"general"); },
-                "number, no store has the key");
+    ExpectError(
+        VELNA_CONF, [] { CConfig::GetString(L"language", L"general"); }, "text, no store has the key");
+    ExpectError(
+        VELNA_CONF, [] { CConfig::GetLong(L"use_pinpad", L"general"); }, "number, no store has the key");
     sandbox.WriteMachineStore("[Software\\JURN\\general]\nother=sz:x\n");
-    ExpectError(VELNA_ERR_PARAM_BAD, [] { CConfig::GetString(L"language", L"general"); },
-                "text, machine key without the value");
-    ExpectError(VELNA_CONF, [] { CConfig::GetLong(CConfig::USER, L"use_pinpad", L"general"); },
-                "number, user key missing");
+    ExpectError(
+        VELNA_ERR_PARAM_BAD, [] { CConfig::GetString(L"language", L"general"); },
+        "text, machine key without the value");
+    ExpectError(
+        VELNA_CONF, [] { CConfig::GetLong(CConfig::USER, L"use_pinpad", L"general"); }, "number, user key missing");
     EXPECT_EQ(CConfig::GetLong(CConfig::USER, L"use_pinpad", L"general", 9), 9);
     EXPECT_EQ(CConfig::GetString(CConfig::MACHINE, L"other", L"general"), L"x");
     EXPECT_EQ(CConfig::GetString(CConfig::USER, L"other", L"general", L"$home/d", false), L"$home/d");
@@ -187,17 +191,15 @@ TEST(Config, ReadsWithoutDefaultRaiseTheMachineStoresError) {
 
 TEST(Config, ReadsAnyStoredTypeAsTheRegistryWould) {
     SettingsSandbox sandbox;
-    sandbox.WriteUserStore(
-        "[Software\\JURN\\t]\none=sz:A\nempty=sz:\ntwo=sz:AB\nnumber=dword:65\nzero=dword:0\n");
+    sandbox.WriteUserStore("[Software\\JURN\\t]\none=sz:A\nempty=sz:\ntwo=sz:AB\nnumber=dword:65\nzero=dword:0\n");
     const struct {
         const wchar_t* key;
         long asNumber;  // -2: unreadable as a number
         const wchar_t* asText;
     } cases[] = {
-        {L"one", 0x41, L"A"},         // a character and its terminator: 41 00 00 00
-        {L"empty", 0, L""},
-        {L"two", -2, L"AB"},          // 6 bytes do not fit in a number
-        {L"number", 65, L"A"},        // 41 00 00 00 read as text, less one terminating character
+        {L"one", 0x41, L"A"},                        // a character and its terminator: 41 00 00 00
+        {L"empty", 0, L""},    {L"two", -2, L"AB"},  // 6 bytes do not fit in a number
+        {L"number", 65, L"A"},                       // 41 00 00 00 read as text, less one terminating character
         {L"zero", 0, L""},
     };
     for (const auto& c : cases) {
@@ -214,14 +216,15 @@ TEST(Config, TextsLongerThan255UnitsAreUnreadable) {
     std::string astral;
     for (int i = 0; i < 128; ++i)
         astral += "\xF0\x9F\x98\x80";
-    sandbox.WriteUserStore("[Software\\JURN\\general]\nlanguage=sz:" + std::string(256, 'u') +
-                           "\nfits=sz:" + fits + "\nastral=sz:" + astral + "\n");
+    sandbox.WriteUserStore("[Software\\JURN\\general]\nlanguage=sz:" + std::string(256, 'u') + "\nfits=sz:" + fits +
+                           "\nastral=sz:" + astral + "\n");
     sandbox.WriteMachineStore("[Software\\JURN\\general]\nlanguage=sz:fr\n");
     EXPECT_EQ(CConfig::GetString(CConfig::VELNA_CONFIG_PARAM_GENERAL_LANGUAGE), L"fr");
     EXPECT_EQ(CConfig::GetString(L"fits", L"general", L"", false), Wide(fits));
     EXPECT_EQ(CConfig::GetString(L"astral", L"general", L"none", false), L"none");
-    ExpectError(VELNA_ERR_PARAM_BAD, [] { CConfig::GetString(CConfig::USER, L"language", L"general"); },
-                "user text over 255 units");
+    ExpectError(
+        VELNA_ERR_PARAM_BAD, [] { CConfig::GetString(CConfig::USER, L"language", L"general"); },
+        "user text over 255 units");
 }
 
 TEST(Config, ExpandsFolderMarkers) {
@@ -260,8 +263,9 @@ TEST(Config, ExpandsInstallFromTheStoredInstallFolder) {
     EXPECT_EQ(CConfig::GetString(language), L"pt");
     sandbox.WriteMachineStore("[Software\\JURN\\general]\nlanguage=sz:en\n");
     EXPECT_EQ(CConfig::GetString(language), L"en");
-    ExpectError(VELNA_ERR_PARAM_BAD, [] { CConfig::GetString(L"x", L"none", L"$install/bin", true); },
-                "ad-hoc $install default, no install folder");
+    ExpectError(
+        VELNA_ERR_PARAM_BAD, [] { CConfig::GetString(L"x", L"none", L"$install/bin", true); },
+        "ad-hoc $install default, no install folder");
 
     sandbox.WriteMachineStore("[Software\\JURN\\general]\ninstall_dirname=sz:/opt/jurn\n");
     EXPECT_EQ(CConfig::GetString(language), L"/opt/jurn/bin");
@@ -290,24 +294,27 @@ TEST(Config, WritesAndDeletes) {
 
     CConfig::DelString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_PWD);
     EXPECT_EQ(CConfig::GetString(CConfig::VELNA_CONFIG_PARAM_PROXY_PWD), L"");
-    ExpectError(VELNA_ERR_PARAM_BAD, [] { CConfig::DelString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_PWD); },
-                "delete a missing value");
-    ExpectError(VELNA_CONF, [] { CConfig::DelLong(CConfig::USER, L"k", L"nosection"); },
-                "delete in a missing key");
+    ExpectError(
+        VELNA_ERR_PARAM_BAD, [] { CConfig::DelString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_PWD); },
+        "delete a missing value");
+    ExpectError(
+        VELNA_CONF, [] { CConfig::DelLong(CConfig::USER, L"k", L"nosection"); }, "delete in a missing key");
     CConfig::DelLong(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_XSIGN_TIMEOUT);
     EXPECT_EQ(CConfig::GetLong(CConfig::VELNA_CONFIG_PARAM_XSIGN_TIMEOUT), 30);
 
     // A key path over 259 characters cannot be opened.
     const std::wstring longSection(259 - 14 + 1, L's');
-    ExpectError(VELNA_CONF, [&] { CConfig::SetLong(CConfig::USER, L"k", longSection, 1); },
-                "key path over 259 characters");
+    ExpectError(
+        VELNA_CONF, [&] { CConfig::SetLong(CConfig::USER, L"k", longSection, 1); }, "key path over 259 characters");
     CConfig::SetLong(CConfig::USER, L"k", longSection.substr(1), 1);
     EXPECT_EQ(CConfig::GetLong(L"k", longSection.substr(1)), 1);
     // Names the store cannot hold are a failed write of that type.
-    ExpectError(VELNA_CONF, [] { CConfig::SetString(CConfig::USER, L"a=b", L"s", L"v"); },
-                "text under a name the store cannot hold");
-    ExpectError(VELNA_ERR_PARAM_BAD, [] { CConfig::SetLong(CConfig::USER, L"a=b", L"s", 1); },
-                "number under a name the store cannot hold");
+    ExpectError(
+        VELNA_CONF, [] { CConfig::SetString(CConfig::USER, L"a=b", L"s", L"v"); },
+        "text under a name the store cannot hold");
+    ExpectError(
+        VELNA_ERR_PARAM_BAD, [] { CConfig::SetLong(CConfig::USER, L"a=b", L"s", 1); },
+        "number under a name the store cannot hold");
 }
 
 TEST(Config, CorruptStoreIsSkippedOnReadAndRefusedOnWrite) {
@@ -316,12 +323,13 @@ TEST(Config, CorruptStoreIsSkippedOnReadAndRefusedOnWrite) {
     sandbox.WriteUserStore(damaged);
     sandbox.WriteMachineStore("[Software\\JURN\\general]\nlanguage=sz:es\n");
     EXPECT_EQ(CConfig::GetString(CConfig::VELNA_CONFIG_PARAM_GENERAL_LANGUAGE), L"es");
-    ExpectError(VELNA_CONF, [] { CConfig::GetString(CConfig::USER, L"language", L"general"); },
-                "read of a corrupt store");
-    ExpectError(VELNA_CONF, [] { CConfig::SetString(CConfig::USER, L"language", L"general", L"de"); },
-                "text write to a corrupt store");
-    ExpectError(VELNA_CONF, [] { CConfig::SetLong(CConfig::USER, L"n", L"general", 1); },
-                "number write to a corrupt store");
+    ExpectError(
+        VELNA_CONF, [] { CConfig::GetString(CConfig::USER, L"language", L"general"); }, "read of a corrupt store");
+    ExpectError(
+        VELNA_CONF, [] { CConfig::SetString(CConfig::USER, L"language", L"general", L"de"); },
+        "text write to a corrupt store");
+    ExpectError(
+        VELNA_CONF, [] { CConfig::SetLong(CConfig::USER, L"n", L"general", 1); }, "number write to a corrupt store");
     EXPECT_EQ(JurnTest::ReadFileText(sandbox.UserStore()), damaged);
 }
 

@@ -6,8 +6,7 @@
 
 using namespace Velna;
 
-TEST(DynamicLib, LoadsAndLooksUp)
-{
+TEST(DynamicLib, LoadsAndLooksUp) {
     using Abs = int (*)(int);
     CDynamicLib lib;
     EXPECT_EQ(lib.GetAddress("abs"), nullptr);  // nothing loaded yet
@@ -20,8 +19,7 @@ TEST(DynamicLib, LoadsAndLooksUp)
     EXPECT_EQ(abs(-3), 3);  // the library stays loaded after Close
 }
 
-TEST(DynamicLib, MissingLibraryIsAResultNotAnException)
-{
+TEST(DynamicLib, MissingLibraryIsAResultNotAnException) {
     CDynamicLib lib;
     tErrorCode result = lib.Open("/nonexistent/libmissing.so");
     EXPECT_EQ(result, VELNA_CANT_LOAD_LIB);

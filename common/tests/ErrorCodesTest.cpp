@@ -13,7 +13,8 @@ struct CodeCase {
     uint32_t value;
 };
 
-#define CODE(name, value) {#name, name, value}
+#define CODE(name, value) \
+    { #name, name, value }
 const CodeCase kCodes[] = {
     CODE(VELNA_OK, 0x00000000u),
     CODE(VELNA_ERR_PARAM_BAD, 0xE1D00100u),
@@ -93,14 +94,12 @@ const CodeCase kCodes[] = {
 #undef CODE
 
 }  // namespace
-TEST(ErrorCodes, EveryCodeHasItsPublishedValue)
-{
+TEST(ErrorCodes, EveryCodeHasItsPublishedValue) {
     for (const CodeCase& c : kCodes)
         EXPECT_EQ(static_cast<uint32_t>(c.code), c.value) << c.name;
 }
 
-TEST(ErrorCodes, CodesAreSigned32BitValues)
-{
+TEST(ErrorCodes, CodesAreSigned32BitValues) {
     static_assert(sizeof(VELNA_ERR_PARAM_BAD) == 4, "error codes are 32-bit");
     EXPECT_EQ(VELNA_ERR_PARAM_BAD, -506461952);
     for (const CodeCase& c : kCodes) {
@@ -110,8 +109,7 @@ TEST(ErrorCodes, CodesAreSigned32BitValues)
     }
 }
 
-TEST(ErrorCodes, CodesAreDistinct)
-{
+TEST(ErrorCodes, CodesAreDistinct) {
     for (const CodeCase& a : kCodes) {
         for (const CodeCase& b : kCodes) {
             if (&a != &b) {

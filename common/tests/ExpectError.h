@@ -8,8 +8,7 @@
 
 #include <functional>
 
-inline void ExpectError(Velna::tErrorCode code, const std::function<void()>& call, const char* what)
-{
+inline void ExpectError(Velna::tErrorCode code, const std::function<void()>& call, const char* what) {
     try {
         call();
         ADD_FAILURE() << what << ": no exception";

@@ -14,20 +14,15 @@ using namespace Velna;
 
 namespace {
 
-CByteArray Text(const std::string& text)
-{
-    return CByteArray(text, false);
-}
+CByteArray Text(const std::string& text) { return CByteArray(text, false); }
 
-std::string Lower(std::string text)
-{
+std::string Lower(std::string text) {
     for (char& c : text)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
 
-std::string Digest(tHashAlgo algo, const CByteArray& data)
-{
+std::string Digest(tHashAlgo algo, const CByteArray& data) {
     CByteArray digest = CHash().Hash(algo, data);
     std::unique_ptr<char[]> hex(bin2AsciiHex(digest.GetBytes(), digest.Size()));
     return Lower(hex.get());
@@ -40,8 +35,7 @@ const char kSha1Abc[] = "a9993e364706816aba3e25717850c26c9cd0d89d";
 
 }  // namespace
 
-TEST(Hash, KnownVectors)
-{
+TEST(Hash, KnownVectors) {
     const std::string longText = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
     struct Case {
         tHashAlgo algo;
@@ -79,13 +73,11 @@ TEST(Hash, KnownVectors)
     }
 }
 
-TEST(Hash, PiecewiseUpdatesGiveTheSameDigest)
-{
+TEST(Hash, PiecewiseUpdatesGiveTheSameDigest) {
     CByteArray data;
     for (int i = 0; i < 1000; i++)
         data.Append(static_cast<unsigned char>(i * 7));
-    for (tHashAlgo algo : {ALGO_MD5, ALGO_SHA1, ALGO_MD5_SHA1, ALGO_SHA256, ALGO_SHA384, ALGO_SHA512,
-                           ALGO_RIPEMD160}) {
+    for (tHashAlgo algo : {ALGO_MD5, ALGO_SHA1, ALGO_MD5_SHA1, ALGO_SHA256, ALGO_SHA384, ALGO_SHA512, ALGO_RIPEMD160}) {
         CHash hash;
         hash.Init(algo);
         unsigned long offset = 0;
@@ -101,27 +93,37 @@ TEST(Hash, PiecewiseUpdatesGiveTheSameDigest)
     EXPECT_TRUE(hash.Hash(ALGO_SHA256, data, 10, 20).Equals(hash.Hash(ALGO_SHA256, data.GetBytes(10, 20))));
 }
 
-TEST(Hash, Misuse)
-{
+TEST(Hash, Misuse) {
     CByteArray data = Text("abc");
     CHash hash;
-    ExpectError(VELNA_ERR_PARAM_BAD, [&] { CHash::GetHashLength(static_cast<tHashAlgo>(7)); }, "length of 7");
-    ExpectError(VELNA_ERR_PARAM_BAD, [&] { hash.Init(static_cast<tHashAlgo>(7)); }, "Init 7");
-    ExpectError(VELNA_ERR_PARAM_BAD, [&] { hash.Init(static_cast<tHashAlgo>(-1)); }, "Init -1");
-    ExpectError(VELNA_ERR_PARAM_BAD, [&] { hash.Update(data); }, "Update before Init");
-    ExpectError(VELNA_ERR_PARAM_BAD, [&] { hash.GetHash(); }, "GetHash before Init");
+    ExpectError(
+        VELNA_ERR_PARAM_BAD, [&] { CHash::GetHashLength(static_cast<tHashAlgo>(7)); }, "length of 7");
+    ExpectError(
+        VELNA_ERR_PARAM_BAD, [&] { hash.Init(static_cast<tHashAlgo>(7)); }, "Init 7");
+    ExpectError(
+        VELNA_ERR_PARAM_BAD, [&] { hash.Init(static_cast<tHashAlgo>(-1)); }, "Init -1");
+    ExpectError(
+        VELNA_ERR_PARAM_BAD, [&] { hash.Update(data); }, "Update before Init");
+    ExpectError(
+        VELNA_ERR_PARAM_BAD, [&] { hash.GetHash(); }, "GetHash before Init");
 
     hash.Init(ALGO_SHA1);
     hash.Update(data);
     hash.GetHash();
-    ExpectError(VELNA_ERR_PARAM_BAD, [&] { hash.GetHash(); }, "GetHash twice");
+    ExpectError(
+        VELNA_ERR_PARAM_BAD, [&] { hash.GetHash(); }, "GetHash twice");
 
     hash.Init(ALGO_SHA1);
-    ExpectError(VELNA_ERR_PARAM_RANGE, [&] { hash.Update(data, 2, 2); }, "range past the end");
-    ExpectError(VELNA_ERR_PARAM_RANGE, [&] { hash.Update(data, 4, 0); }, "offset past the end");
-    ExpectError(VELNA_ERR_PARAM_RANGE, [&] { hash.Update(data, 1, ~0UL); }, "wrapping length");
-    ExpectError(VELNA_ERR_PARAM_RANGE, [&] { hash.Update(data, ~0UL, 2); }, "wrapping offset");
-    ExpectError(VELNA_ERR_PARAM_RANGE, [&] { hash.Hash(ALGO_MD5, data, 0, 4); }, "Hash range");
+    ExpectError(
+        VELNA_ERR_PARAM_RANGE, [&] { hash.Update(data, 2, 2); }, "range past the end");
+    ExpectError(
+        VELNA_ERR_PARAM_RANGE, [&] { hash.Update(data, 4, 0); }, "offset past the end");
+    ExpectError(
+        VELNA_ERR_PARAM_RANGE, [&] { hash.Update(data, 1, ~0UL); }, "wrapping length");
+    ExpectError(
+        VELNA_ERR_PARAM_RANGE, [&] { hash.Update(data, ~0UL, 2); }, "wrapping offset");
+    ExpectError(
+        VELNA_ERR_PARAM_RANGE, [&] { hash.Hash(ALGO_MD5, data, 0, 4); }, "Hash range");
     hash.Init(ALGO_SHA1);
     hash.Update(data, 3, 0);  // an empty range at the end is fine
     hash.Update(data, 0, 3);
@@ -129,11 +131,11 @@ TEST(Hash, Misuse)
 
     CByteArray failed(nullptr, 1UL << 33);  // cannot be allocated: flagged
     hash.Init(ALGO_SHA1);
-    ExpectError(VELNA_ERR_MEMORY, [&] { hash.Update(failed); }, "failed array");
+    ExpectError(
+        VELNA_ERR_MEMORY, [&] { hash.Update(failed); }, "failed array");
 }
 
-TEST(Hash, InitStartsOver)
-{
+TEST(Hash, InitStartsOver) {
     CHash hash;
     hash.Init(ALGO_SHA256);
     hash.Update(Text("something else"));

@@ -14,24 +14,24 @@ namespace {
 
 // The characters that the middleware deliberately writes differently from the code page.
 const std::map<unsigned char, std::string> kExceptions = {
-    {0xB0, "\xC2\xA6"}, {0xB1, "\xC2\xA6"}, {0xB2, "\xC2\xA6"}, {0xB3, "\xC2\xA6"}, {0xB4, "\xC2\xA6"},
-    {0xB9, "\xC2\xA6"}, {0xBA, "\xC2\xA6"}, {0xCC, "\xC2\xA6"}, {0xDB, "\xC2\xA6"}, {0xFE, "\xC2\xA6"},
-    {0xBB, "+"}, {0xBC, "+"}, {0xBF, "+"}, {0xC0, "+"}, {0xC3, "+"}, {0xC5, "+"},
-    {0xC8, "+"}, {0xC9, "+"}, {0xCE, "+"}, {0xD9, "+"}, {0xDA, "+"},
-    {0xC1, "-"}, {0xC2, "-"}, {0xC4, "-"}, {0xCA, "-"}, {0xCB, "-"}, {0xCD, "-"},
-    {0xD5, "i"}, {0xDC, "_"}, {0xDF, "\xC2\xAF"}, {0xF2, "="}, {0xFF, std::string(1, '\0')},
+    {0xB0, "\xC2\xA6"}, {0xB1, "\xC2\xA6"}, {0xB2, "\xC2\xA6"}, {0xB3, "\xC2\xA6"},
+    {0xB4, "\xC2\xA6"}, {0xB9, "\xC2\xA6"}, {0xBA, "\xC2\xA6"}, {0xCC, "\xC2\xA6"},
+    {0xDB, "\xC2\xA6"}, {0xFE, "\xC2\xA6"}, {0xBB, "+"},        {0xBC, "+"},
+    {0xBF, "+"},        {0xC0, "+"},        {0xC3, "+"},        {0xC5, "+"},
+    {0xC8, "+"},        {0xC9, "+"},        {0xCE, "+"},        {0xD9, "+"},
+    {0xDA, "+"},        {0xC1, "-"},        {0xC2, "-"},        {0xC4, "-"},
+    {0xCA, "-"},        {0xCB, "-"},        {0xCD, "-"},        {0xD5, "i"},
+    {0xDC, "_"},        {0xDF, "\xC2\xAF"}, {0xF2, "="},        {0xFF, std::string(1, '\0')},
 };
 
 struct IconvClose {
-    void operator()(iconv_t* cd) const
-    {
+    void operator()(iconv_t* cd) const {
         iconv_close(*cd);
         delete cd;
     }
 };
 
-std::string SystemCp850ToUtf8(unsigned char byte)
-{
+std::string SystemCp850ToUtf8(unsigned char byte) {
     std::unique_ptr<iconv_t, IconvClose> cd(new iconv_t(iconv_open("UTF-8", "CP850")));
     if (*cd == reinterpret_cast<iconv_t>(-1))
         return "(no CP850 in iconv)";
@@ -47,8 +47,7 @@ std::string SystemCp850ToUtf8(unsigned char byte)
 
 }  // namespace
 
-TEST(IBM850, MatchesTheSystemCodePageOutsideTheExceptions)
-{
+TEST(IBM850, MatchesTheSystemCodePageOutsideTheExceptions) {
     ASSERT_EQ(kExceptions.size(), 32u);
     for (unsigned value = 0x80; value <= 0xFF; value++) {
         unsigned char byte = static_cast<unsigned char>(value);
@@ -58,8 +57,7 @@ TEST(IBM850, MatchesTheSystemCodePageOutsideTheExceptions)
     }
 }
 
-TEST(IBM850, AsciiIsCopied)
-{
+TEST(IBM850, AsciiIsCopied) {
     std::string ascii;
     for (int c = 1; c < 0x80; c++)
         ascii += static_cast<char>(c);

@@ -50,8 +50,8 @@ const std::string kTime = "[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]
 std::string HeaderStart() {
     char self[4096] = {};
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    return std::string(self, n > 0 ? static_cast<size_t>(n) : 0) + " - " + kTime + " - " +
-           std::to_string(getpid()) + "|" + std::to_string(CThread::getCurrentThreadId()) + " - ";
+    return std::string(self, n > 0 ? static_cast<size_t>(n) : 0) + " - " + kTime + " - " + std::to_string(getpid()) +
+           "|" + std::to_string(CThread::getCurrentThreadId()) + " - ";
 }
 
 struct LogFolder {
@@ -153,8 +153,7 @@ TEST(CLog, UsesUtf8PathsAndNeverFollowsSymbolicLinks) {
     LogFolder logs;
     const std::string folder = logs.sandbox.dir / "J\xC3\xB5\xC3\xA3o";
     ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
-    CLog(Wide(logs.sandbox.dir.Path()) + L"/J\u00f5\u00e3o", L"pr\u00e9", L"g", 0, 2,
-         LOG_LEVEL_ERROR, false)
+    CLog(Wide(logs.sandbox.dir.Path()) + L"/J\u00f5\u00e3o", L"pr\u00e9", L"g", 0, 2, LOG_LEVEL_ERROR, false)
         .writeError("accented");
     EXPECT_NE(ReadFileText(folder + "/pr\xC3\xA9_0.log").find("accented"), std::string::npos);
 
@@ -210,11 +209,14 @@ TEST(CLog, AfterSixLostLinesRetriesOnlyEveryHundredth) {
 TEST(CLog, HeaderAndMessageStepsReleaseTheLockOnEveryPath) {
     LogFolder logs;
     CLog log = logs.Make("g", 0, 2, LOG_LEVEL_INFO, false);
-    ExpectError(VELNA_FILE_NOT_OPENED, [&] { log.writeLineMessageA("no header"); }, "message without header");
+    ExpectError(
+        VELNA_FILE_NOT_OPENED, [&] { log.writeLineMessageA("no header"); }, "message without header");
     EXPECT_FALSE(log.writeLineHeaderA(LOG_LEVEL_DEBUG));  // filtered: nothing held
     ASSERT_TRUE(log.writeLineHeaderA(LOG_LEVEL_INFO, 3, "a.cpp"));
-    ExpectError(VELNA_ERR_UNKNOWN, [&] { log.writeLineHeaderW(LOG_LEVEL_INFO); }, "header over a header");
-    ExpectError(VELNA_FILE_NOT_OPENED, [&] { log.writeLineMessageW(L"dropped"); }, "message after the drop");
+    ExpectError(
+        VELNA_ERR_UNKNOWN, [&] { log.writeLineHeaderW(LOG_LEVEL_INFO); }, "header over a header");
+    ExpectError(
+        VELNA_FILE_NOT_OPENED, [&] { log.writeLineMessageW(L"dropped"); }, "message after the drop");
 
     // No hold is left: the lock file is free for other processes, and another thread can log.
     int fd = open((logs.sandbox.dir / "run/jurn/LogMutex.lock").c_str(), O_RDWR);
@@ -256,8 +258,7 @@ int Check(bool ok) { return ok ? 0 : 1; }
 
 // MWLOG's levels, modules and exception form, with the settings the parent stored.
 int MwlogLevelsRole(const JurnTest::ChildArgs&) {
-    bool ok = MWLOG(LEV_INFO, MOD_CARDLAYER, "below the level") &&
-              MWLOG(LEV_WARNING, MOD_CARDLAYER, "warned") &&
+    bool ok = MWLOG(LEV_INFO, MOD_CARDLAYER, "below the level") && MWLOG(LEV_WARNING, MOD_CARDLAYER, "warned") &&
               MWLOG(static_cast<tLevel>(0), MOD_APPLAYER, L"level %d", 0) &&
               MWLOG(static_cast<tLevel>(7), MOD_APPLAYER, "level %d", 7) &&
               MWLOG(LEV_ERROR, static_cast<tModule>(42), "no module") &&
@@ -294,8 +295,8 @@ JurnTest::ChildRoleRegistration logLines("log-lines", LogLinesRole);
 std::string LoggingSettings(const std::string& folder, const std::string& level, long size, long count,
                             int groupInNewFile) {
     return "[Software\\JURN\\logging]\nlog_dirname=sz:" + folder + "\nlog_level=sz:" + level +
-           "\nlog_filesize=dword:" + std::to_string(size) + "\nlog_filenumber=dword:" +
-           std::to_string(count) + "\nlog_group_in_new_file=dword:" + std::to_string(groupInNewFile) + "\n";
+           "\nlog_filesize=dword:" + std::to_string(size) + "\nlog_filenumber=dword:" + std::to_string(count) +
+           "\nlog_group_in_new_file=dword:" + std::to_string(groupInNewFile) + "\n";
 }
 
 // Any header of a line from another process: program, time, pid|tid, then group and level.
@@ -325,8 +326,7 @@ TEST(MWLOG, UsesTheSettingsLevelsAndModuleGroups) {
 
 TEST(MWLOG, GroupInNewFileGivesEachModuleItsFiles) {
     SettingsSandbox sandbox;
-    sandbox.WriteUserStore(LoggingSettings(sandbox.dir.Path(), "error", 0, 2, 1) +
-                           "log_prefix=sz:.T\n");
+    sandbox.WriteUserStore(LoggingSettings(sandbox.dir.Path(), "error", 0, 2, 1) + "log_prefix=sz:.T\n");
     ASSERT_EQ(JurnTest::WaitChild(JurnTest::StartChild("mwlog-own-files", {})), 0);
     EXPECT_TRUE(Matches(ReadFileText(sandbox.dir / ".T_cardlayer_0.log"), kAnyHeader + "ERROR: own\n"));
 }

@@ -6,8 +6,7 @@
 
 using namespace Velna;
 
-TEST(MWException, CarriesCodeFileAndLine)
-{
+TEST(MWException, CarriesCodeFileAndLine) {
     CMWException e(VELNA_ERR_NO_CARD, "x", 12);
     EXPECT_EQ(e.GetError(), VELNA_ERR_NO_CARD);
     EXPECT_EQ(static_cast<uint32_t>(e.GetError()), 0xE1D00205u);
@@ -20,8 +19,7 @@ TEST(MWException, CarriesCodeFileAndLine)
     EXPECT_EQ(copy.GetFile(), "x");
 }
 
-TEST(MWException, NotAuthenticatedIsCaughtAsMWExceptionWithItsCode)
-{
+TEST(MWException, NotAuthenticatedIsCaughtAsMWExceptionWithItsCode) {
     try {
         throw CNotAuthenticatedException(VELNA_ERR_NOT_AUTHENTICATED, 0x81);
     } catch (const CNotAuthenticatedException& e) {
@@ -39,8 +37,7 @@ TEST(MWException, NotAuthenticatedIsCaughtAsMWExceptionWithItsCode)
     }
 }
 
-TEST(MWException, CaughtAsStandardException)
-{
+TEST(MWException, CaughtAsStandardException) {
     try {
         throw CMWException(VELNA_ERR_CARD, __FILE__, __LINE__);
     } catch (const std::exception& e) {

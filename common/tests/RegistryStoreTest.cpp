@@ -268,8 +268,7 @@ TEST(RegistryStore, ConcurrentWritersLoseNoUpdateAndReadersNeverSeeAHalfFile) {
     ASSERT_EQ(RegistryStore(path, RegistryStore::tScope::USER).Read(file), tStoreStatus::OK);
     for (int w = 0; w < writers; ++w)
         for (int i = 0; i < perWriter; ++i)
-            EXPECT_NE(file.Find(kSharedKey, "writer" + std::to_string(w) + "_" + std::to_string(i)),
-                      nullptr);
+            EXPECT_NE(file.Find(kSharedKey, "writer" + std::to_string(w) + "_" + std::to_string(i)), nullptr);
     ASSERT_NE(file.Find(kSharedKey, "counter"), nullptr);
     EXPECT_EQ(file.Find(kSharedKey, "counter")->number, static_cast<uint32_t>(writers * perWriter));
 

@@ -47,21 +47,26 @@ TEST(ReadReg, RaisesForMissingKeysValuesAndSmallBuffers) {
     unsigned long type = 0;
     unsigned char data[4] = {};
     unsigned long size = sizeof data;
-    ExpectError(VELNA_CONF, [&] { ReadReg(HKEY_CURRENT_USER, L"Software\\JURN\\nokey", L"x", &type, data, &size); },
-                "missing key");
-    ExpectError(VELNA_CONF, [&] { ReadReg(HKEY_LOCAL_MACHINE, kKey, L"language", &type, data, &size); },
-                "missing machine store");
-    ExpectError(VELNA_CONF, [&] { ReadReg(HKEY_CLASSES_ROOT, kKey, L"language", &type, data, &size); },
-                "root without a store");
-    ExpectError(VELNA_ERR_PARAM_BAD, [&] { ReadReg(HKEY_CURRENT_USER, kKey, L"novalue", &type, data, &size); },
-                "missing value");
+    ExpectError(
+        VELNA_CONF, [&] { ReadReg(HKEY_CURRENT_USER, L"Software\\JURN\\nokey", L"x", &type, data, &size); },
+        "missing key");
+    ExpectError(
+        VELNA_CONF, [&] { ReadReg(HKEY_LOCAL_MACHINE, kKey, L"language", &type, data, &size); },
+        "missing machine store");
+    ExpectError(
+        VELNA_CONF, [&] { ReadReg(HKEY_CLASSES_ROOT, kKey, L"language", &type, data, &size); }, "root without a store");
+    ExpectError(
+        VELNA_ERR_PARAM_BAD, [&] { ReadReg(HKEY_CURRENT_USER, kKey, L"novalue", &type, data, &size); },
+        "missing value");
     size = 4;
-    ExpectError(VELNA_ERR_PARAM_BAD, [&] { ReadReg(HKEY_CURRENT_USER, kKey, L"language", &type, data, &size); },
-                "buffer too small");
+    ExpectError(
+        VELNA_ERR_PARAM_BAD, [&] { ReadReg(HKEY_CURRENT_USER, kKey, L"language", &type, data, &size); },
+        "buffer too small");
     EXPECT_EQ(size, 6u);  // what it would need
     // The parent of an existing key exists too.
-    ExpectError(VELNA_ERR_PARAM_BAD, [&] { ReadReg(HKEY_CURRENT_USER, L"Software\\JURN", L"x", &type, data, &size); },
-                "value under an implicit parent key");
+    ExpectError(
+        VELNA_ERR_PARAM_BAD, [&] { ReadReg(HKEY_CURRENT_USER, L"Software\\JURN", L"x", &type, data, &size); },
+        "value under an implicit parent key");
 }
 
 TEST(WriteReg, WritesIntoExistingKeysOnly) {
@@ -83,16 +88,19 @@ TEST(WriteReg, WritesIntoExistingKeysOnly) {
     EXPECT_EQ(std::memcmp(back, text, sizeof text), 0);
 
     const std::string before = JurnTest::ReadFileText(sandbox.UserStore());
-    ExpectError(VELNA_CONF, [&] { WriteReg(HKEY_CURRENT_USER, L"Software\\Other", L"x", REG_DWORD, dword, 4); },
-                "write into a missing key");
-    ExpectError(VELNA_ERR_PARAM_BAD, [&] { WriteReg(HKEY_CURRENT_USER, kKey, L"x", REG_DWORD, dword, 2); },
-                "REG_DWORD of 2 bytes");
-    ExpectError(VELNA_ERR_PARAM_BAD, [&] { WriteReg(HKEY_CURRENT_USER, kKey, L"x", 3 /* binary */, dword, 4); },
-                "REG_BINARY");
+    ExpectError(
+        VELNA_CONF, [&] { WriteReg(HKEY_CURRENT_USER, L"Software\\Other", L"x", REG_DWORD, dword, 4); },
+        "write into a missing key");
+    ExpectError(
+        VELNA_ERR_PARAM_BAD, [&] { WriteReg(HKEY_CURRENT_USER, kKey, L"x", REG_DWORD, dword, 2); },
+        "REG_DWORD of 2 bytes");
+    ExpectError(
+        VELNA_ERR_PARAM_BAD, [&] { WriteReg(HKEY_CURRENT_USER, kKey, L"x", 3 /* binary */, dword, 4); }, "REG_BINARY");
     EXPECT_EQ(JurnTest::ReadFileText(sandbox.UserStore()), before);
     // A missing key in a missing store creates nothing at all.
-    ExpectError(VELNA_CONF, [&] { WriteReg(HKEY_LOCAL_MACHINE, kKey, L"x", REG_DWORD, dword, 4); },
-                "missing key in a missing store");
+    ExpectError(
+        VELNA_CONF, [&] { WriteReg(HKEY_LOCAL_MACHINE, kKey, L"x", REG_DWORD, dword, 4); },
+        "missing key in a missing store");
     EXPECT_FALSE(JurnTest::FileExists(sandbox.MachineStore()));
     EXPECT_FALSE(JurnTest::FileExists(sandbox.MachineStore() + ".lock"));
 }

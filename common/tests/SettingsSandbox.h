@@ -20,8 +20,8 @@ public:
         env.Set("XDG_DESKTOP_DIR", dir / "home/Desktop");
         env.Set("JURN_USER_REGISTRY", UserStore());
         env.Set("JURN_MACHINE_REGISTRY", MachineStore());
-        for (const char* folder : {"home", "home/.config", "home/.local", "home/.local/share",
-                                   "home/Desktop", "run", "etc"})
+        for (const char* folder :
+             {"home", "home/.config", "home/.local", "home/.local/share", "home/Desktop", "run", "etc"})
             mkdir((dir / folder).c_str(), 0700);
     }
 

@@ -15,14 +15,12 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-Bytes Concat(Bytes head, unsigned long fillCount, unsigned char fill = 0x5A)
-{
+Bytes Concat(Bytes head, unsigned long fillCount, unsigned char fill = 0x5A) {
     head.insert(head.end(), fillCount, fill);
     return head;
 }
 
-Bytes Value(CTLVBuffer& buffer, unsigned char tag)
-{
+Bytes Value(CTLVBuffer& buffer, unsigned char tag) {
     CTLV* record = buffer.GetTagData(tag);
     if (record == nullptr)
         return {0xDE, 0xAD};  // never a value in these tests: marks a missing tag
@@ -30,8 +28,7 @@ Bytes Value(CTLVBuffer& buffer, unsigned char tag)
     return data == nullptr ? Bytes() : Bytes(data, data + record->GetLength());
 }
 
-Bytes Encode(CTLVBuffer& buffer)
-{
+Bytes Encode(CTLVBuffer& buffer) {
     Bytes out(buffer.GetLengthNeeded());
     out.resize(buffer.Extract(out.data(), out.size()));
     return out;
@@ -39,8 +36,7 @@ Bytes Encode(CTLVBuffer& buffer)
 
 }  // namespace
 
-TEST(TLV, RecordAppendsAndReplaces)
-{
+TEST(TLV, RecordAppendsAndReplaces) {
     const unsigned char abc[] = {'a', 'b', 'c'};
     CTLV record(7, abc, 3);
     EXPECT_EQ(record.GetTag(), 7);
@@ -58,8 +54,7 @@ TEST(TLV, RecordAppendsAndReplaces)
     EXPECT_EQ(CTLV().GetLength(), 0u);
 }
 
-TEST(TLV, ParseTLVReadsEncodingA)
-{
+TEST(TLV, ParseTLVReadsEncodingA) {
     CTLVBuffer buffer;
     Bytes in = {0x01, 0x03, 0x41, 0x42, 0x43, 0x02, 0x00};
     EXPECT_EQ(buffer.ParseTLV(in.data(), in.size()), 1);
@@ -95,8 +90,7 @@ TEST(TLV, ParseTLVReadsEncodingA)
     EXPECT_EQ(Value(buffer, 1), Bytes{0x42});
 }
 
-TEST(TLV, ParseFileTLVReadsEncodingB)
-{
+TEST(TLV, ParseFileTLVReadsEncodingB) {
     CTLVBuffer buffer;
     Bytes in = {0x00, 0x01, 0x01, 0x01, 0x03, 0x41, 0x42, 0x43};
     EXPECT_TRUE(buffer.ParseFileTLV(in.data(), in.size()));
@@ -133,8 +127,7 @@ TEST(TLV, ParseFileTLVReadsEncodingB)
 
 // Malformed input fails cleanly, keeps the records before the bad one, and never reads outside the
 // input (the sanitizer build checks that: each input is copied into a buffer of exactly its size).
-TEST(TLV, MalformedInputFailsCleanly)
-{
+TEST(TLV, MalformedInputFailsCleanly) {
     struct Case {
         const char* what;
         bool fileForm;
@@ -165,14 +158,12 @@ TEST(TLV, MalformedInputFailsCleanly)
         EXPECT_FALSE(ok) << c.what;
         for (unsigned tag = 0; tag < 256; tag++) {
             bool kept = std::find(c.keptTags.begin(), c.keptTags.end(), tag) != c.keptTags.end();
-            EXPECT_EQ(buffer.GetTagData(static_cast<unsigned char>(tag)) != nullptr, kept)
-                << c.what << ", tag " << tag;
+            EXPECT_EQ(buffer.GetTagData(static_cast<unsigned char>(tag)) != nullptr, kept) << c.what << ", tag " << tag;
         }
     }
 }
 
-TEST(TLV, NullOrEmptyInputKeepsTheContent)
-{
+TEST(TLV, NullOrEmptyInputKeepsTheContent) {
     CTLVBuffer buffer;
     const unsigned char abc[] = {'a', 'b', 'c'};
     buffer.SetTagData(1, abc, 3);
@@ -187,8 +178,7 @@ TEST(TLV, NullOrEmptyInputKeepsTheContent)
     EXPECT_EQ(buffer.GetTagData(1), nullptr);
 }
 
-TEST(TLV, ExtractWritesEncodingBInTagOrder)
-{
+TEST(TLV, ExtractWritesEncodingBInTagOrder) {
     CTLVBuffer buffer;
     const unsigned char abc[] = {0x41, 0x42, 0x43};
     const unsigned char one[] = {0x01};
@@ -220,8 +210,7 @@ TEST(TLV, ExtractWritesEncodingBInTagOrder)
     EXPECT_EQ(Encode(buffer), (Bytes{0x00, 0x01, 0x01, 0x01, 0x01, 0x01, 0x03, 0x00}));
 }
 
-TEST(TLV, EncodingBRoundTrips)
-{
+TEST(TLV, EncodingBRoundTrips) {
     for (unsigned long length : {0UL, 1UL, 127UL, 128UL, 16383UL, 16384UL, 70000UL}) {
         CTLVBuffer source;
         const unsigned char zero[] = {0x00};
@@ -240,8 +229,7 @@ TEST(TLV, EncodingBRoundTrips)
     }
 }
 
-TEST(TLV, FillText)
-{
+TEST(TLV, FillText) {
     CTLVBuffer buffer;
     const unsigned char bytes[] = {0x0A, 0xFF};
     const unsigned char text[] = {'a', 'b', 'c'};
@@ -281,13 +269,20 @@ TEST(TLV, FillText)
     EXPECT_EQ(size, 7u);  // missing tag or null output: untouched
 }
 
-TEST(TLV, FillLongReadsOnlyTheValue)
-{
+TEST(TLV, FillLongReadsOnlyTheValue) {
     struct Case {
         std::string text;
         long expected;
     } cases[] = {
-        {"123", 123}, {"  -42", -42}, {"+7x9", 7}, {"", 0}, {"abc", 0}, {std::string("12\0" "34", 5), 12},
+        {"123", 123},
+        {"  -42", -42},
+        {"+7x9", 7},
+        {"", 0},
+        {"abc", 0},
+        {std::string("12\0"
+                     "34",
+                     5),
+         12},
     };
     for (const Case& c : cases) {
         CTLVBuffer buffer;
@@ -304,8 +299,7 @@ TEST(TLV, FillLongReadsOnlyTheValue)
     EXPECT_EQ(untouched, 5);
 }
 
-TEST(TLV, FillBinary)
-{
+TEST(TLV, FillBinary) {
     CTLVBuffer buffer;
     const unsigned char value[] = {1, 2, 3};
     buffer.SetTagData(1, value, 3);

@@ -17,8 +17,7 @@ namespace {
 class PollingThread : public CThread {
 public:
     explicit PollingThread(int pollMs) : m_pollMs(pollMs) {}
-    void Run() override
-    {
+    void Run() override {
         m_started = true;
         while (!m_stopRequest)
             SleepMillisecs(m_pollMs);
@@ -32,8 +31,7 @@ private:
 
 class ReleasedThread : public CThread {
 public:
-    void Run() override
-    {
+    void Run() override {
         while (!m_release)
             SleepMillisecs(1);
     }
@@ -45,16 +43,13 @@ public:
     void Run() override { throw std::runtime_error("worker failed"); }
 };
 
-long MillisecondsSince(Clock::time_point start)
-{
-    return static_cast<long>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+long MillisecondsSince(Clock::time_point start) {
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
 }
 
 }  // namespace
 
-TEST(Thread, StopEndsAPollingThread)
-{
+TEST(Thread, StopEndsAPollingThread) {
     PollingThread t(100);
     EXPECT_FALSE(t.IsRunning());
     ASSERT_EQ(t.Start(), 0);
@@ -67,8 +62,7 @@ TEST(Thread, StopEndsAPollingThread)
     EXPECT_LT(MillisecondsSince(start), 1000);  // one poll of the thread, not a time-out
 }
 
-TEST(Thread, WaitTimeoutModes)
-{
+TEST(Thread, WaitTimeoutModes) {
     PollingThread running(5);
     ASSERT_EQ(running.Start(), 0);
     EXPECT_FALSE(running.WaitTimeout(0, 0));
@@ -87,16 +81,14 @@ TEST(Thread, WaitTimeoutModes)
     stubborn.WaitTillStopped(1);
 }
 
-TEST(Thread, AnExceptionFromRunEndsOnlyTheThread)
-{
+TEST(Thread, AnExceptionFromRunEndsOnlyTheThread) {
     ThrowingThread t;
     ASSERT_EQ(t.Start(), 0);
     t.WaitTillStopped(1);
     EXPECT_FALSE(t.IsRunning());
 }
 
-TEST(Thread, DestroyingAFinishedThreadObjectDoesNotAbort)
-{
+TEST(Thread, DestroyingAFinishedThreadObjectDoesNotAbort) {
     // The thread has ended but was never joined: the object must let go of it quietly.
     {
         ReleasedThread t;
@@ -107,8 +99,7 @@ TEST(Thread, DestroyingAFinishedThreadObjectDoesNotAbort)
     SUCCEED();
 }
 
-TEST(Thread, Ids)
-{
+TEST(Thread, Ids) {
     EXPECT_GT(CThread::getCurrentPid(), 0);
     unsigned long mine = CThread::getCurrentThreadId();
     unsigned long other = 0;
@@ -118,8 +109,7 @@ TEST(Thread, Ids)
     EXPECT_EQ(mine, CThread::getCurrentThreadId());
 }
 
-TEST(Mutex, IsReentrantAndReleasedForOtherThreads)
-{
+TEST(Mutex, IsReentrantAndReleasedForOtherThreads) {
     CMutex mutex;
     mutex.Lock();
     mutex.Lock();
@@ -137,8 +127,7 @@ TEST(Mutex, IsReentrantAndReleasedForOtherThreads)
     EXPECT_TRUE(acquired);
 }
 
-TEST(Mutex, GuardReleasesWhenAScopeIsLeftByAnException)
-{
+TEST(Mutex, GuardReleasesWhenAScopeIsLeftByAnException) {
     CMutex mutex;
     try {
         CMutexGuard guard(&mutex);

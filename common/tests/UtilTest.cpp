@@ -7,8 +7,7 @@
 
 using namespace Velna;
 
-TEST(Util, WidenDecodesUtf8)
-{
+TEST(Util, WidenDecodesUtf8) {
     struct Case {
         std::string utf8;
         std::wstring wide;
@@ -18,45 +17,49 @@ TEST(Util, WidenDecodesUtf8)
         {"\xC3\xA9", L"\u00E9"},
         {"\xE2\x82\xAC", L"\u20AC"},
         {"\xF0\x9F\x98\x80", L"\U0001F600"},
-        {"a\xFF" "b", L"a\uFFFD" "b"},                     // invalid byte
-        {"\xC3", L"\uFFFD"},                               // truncated at the end
-        {"\xE2\x82" "x", L"\uFFFD" "x"},                   // truncated, next character kept
-        {"\xC0\xAF", L"\uFFFD\uFFFD"},                     // overlong
-        {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"},           // surrogate
-        {"\xF4\x90\x80\x80", L"\uFFFD\uFFFD\uFFFD\uFFFD"}, // beyond U+10FFFF
-        {"\x80" "a", L"\uFFFD" "a"},                       // lone continuation byte
-        {std::string("ab\0cd", 5), L"ab"},                 // ends at the first zero
+        {"a\xFF"
+         "b",
+         L"a\uFFFD"
+         "b"},                // invalid byte
+        {"\xC3", L"\uFFFD"},  // truncated at the end
+        {"\xE2\x82"
+         "x",
+         L"\uFFFD"
+         "x"},                                              // truncated, next character kept
+        {"\xC0\xAF", L"\uFFFD\uFFFD"},                      // overlong
+        {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"},            // surrogate
+        {"\xF4\x90\x80\x80", L"\uFFFD\uFFFD\uFFFD\uFFFD"},  // beyond U+10FFFF
+        {"\x80"
+         "a",
+         L"\uFFFD"
+         "a"},                              // lone continuation byte
+        {std::string("ab\0cd", 5), L"ab"},  // ends at the first zero
     };
     for (const Case& c : cases)
         EXPECT_EQ(utilStringWiden(c.utf8), c.wide) << c.utf8;
 }
 
-TEST(Util, NarrowEncodesUtf8AndInvertsWiden)
-{
+TEST(Util, NarrowEncodesUtf8AndInvertsWiden) {
     EXPECT_EQ(utilStringNarrow(L"\u00E9t\u00E9"), "\xC3\xA9t\xC3\xA9");
     EXPECT_EQ(utilStringNarrow(L""), "");
     std::wstring invalid = {static_cast<wchar_t>(0xD800), L'a', static_cast<wchar_t>(0x110000)};
-    EXPECT_EQ(utilStringNarrow(invalid), "\xEF\xBF\xBD" "a\xEF\xBF\xBD");
+    EXPECT_EQ(utilStringNarrow(invalid),
+              "\xEF\xBF\xBD"
+              "a\xEF\xBF\xBD");
     for (const char* text : {"plain", "/home/jos\xC3\xA9/.config", "\xE2\x82\xAC 5", "\xF0\x9F\x98\x80"})
         EXPECT_EQ(utilStringNarrow(utilStringWiden(text)), text);
 }
 
-TEST(Util, PrefixTests)
-{
+TEST(Util, PrefixTests) {
     struct Case {
         const char* text;
         const char* prefix;
         bool startsWith;
         bool startsWithCI;
     } cases[] = {
-        {"ABCD", "ab", false, true},
-        {"abc", "AB", false, false},
-        {"abc", "ab", true, true},
-        {"ab", "abc", false, false},
-        {"", "", true, true},
-        {"abc", "", true, true},
-        {"", "a", false, false},
-        {"a[", "a{", false, true},  // the rule is 32 below, letters or not
+        {"ABCD", "ab", false, true}, {"abc", "AB", false, false}, {"abc", "ab", true, true},
+        {"ab", "abc", false, false}, {"", "", true, true},        {"abc", "", true, true},
+        {"", "a", false, false},     {"a[", "a{", false, true},  // the rule is 32 below, letters or not
     };
     for (const Case& c : cases) {
         EXPECT_EQ(StartsWith(c.text, c.prefix), c.startsWith) << c.text << " / " << c.prefix;
@@ -64,8 +67,7 @@ TEST(Util, PrefixTests)
     }
 }
 
-TEST(Util, Replace)
-{
+TEST(Util, Replace) {
     struct Case {
         std::string text, from, to, expected;
     } cases[] = {
@@ -82,8 +84,7 @@ TEST(Util, Replace)
     }
 }
 
-TEST(Util, Bin2AsciiHex)
-{
+TEST(Util, Bin2AsciiHex) {
     const unsigned char bytes[] = {0x00, 0xAB, 0x7F};
     std::unique_ptr<char[]> hex(bin2AsciiHex(bytes, 2));
     EXPECT_STREQ(hex.get(), "00AB");

@@ -8,8 +8,7 @@
 
 using namespace Velna::Dlg;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const SecureBytes payload(data, data + size);
     DialogRequest request;
     if (DecodeRequest(payload, request) && EncodeRequest(request) != payload)

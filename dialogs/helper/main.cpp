@@ -19,22 +19,17 @@ namespace {
 
 constexpr int kChannelFd = 3;
 
-bool ChannelIsSocket()
-{
+bool ChannelIsSocket() {
     struct stat info {};
     return ::fstat(kChannelFd, &info) == 0 && S_ISSOCK(info.st_mode);
 }
 
 // Nothing but the channel and the standard streams is needed; the rest was inherited by accident.
-void CloseInheritedDescriptors()
-{
-    ::close_range(kChannelFd + 1, ~0U, 0);
-}
+void CloseInheritedDescriptors() { ::close_range(kChannelFd + 1, ~0U, 0); }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (!ChannelIsSocket()) {
         std::fprintf(stderr, "%s: shows the PIN dialogs of the jurn-dlgswin32 library and is started by it only\n",
                      argv[0]);

@@ -20,8 +20,7 @@ namespace {
 
 const DlgPinInfo kDigits{4, 8, PIN_FLAG_DIGITS};
 
-void NoDisplay()
-{
+void NoDisplay() {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("QT_QPA_PLATFORM");
@@ -29,8 +28,7 @@ void NoDisplay()
 
 }  // namespace
 
-TEST(DialogFunctions, RefusedArgumentsShowNothingAndLeaveBuffersAlone)
-{
+TEST(DialogFunctions, RefusedArgumentsShowNothingAndLeaveBuffersAlone) {
     // A display that would hang any window: nothing here may get as far as one.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     wchar_t pin[17] = L"untouched";
@@ -59,8 +57,8 @@ TEST(DialogFunctions, RefusedArgumentsShowNothingAndLeaveBuffersAlone)
     uint32_t handle = 77;
     EXPECT_EQ(DLG_BAD_PARAM,
               DlgDisplayPinpadInfo(DLG_PIN_OP_VERIFY, L"reader", DLG_PIN_UNKNOWN, L"", nullptr, &handle, nullptr));
-    EXPECT_EQ(DLG_BAD_PARAM,
-              DlgDisplayPinpadInfo(static_cast<DlgPinOperation>(5), L"reader", DLG_PIN_AUTH, L"x", L"", &handle, nullptr));
+    EXPECT_EQ(DLG_BAD_PARAM, DlgDisplayPinpadInfo(static_cast<DlgPinOperation>(5), L"reader", DLG_PIN_AUTH, L"x", L"",
+                                                  &handle, nullptr));
     EXPECT_EQ(77u, handle);
 
     EXPECT_STREQ(L"untouched", pin);
@@ -68,8 +66,7 @@ TEST(DialogFunctions, RefusedArgumentsShowNothingAndLeaveBuffersAlone)
     EXPECT_STREQ(L"abc", tiny);
 }
 
-TEST(DialogFunctions, WithoutADisplayDialogsAnswerAsWindowsThatCannotBeCreated)
-{
+TEST(DialogFunctions, WithoutADisplayDialogsAnswerAsWindowsThatCannotBeCreated) {
     NoDisplay();
     wchar_t pin[17] = L"untouched";
     wchar_t pin2[17] = L"untouched";
@@ -88,8 +85,7 @@ TEST(DialogFunctions, WithoutADisplayDialogsAnswerAsWindowsThatCannotBeCreated)
     DlgClosePinpadInfo(handle);
 }
 
-TEST(DialogFunctions, ClosingUnknownPromptsDoesNothing)
-{
+TEST(DialogFunctions, ClosingUnknownPromptsDoesNothing) {
     DlgClosePinpadInfo(0);
     DlgClosePinpadInfo(0xFFFFFFFFu);
     // A reservation that is closed and then shown ends at once, without a window.
@@ -103,8 +99,7 @@ TEST(DialogFunctions, ClosingUnknownPromptsDoesNothing)
     EXPECT_EQ(reserved, handle);
 }
 
-TEST(DialogFunctions, HelperIsFoundBesideTheLibrary)
-{
+TEST(DialogFunctions, HelperIsFoundBesideTheLibrary) {
     const std::string path = Dlg::HelperProgramPath();
     ASSERT_FALSE(path.empty());
     // The tests live in the same folder as the library and its helper.
@@ -115,13 +110,11 @@ TEST(DialogFunctions, HelperIsFoundBesideTheLibrary)
     EXPECT_EQ(0, access(path.c_str(), X_OK)) << path;
 }
 
-TEST(DialogFunctions, CallsAreLoggedInTheDialogGroup)
-{
+TEST(DialogFunctions, CallsAreLoggedInTheDialogGroup) {
     // The logger reads its settings on first use, which is the call below.
     const std::string folder = std::string(std::getenv("HOME")) + "/dialog-logs";
     ASSERT_EQ(0, system(("mkdir -p '" + folder + "'").c_str()));
-    CConfig::SetString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_LOGGING_DIRNAME,
-                       utilStringWiden(folder));
+    CConfig::SetString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_LOGGING_DIRNAME, utilStringWiden(folder));
     CConfig::SetString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_LOGGING_LEVEL, L"debug");
 
     wchar_t pin[17] = {};
@@ -134,6 +127,7 @@ TEST(DialogFunctions, CallsAreLoggedInTheDialogGroup)
     for (const char* line :
          {" - dialog - DEBUG: DlgAskPin() called with arguments usage: 2, PinName: Assinatura, Operation:1\n",
           " - dialog - DEBUG:   --> DlgAskPin() returns DLG_BAD_PARAM\n",
-          " - dialog - DEBUG: DlgClosePinpadInfo() called\n", " - dialog - DEBUG:   --> DlgClosePinpadInfo() returns\n"})
+          " - dialog - DEBUG: DlgClosePinpadInfo() called\n",
+          " - dialog - DEBUG:   --> DlgClosePinpadInfo() returns\n"})
         EXPECT_NE(std::string::npos, log.str().find(line)) << line << "\nin:\n" << log.str();
 }

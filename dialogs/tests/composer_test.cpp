@@ -7,8 +7,7 @@
 using namespace Velna;
 using namespace Velna::Dlg;
 
-TEST(DialogTexts, UnknownIdOrLanguageGivesEmptyText)
-{
+TEST(DialogTexts, UnknownIdOrLanguageGivesEmptyText) {
     EXPECT_STREQ(L"", DlgText(static_cast<DlgTextId>(0), LANG_EN));
     EXPECT_STREQ(L"", DlgText(static_cast<DlgTextId>(37), LANG_EN));
     EXPECT_STREQ(L"", DlgText(TXT_PIN, static_cast<DlgLanguage>(3)));
@@ -23,8 +22,7 @@ struct PinNameCase {
     const wchar_t* expected;
 };
 
-TEST(DialogTexts, PinNameByUsage)
-{
+TEST(DialogTexts, PinNameByUsage) {
     const PinNameCase cases[] = {
         {DLG_PIN_AUTH, L"Ignored", LANG_EN, L"Authentication PIN"},
         {DLG_PIN_AUTH, nullptr, LANG_PT, L"PIN de autenticação"},
@@ -50,8 +48,7 @@ struct PromptCase {
     const wchar_t* expected;
 };
 
-TEST(DialogTexts, AskPinPrompt)
-{
+TEST(DialogTexts, AskPinPrompt) {
     const PromptCase cases[] = {
         {DLG_PIN_OP_VERIFY, DLG_PIN_AUTH, L"x", LANG_EN, L"Please enter your PIN, in order to authenticate yourself."},
         {DLG_PIN_OP_VERIFY, DLG_PIN_AUTH, L"x", LANG_FR, L"Saisir le code PIN, pour s'identifier"},
@@ -75,8 +72,7 @@ TEST(DialogTexts, AskPinPrompt)
             << c.operation << " " << c.usage << " " << c.language;
 }
 
-TEST(DialogTexts, AskPinsPromptAndMode)
-{
+TEST(DialogTexts, AskPinsPromptAndMode) {
     auto change = AskPinsPrompt(DLG_PIN_OP_CHANGE, DLG_PIN_SIGN, nullptr, LANG_EN);
     ASSERT_TRUE(change);
     EXPECT_EQ(L"Enter your Signature PIN ", change->prompt);  // ends in a blank
@@ -111,8 +107,7 @@ struct PinpadCase {
     const wchar_t* title;
 };
 
-TEST(DialogTexts, PinpadPrompt)
-{
+TEST(DialogTexts, PinpadPrompt) {
     const PinpadCase cases[] = {
         {DLG_PIN_OP_VERIFY, DLG_PIN_AUTH, L"Auth PIN", nullptr, LANG_EN, true, L"Auth PIN",
          L"Please enter your PIN on the pinpad reader.",
@@ -148,8 +143,8 @@ TEST(DialogTexts, PinpadPrompt)
     };
     for (const PinpadCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "operation " << c.operation << " usage " << c.usage);
-        auto texts = PinpadPromptTexts(static_cast<DlgPinOperation>(c.operation), c.usage, c.callerName, c.message,
-                                       c.language);
+        auto texts =
+            PinpadPromptTexts(static_cast<DlgPinOperation>(c.operation), c.usage, c.callerName, c.message, c.language);
         ASSERT_EQ(c.accepted, texts.has_value());
         if (!texts)
             continue;
@@ -161,22 +156,23 @@ TEST(DialogTexts, PinpadPrompt)
     }
 }
 
-TEST(DialogTexts, BadPinLines)
-{
+TEST(DialogTexts, BadPinLines) {
     BadPinTexts two = BadPinLines(L"Authentication PIN", 2, LANG_EN, L"pt");
     EXPECT_EQ(L"Bad \"Authentication PIN\": 2 remaining attempts", two.firstLine);
     EXPECT_EQ(L"Try again or cancel?", two.secondLine);
-    EXPECT_EQ(L"Notification: Bad Authentication PINBad \"Authentication PIN\": 2 remaining attemptsTry again or "
-              L"cancel?",
-              two.title);
+    EXPECT_EQ(
+        L"Notification: Bad Authentication PINBad \"Authentication PIN\": 2 remaining attemptsTry again or "
+        L"cancel?",
+        two.title);
 
     // Blocked: the name is repeated in the title.
     BadPinTexts blocked = BadPinLines(L"PIN de assinatura", 0, LANG_PT, L"pt");
     EXPECT_EQ(L"Erro \"PIN de assinatura\": 0 tentativas restantes", blocked.firstLine);
     EXPECT_EQ(L"PIN bloqueado", blocked.secondLine);
-    EXPECT_EQ(L"Atenção: Erro PIN de assinaturaPIN de assinaturaErro \"PIN de assinatura\": 0 tentativas "
-              L"restantesPIN bloqueado",
-              blocked.title);
+    EXPECT_EQ(
+        L"Atenção: Erro PIN de assinaturaPIN de assinaturaErro \"PIN de assinatura\": 0 tentativas "
+        L"restantesPIN bloqueado",
+        blocked.title);
 
     // The old authentication PIN label is shown in its corrected form.
     BadPinTexts legacy = BadPinLines(L"O PIN da Autenticação", 1, LANG_FR, L"nl");
@@ -186,8 +182,7 @@ TEST(DialogTexts, BadPinLines)
     EXPECT_EQ(0u, legacy.title.find(L"Atenção: Erreur Pin da Autenticação"));
 }
 
-TEST(DialogTexts, PinWindowTitles)
-{
+TEST(DialogTexts, PinWindowTitles) {
     EXPECT_EQ(L"Verify PIN code.Please enter your PINPIN", AskPinTitle(L"Please enter your PIN", L"PIN", LANG_EN));
     EXPECT_EQ(L"Renovar código PIN.Introduza o seu PIN PIN ActualNovo PINConfirmar novo PIN",
               AskPinsTitle(L"Introduza o seu PIN ", false, LANG_PT));

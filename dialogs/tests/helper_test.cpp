@@ -23,8 +23,7 @@ const DlgPinInfo kDigits{4, 8, PIN_FLAG_DIGITS};
 // A display of our own for the helper's windows.
 class HelperOnXServer : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(m_server.ok()) << "Xvfb did not start";
         setenv("DISPLAY", m_server.display().c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
@@ -35,8 +34,7 @@ protected:
 };
 
 // Starts the helper by hand with `fd` (if not -1) as its descriptor 3; its exit status.
-int RunHelperWith(int fd)
-{
+int RunHelperWith(int fd) {
     const std::string helper = Dlg::HelperProgramPath();
     const pid_t pid = fork();
     if (pid == 0) {
@@ -54,12 +52,10 @@ int RunHelperWith(int fd)
 
 }  // namespace
 
-TEST_F(HelperOnXServer, PinTypedInTheHelpersWindowReachesTheCaller)
-{
+TEST_F(HelperOnXServer, PinTypedInTheHelpersWindowReachesTheCaller) {
     wchar_t pin[17] = L"untouched";
-    auto result = std::async(std::launch::async, [&] {
-        return DlgAskPin(DLG_PIN_OP_VERIFY, DLG_PIN_AUTH, L"", kDigits, pin, 17, nullptr);
-    });
+    auto result = std::async(
+        std::launch::async, [&] { return DlgAskPin(DLG_PIN_OP_VERIFY, DLG_PIN_AUTH, L"", kDigits, pin, 17, nullptr); });
     const std::string window = WaitForHelperWindow();
     ASSERT_FALSE(window.empty());
     // Letters are refused by the digits-only box; the ninth digit by its limit of 8.
@@ -68,26 +64,23 @@ TEST_F(HelperOnXServer, PinTypedInTheHelpersWindowReachesTheCaller)
     EXPECT_STREQ(L"12345678", pin);
 }
 
-TEST_F(HelperOnXServer, EscapeCancelsAndTheNewPinsMustMatch)
-{
+TEST_F(HelperOnXServer, EscapeCancelsAndTheNewPinsMustMatch) {
     wchar_t current[17] = L"untouched";
     wchar_t newPin[17] = L"untouched";
     auto result = std::async(std::launch::async, [&] {
-        return DlgAskPins(DLG_PIN_OP_CHANGE, DLG_PIN_SIGN, nullptr, kDigits, current, 17, kDigits, newPin, 17,
-                          nullptr);
+        return DlgAskPins(DLG_PIN_OP_CHANGE, DLG_PIN_SIGN, nullptr, kDigits, current, 17, kDigits, newPin, 17, nullptr);
     });
     const std::string window = WaitForHelperWindow();
     ASSERT_FALSE(window.empty());
     // A mismatched confirmation keeps the window open; Esc then cancels it.
-    ASSERT_TRUE(TypeInto(window, {"1", "1", "1", "1", "Tab", "2", "2", "2", "2", "Tab", "2", "2", "2", "3", "Return",
-                                  "Escape"}));
+    ASSERT_TRUE(TypeInto(
+        window, {"1", "1", "1", "1", "Tab", "2", "2", "2", "2", "Tab", "2", "2", "2", "3", "Return", "Escape"}));
     EXPECT_EQ(DLG_CANCEL, result.get());
     EXPECT_STREQ(L"untouched", current);
     EXPECT_STREQ(L"untouched", newPin);
 }
 
-TEST_F(HelperOnXServer, PinpadPromptOpenedAndClosedFromAnotherThread)
-{
+TEST_F(HelperOnXServer, PinpadPromptOpenedAndClosedFromAnotherThread) {
     uint32_t handle = DlgReservePinpadInfo();
     const uint32_t reserved = handle;
     auto shown = std::async(std::launch::async, [&] {
@@ -101,8 +94,7 @@ TEST_F(HelperOnXServer, PinpadPromptOpenedAndClosedFromAnotherThread)
     EXPECT_EQ(reserved, handle);
 }
 
-TEST_F(HelperOnXServer, WindowIsCentredOnTheApplicationWindowOfAnotherProcess)
-{
+TEST_F(HelperOnXServer, WindowIsCentredOnTheApplicationWindowOfAnotherProcess) {
     // The application window: a PIN-pad prompt of another helper, moved to the screen's corner.
     uint32_t handle = DlgReservePinpadInfo();
     const uint32_t reserved = handle;
@@ -116,9 +108,8 @@ TEST_F(HelperOnXServer, WindowIsCentredOnTheApplicationWindowOfAnotherProcess)
     SetApplicationWindow(std::stoul(application));
 
     wchar_t pin[17] = {};
-    auto asked = std::async(std::launch::async, [&] {
-        return DlgAskPin(DLG_PIN_OP_VERIFY, DLG_PIN_AUTH, L"", kDigits, pin, 17, nullptr);
-    });
+    auto asked = std::async(std::launch::async,
+                            [&] { return DlgAskPin(DLG_PIN_OP_VERIFY, DLG_PIN_AUTH, L"", kDigits, pin, 17, nullptr); });
     const std::string dialog = WaitForHelperWindow(application);
     ASSERT_FALSE(dialog.empty());
     EXPECT_EQ("10,20", WindowPosition(dialog));  // both windows have the same size
@@ -129,15 +120,14 @@ TEST_F(HelperOnXServer, WindowIsCentredOnTheApplicationWindowOfAnotherProcess)
     EXPECT_EQ(DLG_OK, prompt.get());
 }
 
-TEST(DialogHelper, PromptClosedAtAnyMomentOfItsStartEnds)
-{
+TEST(DialogHelper, PromptClosedAtAnyMomentOfItsStartEnds) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);  // nobody could close it but the closer
     for (int round = 0; round < 4; ++round) {
         uint32_t handle = DlgReservePinpadInfo();
         const uint32_t reserved = handle;
         std::thread prompt([&] {
-            EXPECT_EQ(DLG_OK, DlgDisplayPinpadInfo(DLG_PIN_OP_VERIFY, L"reader", DLG_PIN_AUTH, L"", nullptr, &handle,
-                                                   nullptr));
+            EXPECT_EQ(DLG_OK,
+                      DlgDisplayPinpadInfo(DLG_PIN_OP_VERIFY, L"reader", DLG_PIN_AUTH, L"", nullptr, &handle, nullptr));
         });
         if (round % 2 == 1)
             std::this_thread::yield();
@@ -146,8 +136,7 @@ TEST(DialogHelper, PromptClosedAtAnyMomentOfItsStartEnds)
     }
 }
 
-TEST(DialogHelper, UnreachableDisplayAnswersCancel)
-{
+TEST(DialogHelper, UnreachableDisplayAnswersCancel) {
     unsetenv("QT_QPA_PLATFORM");
     unsetenv("WAYLAND_DISPLAY");
     setenv("DISPLAY", ":32761", 1);  // no server there
@@ -156,8 +145,7 @@ TEST(DialogHelper, UnreachableDisplayAnswersCancel)
     EXPECT_STREQ(L"untouched", pin);
 }
 
-TEST(DialogHelper, RefusesToRunWithoutTheLibrarysChannel)
-{
+TEST(DialogHelper, RefusesToRunWithoutTheLibrarysChannel) {
     EXPECT_EQ(2, RunHelperWith(-1));
 
     // A malformed request ends it before it touches any display.

@@ -6,21 +6,19 @@
 
 using namespace Velna::Dlg;
 
-TEST(DialogLanguage, OnlyExactCodesSelectALanguage)
-{
+TEST(DialogLanguage, OnlyExactCodesSelectALanguage) {
     const struct {
         const wchar_t* setting;
         DlgLanguage expected;
     } cases[] = {
-        {L"fr", LANG_FR}, {L"pt", LANG_PT}, {L"en", LANG_EN}, {L"FR", LANG_EN},   {L"fr-FR", LANG_EN},
-        {L"PT", LANG_EN}, {L"pt ", LANG_EN}, {L"", LANG_EN},  {L"nl", LANG_EN},
+        {L"fr", LANG_FR}, {L"pt", LANG_PT},  {L"en", LANG_EN}, {L"FR", LANG_EN}, {L"fr-FR", LANG_EN},
+        {L"PT", LANG_EN}, {L"pt ", LANG_EN}, {L"", LANG_EN},   {L"nl", LANG_EN},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, LanguageFromSetting(c.setting)) << std::wstring(c.setting).size();
 }
 
-TEST(DialogLanguage, SettingIsReadAgainAfterEachDialogCall)
-{
+TEST(DialogLanguage, SettingIsReadAgainAfterEachDialogCall) {
     SetLanguageSetting(L"fr");
     ForgetLanguage();
     EXPECT_EQ(LANG_FR, CurrentLanguage());

@@ -24,8 +24,7 @@ const DlgPinInfo kDigits{4, 8, PIN_FLAG_DIGITS};
 class DialogsInApplication : public testing::Test {
 protected:
     void SetUp() override { SetLanguageSetting(L"en"); }
-    void TearDown() override
-    {
+    void TearDown() override {
         SetApplicationWindow(0);
         // No window may outlive its call.
         EXPECT_TRUE(QTest::qWaitFor([] { return FindShownWindow() == nullptr; }, 5000));
@@ -37,8 +36,7 @@ protected:
 class CloseBeforePostedCalls : public QObject {
 public:
     explicit CloseBeforePostedCalls(uint32_t handle) : m_handle(handle) {}
-    bool eventFilter(QObject* target, QEvent* event) override
-    {
+    bool eventFilter(QObject* target, QEvent* event) override {
         if (target == qApp && event->type() == QEvent::MetaCall && !closed) {
             closed = true;
             DlgClosePinpadInfo(m_handle);
@@ -51,16 +49,14 @@ private:
     uint32_t m_handle;
 };
 
-void TypeAndConfirm(Win32Dialog* window, const char* entryName, const char* text)
-{
+void TypeAndConfirm(Win32Dialog* window, const char* entryName, const char* text) {
     QTest::keyClicks(Child<QLineEdit>(window, entryName), text);
     QTest::mouseClick(Child<QPushButton>(window, "okButton"), Qt::LeftButton);
 }
 
 }  // namespace
 
-TEST_F(DialogsInApplication, PinAskedFromAnotherThreadIsEnteredOnTheGuiThread)
-{
+TEST_F(DialogsInApplication, PinAskedFromAnotherThreadIsEnteredOnTheGuiThread) {
     wchar_t pin[17] = L"untouched";
     auto result = std::async(std::launch::async, [&] {
         return DlgAskPin(DLG_PIN_OP_VERIFY, DLG_PIN_SIGN, nullptr, kDigits, pin, 17, nullptr);
@@ -73,8 +69,7 @@ TEST_F(DialogsInApplication, PinAskedFromAnotherThreadIsEnteredOnTheGuiThread)
     EXPECT_STREQ(L"24680", pin);
 }
 
-TEST_F(DialogsInApplication, PinAskedOnTheGuiThreadWaitsInANestedLoop)
-{
+TEST_F(DialogsInApplication, PinAskedOnTheGuiThreadWaitsInANestedLoop) {
     QTimer::singleShot(0, [] {
         auto* window = WaitForWindow<dlgWndAskPIN>();
         ASSERT_NE(nullptr, window);
@@ -85,8 +80,7 @@ TEST_F(DialogsInApplication, PinAskedOnTheGuiThreadWaitsInANestedLoop)
     EXPECT_STREQ(L"1357", pin);
 }
 
-TEST_F(DialogsInApplication, EachCallSpeaksTheLanguageSetAtThatTime)
-{
+TEST_F(DialogsInApplication, EachCallSpeaksTheLanguageSetAtThatTime) {
     const struct {
         const wchar_t* setting;
         const char* secondLine;
@@ -102,8 +96,7 @@ TEST_F(DialogsInApplication, EachCallSpeaksTheLanguageSetAtThatTime)
     }
 }
 
-TEST_F(DialogsInApplication, PinLongerThanTheBufferIsAnErrorNotATruncation)
-{
+TEST_F(DialogsInApplication, PinLongerThanTheBufferIsAnErrorNotATruncation) {
     wchar_t pin[6] = L"abcde";
     auto result = std::async(std::launch::async, [&] {
         return DlgAskPin(DLG_PIN_OP_VERIFY, DLG_PIN_AUTH, nullptr, kDigits, pin, 6, nullptr);
@@ -115,9 +108,8 @@ TEST_F(DialogsInApplication, PinLongerThanTheBufferIsAnErrorNotATruncation)
     EXPECT_STREQ(L"abcde", pin);
 
     // Five digits and the terminator fit exactly.
-    result = std::async(std::launch::async, [&] {
-        return DlgAskPin(DLG_PIN_OP_VERIFY, DLG_PIN_AUTH, nullptr, kDigits, pin, 6, nullptr);
-    });
+    result = std::async(std::launch::async,
+                        [&] { return DlgAskPin(DLG_PIN_OP_VERIFY, DLG_PIN_AUTH, nullptr, kDigits, pin, 6, nullptr); });
     window = WaitForWindow<dlgWndAskPIN>();
     ASSERT_NE(nullptr, window);
     TypeAndConfirm(window, "pinEntry", "12345");
@@ -125,8 +117,7 @@ TEST_F(DialogsInApplication, PinLongerThanTheBufferIsAnErrorNotATruncation)
     EXPECT_STREQ(L"12345", pin);
 }
 
-TEST_F(DialogsInApplication, ChangeFillsBothBuffersAndNoPukLeavesTheFirstAlone)
-{
+TEST_F(DialogsInApplication, ChangeFillsBothBuffersAndNoPukLeavesTheFirstAlone) {
     wchar_t first[17] = L"untouched";
     wchar_t second[17] = L"untouched";
     auto result = std::async(std::launch::async, [&] {
@@ -155,8 +146,7 @@ TEST_F(DialogsInApplication, ChangeFillsBothBuffersAndNoPukLeavesTheFirstAlone)
     EXPECT_STREQ(L"4444", second);
 }
 
-TEST_F(DialogsInApplication, WrongPinNoticeAnswersRetryCancelOrOk)
-{
+TEST_F(DialogsInApplication, WrongPinNoticeAnswersRetryCancelOrOk) {
     auto result = std::async(std::launch::async, [] { return DlgBadPin(DLG_PIN_AUTH, L"", 2, nullptr); });
     auto* window = WaitForWindow<dlgWndBadPIN>();
     ASSERT_NE(nullptr, window);
@@ -176,8 +166,7 @@ TEST_F(DialogsInApplication, WrongPinNoticeAnswersRetryCancelOrOk)
     EXPECT_EQ(DLG_OK, Await(result));
 }
 
-TEST_F(DialogsInApplication, PinpadPromptOpenedByOneThreadIsClosedByAnother)
-{
+TEST_F(DialogsInApplication, PinpadPromptOpenedByOneThreadIsClosedByAnother) {
     uint32_t handle = 0;
     std::thread prompt([&] {
         EXPECT_EQ(DLG_OK, DlgDisplayPinpadInfo(DLG_PIN_OP_VERIFY, L"reader", DLG_PIN_AUTH, L"Authentication PIN",
@@ -195,8 +184,7 @@ TEST_F(DialogsInApplication, PinpadPromptOpenedByOneThreadIsClosedByAnother)
     DlgClosePinpadInfo(shown);  // nothing left to close
 }
 
-TEST_F(DialogsInApplication, PinpadPromptClosedBeforeItsThreadStartsStillEnds)
-{
+TEST_F(DialogsInApplication, PinpadPromptClosedBeforeItsThreadStartsStillEnds) {
     for (int round = 0; round < 20; ++round) {
         uint32_t handle = DlgReservePinpadInfo();
         const uint32_t reserved = handle;
@@ -212,8 +200,7 @@ TEST_F(DialogsInApplication, PinpadPromptClosedBeforeItsThreadStartsStillEnds)
     }
 }
 
-TEST_F(DialogsInApplication, PinpadPromptClosedBeforeTheGuiThreadMadeItIsNeverShown)
-{
+TEST_F(DialogsInApplication, PinpadPromptClosedBeforeTheGuiThreadMadeItIsNeverShown) {
     // The GUI thread may be busy (even sending the PIN-pad command itself) when the prompt is asked
     // for; here it closes the prompt just before it would make the window.
     uint32_t handle = DlgReservePinpadInfo();
@@ -221,8 +208,8 @@ TEST_F(DialogsInApplication, PinpadPromptClosedBeforeTheGuiThreadMadeItIsNeverSh
     CloseBeforePostedCalls closer(reserved);
     qApp->installEventFilter(&closer);
     std::thread prompt([&] {
-        EXPECT_EQ(DLG_OK, DlgDisplayPinpadInfo(DLG_PIN_OP_VERIFY, L"reader", DLG_PIN_AUTH, L"", nullptr, &handle,
-                                               nullptr));
+        EXPECT_EQ(DLG_OK,
+                  DlgDisplayPinpadInfo(DLG_PIN_OP_VERIFY, L"reader", DLG_PIN_AUTH, L"", nullptr, &handle, nullptr));
     });
     EXPECT_TRUE(QTest::qWaitFor([&] { return closer.closed; }, 10000));
     qApp->removeEventFilter(&closer);
@@ -231,8 +218,7 @@ TEST_F(DialogsInApplication, PinpadPromptClosedBeforeTheGuiThreadMadeItIsNeverSh
     EXPECT_EQ(nullptr, FindShownWindow<dlgWndPinpadInfo>());
 }
 
-TEST_F(DialogsInApplication, PinpadPromptClosedByTheUserEndsItsCall)
-{
+TEST_F(DialogsInApplication, PinpadPromptClosedByTheUserEndsItsCall) {
     uint32_t handle = 0;
     std::thread prompt([&] {
         EXPECT_EQ(DLG_OK, DlgDisplayPinpadInfo(DLG_PIN_OP_UNBLOCK_CHANGE, L"reader", DLG_PIN_SIGN, L"Sig", nullptr,
@@ -246,8 +232,7 @@ TEST_F(DialogsInApplication, PinpadPromptClosedByTheUserEndsItsCall)
     DlgClosePinpadInfo(handle);  // the card layer's later close finds nothing
 }
 
-TEST_F(DialogsInApplication, WindowsAreCentredOnTheApplicationWindowAndBlockIt)
-{
+TEST_F(DialogsInApplication, WindowsAreCentredOnTheApplicationWindowAndBlockIt) {
     QWidget application;
     application.setGeometry(100, 120, 800, 500);
     application.show();

@@ -10,8 +10,7 @@
 
 using namespace Velna::Dlg;
 
-TEST(PinpadPrompts, HandlesStartAtOneAndAreNeverReused)
-{
+TEST(PinpadPrompts, HandlesStartAtOneAndAreNeverReused) {
     PinpadPrompts prompts;
     std::shared_ptr<PinpadPrompts::Finished> finished;
     uint32_t first = 0, second = 0;
@@ -25,8 +24,7 @@ TEST(PinpadPrompts, HandlesStartAtOneAndAreNeverReused)
     prompts.Ended(second, finished);
 }
 
-TEST(PinpadPrompts, CloseOfAnOpenPromptClosesItOnceAndWaitsForItsEnd)
-{
+TEST(PinpadPrompts, CloseOfAnOpenPromptClosesItOnceAndWaitsForItsEnd) {
     PinpadPrompts prompts;
     std::shared_ptr<PinpadPrompts::Finished> finished;
     uint32_t handle = 0;
@@ -55,8 +53,7 @@ TEST(PinpadPrompts, CloseOfAnOpenPromptClosesItOnceAndWaitsForItsEnd)
     EXPECT_EQ(1, closes);
 }
 
-TEST(PinpadPrompts, CloseBeforeTheReservedPromptIsShownEndsItAtOnce)
-{
+TEST(PinpadPrompts, CloseBeforeTheReservedPromptIsShownEndsItAtOnce) {
     PinpadPrompts prompts;
     const uint32_t reserved = prompts.Reserve();
     prompts.Close(reserved);  // nobody shows it yet: remembered, and the closer does not wait
@@ -67,8 +64,7 @@ TEST(PinpadPrompts, CloseBeforeTheReservedPromptIsShownEndsItAtOnce)
     EXPECT_EQ(reserved, handle);
 }
 
-TEST(PinpadPrompts, CloseRacingTheWindowsCreationClosesItExactlyOnce)
-{
+TEST(PinpadPrompts, CloseRacingTheWindowsCreationClosesItExactlyOnce) {
     for (int round = 0; round < 200; ++round) {
         PinpadPrompts prompts;
         uint32_t handle = 0;

@@ -9,8 +9,7 @@ using namespace Velna::Dlg;
 
 namespace {
 
-DialogRequest SampleRequest()
-{
+DialogRequest SampleRequest() {
     DialogRequest request;
     request.kind = DialogKind::AskPins;
     request.language = LANG_FR;
@@ -25,15 +24,11 @@ DialogRequest SampleRequest()
     return request;
 }
 
-SecureBytes Bytes(std::initializer_list<uint8_t> bytes)
-{
-    return SecureBytes(bytes.begin(), bytes.end());
-}
+SecureBytes Bytes(std::initializer_list<uint8_t> bytes) { return SecureBytes(bytes.begin(), bytes.end()); }
 
 }  // namespace
 
-TEST(HelperProtocol, RequestRoundTrip)
-{
+TEST(HelperProtocol, RequestRoundTrip) {
     const DialogRequest sent = SampleRequest();
     DialogRequest received;
     ASSERT_TRUE(DecodeRequest(EncodeRequest(sent), received));
@@ -51,8 +46,7 @@ TEST(HelperProtocol, RequestRoundTrip)
     EXPECT_EQ(sent.message, received.message);
 }
 
-TEST(HelperProtocol, AnswerRoundTripCarriesBothPins)
-{
+TEST(HelperProtocol, AnswerRoundTripCarriesBothPins) {
     DialogAnswer sent;
     sent.outcome = DialogAnswer::Outcome::Ended;
     sent.result = RESULT_OK;
@@ -66,8 +60,7 @@ TEST(HelperProtocol, AnswerRoundTripCarriesBothPins)
     EXPECT_TRUE(received.pin2.SameAs(sent.pin2));
 }
 
-TEST(HelperProtocol, MalformedMessagesAreRefused)
-{
+TEST(HelperProtocol, MalformedMessagesAreRefused) {
     DialogAnswer ok;
     ok.outcome = DialogAnswer::Outcome::Ended;
     const SecureBytes answer = EncodeAnswer(ok);
@@ -107,8 +100,7 @@ TEST(HelperProtocol, MalformedMessagesAreRefused)
     EXPECT_FALSE(DecodeRequest(answer, decodedRequest));
 }
 
-TEST(HelperProtocol, FramesOverASocketPair)
-{
+TEST(HelperProtocol, FramesOverASocketPair) {
     int ends[2];
     ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM, 0, ends));
     ASSERT_TRUE(WriteFrame(ends[0], EncodeClose()));

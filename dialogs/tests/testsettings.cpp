@@ -14,20 +14,16 @@ namespace {
 // that neither the language nor the log settings of one test reach another. Set before main.
 const bool g_privateSettingsStore = [] {
     const char* home = std::getenv("HOME");
-    const std::string path = std::string(home != nullptr ? home : "/tmp") + "/dialogs-settings-" +
-                             std::to_string(getpid());
+    const std::string path =
+        std::string(home != nullptr ? home : "/tmp") + "/dialogs-settings-" + std::to_string(getpid());
     setenv("JURN_USER_REGISTRY", path.c_str(), 1);
     return true;
 }();
 
 }  // namespace
 
-void SetLanguageSetting(const std::wstring& value)
-{
+void SetLanguageSetting(const std::wstring& value) {
     CConfig::SetString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_GENERAL_LANGUAGE, value);
 }
 
-void ClearLanguageSetting()
-{
-    CConfig::DelString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_GENERAL_LANGUAGE);
-}
+void ClearLanguageSetting() { CConfig::DelString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_GENERAL_LANGUAGE); }

@@ -4,8 +4,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     // Listing the tests (at build time) needs no application.
     std::unique_ptr<QApplication> app;

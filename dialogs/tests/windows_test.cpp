@@ -21,8 +21,7 @@ const DlgPinInfo kDigits{4, 8, PIN_FLAG_DIGITS};
 const DlgPinInfo kAnyCharacters{4, 8, 0};
 
 template <class Window>
-std::unique_ptr<Window> Open(const std::optional<DialogRequest>& request)
-{
+std::unique_ptr<Window> Open(const std::optional<DialogRequest>& request) {
     EXPECT_TRUE(request.has_value());
     std::unique_ptr<Win32Dialog> window = CreateDialogWindow(*request);
     auto* typed = qobject_cast<Window*>(window.get());
@@ -32,37 +31,31 @@ std::unique_ptr<Window> Open(const std::optional<DialogRequest>& request)
     return std::unique_ptr<Window>(typed);
 }
 
-std::unique_ptr<dlgWndAskPIN> AskPinWindow(DlgPinInfo info = kDigits, DlgLanguage language = LANG_EN)
-{
+std::unique_ptr<dlgWndAskPIN> AskPinWindow(DlgPinInfo info = kDigits, DlgLanguage language = LANG_EN) {
     return Open<dlgWndAskPIN>(AskPinRequest(DLG_PIN_OP_VERIFY, DLG_PIN_AUTH, nullptr, info, language));
 }
 
 std::unique_ptr<dlgWndAskPINs> AskPinsWindow(DlgPinOperation operation, DlgPinInfo info = kDigits,
-                                             DlgLanguage language = LANG_EN)
-{
+                                             DlgLanguage language = LANG_EN) {
     return Open<dlgWndAskPINs>(AskPinsRequest(operation, DLG_PIN_SIGN, nullptr, info, info, language));
 }
 
-std::unique_ptr<dlgWndBadPIN> BadPinWindow(uint32_t triesLeft, DlgLanguage language = LANG_EN)
-{
+std::unique_ptr<dlgWndBadPIN> BadPinWindow(uint32_t triesLeft, DlgLanguage language = LANG_EN) {
     return Open<dlgWndBadPIN>(BadPinRequest(DLG_PIN_AUTH, nullptr, triesLeft, language, L"pt"));
 }
 
-QString ButtonText(QWidget* window, const char* name)
-{
+QString ButtonText(QWidget* window, const char* name) {
     auto* button = Child<QPushButton>(window, name);
     return button != nullptr ? button->text() : QStringLiteral("<no button>");
 }
 
-QString LabelText(QWidget* window, const char* name)
-{
+QString LabelText(QWidget* window, const char* name) {
     auto* label = Child<QLabel>(window, name);
     return label != nullptr ? label->text() : QStringLiteral("<no label>");
 }
 
 // The client-area geometry of a control (the window adds a one-pixel border around the client).
-QRect Place(QWidget* window, const char* name)
-{
+QRect Place(QWidget* window, const char* name) {
     auto* widget = Child<QWidget>(window, name);
     return widget != nullptr ? widget->geometry() : QRect();
 }
@@ -92,8 +85,7 @@ struct LanguageTexts {
 const LanguageTexts kLanguages[] = {
     {LANG_EN, L"&OK", L"&Cancel", L"&Retry",
      L"Verify PIN code.Please enter your PIN, in order to authenticate yourself.Authentication PIN",
-     L"Please enter your PIN, in order to authenticate yourself.", L"Authentication PIN",
-     L"Enter your Signature PIN ",
+     L"Please enter your PIN, in order to authenticate yourself.", L"Authentication PIN", L"Enter your Signature PIN ",
      L"Renewing PIN code.Enter your Signature PIN Current PINNew PINConfirm new PIN", L"Current PIN", L"New PIN",
      L"Confirm new PIN", L"Error: The new PIN codes are not identical",
      L"To unlock your PIN code you must know the matching PUK code",
@@ -115,15 +107,14 @@ const LanguageTexts kLanguages[] = {
      L"Restaurer le code PIN.Saisir le votre PIN de signature PIN actuelNouveau PINConfirmer le nouveau PIN",
      L"PIN actuel", L"Nouveau PIN", L"Confirmer le nouveau PIN", L"Erreur: les nouveaux PINs ne sont pas identique",
      L"Pour déverrouiller votre code PIN, vous devez connaître le code PUK correspondant",
-     L"Erreur \"PIN d'authentification\": 2 tentatives restantes", L"Réesayer de nouveau ou annuler?",
-     L"PIN bloqué", L"S'il vous plait, veuillez saisir le code PIN dans votre lecteur PINPAD",
+     L"Erreur \"PIN d'authentification\": 2 tentatives restantes", L"Réesayer de nouveau ou annuler?", L"PIN bloqué",
+     L"S'il vous plait, veuillez saisir le code PIN dans votre lecteur PINPAD",
      L"La fonctionnalité PINPAD peut être désactivée dans la configuration de l'application. Voir manuel."},
 };
 
 }  // namespace
 
-TEST(DialogWindows, EachWindowShowsTheTextsOfItsLanguage)
-{
+TEST(DialogWindows, EachWindowShowsTheTextsOfItsLanguage) {
     for (const LanguageTexts& t : kLanguages) {
         SCOPED_TRACE(testing::Message() << "language " << t.language);
 
@@ -173,16 +164,17 @@ TEST(DialogWindows, EachWindowShowsTheTextsOfItsLanguage)
     }
 }
 
-TEST(DialogWindows, ControlsKeepTheirSizesPlacesAndTabOrder)
-{
+TEST(DialogWindows, ControlsKeepTheirSizesPlacesAndTabOrder) {
     auto askPin = AskPinWindow();
     EXPECT_EQ(QSize(420, 280), askPin->findChild<QLineEdit*>()->parentWidget()->size());
     EXPECT_EQ(QRect(220, 215, 82, 24), Place(askPin.get(), "okButton"));
     EXPECT_EQ(QRect(310, 215, 82, 24), Place(askPin.get(), "cancelButton"));
     EXPECT_EQ(QRect(230, 150, 160, 26), Place(askPin.get(), "pinEntry"));
     EXPECT_EQ(QRect(55, 150, 170, 26), Place(askPin.get(), "pinLabel"));
-    EXPECT_EQ(Child<QWidget>(askPin.get(), "cancelButton"), Child<QWidget>(askPin.get(), "okButton")->nextInFocusChain());
-    EXPECT_EQ(Child<QWidget>(askPin.get(), "pinEntry"), Child<QWidget>(askPin.get(), "cancelButton")->nextInFocusChain());
+    EXPECT_EQ(Child<QWidget>(askPin.get(), "cancelButton"),
+              Child<QWidget>(askPin.get(), "okButton")->nextInFocusChain());
+    EXPECT_EQ(Child<QWidget>(askPin.get(), "pinEntry"),
+              Child<QWidget>(askPin.get(), "cancelButton")->nextInFocusChain());
     EXPECT_TRUE(QTest::qWaitFor([&] { return Child<QWidget>(askPin.get(), "pinEntry")->hasFocus(); }, 5000));
 
     auto askPins = AskPinsWindow(DLG_PIN_OP_CHANGE);
@@ -218,8 +210,7 @@ TEST(DialogWindows, ControlsKeepTheirSizesPlacesAndTabOrder)
     EXPECT_EQ(10, Child<QPushButton>(askPin.get(), "okButton")->font().pointSize());
 }
 
-TEST(DialogWindows, EntryTakesFourToEightDigitsAndEnablesOk)
-{
+TEST(DialogWindows, EntryTakesFourToEightDigitsAndEnablesOk) {
     // The caller's lengths (6 to 12 here) do not change the windows' own bounds.
     auto window = AskPinWindow(DlgPinInfo{6, 12, PIN_FLAG_DIGITS});
     auto* entry = Child<QLineEdit>(window.get(), "pinEntry");
@@ -254,8 +245,7 @@ TEST(DialogWindows, EntryTakesFourToEightDigitsAndEnablesOk)
     EXPECT_TRUE(Child<QPushButton>(anything.get(), "okButton")->isEnabled());
 }
 
-TEST(DialogWindows, EnterDoesNothingWhileOkIsDisabled)
-{
+TEST(DialogWindows, EnterDoesNothingWhileOkIsDisabled) {
     auto window = AskPinWindow();
     auto* entry = Child<QLineEdit>(window.get(), "pinEntry");
     QTest::keyClicks(entry, "123");
@@ -263,8 +253,7 @@ TEST(DialogWindows, EnterDoesNothingWhileOkIsDisabled)
     EXPECT_FALSE(window->HasEnded());
 }
 
-TEST(DialogWindows, NewPinMustBeConfirmedExactly)
-{
+TEST(DialogWindows, NewPinMustBeConfirmedExactly) {
     auto window = AskPinsWindow(DLG_PIN_OP_CHANGE, kAnyCharacters);
     auto* first = Child<QLineEdit>(window.get(), "firstEntry");
     auto* newPin = Child<QLineEdit>(window.get(), "newPinEntry");
@@ -297,8 +286,7 @@ TEST(DialogWindows, NewPinMustBeConfirmedExactly)
     EXPECT_EQ(std::wstring(L"abc\u00E9"), std::wstring(answer.pin2.data(), answer.pin2.size()));
 }
 
-TEST(DialogWindows, WithoutPukTheNewPinBoxesAloneEnableOk)
-{
+TEST(DialogWindows, WithoutPukTheNewPinBoxesAloneEnableOk) {
     auto window = AskPinsWindow(DLG_PIN_OP_UNBLOCK_CHANGE_NO_PUK);
     auto* ok = Child<QPushButton>(window.get(), "okButton");
     QTest::keyClicks(Child<QLineEdit>(window.get(), "newPinEntry"), "5555");
@@ -312,8 +300,7 @@ TEST(DialogWindows, WithoutPukTheNewPinBoxesAloneEnableOk)
     EXPECT_EQ(std::wstring(L"5555"), std::wstring(answer.pin2.data(), answer.pin2.size()));
 }
 
-TEST(DialogWindows, EveryWayOutOfAPinWindowButOkIsCancel)
-{
+TEST(DialogWindows, EveryWayOutOfAPinWindowButOkIsCancel) {
     const std::function<void(Win32Dialog*)> ways[] = {
         [](Win32Dialog* w) { QTest::mouseClick(Child<QPushButton>(w, "cancelButton"), Qt::LeftButton); },
         [](Win32Dialog* w) { QTest::keyClick(w->findChild<QLineEdit*>(), Qt::Key_Escape); },
@@ -338,8 +325,7 @@ TEST(DialogWindows, EveryWayOutOfAPinWindowButOkIsCancel)
     }
 }
 
-TEST(DialogWindows, WrongPinWindowAnswers)
-{
+TEST(DialogWindows, WrongPinWindowAnswers) {
     auto retry = BadPinWindow(2);
     QTest::mouseClick(Child<QPushButton>(retry.get(), "retryButton"), Qt::LeftButton);
     EXPECT_EQ(RESULT_RETRY, retry->DialogResult());
@@ -358,8 +344,7 @@ TEST(DialogWindows, WrongPinWindowAnswers)
     EXPECT_EQ(RESULT_CANCEL, closed->DialogResult());
 }
 
-TEST(DialogWindows, PinpadPromptIgnoresEscapeAndEndsWhenClosed)
-{
+TEST(DialogWindows, PinpadPromptIgnoresEscapeAndEndsWhenClosed) {
     auto prompt = Open<dlgWndPinpadInfo>(PinpadInfoRequest(DLG_PIN_OP_VERIFY, DLG_PIN_AUTH, L"x", nullptr, LANG_EN));
     QTest::keyClick(prompt.get(), Qt::Key_Escape);
     EXPECT_FALSE(prompt->HasEnded());

@@ -11,8 +11,7 @@ extern char** environ;
 
 namespace {
 
-pid_t Spawn(const std::vector<std::string>& argv, int stdoutFd)
-{
+pid_t Spawn(const std::vector<std::string>& argv, int stdoutFd) {
     std::vector<char*> args;
     for (const std::string& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
@@ -28,8 +27,7 @@ pid_t Spawn(const std::vector<std::string>& argv, int stdoutFd)
     return pid;
 }
 
-std::string ReadAll(int fd)
-{
+std::string ReadAll(int fd) {
     std::string text;
     char buffer[256];
     ssize_t got;
@@ -40,14 +38,12 @@ std::string ReadAll(int fd)
 
 }  // namespace
 
-XServer::XServer()
-{
+XServer::XServer() {
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
         return;
     // Xvfb picks a free display itself and writes its number to the given descriptor.
-    m_pid = Spawn({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-nolisten", "tcp", "-screen", "0",
-                   "1024x768x24"},
+    m_pid = Spawn({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-nolisten", "tcp", "-screen", "0", "1024x768x24"},
                   -1);
     close(pipeFds[1]);
     std::string number;
@@ -59,8 +55,7 @@ XServer::XServer()
         m_display = ":" + number;
 }
 
-XServer::~XServer()
-{
+XServer::~XServer() {
     if (m_pid > 0) {
         kill(m_pid, SIGTERM);
         int status = 0;
@@ -68,8 +63,7 @@ XServer::~XServer()
     }
 }
 
-int RunProgram(const std::vector<std::string>& argv, std::string* output)
-{
+int RunProgram(const std::vector<std::string>& argv, std::string* output) {
     int pipeFds[2] = {-1, -1};
     if (output != nullptr && pipe(pipeFds) != 0)
         return -1;
@@ -89,13 +83,12 @@ int RunProgram(const std::vector<std::string>& argv, std::string* output)
     return WEXITSTATUS(status);
 }
 
-std::string WaitForHelperWindow(const std::string& except)
-{
+std::string WaitForHelperWindow(const std::string& except) {
     for (int attempt = 0; attempt < 200; ++attempt) {
         std::string output;
-        if (RunProgram({"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--class",
-                        "jurn-dlgswin32-helper"},
-                       &output) != 0)
+        if (RunProgram(
+                {"timeout", "20", "xdotool", "search", "--sync", "--onlyvisible", "--class", "jurn-dlgswin32-helper"},
+                &output) != 0)
             return std::string();
         size_t start = 0;
         for (size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1) {
@@ -108,8 +101,7 @@ std::string WaitForHelperWindow(const std::string& except)
     return std::string();
 }
 
-std::string WindowPosition(const std::string& window)
-{
+std::string WindowPosition(const std::string& window) {
     std::string output;
     if (RunProgram({"xdotool", "getwindowgeometry", window}, &output) != 0)
         return std::string();
@@ -121,8 +113,7 @@ std::string WindowPosition(const std::string& window)
     return output.substr(start + label.size(), end - start - label.size());
 }
 
-bool TypeInto(const std::string& window, const std::vector<std::string>& keys)
-{
+bool TypeInto(const std::string& window, const std::vector<std::string>& keys) {
     if (RunProgram({"timeout", "20", "xdotool", "windowfocus", "--sync", window}) != 0)
         return false;
     std::vector<std::string> command = {"timeout", "20", "xdotool", "key", "--delay", "30"};

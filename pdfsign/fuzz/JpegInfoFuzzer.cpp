@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <string>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string why;
     const std::optional<Velna::pdfsign::JpegInfo> info = Velna::pdfsign::readJpegInfo(data, size, &why);
     if (info && (info->width <= 0 || info->height <= 0 || why.size() > 0)) {

@@ -31,8 +31,7 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-Bytes readFile(const std::string &path)
-{
+Bytes readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         throw std::runtime_error("cannot read " + path);
@@ -40,8 +39,7 @@ Bytes readFile(const std::string &path)
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-Bytes compress(const Bytes &data)
-{
+Bytes compress(const Bytes& data) {
     uLongf length = compressBound(static_cast<uLong>(data.size()));
     Bytes out(length);
     if (compress2(out.data(), &length, data.data(), static_cast<uLong>(data.size()), Z_BEST_COMPRESSION) != Z_OK) {
@@ -53,16 +51,15 @@ Bytes compress(const Bytes &data)
 
 // The Unicode character of each WINDOWS-1252 code; nothing for the codes that the code page leaves
 // unassigned.
-std::optional<char32_t> windows1252ToUnicode(unsigned char code)
-{
+std::optional<char32_t> windows1252ToUnicode(unsigned char code) {
     iconv_t conversion = iconv_open("UTF-32LE", "WINDOWS-1252");
     if (conversion == reinterpret_cast<iconv_t>(-1)) {
         throw std::runtime_error("iconv cannot convert from WINDOWS-1252");
     }
     char in[1] = {static_cast<char>(code)};
     unsigned char out[4] = {};
-    char *inPtr = in;
-    char *outPtr = reinterpret_cast<char *>(out);
+    char* inPtr = in;
+    char* outPtr = reinterpret_cast<char*>(out);
     size_t inLeft = 1, outLeft = sizeof out;
     const size_t converted = iconv(conversion, &inPtr, &inLeft, &outPtr, &outLeft);
     iconv_close(conversion);
@@ -75,11 +72,10 @@ std::optional<char32_t> windows1252ToUnicode(unsigned char code)
 // A CFF DICT, read just far enough to find one operator's operands.
 class CffDict {
 public:
-    CffDict(const unsigned char *data, size_t length) : m_data(data), m_length(length) {}
+    CffDict(const unsigned char* data, size_t length) : m_data(data), m_length(length) {}
 
     // Operands of the operator (12 xx for two-byte operators given as 1200 + xx); empty when absent.
-    std::vector<double> operands(int wanted) const
-    {
+    std::vector<double> operands(int wanted) const {
         std::vector<double> stack;
         size_t at = 0;
         while (at < m_length) {
@@ -102,16 +98,14 @@ public:
     }
 
 private:
-    unsigned char byteAt(size_t at) const
-    {
+    unsigned char byteAt(size_t at) const {
         if (at >= m_length) {
             throw std::runtime_error("CFF DICT runs past its end");
         }
         return m_data[at];
     }
 
-    double readOperand(size_t &at) const
-    {
+    double readOperand(size_t& at) const {
         const int b0 = byteAt(at++);
         if (b0 >= 32 && b0 <= 246) {
             return b0 - 139;
@@ -128,8 +122,8 @@ private:
             return value;
         }
         if (b0 == 29) {
-            const uint32_t value = static_cast<uint32_t>(byteAt(at)) << 24 | byteAt(at + 1) << 16 |
-                                   byteAt(at + 2) << 8 | byteAt(at + 3);
+            const uint32_t value =
+                static_cast<uint32_t>(byteAt(at)) << 24 | byteAt(at + 1) << 16 | byteAt(at + 2) << 8 | byteAt(at + 3);
             at += 4;
             return static_cast<int32_t>(value);
         }
@@ -139,8 +133,7 @@ private:
         throw std::runtime_error("unknown CFF DICT operand");
     }
 
-    double readReal(size_t &at) const
-    {
+    double readReal(size_t& at) const {
         std::string text;
         for (;;) {
             const unsigned char b = byteAt(at++);
@@ -162,7 +155,7 @@ private:
         }
     }
 
-    const unsigned char *m_data;
+    const unsigned char* m_data;
     size_t m_length;
 };
 
@@ -173,8 +166,7 @@ struct CffIndexFirst {
     size_t end = 0;
 };
 
-CffIndexFirst readCffIndex(const Bytes &cff, size_t at)
-{
+CffIndexFirst readCffIndex(const Bytes& cff, size_t at) {
     auto need = [&](size_t end) {
         if (end > cff.size()) {
             throw std::runtime_error("CFF INDEX runs past the table");
@@ -196,7 +188,7 @@ CffIndexFirst readCffIndex(const Bytes &cff, size_t at)
         }
         return value;
     };
-    const size_t data = offsets + (count + 1) * offSize - 1; // offsets count from 1
+    const size_t data = offsets + (count + 1) * offSize - 1;  // offsets count from 1
     CffIndexFirst first{data + offset(0), offset(1) - offset(0), data + offset(count)};
     need(first.end);
     return first;
@@ -204,8 +196,7 @@ CffIndexFirst readCffIndex(const Bytes &cff, size_t at)
 
 // The dominant vertical stem width (StdVW of the Private DICT), which the font descriptor's /StemV
 // carries.
-int stemV(FT_Face face)
-{
+int stemV(FT_Face face) {
     FT_ULong length = 0;
     if (FT_Load_Sfnt_Table(face, TTAG_CFF, 0, nullptr, &length) != 0 || length < 4) {
         throw std::runtime_error("the font has no CFF table");
@@ -219,8 +210,7 @@ int stemV(FT_Face face)
         throw std::runtime_error("the CFF table has no Private DICT");
     }
     const size_t privateStart = static_cast<size_t>(privateEntry[1]);
-    const std::vector<double> stdVW =
-        CffDict(&cff[privateStart], static_cast<size_t>(privateEntry[0])).operands(10);
+    const std::vector<double> stdVW = CffDict(&cff[privateStart], static_cast<size_t>(privateEntry[0])).operands(10);
     if (stdVW.empty()) {
         throw std::runtime_error("the Private DICT has no StdVW");
     }
@@ -238,8 +228,7 @@ struct FontFacts {
     size_t programLength1 = 0;
 };
 
-FontFacts readFont(FT_Library library, const std::string &path)
-{
+FontFacts readFont(FT_Library library, const std::string& path) {
     FontFacts facts;
     const Bytes file = readFile(path);
     FT_Face face = nullptr;
@@ -250,9 +239,9 @@ FontFacts readFont(FT_Library library, const std::string &path)
     if (!FT_IS_SFNT(face) || std::strcmp(FT_Get_Font_Format(face), "CFF") != 0) {
         throw std::runtime_error(path + " is not a CFF-based OpenType font");
     }
-    const char *name = FT_Get_Postscript_Name(face);
-    const auto *os2 = static_cast<const TT_OS2 *>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-    const auto *post = static_cast<const TT_Postscript *>(FT_Get_Sfnt_Table(face, FT_SFNT_POST));
+    const char* name = FT_Get_Postscript_Name(face);
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    const auto* post = static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(face, FT_SFNT_POST));
     if (!name || !os2 || !post || os2->version < 2) {
         throw std::runtime_error(path + " lacks its PostScript name, OS/2 (version 2 or later) or post table");
     }
@@ -277,7 +266,7 @@ FontFacts readFont(FT_Library library, const std::string &path)
         const std::optional<char32_t> unicode = windows1252ToUnicode(static_cast<unsigned char>(code));
         const FT_UInt glyph = unicode ? FT_Get_Char_Index(face, *unicode) : 0;
         if (glyph == 0) {
-            continue; // unassigned code or no glyph: width 0
+            continue;  // unassigned code or no glyph: width 0
         }
         if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE) != 0) {
             throw std::runtime_error(path + ": cannot load the glyph of code " + std::to_string(code));
@@ -289,8 +278,7 @@ FontFacts readFont(FT_Library library, const std::string &path)
     return facts;
 }
 
-void writeBytes(std::ostream &out, const std::string &name, const Bytes &bytes)
-{
+void writeBytes(std::ostream& out, const std::string& name, const Bytes& bytes) {
     out << "const unsigned char " << name << "[] = {";
     for (size_t i = 0; i < bytes.size(); ++i) {
         out << (i % 24 == 0 ? "\n    " : "") << static_cast<int>(bytes[i]) << ',';
@@ -298,26 +286,24 @@ void writeBytes(std::ostream &out, const std::string &name, const Bytes &bytes)
     out << "\n};\n\n";
 }
 
-void writeFont(std::ostream &out, const std::string &program, const FontFacts &font)
-{
-    out << "    {\"" << font.postScriptName << "\", " << font.flags << ", " << font.italicAngle << ", {"
-        << font.bbox[0] << ", " << font.bbox[1] << ", " << font.bbox[2] << ", " << font.bbox[3] << "}, "
-        << font.ascent << ", " << font.descent << ", " << font.capHeight << ", " << font.stemV << ",\n     {";
+void writeFont(std::ostream& out, const std::string& program, const FontFacts& font) {
+    out << "    {\"" << font.postScriptName << "\", " << font.flags << ", " << font.italicAngle << ", {" << font.bbox[0]
+        << ", " << font.bbox[1] << ", " << font.bbox[2] << ", " << font.bbox[3] << "}, " << font.ascent << ", "
+        << font.descent << ", " << font.capHeight << ", " << font.stemV << ",\n     {";
     for (int code = 0; code < 256; ++code) {
         out << (code % 16 == 0 ? "\n      " : " ") << font.widths[code] << (code < 255 ? "," : "");
     }
     out << "},\n     " << program << ", sizeof " << program << ", " << font.programLength1 << "},\n";
 }
 
-void generate(const std::string &output, char **inputs)
-{
+void generate(const std::string& output, char** inputs) {
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0) {
         throw std::runtime_error("FreeType did not start");
     }
     std::unique_ptr<FT_LibraryRec_, decltype(&FT_Done_FreeType)> owner(library, FT_Done_FreeType);
-    const char *programs[] = {"regularProgram", "italicProgram", "boldProgram"};
-    const char *pictures[] = {"logo", "nationalCardBanner", "residencePermitBanner"};
+    const char* programs[] = {"regularProgram", "italicProgram", "boldProgram"};
+    const char* pictures[] = {"logo", "nationalCardBanner", "residencePermitBanner"};
     std::vector<FontFacts> fonts;
     for (int i = 0; i < 3; ++i) {
         fonts.push_back(readFont(library, inputs[i]));
@@ -341,7 +327,7 @@ void generate(const std::string &output, char **inputs)
     out << "};\n\n} // namespace\n\n"
            "const EmbeddedFont &embeddedFont(FontStyle style)\n{\n"
            "    return fonts[static_cast<int>(style)];\n}\n\n";
-    for (const char *picture : pictures) {
+    for (const char* picture : pictures) {
         std::string function = picture;
         function[0] = static_cast<char>(function[0] - 'a' + 'A');
         out << "EmbeddedPicture builtIn" << function << "()\n{\n    return {" << picture << ", sizeof " << picture
@@ -357,19 +343,19 @@ void generate(const std::string &output, char **inputs)
     }
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char** argv) {
     if (argc != 8) {
-        std::fprintf(stderr, "usage: %s OUTPUT.cpp REGULAR.otf ITALIC.otf BOLD.otf LOGO.jpg NATIONAL.jpg "
-                             "RESIDENCE.jpg\n",
+        std::fprintf(stderr,
+                     "usage: %s OUTPUT.cpp REGULAR.otf ITALIC.otf BOLD.otf LOGO.jpg NATIONAL.jpg "
+                     "RESIDENCE.jpg\n",
                      argv[0]);
         return 2;
     }
     try {
         generate(argv[1], argv + 2);
-    } catch (const std::exception &failure) {
+    } catch (const std::exception& failure) {
         std::fprintf(stderr, "%s: %s\n", argv[0], failure.what());
         std::remove(argv[1]);
         return 1;

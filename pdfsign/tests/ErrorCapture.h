@@ -12,39 +12,35 @@ namespace Velna::pdftest {
 
 class ErrorCapture {
 public:
-    ErrorCapture()
-    {
+    ErrorCapture() {
         messages().clear();
-        setErrorCallback([](ErrorCategory, Goffset, const char *message) { messages().emplace_back(message); });
+        setErrorCallback([](ErrorCategory, Goffset, const char* message) { messages().emplace_back(message); });
     }
     ~ErrorCapture() { setErrorCallback(nullptr); }
-    ErrorCapture(const ErrorCapture &) = delete;
-    ErrorCapture &operator=(const ErrorCapture &) = delete;
+    ErrorCapture(const ErrorCapture&) = delete;
+    ErrorCapture& operator=(const ErrorCapture&) = delete;
 
-    bool saw(const std::string &text) const
-    {
-        for (const std::string &message : messages()) {
+    bool saw(const std::string& text) const {
+        for (const std::string& message : messages()) {
             if (message.find(text) != std::string::npos) {
                 return true;
             }
         }
         return false;
     }
-    size_t count(const std::string &text) const
-    {
+    size_t count(const std::string& text) const {
         size_t n = 0;
-        for (const std::string &message : messages()) {
+        for (const std::string& message : messages()) {
             n += message.find(text) != std::string::npos;
         }
         return n;
     }
 
 private:
-    static std::vector<std::string> &messages()
-    {
+    static std::vector<std::string>& messages() {
         static std::vector<std::string> list;
         return list;
     }
 };
 
-} // namespace Velna::pdftest
+}  // namespace Velna::pdftest

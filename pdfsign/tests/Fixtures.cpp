@@ -13,14 +13,12 @@ namespace Velna::pdftest {
 
 namespace {
 
-TempDir &folder()
-{
+TempDir& folder() {
     static TempDir dir;
     return dir;
 }
 
-bool run(const std::string &commandLine)
-{
+bool run(const std::string& commandLine) {
     const CommandResult result = runCommand(commandLine);
     // qpdf exits 3 for warnings that it fixed while writing; the output is still sound.
     if (result.exitCode != 0 && result.exitCode != 3) {
@@ -30,19 +28,16 @@ bool run(const std::string &commandLine)
     return true;
 }
 
-bool built(const std::string &path, const PdfBuilder &pdf)
-{
+bool built(const std::string& path, const PdfBuilder& pdf) {
     writeFile(path, pdf.build());
     return true;
 }
 
-bool qpdfVariant(const std::string &path, const std::string &options)
-{
+bool qpdfVariant(const std::string& path, const std::string& options) {
     return run("qpdf " + options + " " + quoted(fixture("classic")) + " " + quoted(path));
 }
 
-bool copied(const std::string &path, const std::string &source, bool gzipped)
-{
+bool copied(const std::string& path, const std::string& source, bool gzipped) {
     if (!fileExists(source)) {
         ADD_FAILURE() << source << " is missing: scripts/setup installs the package that ships it";
         return false;
@@ -50,67 +45,69 @@ bool copied(const std::string &path, const std::string &source, bool gzipped)
     return run((gzipped ? "gzip -dc " : "cat ") + quoted(source) + " > " + quoted(path));
 }
 
-using Maker = std::function<bool(const std::string &)>;
+using Maker = std::function<bool(const std::string&)>;
 
-const std::map<std::string, Maker> &makers()
-{
+const std::map<std::string, Maker>& makers() {
     static const std::map<std::string, Maker> table = {
-        {"classic", [](const std::string &p) { return built(p, basicDocument()); }},
-        {"xref-stream", [](const std::string &p) { return qpdfVariant(p, "--object-streams=generate"); }},
-        {"linearized", [](const std::string &p) { return qpdfVariant(p, "--linearize"); }},
-        {"encrypted", [](const std::string &p) { return qpdfVariant(p, "--encrypt '' owner 256 --"); }},
+        {"classic", [](const std::string& p) { return built(p, basicDocument()); }},
+        {"xref-stream", [](const std::string& p) { return qpdfVariant(p, "--object-streams=generate"); }},
+        {"linearized", [](const std::string& p) { return qpdfVariant(p, "--linearize"); }},
+        {"encrypted", [](const std::string& p) { return qpdfVariant(p, "--encrypt '' owner 256 --"); }},
         {"already-signed",
-         [](const std::string &p) {
+         [](const std::string& p) {
              const SignResult signedOnce = signPdf(fixture("classic"), p, false);
              return signedOnce.save == 0;
          }},
         {"direct-acroform",
-         [](const std::string &p) {
+         [](const std::string& p) {
              return built(p, basicDocument("/AcroForm << /Fields [] /NeedAppearances true /DA (/Helv 0 Tf 0 g) >>"));
          }},
         {"indirect-acroform",
-         [](const std::string &p) {
+         [](const std::string& p) {
              PdfBuilder pdf = basicDocument("/AcroForm 7 0 R");
              pdf.object(7, "<< /Fields 8 0 R /NeedAppearances true >>").object(8, "[]");
              return built(p, pdf);
          }},
         {"indirect-annots",
-         [](const std::string &p) {
+         [](const std::string& p) {
              PdfBuilder pdf = basicDocument("", "/Annots 7 0 R");
              pdf.object(7, "[8 0 R]")
-                 .object(8, "<< /Type /Annot /Subtype /Link /Rect [72 700 300 720] /Border [0 0 0] "
-                            "/A << /S /URI /URI (https://example.invalid/) >> >>");
+                 .object(8,
+                         "<< /Type /Annot /Subtype /Link /Rect [72 700 300 720] /Border [0 0 0] "
+                         "/A << /S /URI /URI (https://example.invalid/) >> >>");
              return built(p, pdf);
          }},
-        {"no-id", [](const std::string &p) { return built(p, basicDocument("", "", false)); }},
+        {"no-id", [](const std::string& p) { return built(p, basicDocument("", "", false)); }},
         {"reusable-free-entry",
-         [](const std::string &p) {
+         [](const std::string& p) {
              PdfBuilder pdf = basicDocument("/Outlines 8 0 R");
              pdf.freeEntry(7, 1).object(8, "<< /Type /Outlines /Count 0 >>");
              return built(p, pdf);
          }},
         {"sig-field-lock",
-         [](const std::string &p) {
+         [](const std::string& p) {
              // Text that a search for "/Type /Sig" would take for the signature dictionary.
              PdfBuilder pdf = basicDocument("/Lock 7 0 R");
              pdf.object(7, "<< /Type /SigFieldLock /Action /All >>");
              return built(p, pdf);
          }},
         {"usage-rights",
-         [](const std::string &p) {
+         [](const std::string& p) {
              PdfBuilder pdf = basicDocument("/Perms << /UR3 7 0 R >>");
-             pdf.object(7, "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached "
-                           "/Reference [] /Contents <00> >>");
+             pdf.object(7,
+                        "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached "
+                        "/Reference [] /Contents <00> >>");
              return built(p, pdf);
          }},
         {"damaged",
-         [](const std::string &p) {
-             writeFile(p, "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R\n"
-                          "garbage garbage\nstartxref\n12\n%%EOF\n");
+         [](const std::string& p) {
+             writeFile(p,
+                       "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R\n"
+                       "garbage garbage\nstartxref\n12\n%%EOF\n");
              return true;
          }},
         {"broken-xref",
-         [](const std::string &p) {
+         [](const std::string& p) {
              // Every offset of the table is off by 7: readers rebuild the table by scanning.
              std::string bytes = basicDocument().build();
              bytes.insert(bytes.find("1 0 obj"), "%shift\n");
@@ -118,23 +115,22 @@ const std::map<std::string, Maker> &makers()
              return true;
          }},
         {"debian-zlib-crc-doc",
-         [](const std::string &p) { return copied(p, "/usr/share/doc/zlib1g-dev/crc-doc.1.0.pdf.gz", true); }},
+         [](const std::string& p) { return copied(p, "/usr/share/doc/zlib1g-dev/crc-doc.1.0.pdf.gz", true); }},
         {"debian-texgyre-heros",
-         [](const std::string &p) { return copied(p, "/usr/share/texmf/doc/fonts/tex-gyre/qhv-info.pdf", false); }},
+         [](const std::string& p) { return copied(p, "/usr/share/texmf/doc/fonts/tex-gyre/qhv-info.pdf", false); }},
         {"debian-shared-mime-info",
-         [](const std::string &p) {
+         [](const std::string& p) {
              return copied(p, "/usr/share/doc/shared-mime-info/shared-mime-info-spec.pdf", false);
          }},
         {"debian-libtasn1",
-         [](const std::string &p) { return copied(p, "/usr/share/doc/libtasn1-doc/libtasn1.pdf", false); }},
+         [](const std::string& p) { return copied(p, "/usr/share/doc/libtasn1-doc/libtasn1.pdf", false); }},
     };
     return table;
 }
 
-} // namespace
+}  // namespace
 
-std::string fixture(const std::string &name)
-{
+std::string fixture(const std::string& name) {
     const std::string path = folder().file(name + ".pdf");
     if (fileExists(path)) {
         return path;
@@ -147,20 +143,18 @@ std::string fixture(const std::string &name)
     return maker->second(path) ? path : "";
 }
 
-const std::vector<std::string> &signableFixtures()
-{
-    static const std::vector<std::string> names = {
-        "classic",         "xref-stream",        "linearized",  "already-signed", "direct-acroform",
-        "indirect-acroform", "indirect-annots",  "no-id",       "reusable-free-entry",
-        "sig-field-lock",  "usage-rights"};
+const std::vector<std::string>& signableFixtures() {
+    static const std::vector<std::string> names = {"classic",         "xref-stream",     "linearized",
+                                                   "already-signed",  "direct-acroform", "indirect-acroform",
+                                                   "indirect-annots", "no-id",           "reusable-free-entry",
+                                                   "sig-field-lock",  "usage-rights"};
     return names;
 }
 
-const std::vector<std::string> &realWorldFixtures()
-{
+const std::vector<std::string>& realWorldFixtures() {
     static const std::vector<std::string> names = {"debian-zlib-crc-doc", "debian-texgyre-heros",
                                                    "debian-shared-mime-info", "debian-libtasn1"};
     return names;
 }
 
-} // namespace Velna::pdftest
+}  // namespace Velna::pdftest

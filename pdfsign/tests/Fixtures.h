@@ -9,11 +9,11 @@
 namespace Velna::pdftest {
 
 // Path of the named fixture; fails the current test (and returns "") when it cannot be made.
-std::string fixture(const std::string &name);
+std::string fixture(const std::string& name);
 
 // Fixtures that sign, in both modes.
-const std::vector<std::string> &signableFixtures();
+const std::vector<std::string>& signableFixtures();
 // Documentation PDFs of Debian packages that no one here wrote.
-const std::vector<std::string> &realWorldFixtures();
+const std::vector<std::string>& realWorldFixtures();
 
-} // namespace Velna::pdftest
+}  // namespace Velna::pdftest

@@ -14,18 +14,16 @@ using namespace Velna::pdftest;
 
 namespace {
 
-std::optional<JpegInfo> infoOf(const std::string &bytes, std::string *why = nullptr)
-{
-    return readJpegInfo(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), why);
+std::optional<JpegInfo> infoOf(const std::string& bytes, std::string* why = nullptr) {
+    return readJpegInfo(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), why);
 }
 
-TEST(JpegInfo, BuiltInPictures)
-{
+TEST(JpegInfo, BuiltInPictures) {
     struct Expected {
         EmbeddedPicture picture;
         int width, height;
     };
-    for (const Expected &e : {Expected{builtInLogo(), 54, 42}, Expected{builtInNationalCardBanner(), 351, 77},
+    for (const Expected& e : {Expected{builtInLogo(), 54, 42}, Expected{builtInNationalCardBanner(), 351, 77},
                               Expected{builtInResidencePermitBanner(), 351, 77}}) {
         const std::optional<JpegInfo> info = readJpegInfo(e.picture.bytes, e.picture.length);
         ASSERT_TRUE(info);
@@ -36,22 +34,18 @@ TEST(JpegInfo, BuiltInPictures)
 }
 
 struct MadeCase {
-    const char *label;
-    const char *arguments;
+    const char* label;
+    const char* arguments;
     int width, height, components;
     bool adobeCmyk;
 };
 
-void PrintTo(const MadeCase &c, std::ostream *out)
-{
-    *out << c.label;
-}
+void PrintTo(const MadeCase& c, std::ostream* out) { *out << c.label; }
 
 class JpegInfoOfMadePictures : public ::testing::TestWithParam<MadeCase> {};
 
-TEST_P(JpegInfoOfMadePictures, SizeAndComponents)
-{
-    const MadeCase &c = GetParam();
+TEST_P(JpegInfoOfMadePictures, SizeAndComponents) {
+    const MadeCase& c = GetParam();
     const std::optional<JpegInfo> info = infoOf(magickJpeg(c.arguments));
     ASSERT_TRUE(info);
     EXPECT_EQ(info->width, c.width);
@@ -68,11 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
                       MadeCase{"Progressive", "-size 401x99 plasma:fractal -seed 1 -interlace JPEG", 401, 99, 3, false},
                       MadeCase{"WithComment", "-size 20x10 xc:blue -set comment 'signature picture'", 20, 10, 3,
                                false}),
-    [](const ::testing::TestParamInfo<MadeCase> &info) { return info.param.label; });
+    [](const ::testing::TestParamInfo<MadeCase>& info) { return info.param.label; });
 
 // Offset of the frame header's marker code (the byte after 0xFF) in a picture.
-size_t frameMarker(const std::string &jpeg)
-{
+size_t frameMarker(const std::string& jpeg) {
     for (size_t at = 2; at + 4 < jpeg.size();) {
         const unsigned char code = static_cast<unsigned char>(jpeg[at + 1]);
         if (code >= 0xC0 && code <= 0xC2) {
@@ -83,8 +76,7 @@ size_t frameMarker(const std::string &jpeg)
     return std::string::npos;
 }
 
-TEST(JpegInfo, RefusesWhatAPdfImageCannotHold)
-{
+TEST(JpegInfo, RefusesWhatAPdfImageCannotHold) {
     const std::string colour = magickJpeg("-size 30x20 xc:red");
     const size_t sof = frameMarker(colour);
     ASSERT_NE(sof, std::string::npos);
@@ -94,7 +86,7 @@ TEST(JpegInfo, RefusesWhatAPdfImageCannotHold)
         return changed;
     };
     struct Refused {
-        const char *label;
+        const char* label;
         std::string bytes;
     };
     const Refused cases[] = {
@@ -110,15 +102,14 @@ TEST(JpegInfo, RefusesWhatAPdfImageCannotHold)
         {"segment past the end", std::string("\xFF\xD8\xFF\xE0\x7F\xFF\x00", 7)},
         {"scan before frame", std::string("\xFF\xD8\xFF\xDA\x00\x02", 6)},
     };
-    for (const Refused &c : cases) {
+    for (const Refused& c : cases) {
         std::string why;
         EXPECT_FALSE(infoOf(c.bytes, &why)) << c.label;
         EXPECT_FALSE(why.empty()) << c.label;
     }
 }
 
-TEST(JpegInfo, EveryCutOfAPictureIsReadSafely)
-{
+TEST(JpegInfo, EveryCutOfAPictureIsReadSafely) {
     const std::string colour = magickJpeg("-size 30x20 xc:red");
     const size_t frameEnd = frameMarker(colour) + 9 + 3 * 3;
     for (size_t length = 0; length < colour.size(); ++length) {
@@ -127,4 +118,4 @@ TEST(JpegInfo, EveryCutOfAPictureIsReadSafely)
     }
 }
 
-} // namespace
+}  // namespace

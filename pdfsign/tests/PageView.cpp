@@ -11,17 +11,15 @@ namespace Velna::pdftest {
 namespace {
 
 // The value of attribute name="..." inside one tag.
-double attribute(const std::string &tag, const std::string &name)
-{
+double attribute(const std::string& tag, const std::string& name) {
     const size_t at = tag.find(" " + name + "=\"");
     return at == std::string::npos ? 0 : std::strtod(tag.c_str() + at + name.size() + 3, nullptr);
 }
 
-std::string unescapeHtml(std::string text)
-{
-    static const std::pair<const char *, const char *> entities[] = {
-        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&#39;", "'"}, {"&amp;", "&"}};
-    for (const auto &[entity, character] : entities) {
+std::string unescapeHtml(std::string text) {
+    static const std::pair<const char*, const char*> entities[] = {{"&lt;", "<"},   {"&gt;", ">"},  {"&quot;", "\""},
+                                                                   {"&apos;", "'"}, {"&#39;", "'"}, {"&amp;", "&"}};
+    for (const auto& [entity, character] : entities) {
         for (size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1)) {
             text.replace(at, std::char_traits<char>::length(entity), character);
         }
@@ -29,16 +27,15 @@ std::string unescapeHtml(std::string text)
     return text;
 }
 
-} // namespace
+}  // namespace
 
-std::vector<PageWords> pageWords(const std::string &pdf)
-{
+std::vector<PageWords> pageWords(const std::string& pdf) {
     const CommandResult run = runCommand("pdftotext -bbox " + quoted(pdf) + " -");
     std::vector<PageWords> pages;
     if (run.exitCode != 0) {
         return pages;
     }
-    const std::string &html = run.output;
+    const std::string& html = run.output;
     size_t at = 0;
     while ((at = html.find('<', at)) != std::string::npos) {
         const size_t tagEnd = html.find('>', at);
@@ -63,14 +60,12 @@ std::vector<PageWords> pageWords(const std::string &pdf)
     return pages;
 }
 
-bool ShownBox::contains(const WordBox &word, double slack) const
-{
+bool ShownBox::contains(const WordBox& word, double slack) const {
     return word.xMin >= xMin - slack && word.xMax <= xMax + slack && word.yMin >= yMin - slack &&
            word.yMax <= yMax + slack;
 }
 
-ShownBox shownBox(const PDFRectangle &rect, const PDFRectangle &media, int rotation)
-{
+ShownBox shownBox(const PDFRectangle& rect, const PDFRectangle& media, int rotation) {
     const double x1 = std::min(rect.x1, rect.x2), x2 = std::max(rect.x1, rect.x2);
     const double y1 = std::min(rect.y1, rect.y2), y2 = std::max(rect.y1, rect.y2);
     switch (rotation) {
@@ -85,8 +80,7 @@ ShownBox shownBox(const PDFRectangle &rect, const PDFRectangle &media, int rotat
     }
 }
 
-Raster renderPage(const std::string &pdf, int page)
-{
+Raster renderPage(const std::string& pdf, int page) {
     TempDir dir;
     const std::string prefix = dir.file("page");
     const std::string number = std::to_string(page);
@@ -98,11 +92,10 @@ Raster renderPage(const std::string &pdf, int page)
     }
     const std::string ppm = readFile(prefix + ".ppm");
     int width = 0, height = 0, maxValue = 0, headerLength = 0;
-    if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &width, &height, &maxValue, &headerLength) != 3 ||
-        maxValue != 255) {
+    if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &width, &height, &maxValue, &headerLength) != 3 || maxValue != 255) {
         return raster;
     }
-    const size_t start = static_cast<size_t>(headerLength) + 1; // one white-space byte ends the header
+    const size_t start = static_cast<size_t>(headerLength) + 1;  // one white-space byte ends the header
     const size_t size = static_cast<size_t>(width) * height * 3;
     if (ppm.size() < start + size) {
         return raster;
@@ -113,4 +106,4 @@ Raster renderPage(const std::string &pdf, int page)
     return raster;
 }
 
-} // namespace Velna::pdftest
+}  // namespace Velna::pdftest

@@ -11,7 +11,7 @@
 namespace Velna::pdftest {
 
 struct WordBox {
-    std::string text; // UTF-8
+    std::string text;  // UTF-8
     double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
 };
 
@@ -21,23 +21,23 @@ struct PageWords {
 };
 
 // The pages of the file as pdftotext reads them; empty when it cannot.
-std::vector<PageWords> pageWords(const std::string &pdf);
+std::vector<PageWords> pageWords(const std::string& pdf);
 
 struct ShownBox {
     double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
-    bool contains(const WordBox &word, double slack) const;
+    bool contains(const WordBox& word, double slack) const;
 };
 
 // Where a rectangle in page space is shown on a page with this media box and rotation.
-ShownBox shownBox(const PDFRectangle &rect, const PDFRectangle &mediaBox, int rotation);
+ShownBox shownBox(const PDFRectangle& rect, const PDFRectangle& mediaBox, int rotation);
 
 struct Raster {
     int width = 0, height = 0;
     std::vector<unsigned char> rgb;
-    const unsigned char *pixel(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+    const unsigned char* pixel(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
 };
 
 // One page rendered at 72 dots per inch, one pixel per point; empty when pdftoppm fails.
-Raster renderPage(const std::string &pdf, int page);
+Raster renderPage(const std::string& pdf, int page);
 
-} // namespace Velna::pdftest
+}  // namespace Velna::pdftest

@@ -6,8 +6,7 @@
 
 namespace Velna::pdftest {
 
-std::string magickJpeg(const std::string &arguments)
-{
+std::string magickJpeg(const std::string& arguments) {
     TempDir dir;
     const std::string path = dir.file("picture.jpg");
     const CommandResult run = runCommand("convert " + arguments + " " + quoted(path));
@@ -19,4 +18,4 @@ std::string magickJpeg(const std::string &arguments)
     return readFile(path);
 }
 
-} // namespace Velna::pdftest
+}  // namespace Velna::pdftest

@@ -16,10 +16,9 @@ using namespace Velna::pdftest;
 
 namespace {
 
-TEST(ReadBack, SignatureFlagsAndUsageRights)
-{
+TEST(ReadBack, SignatureFlagsAndUsageRights) {
     struct Case {
-        const char *catalogExtra;
+        const char* catalogExtra;
         bool isSigned;
         bool readerEnabled;
     };
@@ -36,7 +35,7 @@ TEST(ReadBack, SignatureFlagsAndUsageRights)
         {"/Perms 8 0 R", false, false},
     };
     TempDir dir;
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         PdfBuilder pdf = basicDocument(c.catalogExtra);
         pdf.object(7, "<< /Fields [] /SigFlags 3 >>").object(8, "[]");
         writeFile(dir.file("in.pdf"), pdf.build());
@@ -47,8 +46,7 @@ TEST(ReadBack, SignatureFlagsAndUsageRights)
     }
 }
 
-TEST(ReadBack, OccupiedSectorsListsSignatureWidgetsInAnnotationOrder)
-{
+TEST(ReadBack, OccupiedSectorsListsSignatureWidgetsInAnnotationOrder) {
     TempDir dir;
     PdfBuilder pdf = basicDocument("", "/Annots [7 0 R 8 0 R 9 0 R 10 0 R 11 0 R]");
     pdf.object(7, "<< /Type /Annot /Subtype /Widget /FT /Sig /SigSector 3 /Rect [0 0 0 0] >>")
@@ -66,8 +64,7 @@ TEST(ReadBack, OccupiedSectorsListsSignatureWidgetsInAnnotationOrder)
     EXPECT_EQ(plain.getOccupiedSectors(1), std::optional<std::string>(""));
 }
 
-TEST(ReadBack, PreparedSignatureIsSeenBeforeSaving)
-{
+TEST(ReadBack, PreparedSignatureIsSeenBeforeSaving) {
     PDFDoc doc(fixture("classic").c_str());
     EXPECT_FALSE(doc.isSigned());
     PDFRectangle none;
@@ -80,8 +77,7 @@ TEST(ReadBack, PreparedSignatureIsSeenBeforeSaving)
     EXPECT_EQ(range[2], range[1] + kSignatureHoleSize);
 }
 
-TEST(ReadBack, FirstSignatureByteRangeAndContents)
-{
+TEST(ReadBack, FirstSignatureByteRangeAndContents) {
     TempDir dir;
     const SignResult result = signPdf(fixture("classic"), dir.file("signed.pdf"), false);
     ASSERT_EQ(result.save, pdfSaveOk);
@@ -94,11 +90,11 @@ TEST(ReadBack, FirstSignatureByteRangeAndContents)
     EXPECT_EQ(range[1] + range[3], static_cast<int64_t>(result.toSign.size()));
     EXPECT_EQ(range[2] + range[3], doc.getFileSize());
 
-    unsigned char *contents = nullptr;
+    unsigned char* contents = nullptr;
     const int length = doc.getSignatureContents(&contents);
     ASSERT_EQ(length, 15000);
     const std::string expected = SoftwareSigner::instance().signHex(
-        reinterpret_cast<const unsigned char *>(result.toSign.data()), result.toSign.size());
+        reinterpret_cast<const unsigned char*>(result.toSign.data()), result.toSign.size());
     // The CMS object starts the contents; its DER length says where it ends.
     ASSERT_GE(expected.size(), 8u);
     EXPECT_EQ(contents[0], 0x30);
@@ -111,13 +107,12 @@ TEST(ReadBack, FirstSignatureByteRangeAndContents)
 
     PDFDoc unsignedDoc(fixture("classic").c_str());
     EXPECT_TRUE(unsignedDoc.getByteRange().empty());
-    unsigned char *none = nullptr;
+    unsigned char* none = nullptr;
     EXPECT_EQ(unsignedDoc.getSignatureContents(&none), 0);
     EXPECT_EQ(none, nullptr);
 }
 
-TEST(ReadBack, WideFileNamesAreUtf32)
-{
+TEST(ReadBack, WideFileNamesAreUtf32) {
     TempDir dir;
     const std::string utf8Name = dir.file("assinatura-a\xC3\xA7\xC3\xA3o-\xE2\x82\xAC-\xF0\x9F\x93\x84.pdf");
     writeFile(utf8Name, readFile(fixture("classic")));
@@ -130,14 +125,15 @@ TEST(ReadBack, WideFileNamesAreUtf32)
     std::wstring output(dir.path().begin(), dir.path().end());
     output += L"/sa\u00EDda-\u20AC.pdf";
     ASSERT_EQ(doc.saveAs(output.c_str(), writeForceRewrite), pdfSaveOk);
-    EXPECT_TRUE(fileExists(dir.file("sa\xC3\xAD" "da-\xE2\x82\xAC.pdf")));
+    EXPECT_TRUE(
+        fileExists(dir.file("sa\xC3\xAD"
+                            "da-\xE2\x82\xAC.pdf")));
 }
 
 // The trial save measures the file before /ByteRange is set, which then adds 100 bytes. When that
 // pushes the cross-reference offset past a power of ten, the file grows by one byte more, and the
 // byte range must still end with the file.
-TEST(ReadBack, ByteRangeHoldsWhenTheCrossReferenceOffsetGainsADigit)
-{
+TEST(ReadBack, ByteRangeHoldsWhenTheCrossReferenceOffsetGainsADigit) {
     TempDir dir;
     const std::string input = dir.file("in.pdf");
     const std::string output = dir.file("out.pdf");
@@ -164,4 +160,4 @@ TEST(ReadBack, ByteRangeHoldsWhenTheCrossReferenceOffsetGainsADigit)
     EXPECT_TRUE(signatureValid(reports[0], true));
 }
 
-} // namespace
+}  // namespace

@@ -24,11 +24,10 @@ using namespace Velna::pdftest;
 
 namespace {
 
-std::vector<std::string> folderEntries(const std::string &path)
-{
+std::vector<std::string> folderEntries(const std::string& path) {
     std::vector<std::string> names;
-    if (DIR *dir = opendir(path.c_str())) {
-        while (dirent *entry = readdir(dir)) {
+    if (DIR* dir = opendir(path.c_str())) {
+        while (dirent* entry = readdir(dir)) {
             const std::string name = entry->d_name;
             if (name != "." && name != "..") {
                 names.push_back(name);
@@ -41,13 +40,12 @@ std::vector<std::string> folderEntries(const std::string &path)
 
 // A document whose signature is prepared and whose bytes to sign were handed out.
 struct PreparedDoc {
-    explicit PreparedDoc(const std::string &input) : doc(input.c_str())
-    {
+    explicit PreparedDoc(const std::string& input) : doc(input.c_str()) {
         PDFRectangle none;
         prepared = doc.prepareSignature(false, &none, "Test Signer", "BI123456", nullptr, nullptr, 1, 1, 2, false);
-        unsigned char *bytes = nullptr;
+        unsigned char* bytes = nullptr;
         const unsigned long length = doc.getSigByteArray(&bytes, false);
-        toSign.assign(reinterpret_cast<const char *>(bytes), length);
+        toSign.assign(reinterpret_cast<const char*>(bytes), length);
         std::free(bytes);
     }
     PDFDoc doc;
@@ -55,8 +53,7 @@ struct PreparedDoc {
     std::string toSign;
 };
 
-TEST(SigningFaults, EncryptedDocumentIsRefusedAndNeverChanged)
-{
+TEST(SigningFaults, EncryptedDocumentIsRefusedAndNeverChanged) {
     const std::string input = fixture("encrypted");
     TempDir dir;
     PDFDoc doc(input.c_str());
@@ -70,22 +67,20 @@ TEST(SigningFaults, EncryptedDocumentIsRefusedAndNeverChanged)
     EXPECT_EQ(readFile(dir.file("copy.pdf")), readFile(input));
 }
 
-TEST(SigningFaults, DamagedDocumentDoesNotOpen)
-{
+TEST(SigningFaults, DamagedDocumentDoesNotOpen) {
     PDFDoc doc(fixture("damaged").c_str());
     EXPECT_FALSE(doc.isOk());
     EXPECT_NE(doc.getErrorCode(), pdfOpenOk);
     PDFRectangle none;
     EXPECT_EQ(doc.prepareSignature(false, &none, "A", "B", nullptr, nullptr, 1, 1, 2, false), pdfSignNotOpen);
-    unsigned char *bytes = reinterpret_cast<unsigned char *>(&none);
+    unsigned char* bytes = reinterpret_cast<unsigned char*>(&none);
     EXPECT_EQ(doc.getSigByteArray(&bytes, false), 0u);
     EXPECT_EQ(bytes, nullptr);
     TempDir dir;
     EXPECT_EQ(doc.saveAs(dir.file("out.pdf").c_str(), writeForceRewrite), pdfSaveOpenFailed);
 }
 
-TEST(SigningFaults, MissingFileReportsOpenFailure)
-{
+TEST(SigningFaults, MissingFileReportsOpenFailure) {
     ErrorCapture errors;
     PDFDoc doc("/nonexistent/folder/input.pdf");
     EXPECT_FALSE(doc.isOk());
@@ -93,8 +88,7 @@ TEST(SigningFaults, MissingFileReportsOpenFailure)
     EXPECT_TRUE(errors.saw("Couldn't open file '/nonexistent/folder/input.pdf'"));
 }
 
-TEST(SigningFaults, RebuiltCrossReferenceIsRewrittenButNotUpdated)
-{
+TEST(SigningFaults, RebuiltCrossReferenceIsRewrittenButNotUpdated) {
     const std::string input = fixture("broken-xref");
     TempDir dir;
     const SignResult rewritten = signPdf(input, dir.file("rewritten.pdf"), false);
@@ -110,8 +104,7 @@ TEST(SigningFaults, RebuiltCrossReferenceIsRewrittenButNotUpdated)
     EXPECT_FALSE(fileExists(dir.file("updated.pdf")));
 }
 
-TEST(SigningFaults, SignatureThatDoesNotFitIsRefusedAndNothingIsSaved)
-{
+TEST(SigningFaults, SignatureThatDoesNotFitIsRefusedAndNothingIsSaved) {
     TempDir dir;
     PreparedDoc prepared(fixture("classic"));
     ASSERT_EQ(prepared.prepared, pdfSignOk);
@@ -123,8 +116,7 @@ TEST(SigningFaults, SignatureThatDoesNotFitIsRefusedAndNothingIsSaved)
     EXPECT_TRUE(folderEntries(dir.path()).empty());
 }
 
-TEST(SigningFaults, SignatureOfExactlyThePlaceholderSizeFillsIt)
-{
+TEST(SigningFaults, SignatureOfExactlyThePlaceholderSizeFillsIt) {
     TempDir dir;
     PreparedDoc prepared(fixture("classic"));
     const std::string digits = std::string(29998, '7') + "ab";
@@ -135,8 +127,7 @@ TEST(SigningFaults, SignatureOfExactlyThePlaceholderSizeFillsIt)
     EXPECT_TRUE(byteRangeCoversAllBut(dir.file("out.pdf"), prepared.toSign));
 }
 
-TEST(SigningFaults, MissingOrMalformedSignatureIsRefused)
-{
+TEST(SigningFaults, MissingOrMalformedSignatureIsRefused) {
     TempDir dir;
     PreparedDoc prepared(fixture("classic"));
     ErrorCapture errors;
@@ -152,8 +143,7 @@ TEST(SigningFaults, MissingOrMalformedSignatureIsRefused)
     EXPECT_EQ(prepared.doc.saveAs(dir.file("out.pdf").c_str(), writeForceRewrite), pdfSaveSignatureIncomplete);
 }
 
-TEST(SigningFaults, SaveBeforeTheSignatureIsClosedIsRefused)
-{
+TEST(SigningFaults, SaveBeforeTheSignatureIsClosedIsRefused) {
     TempDir dir;
     PreparedDoc prepared(fixture("classic"));
     MemOutStream memory(nullptr, 0);
@@ -163,8 +153,7 @@ TEST(SigningFaults, SaveBeforeTheSignatureIsClosedIsRefused)
     EXPECT_FALSE(fileExists(dir.file("out.pdf")));
 }
 
-TEST(SigningFaults, SaveInAnotherModeThanPreparedIsRefused)
-{
+TEST(SigningFaults, SaveInAnotherModeThanPreparedIsRefused) {
     TempDir dir;
     PreparedDoc prepared(fixture("classic"));
     ASSERT_EQ(prepared.doc.closeSignature("3082"), pdfSignOk);
@@ -172,17 +161,15 @@ TEST(SigningFaults, SaveInAnotherModeThanPreparedIsRefused)
     EXPECT_TRUE(folderEntries(dir.path()).empty());
 }
 
-TEST(SigningFaults, StepsOutOfOrderAreRefused)
-{
+TEST(SigningFaults, StepsOutOfOrderAreRefused) {
     PDFDoc doc(fixture("classic").c_str());
     EXPECT_EQ(doc.closeSignature("3082"), pdfSignNotPrepared);
-    unsigned char *bytes = nullptr;
+    unsigned char* bytes = nullptr;
     EXPECT_EQ(doc.getSigByteArray(&bytes, false), 0u);
     EXPECT_EQ(bytes, nullptr);
 }
 
-TEST(SigningFaults, PageOutsideTheDocumentIsRefusedAndLeavesItUnchanged)
-{
+TEST(SigningFaults, PageOutsideTheDocumentIsRefusedAndLeavesItUnchanged) {
     TempDir dir;
     PDFDoc doc(fixture("classic").c_str());
     PDFRectangle none;
@@ -198,23 +185,21 @@ public:
     void close() override {}
     int64_t getPos() override { return m_pos; }
     void put(char) override { ++m_pos; }
-    void printf(const char *, ...) override {}
-    void write(const void *, size_t length) override { m_pos += static_cast<int64_t>(length); }
+    void printf(const char*, ...) override {}
+    void write(const void*, size_t length) override { m_pos += static_cast<int64_t>(length); }
     bool failed() const override { return m_pos > 100; }
 
 private:
     int64_t m_pos = 0;
 };
 
-TEST(SigningFaults, WriteErrorsAreReported)
-{
+TEST(SigningFaults, WriteErrorsAreReported) {
     PDFDoc doc(fixture("classic").c_str());
     FailingStream failing;
     EXPECT_EQ(doc.saveAs(&failing, writeForceRewrite), pdfSaveWriteFailed);
 }
 
-TEST(SigningFaults, FullDiskLeavesNoFileBehind)
-{
+TEST(SigningFaults, FullDiskLeavesNoFileBehind) {
     TempDir dir;
     const std::string output = dir.file("out.pdf");
     const std::string input = fixture("debian-texgyre-heros");
@@ -235,8 +220,7 @@ TEST(SigningFaults, FullDiskLeavesNoFileBehind)
     EXPECT_TRUE(folderEntries(dir.path()).empty()) << "a partial or temporary file was left";
 }
 
-TEST(SigningFaults, OutputThatCannotBeCreated)
-{
+TEST(SigningFaults, OutputThatCannotBeCreated) {
     PDFDoc doc(fixture("classic").c_str());
     ErrorCapture errors;
     EXPECT_EQ(doc.saveAs("/nonexistent/folder/out.pdf", writeForceRewrite), pdfSaveOpenFailed);
@@ -255,4 +239,4 @@ TEST(SigningFaults, OutputThatCannotBeCreated)
     chmod(dir.path().c_str(), 0700);
 }
 
-} // namespace
+}  // namespace

@@ -9,52 +9,48 @@
 
 namespace Velna::pdftest {
 
-SignResult signPdf(const std::string &input, const std::string &output, bool incremental, const PDFRectangle &rect,
-                   int page)
-{
+SignResult signPdf(const std::string& input, const std::string& output, bool incremental, const PDFRectangle& rect,
+                   int page) {
     return signPdf(input, output, incremental, rect, page, SignatureDetails{});
 }
 
-SignResult signPdf(const std::string &input, const std::string &output, bool incremental, const PDFRectangle &rect,
-                   int page, const SignatureDetails &details)
-{
+SignResult signPdf(const std::string& input, const std::string& output, bool incremental, const PDFRectangle& rect,
+                   int page, const SignatureDetails& details) {
     SignResult result;
     PDFDoc doc(input.c_str());
     if (!doc.isOk()) {
         return result;
     }
-    std::string picture = details.picture; // the document borrows it until it is saved
+    std::string picture = details.picture;  // the document borrows it until it is saved
     if (!picture.empty()) {
-        doc.addCustomSignatureImage(reinterpret_cast<unsigned char *>(picture.data()), picture.size());
+        doc.addCustomSignatureImage(reinterpret_cast<unsigned char*>(picture.data()), picture.size());
     }
     result.prepare = doc.prepareSignature(incremental, &rect, details.name.c_str(), details.civilNumber.c_str(),
-                                          details.location.c_str(), details.reason.c_str(), page, 1,
-                                          details.language, details.nationalCard);
+                                          details.location.c_str(), details.reason.c_str(), page, 1, details.language,
+                                          details.nationalCard);
     if (result.prepare != pdfSignOk) {
         return result;
     }
-    unsigned char *bytes = nullptr;
+    unsigned char* bytes = nullptr;
     const unsigned long length = doc.getSigByteArray(&bytes, incremental);
     if (!bytes) {
         return result;
     }
-    result.toSign.assign(reinterpret_cast<const char *>(bytes), length);
+    result.toSign.assign(reinterpret_cast<const char*>(bytes), length);
     std::free(bytes);
     const std::string hex = SoftwareSigner::instance().signHex(
-        reinterpret_cast<const unsigned char *>(result.toSign.data()), result.toSign.size());
+        reinterpret_cast<const unsigned char*>(result.toSign.data()), result.toSign.size());
     result.close = doc.closeSignature(hex.c_str());
     result.save = doc.saveAs(output.c_str(), incremental ? writeForceIncremental : writeForceRewrite);
     return result;
 }
 
-bool wantsIncremental(const std::string &input)
-{
+bool wantsIncremental(const std::string& input) {
     PDFDoc doc(input.c_str());
     return doc.isSigned() || doc.isReaderEnabled();
 }
 
-::testing::AssertionResult qpdfCheckClean(const std::string &path)
-{
+::testing::AssertionResult qpdfCheckClean(const std::string& path) {
     const CommandResult check = runCommand("qpdf --check " + quoted(path));
     if (check.exitCode != 0 || check.output.find("WARNING") != std::string::npos) {
         return ::testing::AssertionFailure() << "qpdf --check exit " << check.exitCode << ":\n" << check.output;
@@ -62,8 +58,7 @@ bool wantsIncremental(const std::string &input)
     return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult byteRangeCoversAllBut(const std::string &path, const std::string &toSign)
-{
+::testing::AssertionResult byteRangeCoversAllBut(const std::string& path, const std::string& toSign) {
     const std::string file = readFile(path);
     const size_t at = file.rfind("/ByteRange [0 ");
     if (at == std::string::npos) {
@@ -86,8 +81,7 @@ bool wantsIncremental(const std::string &input)
     return ::testing::AssertionSuccess();
 }
 
-std::vector<std::string> pdfsigReports(const std::string &path)
-{
+std::vector<std::string> pdfsigReports(const std::string& path) {
     const CommandResult run = runCommand("pdfsig " + quoted(path));
     std::vector<std::string> reports;
     size_t at = run.output.find("Signature #");
@@ -99,8 +93,7 @@ std::vector<std::string> pdfsigReports(const std::string &path)
     return reports;
 }
 
-::testing::AssertionResult signatureValid(const std::string &report, bool wholeDocument)
-{
+::testing::AssertionResult signatureValid(const std::string& report, bool wholeDocument) {
     if (report.find("Signature Validation: Signature is Valid.") == std::string::npos) {
         return ::testing::AssertionFailure() << "pdfsig does not find the signature valid:\n" << report;
     }
@@ -110,4 +103,4 @@ std::vector<std::string> pdfsigReports(const std::string &path)
     return ::testing::AssertionSuccess();
 }
 
-} // namespace Velna::pdftest
+}  // namespace Velna::pdftest

@@ -13,7 +13,7 @@ namespace Velna::pdftest {
 
 struct SignResult {
     int prepare = -1;
-    std::string toSign; // the bytes handed out by getSigByteArray
+    std::string toSign;  // the bytes handed out by getSigByteArray
     int close = -1;
     int save = -1;
 };
@@ -31,19 +31,19 @@ struct SignatureDetails {
 };
 
 // prepareSignature, getSigByteArray, a CMS signature by the test key, closeSignature, saveAs.
-SignResult signPdf(const std::string &input, const std::string &output, bool incremental,
-                   const PDFRectangle &rect = PDFRectangle{}, int page = 1);
-SignResult signPdf(const std::string &input, const std::string &output, bool incremental, const PDFRectangle &rect,
-                   int page, const SignatureDetails &details);
+SignResult signPdf(const std::string& input, const std::string& output, bool incremental,
+                   const PDFRectangle& rect = PDFRectangle{}, int page = 1);
+SignResult signPdf(const std::string& input, const std::string& output, bool incremental, const PDFRectangle& rect,
+                   int page, const SignatureDetails& details);
 // The application layer's choice: incremental for a signed or usage-rights document.
-bool wantsIncremental(const std::string &input);
+bool wantsIncremental(const std::string& input);
 
-::testing::AssertionResult qpdfCheckClean(const std::string &path);
+::testing::AssertionResult qpdfCheckClean(const std::string& path);
 // The /ByteRange written last in the file covers everything but the placeholder, and those bytes
 // are the ones that were handed out.
-::testing::AssertionResult byteRangeCoversAllBut(const std::string &path, const std::string &toSign);
+::testing::AssertionResult byteRangeCoversAllBut(const std::string& path, const std::string& toSign);
 // pdfsig's report, one text per signature.
-std::vector<std::string> pdfsigReports(const std::string &path);
-::testing::AssertionResult signatureValid(const std::string &report, bool wholeDocument);
+std::vector<std::string> pdfsigReports(const std::string& path);
+::testing::AssertionResult signatureValid(const std::string& report, bool wholeDocument);
 
-} // namespace Velna::pdftest
+}  // namespace Velna::pdftest

@@ -17,11 +17,10 @@ namespace {
 
 class SigningTable : public ::testing::TestWithParam<std::tuple<std::string, bool, bool>> {};
 
-std::string caseName(const ::testing::TestParamInfo<SigningTable::ParamType> &info)
-{
+std::string caseName(const ::testing::TestParamInfo<SigningTable::ParamType>& info) {
     std::string name = std::get<0>(info.param) + (std::get<1>(info.param) ? "_incremental" : "_rewrite") +
                        (std::get<2>(info.param) ? "_visible" : "");
-    for (char &c : name) {
+    for (char& c : name) {
         if (!std::isalnum(static_cast<unsigned char>(c))) {
             c = '_';
         }
@@ -30,8 +29,7 @@ std::string caseName(const ::testing::TestParamInfo<SigningTable::ParamType> &in
 }
 
 // The full layout's box, 40 points in from the first page's lower left corner as it is shown.
-PDFRectangle visibleBox(const std::string &input, PDFRectangle &media, int &rotation)
-{
+PDFRectangle visibleBox(const std::string& input, PDFRectangle& media, int& rotation) {
     PDFDoc doc(input.c_str());
     EXPECT_TRUE(doc.getPageMediaBox(1, media));
     rotation = doc.getPageRotate(1);
@@ -40,15 +38,14 @@ PDFRectangle visibleBox(const std::string &input, PDFRectangle &media, int &rota
                         media.y1 + 40 + (sideways ? 178 : 90)};
 }
 
-::testing::AssertionResult shownInside(const std::string &output, const ShownBox &box)
-{
+::testing::AssertionResult shownInside(const std::string& output, const ShownBox& box) {
     const std::vector<PageWords> pages = pageWords(output);
     if (pages.empty()) {
         return ::testing::AssertionFailure() << "pdftotext cannot read " << output;
     }
-    for (const char *text : {"Signed", "Signer", "BI123456", "Approval", "Lisbon"}) {
+    for (const char* text : {"Signed", "Signer", "BI123456", "Approval", "Lisbon"}) {
         bool inside = false;
-        for (const WordBox &word : pages[0].words) {
+        for (const WordBox& word : pages[0].words) {
             inside = inside || (word.text == text && box.contains(word, 2));
         }
         if (!inside) {
@@ -58,9 +55,8 @@ PDFRectangle visibleBox(const std::string &input, PDFRectangle &media, int &rota
     return ::testing::AssertionSuccess();
 }
 
-TEST_P(SigningTable, SignedFileValidates)
-{
-    const auto &[name, incremental, visible] = GetParam();
+TEST_P(SigningTable, SignedFileValidates) {
+    const auto& [name, incremental, visible] = GetParam();
     const std::string input = fixture(name);
     ASSERT_FALSE(input.empty());
     TempDir dir;
@@ -104,4 +100,4 @@ INSTANTIATE_TEST_SUITE_P(Debian, SigningTable,
                                             ::testing::Bool()),
                          caseName);
 
-} // namespace
+}  // namespace

@@ -25,20 +25,18 @@
 namespace Velna::pdftest {
 namespace {
 
-TempDir &folder()
-{
+TempDir& folder() {
     static TempDir dir;
     return dir;
 }
 
 // Two pages of the classic fixture; the second one turned by the rotation.
-std::string turnedDocument(int rotation)
-{
+std::string turnedDocument(int rotation) {
     const std::string path = folder().file("turned-" + std::to_string(rotation) + ".pdf");
     if (!fileExists(path)) {
         const std::string classic = quoted(fixture("classic"));
-        const CommandResult run = runCommand("qpdf --empty --pages " + classic + " 1 " + classic + " 1 -- --rotate=" +
-                                             std::to_string(rotation) + ":2 " + quoted(path));
+        const CommandResult run = runCommand("qpdf --empty --pages " + classic + " 1 " + classic +
+                                             " 1 -- --rotate=" + std::to_string(rotation) + ":2 " + quoted(path));
         EXPECT_EQ(run.exitCode, 0) << run.output;
     }
     return path;
@@ -46,16 +44,14 @@ std::string turnedDocument(int rotation)
 
 // A box 178 points across and 90 (full layout) or 45 (small layout) points high as the page is
 // shown, given in page space.
-PDFRectangle signatureBox(int rotation, bool small)
-{
+PDFRectangle signatureBox(int rotation, bool small) {
     const double across = 178, high = small ? 45 : 90;
     const bool sideways = rotation == 90 || rotation == 270;
     return PDFRectangle{100, 120, 100 + (sideways ? high : across), 120 + (sideways ? across : high)};
 }
 
-const WordBox *findWord(const PageWords &page, const std::string &text)
-{
-    for (const WordBox &word : page.words) {
+const WordBox* findWord(const PageWords& page, const std::string& text) {
+    for (const WordBox& word : page.words) {
         if (word.text == text) {
             return &word;
         }
@@ -66,8 +62,7 @@ const WordBox *findWord(const PageWords &page, const std::string &text)
 // The second page of a two-page document, turned by the rotation, signed in the box of a layout.
 class VisibleSignature : public ::testing::TestWithParam<std::tuple<int, bool>> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::tie(rotation, small) = GetParam();
         input = turnedDocument(rotation);
         output = dir.file("signed.pdf");
@@ -87,8 +82,7 @@ protected:
     ShownBox box;
 };
 
-TEST_P(VisibleSignature, TextStandsInsideTheRectangleOfTheSignedPage)
-{
+TEST_P(VisibleSignature, TextStandsInsideTheRectangleOfTheSignedPage) {
     SignatureDetails details;
     details.reason = "Approval (final)";
     const SignResult result = signPdf(input, output, false, rect, 2, details);
@@ -103,18 +97,18 @@ TEST_P(VisibleSignature, TextStandsInsideTheRectangleOfTheSignedPage)
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(findWord(pages[0], "Signer"), nullptr) << "the first page was not signed";
     std::vector<std::string> lines = {"Signed", "Identification", "Date:"};
-    std::vector<std::string> expected = {"Signed", "by", "Test",     "Signer",     "Identification",
-                                         "doc.:",  "BI123456", "Date:"};
+    std::vector<std::string> expected = {"Signed",         "by",    "Test",     "Signer",
+                                         "Identification", "doc.:", "BI123456", "Date:"};
     if (!small) {
         lines = {"Approval", "Signed", "Identification", "Date:", "Location:"};
         expected.insert(expected.end(), {"Approval", "(final)", "Location:", "Lisbon"});
     }
-    for (const std::string &text : expected) {
-        const WordBox *word = findWord(pages[1], text);
+    for (const std::string& text : expected) {
+        const WordBox* word = findWord(pages[1], text);
         ASSERT_NE(word, nullptr) << text << " is not shown";
-        EXPECT_TRUE(box.contains(*word, 2)) << text << " at " << word->xMin << "," << word->yMin << " - " << word->xMax
-                                            << "," << word->yMax << " lies outside " << box.xMin << "," << box.yMin
-                                            << " - " << box.xMax << "," << box.yMax;
+        EXPECT_TRUE(box.contains(*word, 2))
+            << text << " at " << word->xMin << "," << word->yMin << " - " << word->xMax << "," << word->yMax
+            << " lies outside " << box.xMin << "," << box.yMin << " - " << box.xMax << "," << box.yMax;
     }
     // Upright lines, from the top down, starting at the left edge.
     for (size_t i = 1; i < lines.size(); ++i) {
@@ -126,8 +120,7 @@ TEST_P(VisibleSignature, TextStandsInsideTheRectangleOfTheSignedPage)
 
 // Rendered, the signed page differs from the unsigned one only inside the rectangle, and there
 // clearly; the full layout shows its blue reason and banner.
-TEST_P(VisibleSignature, RenderedChangeStaysInsideTheRectangle)
-{
+TEST_P(VisibleSignature, RenderedChangeStaysInsideTheRectangle) {
     ASSERT_EQ(signPdf(input, output, true, rect, 2).save, pdfSaveOk);
     const Raster before = renderPage(input, 2);
     const Raster after = renderPage(output, 2);
@@ -156,20 +149,19 @@ TEST_P(VisibleSignature, RenderedChangeStaysInsideTheRectangle)
 
 INSTANTIATE_TEST_SUITE_P(RotationsAndLayouts, VisibleSignature,
                          ::testing::Combine(::testing::Values(0, 90, 180, 270), ::testing::Bool()),
-                         [](const ::testing::TestParamInfo<VisibleSignature::ParamType> &info) {
+                         [](const ::testing::TestParamInfo<VisibleSignature::ParamType>& info) {
                              return "Rotation" + std::to_string(std::get<0>(info.param)) +
                                     (std::get<1>(info.param) ? "Small" : "Full");
                          });
 
 // Labels and names with accented letters reach the reader as the same letters: WINDOWS-1252 codes
 // through the fonts' WinAnsiEncoding.
-TEST(VisibleSignatureText, AccentedLabelsAndNamesReadBack)
-{
+TEST(VisibleSignatureText, AccentedLabelsAndNamesReadBack) {
     struct Expected {
         int language;
         std::vector<std::string> words;
     };
-    for (const Expected &e : {Expected{0, {"Assinado", "Identifica\xC3\xA7\xC3\xA3o:", "Localiza\xC3\xA7\xC3\xA3o:"}},
+    for (const Expected& e : {Expected{0, {"Assinado", "Identifica\xC3\xA7\xC3\xA3o:", "Localiza\xC3\xA7\xC3\xA3o:"}},
                               Expected{1, {"Sign\xC3\xA9", "d'Identification:", "Emplacement:"}}}) {
         SignatureDetails details;
         details.language = e.language;
@@ -183,7 +175,7 @@ TEST(VisibleSignatureText, AccentedLabelsAndNamesReadBack)
         ASSERT_EQ(pages.size(), 1u);
         std::vector<std::string> words = e.words;
         words.insert(words.end(), {"Jos\xC3\xA9", "Concei\xC3\xA7\xC3\xA3o", "S\xC3\xA3o", "Jo\xC3\xA3o"});
-        for (const std::string &word : words) {
+        for (const std::string& word : words) {
             EXPECT_NE(findWord(pages[0], word), nullptr) << word << " (language " << e.language << ")";
         }
         // The name is shown up to its first character outside WINDOWS-1252.
@@ -194,20 +186,18 @@ TEST(VisibleSignatureText, AccentedLabelsAndNamesReadBack)
 // poppler's view of the appearance of the last signature field of a signed file.
 class AppearanceReadBack {
 public:
-    explicit AppearanceReadBack(const std::string &path) : m_doc(std::make_unique<GooString>(path))
-    {
+    explicit AppearanceReadBack(const std::string& path) : m_doc(std::make_unique<GooString>(path)) {
         Object form = m_doc.getCatalog()->getAcroForm()->copy();
         Object fields = form.isDict() ? form.dictLookup("Fields") : Object(objNull);
         if (fields.isArray() && fields.arrayGetLength() > 0) {
             m_widget = fields.arrayGet(fields.arrayGetLength() - 1);
         }
     }
-    const Object &widget() const { return m_widget; }
+    const Object& widget() const { return m_widget; }
     // The object at the end of a path of dictionary keys from the widget.
-    Object at(const std::vector<const char *> &path) const
-    {
+    Object at(const std::vector<const char*>& path) const {
         Object current = m_widget.copy();
-        for (const char *key : path) {
+        for (const char* key : path) {
             if (current.isStream()) {
                 current = current.streamGetDict()->lookup(key);
             } else if (current.isDict()) {
@@ -224,12 +214,11 @@ private:
     Object m_widget;
 };
 
-std::string streamBytes(Object stream, bool decoded)
-{
+std::string streamBytes(Object stream, bool decoded) {
     if (!stream.isStream()) {
         return "<not a stream>";
     }
-    Stream *source = decoded ? stream.getStream() : stream.getStream()->getUndecodedStream();
+    Stream* source = decoded ? stream.getStream() : stream.getStream()->getUndecodedStream();
     source->reset();
     std::string bytes;
     for (int c; (c = source->getChar()) != EOF;) {
@@ -238,8 +227,7 @@ std::string streamBytes(Object stream, bool decoded)
     return bytes;
 }
 
-std::vector<double> numbers(const Object &array)
-{
+std::vector<double> numbers(const Object& array) {
     std::vector<double> list;
     for (int i = 0; array.isArray() && i < array.arrayGetLength(); ++i) {
         list.push_back(array.arrayGet(i).getNum());
@@ -247,18 +235,13 @@ std::vector<double> numbers(const Object &array)
     return list;
 }
 
-std::string nameOf(const Object &object)
-{
-    return object.isName() ? object.getName() : "<not a name>";
+std::string nameOf(const Object& object) { return object.isName() ? object.getName() : "<not a name>"; }
+
+std::string bytesOf(const pdfsign::EmbeddedPicture& picture) {
+    return std::string(reinterpret_cast<const char*>(picture.bytes), picture.length);
 }
 
-std::string bytesOf(const pdfsign::EmbeddedPicture &picture)
-{
-    return std::string(reinterpret_cast<const char *>(picture.bytes), picture.length);
-}
-
-TEST(VisibleSignatureObjects, FormsOfATurnedPage)
-{
+TEST(VisibleSignatureObjects, FormsOfATurnedPage) {
     TempDir dir;
     const std::string output = dir.file("signed.pdf");
     // 90 points across and 178 high in page space: the box of the full layout on a page turned by 90.
@@ -276,25 +259,25 @@ TEST(VisibleSignatureObjects, FormsOfATurnedPage)
     EXPECT_NE(text.find("BT\r\n0 79 Td\r\n/F2 8 Tf\r\n"), std::string::npos) << text;
 }
 
-TEST(VisibleSignatureObjects, FontsAreTheTeXGyreHerosFilesWithTheirWidths)
-{
+TEST(VisibleSignatureObjects, FontsAreTheTeXGyreHerosFilesWithTheirWidths) {
     TempDir dir;
     const std::string output = dir.file("signed.pdf");
     ASSERT_EQ(signPdf(fixture("classic"), output, false, PDFRectangle{50, 50, 228, 140}).save, pdfSaveOk);
     const AppearanceReadBack read(output);
     struct Expected {
-        const char *resource;
+        const char* resource;
         pdfsign::FontStyle style;
-        const char *postScriptName;
-        const char *file;
+        const char* postScriptName;
+        const char* file;
     };
-    const char *folder = "/usr/share/texmf/fonts/opentype/public/tex-gyre/";
-    for (const Expected &e : {Expected{"F1", pdfsign::FontStyle::regular, "TeXGyreHeros-Regular", "texgyreheros-regular.otf"},
-                              Expected{"F2", pdfsign::FontStyle::italic, "TeXGyreHeros-Italic", "texgyreheros-italic.otf"},
-                              Expected{"F3", pdfsign::FontStyle::bold, "TeXGyreHeros-Bold", "texgyreheros-bold.otf"}}) {
+    const char* folder = "/usr/share/texmf/fonts/opentype/public/tex-gyre/";
+    for (const Expected& e :
+         {Expected{"F1", pdfsign::FontStyle::regular, "TeXGyreHeros-Regular", "texgyreheros-regular.otf"},
+          Expected{"F2", pdfsign::FontStyle::italic, "TeXGyreHeros-Italic", "texgyreheros-italic.otf"},
+          Expected{"F3", pdfsign::FontStyle::bold, "TeXGyreHeros-Bold", "texgyreheros-bold.otf"}}) {
         SCOPED_TRACE(e.resource);
-        auto font = [&](std::initializer_list<const char *> rest) {
-            std::vector<const char *> path = {"AP", "N", "Resources", "XObject", "n2", "Resources", "Font", e.resource};
+        auto font = [&](std::initializer_list<const char*> rest) {
+            std::vector<const char*> path = {"AP", "N", "Resources", "XObject", "n2", "Resources", "Font", e.resource};
             path.insert(path.end(), rest);
             return read.at(path);
         };
@@ -303,7 +286,7 @@ TEST(VisibleSignatureObjects, FontsAreTheTeXGyreHerosFilesWithTheirWidths)
         EXPECT_EQ(nameOf(font({"BaseFont"})), e.postScriptName);
         EXPECT_EQ(nameOf(font({"FontDescriptor", "FontName"})), e.postScriptName);
         const std::vector<double> widths = numbers(font({"Widths"}));
-        const pdfsign::EmbeddedFont &table = pdfsign::embeddedFont(e.style);
+        const pdfsign::EmbeddedFont& table = pdfsign::embeddedFont(e.style);
         ASSERT_EQ(widths.size(), 256u);
         for (int code = 0; code < 256; ++code) {
             EXPECT_EQ(widths[static_cast<size_t>(code)], table.widths[code]) << code;
@@ -315,8 +298,8 @@ TEST(VisibleSignatureObjects, FontsAreTheTeXGyreHerosFilesWithTheirWidths)
             << "the embedded program is not the font file";
     }
     // Widths read from the font files: Helvetica's metrics, through the WINDOWS-1252 code page.
-    const pdfsign::EmbeddedFont &regular = pdfsign::embeddedFont(pdfsign::FontStyle::regular);
-    const pdfsign::EmbeddedFont &bold = pdfsign::embeddedFont(pdfsign::FontStyle::bold);
+    const pdfsign::EmbeddedFont& regular = pdfsign::embeddedFont(pdfsign::FontStyle::regular);
+    const pdfsign::EmbeddedFont& bold = pdfsign::embeddedFont(pdfsign::FontStyle::bold);
     EXPECT_EQ(regular.widths[' '], 278);
     EXPECT_EQ(regular.widths['A'], 667);
     EXPECT_EQ(bold.widths['A'], 722);
@@ -327,8 +310,7 @@ TEST(VisibleSignatureObjects, FontsAreTheTeXGyreHerosFilesWithTheirWidths)
     EXPECT_EQ(regular.widths['\t'], 0) << "control";
 }
 
-TEST(VisibleSignatureObjects, BuiltInPicturesFollowTheCardKind)
-{
+TEST(VisibleSignatureObjects, BuiltInPicturesFollowTheCardKind) {
     TempDir dir;
     for (const bool nationalCard : {true, false}) {
         SignatureDetails details;
@@ -337,13 +319,13 @@ TEST(VisibleSignatureObjects, BuiltInPicturesFollowTheCardKind)
         ASSERT_EQ(signPdf(fixture("classic"), output, false, PDFRectangle{50, 50, 228, 140}, 1, details).save,
                   pdfSaveOk);
         const AppearanceReadBack read(output);
-        auto image = [&](const char *name) {
+        auto image = [&](const char* name) {
             return read.at({"AP", "N", "Resources", "XObject", "n2", "Resources", "XObject", name});
         };
         EXPECT_TRUE(streamBytes(image("Im1"), false) == bytesOf(pdfsign::builtInLogo()));
-        EXPECT_TRUE(streamBytes(image("Im0"), false) ==
-                    bytesOf(nationalCard ? pdfsign::builtInNationalCardBanner()
-                                         : pdfsign::builtInResidencePermitBanner()));
+        EXPECT_TRUE(
+            streamBytes(image("Im0"), false) ==
+            bytesOf(nationalCard ? pdfsign::builtInNationalCardBanner() : pdfsign::builtInResidencePermitBanner()));
         Object banner = image("Im0");
         ASSERT_TRUE(banner.isStream());
         EXPECT_EQ(banner.streamGetDict()->lookup("Width").getInt(), 351);
@@ -353,23 +335,19 @@ TEST(VisibleSignatureObjects, BuiltInPicturesFollowTheCardKind)
 }
 
 struct PictureCase {
-    const char *label;
-    const char *arguments;
+    const char* label;
+    const char* arguments;
     int width, height;
-    const char *colourSpace;
-    unsigned char red, green, blue; // the banner's colour as rendered
+    const char* colourSpace;
+    unsigned char red, green, blue;  // the banner's colour as rendered
 };
 
-void PrintTo(const PictureCase &c, std::ostream *out)
-{
-    *out << c.label;
-}
+void PrintTo(const PictureCase& c, std::ostream* out) { *out << c.label; }
 
 class CustomPicture : public ::testing::TestWithParam<PictureCase> {};
 
-TEST_P(CustomPicture, KeepsItsSizeAndColours)
-{
-    const PictureCase &c = GetParam();
+TEST_P(CustomPicture, KeepsItsSizeAndColours) {
+    const PictureCase& c = GetParam();
     SignatureDetails details;
     details.picture = magickJpeg(c.arguments);
     ASSERT_FALSE(details.picture.empty());
@@ -390,28 +368,28 @@ TEST_P(CustomPicture, KeepsItsSizeAndColours)
     // The banner fills the box's lower left 139 x 31 points.
     const Raster page = renderPage(output, 1);
     ASSERT_GT(page.height, 0);
-    const unsigned char *middle = page.pixel(50 + 70, page.height - (50 + 15));
+    const unsigned char* middle = page.pixel(50 + 70, page.height - (50 + 15));
     EXPECT_NEAR(middle[0], c.red, 40);
     EXPECT_NEAR(middle[1], c.green, 40);
     EXPECT_NEAR(middle[2], c.blue, 40);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pictures, CustomPicture,
-    ::testing::Values(PictureCase{"Colour", "-size 300x120 xc:red", 300, 120, "DeviceRGB", 255, 0, 0},
-                      PictureCase{"Grey", "-size 64x33 xc:gray50 -colorspace Gray", 64, 33, "DeviceGray", 128, 128, 128},
-                      PictureCase{"Cmyk", "-size 80x40 xc:'cmyk(0,255,255,0)' -colorspace CMYK", 80, 40, "DeviceCMYK",
-                                  237, 28, 36}),
-    [](const ::testing::TestParamInfo<PictureCase> &info) { return info.param.label; });
+INSTANTIATE_TEST_SUITE_P(Pictures, CustomPicture,
+                         ::testing::Values(PictureCase{"Colour", "-size 300x120 xc:red", 300, 120, "DeviceRGB", 255, 0,
+                                                       0},
+                                           PictureCase{"Grey", "-size 64x33 xc:gray50 -colorspace Gray", 64, 33,
+                                                       "DeviceGray", 128, 128, 128},
+                                           PictureCase{"Cmyk", "-size 80x40 xc:'cmyk(0,255,255,0)' -colorspace CMYK",
+                                                       80, 40, "DeviceCMYK", 237, 28, 36}),
+                         [](const ::testing::TestParamInfo<PictureCase>& info) { return info.param.label; });
 
-TEST(CustomPicture, OneThatIsNotAUsableJpegIsRefusedBeforeAnythingChanges)
-{
+TEST(CustomPicture, OneThatIsNotAUsableJpegIsRefusedBeforeAnythingChanges) {
     const std::string input = fixture("classic");
     const std::string colour = magickJpeg("-size 30x20 xc:red");
     for (std::string picture : {std::string("GIF89a not a picture"), colour.substr(0, colour.size() / 8)}) {
         TempDir dir;
         PDFDoc doc(input.c_str());
-        doc.addCustomSignatureImage(reinterpret_cast<unsigned char *>(picture.data()), picture.size());
+        doc.addCustomSignatureImage(reinterpret_cast<unsigned char*>(picture.data()), picture.size());
         const PDFRectangle rect{50, 50, 228, 140};
         EXPECT_EQ(doc.prepareSignature(false, &rect, "Test Signer", "BI123456", "Lisbon", "Approval", 1, 1, 2, true),
                   pdfSignBadImage);
@@ -420,13 +398,12 @@ TEST(CustomPicture, OneThatIsNotAUsableJpegIsRefusedBeforeAnythingChanges)
     }
 }
 
-TEST(CustomPicture, IsNotNeededByAnInvisibleSignature)
-{
+TEST(CustomPicture, IsNotNeededByAnInvisibleSignature) {
     SignatureDetails details;
     details.picture = "not a picture";
     TempDir dir;
     EXPECT_EQ(signPdf(fixture("classic"), dir.file("signed.pdf"), false, PDFRectangle{}, 1, details).save, pdfSaveOk);
 }
 
-} // namespace
-} // namespace Velna::pdftest
+}  // namespace
+}  // namespace Velna::pdftest

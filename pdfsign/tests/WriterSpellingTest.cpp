@@ -24,8 +24,7 @@ using namespace Velna::pdftest;
 namespace {
 
 // Text of the last definition of an object in a file, from "num gen obj " to "endobj".
-std::string objectText(const std::string &file, int num, int gen = 0)
-{
+std::string objectText(const std::string& file, int num, int gen = 0) {
     const std::string head = std::to_string(num) + " " + std::to_string(gen) + " obj";
     size_t at = file.rfind("\n" + head);
     if (at == std::string::npos) {
@@ -36,8 +35,7 @@ std::string objectText(const std::string &file, int num, int gen = 0)
     return file.substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 
-size_t occurrences(const std::string &text, const std::string &what)
-{
+size_t occurrences(const std::string& text, const std::string& what) {
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
         ++n;
@@ -45,8 +43,8 @@ size_t occurrences(const std::string &text, const std::string &what)
     return n;
 }
 
-std::string signedCopy(const std::string &fixtureName, bool incremental, const TempDir &dir, SignResult *result = nullptr)
-{
+std::string signedCopy(const std::string& fixtureName, bool incremental, const TempDir& dir,
+                       SignResult* result = nullptr) {
     const std::string output = dir.file(fixtureName + (incremental ? "-inc.pdf" : "-full.pdf"));
     const SignResult signedResult = signPdf(fixture(fixtureName), output, incremental);
     EXPECT_EQ(signedResult.save, Velna::pdfSaveOk);
@@ -56,13 +54,12 @@ std::string signedCopy(const std::string &fixtureName, bool incremental, const T
     return readFile(output);
 }
 
-TEST(WriterSpelling, UnchangedDocumentSavedAsStandardIsAByteCopy)
-{
-    for (const char *name : {"classic", "xref-stream", "debian-libtasn1"}) {
+TEST(WriterSpelling, UnchangedDocumentSavedAsStandardIsAByteCopy) {
+    for (const char* name : {"classic", "xref-stream", "debian-libtasn1"}) {
         Velna::PDFDoc doc(fixture(name).c_str());
-        Velna::MemOutStream memory(static_cast<unsigned char *>(std::calloc(16, 1)), 16);
+        Velna::MemOutStream memory(static_cast<unsigned char*>(std::calloc(16, 1)), 16);
         ASSERT_EQ(doc.saveAs(&memory, Velna::writeStandard), Velna::pdfSaveOk);
-        EXPECT_EQ(std::string(reinterpret_cast<const char *>(memory.data()), memory.size()), readFile(fixture(name)))
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(memory.data()), memory.size()), readFile(fixture(name)))
             << name;
         Velna::MemOutStream copy(nullptr, 0);
         ASSERT_EQ(doc.saveWithoutChangesAs(&copy), Velna::pdfSaveOk);
@@ -70,8 +67,7 @@ TEST(WriterSpelling, UnchangedDocumentSavedAsStandardIsAByteCopy)
     }
 }
 
-TEST(WriterSpelling, SignatureDictionaryAndWidget)
-{
+TEST(WriterSpelling, SignatureDictionaryAndWidget) {
     TempDir dir;
     SignResult result;
     const std::string file = signedCopy("classic", false, dir, &result);
@@ -97,24 +93,24 @@ TEST(WriterSpelling, SignatureDictionaryAndWidget)
     EXPECT_EQ(after.size() - range, 100u + 3u) << after.substr(range);
     EXPECT_EQ(after.substr(after.size() - 3), ">> ");
 
-    const size_t widget = file.find("<</Type /Annot /Subtype /Widget /FT /Sig /F 132 /SigSector 1 /Rect [0 0 0 0 ] "
-                                    "/T (Signature");
+    const size_t widget = file.find(
+        "<</Type /Annot /Subtype /Widget /FT /Sig /F 132 /SigSector 1 /Rect [0 0 0 0 ] "
+        "/T (Signature");
     ASSERT_NE(widget, std::string::npos);
     const std::string widgetText = file.substr(widget, file.find("endobj", widget) - widget);
     EXPECT_NE(widgetText.find(") /P 3 0 R /V "), std::string::npos) << widgetText;
     EXPECT_EQ(widgetText.find("/AP"), std::string::npos) << "an invisible signature has no appearance";
 }
 
-TEST(WriterSpelling, VisibleRectangleIsWrittenAsGiven)
-{
+TEST(WriterSpelling, VisibleRectangleIsWrittenAsGiven) {
     TempDir dir;
-    const SignResult result = signPdf(fixture("classic"), dir.file("out.pdf"), false, Velna::PDFRectangle{30, 691, 208.33, 781});
+    const SignResult result =
+        signPdf(fixture("classic"), dir.file("out.pdf"), false, Velna::PDFRectangle{30, 691, 208.33, 781});
     ASSERT_EQ(result.save, Velna::pdfSaveOk);
     EXPECT_NE(readFile(dir.file("out.pdf")).find("/Rect [30 691 208.33 781 ] "), std::string::npos);
 }
 
-TEST(WriterSpelling, TrailerEndings)
-{
+TEST(WriterSpelling, TrailerEndings) {
     TempDir dir;
     const std::string classic = signedCopy("classic", true, dir);
     const size_t update = readFile(fixture("classic")).size();
@@ -134,22 +130,19 @@ TEST(WriterSpelling, TrailerEndings)
     EXPECT_NE(xrefStream.find("endstream\r\nendobj\r\nstartxref\r\n", streamUpdate), std::string::npos);
 }
 
-TEST(WriterSpelling, FullRewriteStartsWithTheHeaderVersion)
-{
+TEST(WriterSpelling, FullRewriteStartsWithTheHeaderVersion) {
     TempDir dir;
     EXPECT_EQ(signedCopy("classic", false, dir).rfind("%PDF-1.4\r\n", 0), 0u);
     EXPECT_EQ(signedCopy("debian-libtasn1", false, dir).rfind("%PDF-1.5\r\n", 0), 0u);
 }
 
-std::string documentId(const std::string &path)
-{
+std::string documentId(const std::string& path) {
     ::PDFDoc doc(std::make_unique<GooString>(path));
     GooString permanent, update;
     return doc.getID(&permanent, &update) ? permanent.toStr() + "/" + update.toStr() : "";
 }
 
-TEST(WriterSpelling, SignatureModeKeepsTheDocumentIdentifier)
-{
+TEST(WriterSpelling, SignatureModeKeepsTheDocumentIdentifier) {
     TempDir dir;
     for (bool incremental : {false, true}) {
         signedCopy("classic", incremental, dir);
@@ -158,8 +151,7 @@ TEST(WriterSpelling, SignatureModeKeepsTheDocumentIdentifier)
     }
 }
 
-TEST(WriterSpelling, DocumentWithoutIdentifierGetsNoneAndAWarningPerSave)
-{
+TEST(WriterSpelling, DocumentWithoutIdentifierGetsNoneAndAWarningPerSave) {
     TempDir dir;
     ErrorCapture errors;
     const std::string file = signedCopy("no-id", false, dir);
@@ -168,8 +160,7 @@ TEST(WriterSpelling, DocumentWithoutIdentifierGetsNoneAndAWarningPerSave)
     EXPECT_EQ(errors.count("original file's ID entry isn't an array"), 3u);
 }
 
-TEST(WriterSpelling, SaveOutsideSignatureModeMakesAFreshIdentifier)
-{
+TEST(WriterSpelling, SaveOutsideSignatureModeMakesAFreshIdentifier) {
     TempDir dir;
     Velna::PDFDoc doc(fixture("classic").c_str());
     ASSERT_EQ(doc.saveAs(dir.file("out.pdf").c_str(), Velna::writeForceRewrite), Velna::pdfSaveOk);
@@ -180,31 +171,29 @@ TEST(WriterSpelling, SaveOutsideSignatureModeMakesAFreshIdentifier)
     EXPECT_TRUE(qpdfCheckClean(dir.file("out.pdf")));
 }
 
-std::string infoString(const std::string &path, const char *key)
-{
+std::string infoString(const std::string& path, const char* key) {
     ::PDFDoc doc(std::make_unique<GooString>(path));
     Object info = doc.getDocInfo();
     Object value = info.isDict() ? info.dictLookup(key) : Object(objNull);
     return value.isString() ? value.getString()->toStr() : "<missing>";
 }
 
-TEST(WriterSpelling, StringsReadBackAsTheSameBytes)
-{
+TEST(WriterSpelling, StringsReadBackAsTheSameBytes) {
     TempDir dir;
     PdfBuilder pdf = basicDocument();
-    pdf.object(6, "<< /Title <FEFF0041000D0042000A0043> /Subject (one\\rtwo\\nthree \\(\\) \\\\) "
-                  "/Keywords <FEFF00280029005C> >>");
+    pdf.object(6,
+               "<< /Title <FEFF0041000D0042000A0043> /Subject (one\\rtwo\\nthree \\(\\) \\\\) "
+               "/Keywords <FEFF00280029005C> >>");
     writeFile(dir.file("in.pdf"), pdf.build());
     Velna::PDFDoc doc(dir.file("in.pdf").c_str());
     ASSERT_EQ(doc.saveAs(dir.file("out.pdf").c_str(), Velna::writeForceRewrite), Velna::pdfSaveOk);
-    for (const char *key : {"Title", "Subject", "Keywords"}) {
+    for (const char* key : {"Title", "Subject", "Keywords"}) {
         EXPECT_EQ(infoString(dir.file("out.pdf"), key), infoString(dir.file("in.pdf"), key)) << key;
     }
     EXPECT_EQ(infoString(dir.file("out.pdf"), "Title"), std::string("\xFE\xFF\0A\0\r\0B\0\n\0C", 12));
 }
 
-TEST(WriterSpelling, FirstNewObjectReusesAFreeEntryWithItsGeneration)
-{
+TEST(WriterSpelling, FirstNewObjectReusesAFreeEntryWithItsGeneration) {
     TempDir dir;
     for (bool incremental : {false, true}) {
         const std::string file = signedCopy("reusable-free-entry", incremental, dir);
@@ -212,16 +201,14 @@ TEST(WriterSpelling, FirstNewObjectReusesAFreeEntryWithItsGeneration)
     }
 }
 
-TEST(WriterSpelling, FormWithoutAcroFormGetsADirectOne)
-{
+TEST(WriterSpelling, FormWithoutAcroFormGetsADirectOne) {
     TempDir dir;
     const std::string file = signedCopy("classic", true, dir);
     const std::string catalog = objectText(file, 1);
     EXPECT_NE(catalog.find("/AcroForm <</Fields [8 0 R ] /SigFlags 3 >> "), std::string::npos) << catalog;
 }
 
-TEST(WriterSpelling, DirectAcroFormIsUpdatedInTheCatalog)
-{
+TEST(WriterSpelling, DirectAcroFormIsUpdatedInTheCatalog) {
     TempDir dir;
     const std::string file = signedCopy("direct-acroform", false, dir);
     const std::string catalog = objectText(file, 1);
@@ -230,8 +217,7 @@ TEST(WriterSpelling, DirectAcroFormIsUpdatedInTheCatalog)
         << catalog;
 }
 
-TEST(WriterSpelling, IndirectAcroFormAndFieldsAreUpdatedInPlace)
-{
+TEST(WriterSpelling, IndirectAcroFormAndFieldsAreUpdatedInPlace) {
     TempDir dir;
     const std::string original = readFile(fixture("indirect-acroform"));
     const std::string file = signedCopy("indirect-acroform", true, dir);
@@ -241,8 +227,7 @@ TEST(WriterSpelling, IndirectAcroFormAndFieldsAreUpdatedInPlace)
     EXPECT_NE(update.find("8 0 obj [10 0 R ] endobj"), std::string::npos) << update;
 }
 
-TEST(WriterSpelling, PageAnnotationsAreExtended)
-{
+TEST(WriterSpelling, PageAnnotationsAreExtended) {
     TempDir dir;
     const std::string indirect = readFile(fixture("indirect-annots"));
     const std::string update = signedCopy("indirect-annots", true, dir).substr(indirect.size());
@@ -254,24 +239,22 @@ TEST(WriterSpelling, PageAnnotationsAreExtended)
     EXPECT_NE(page.find("/Annots [8 0 R ] "), std::string::npos) << page;
 }
 
-TEST(WriterSpelling, FieldNamesDifferBetweenPreparations)
-{
+TEST(WriterSpelling, FieldNamesDifferBetweenPreparations) {
     TempDir dir;
     const std::string first = signedCopy("classic", false, dir);
     const std::string second = signedCopy("classic", true, dir);
-    const auto fieldName = [](const std::string &file) {
+    const auto fieldName = [](const std::string& file) {
         const size_t at = file.rfind("/T (Signature");
         return file.substr(at, file.find(')', at) - at);
     };
     EXPECT_NE(fieldName(first), fieldName(second));
 }
 
-TEST(WriterSpelling, SigningTimeTexts)
-{
+TEST(WriterSpelling, SigningTimeTexts) {
     struct Case {
-        const char *zone;
-        const char *pdfDate;
-        const char *displayDate;
+        const char* zone;
+        const char* pdfDate;
+        const char* displayDate;
     };
     // 2021-02-03 13:05:09 UTC.
     const std::time_t when = 1612357509;
@@ -281,9 +264,9 @@ TEST(WriterSpelling, SigningTimeTexts)
         {"EST5", "D:20210203080509-05'00'", "2021.02.03 08:05:09-05'00'"},
         {"IST-5:30", "D:20210203183509+05'30'", "2021.02.03 18:35:09+05'30'"},
     };
-    const char *saved = std::getenv("TZ");
+    const char* saved = std::getenv("TZ");
     const std::string previous = saved ? saved : "";
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         setenv("TZ", c.zone, 1);
         tzset();
         const Velna::pdfsign::SignatureTimeTexts texts = Velna::pdfsign::signatureTimeTexts(when);
@@ -298,9 +281,8 @@ TEST(WriterSpelling, SigningTimeTexts)
     tzset();
 }
 
-TEST(WriterSpelling, MemoryStreamDoublesUntilAWriteFits)
-{
-    Velna::MemOutStream memory(static_cast<unsigned char *>(std::calloc(4, 1)), 4);
+TEST(WriterSpelling, MemoryStreamDoublesUntilAWriteFits) {
+    Velna::MemOutStream memory(static_cast<unsigned char*>(std::calloc(4, 1)), 4);
     memory.printf("%s-%d", "abc", 42);
     EXPECT_EQ(memory.capacity(), 8u);
     const std::string big(100, 'x');
@@ -308,7 +290,7 @@ TEST(WriterSpelling, MemoryStreamDoublesUntilAWriteFits)
     memory.put('!');
     EXPECT_EQ(memory.capacity(), 128u);
     EXPECT_EQ(memory.getPos(), 107);
-    EXPECT_EQ(std::string(reinterpret_cast<const char *>(memory.data()), memory.size()), "abc-42" + big + "!");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(memory.data()), memory.size()), "abc-42" + big + "!");
 }
 
-} // namespace
+}  // namespace

@@ -42,10 +42,8 @@ private:
 }  // namespace
 
 const std::vector<tProfile>& NationalProfiles() {
-    static const std::vector<tProfile> profiles = {{"chip0-vob", 0, CARD_VOB},
-                                                   {"chip0-kal", 0, CARD_KAL},
-                                                   {"chip1-vob", 1, CARD_VOB},
-                                                   {"chip1-kal", 1, CARD_KAL}};
+    static const std::vector<tProfile> profiles = {
+        {"chip0-vob", 0, CARD_VOB}, {"chip0-kal", 0, CARD_KAL}, {"chip1-vob", 1, CARD_VOB}, {"chip1-kal", 1, CARD_KAL}};
     return profiles;
 }
 

@@ -56,7 +56,11 @@ TEST_F(QuarnCardTest, OtherReadersAndTheReaderListAnswerDuringAPinPadWait) {
     const unsigned long tries = other.PinStatus(otherAuth);
     CReadersInfo listed = m_layer->ListReaders();
     const tCardStatus status = other.Status();
-    const CByteArray answer = other.SendAPDU(CByteArray("00A40400" "07" "604632FF005502", true));
+    const CByteArray answer =
+        other.SendAPDU(CByteArray("00A40400"
+                                  "07"
+                                  "604632FF005502",
+                                  true));
 
     EXPECT_FALSE(finished) << "the PIN-pad wait ended before the other calls came back";
     EXPECT_EQ(WaitKeypad(control, 0), "waiting");

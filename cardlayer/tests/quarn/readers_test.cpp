@@ -96,8 +96,8 @@ TEST_F(QuarnCardTest, SnapshotSeesCardsComeAndGo) {
     Bench().Empty("Reader A");
     CReadersInfo info = m_layer->ListReaders();
     std::vector<std::string> names = SnapshotNames(info);
-    unsigned long index = static_cast<unsigned long>(
-        std::find(names.begin(), names.end(), Bench().PcscName("Reader A")) - names.begin());
+    unsigned long index =
+        static_cast<unsigned long>(std::find(names.begin(), names.end(), Bench().PcscName("Reader A")) - names.begin());
     ASSERT_LT(index, info.ReaderCount());
 
     EXPECT_FALSE(info.CardPresent(index));

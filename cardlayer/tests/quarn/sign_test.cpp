@@ -37,9 +37,9 @@ struct tHash {
     const char* name;  // OpenSSL digest name
     tSignAlgo algo;
 };
-const tHash HASHES[] = {{"SHA1", SIGN_SHA1_RSA_PKCS},       {"SHA256", SIGN_SHA256_RSA_PKCS},
-                        {"SHA384", SIGN_SHA384_RSA_PKCS},   {"SHA512", SIGN_SHA512_RSA_PKCS},
-                        {"MD5", SIGN_MD5_RSA_PKCS},         {"RIPEMD160", SIGN_RIPEMD160_RSA_PKCS}};
+const tHash HASHES[] = {{"SHA1", SIGN_SHA1_RSA_PKCS},     {"SHA256", SIGN_SHA256_RSA_PKCS},
+                        {"SHA384", SIGN_SHA384_RSA_PKCS}, {"SHA512", SIGN_SHA512_RSA_PKCS},
+                        {"MD5", SIGN_MD5_RSA_PKCS},       {"RIPEMD160", SIGN_RIPEMD160_RSA_PKCS}};
 
 const CByteArray MESSAGE("Torlanda: the signed text", false);
 
@@ -73,7 +73,8 @@ CByteArray Recover(EVP_PKEY* key, const CByteArray& signature) {
     PkeyCtxPtr ctx(EVP_PKEY_CTX_new(key, nullptr));
     unsigned char out[1024];
     size_t len = sizeof(out);
-    if (EVP_PKEY_verify_recover_init(ctx.get()) != 1 || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1 ||
+    if (EVP_PKEY_verify_recover_init(ctx.get()) != 1 ||
+        EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1 ||
         EVP_PKEY_verify_recover(ctx.get(), out, &len, signature.GetBytes(), signature.Size()) != 1)
         return CByteArray();
     return CByteArray(out, static_cast<unsigned long>(len));
@@ -149,12 +150,13 @@ TEST_P(Signing, SecurityEnvironmentAlwaysNamesAlgorithmAndKey) {
             char lc[5];
             snprintf(lc, sizeof(lc), "%02lX90", c.data.Size() + 2);
             std::string hashCmd = std::string("002A90A0") + lc;
-            EXPECT_TRUE(std::any_of(commands.begin(), commands.end(),
-                                    [&](const std::string& cmd) { return cmd.compare(0, hashCmd.size(), hashCmd) == 0; }));
+            EXPECT_TRUE(std::any_of(commands.begin(), commands.end(), [&](const std::string& cmd) {
+                return cmd.compare(0, hashCmd.size(), hashCmd) == 0;
+            }));
             EXPECT_NE(std::find(commands.begin(), commands.end(), "002A9E9A00"), commands.end());
         } else {
-            std::string pso = "002A9E9A" + Hex(CByteArray(std::string(1, static_cast<char>(c.data.Size())), false)) +
-                              Hex(c.data);
+            std::string pso =
+                "002A9E9A" + Hex(CByteArray(std::string(1, static_cast<char>(c.data.Size())), false)) + Hex(c.data);
             EXPECT_NE(std::find(commands.begin(), commands.end(), pso), commands.end());
         }
     }

@@ -5,42 +5,38 @@
 
 namespace Velna::pdftest {
 
-PdfBuilder &PdfBuilder::object(int num, const std::string &body, int gen)
-{
-    m_entries[num] = Entry{gen, false, std::to_string(num) + " " + std::to_string(gen) + " obj\n" + body + "\nendobj\n"};
+PdfBuilder& PdfBuilder::object(int num, const std::string& body, int gen) {
+    m_entries[num] =
+        Entry{gen, false, std::to_string(num) + " " + std::to_string(gen) + " obj\n" + body + "\nendobj\n"};
     return *this;
 }
 
-PdfBuilder &PdfBuilder::stream(int num, const std::string &dict, const std::string &data)
-{
-    std::string body = "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+PdfBuilder& PdfBuilder::stream(int num, const std::string& dict, const std::string& data) {
+    std::string body =
+        "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
     return object(num, body);
 }
 
-PdfBuilder &PdfBuilder::freeEntry(int num, int gen)
-{
+PdfBuilder& PdfBuilder::freeEntry(int num, int gen) {
     m_entries[num] = Entry{gen, true, ""};
     return *this;
 }
 
-PdfBuilder &PdfBuilder::trailer(const std::string &entries)
-{
+PdfBuilder& PdfBuilder::trailer(const std::string& entries) {
     m_trailer = entries;
     return *this;
 }
 
-PdfBuilder &PdfBuilder::version(const std::string &version)
-{
+PdfBuilder& PdfBuilder::version(const std::string& version) {
     m_version = version;
     return *this;
 }
 
-std::string PdfBuilder::build() const
-{
+std::string PdfBuilder::build() const {
     std::string out = "%PDF-" + m_version + "\n%\xE2\xE3\xCF\xD3\n";
     const int size = m_entries.empty() ? 1 : m_entries.rbegin()->first + 1;
     std::vector<long> offsets(static_cast<size_t>(size), -1);
-    for (const auto &[num, entry] : m_entries) {
+    for (const auto& [num, entry] : m_entries) {
         if (!entry.free) {
             offsets[static_cast<size_t>(num)] = static_cast<long>(out.size());
             out += entry.text;
@@ -61,7 +57,8 @@ std::string PdfBuilder::build() const
     size_t nextFree = 1;
     for (int num = 1; num < size; ++num) {
         if (offsets[static_cast<size_t>(num)] >= 0) {
-            std::snprintf(line, sizeof line, "%010ld %05d n \n", offsets[static_cast<size_t>(num)], m_entries.at(num).gen);
+            std::snprintf(line, sizeof line, "%010ld %05d n \n", offsets[static_cast<size_t>(num)],
+                          m_entries.at(num).gen);
         } else {
             const auto it = m_entries.find(num);
             const int gen = it == m_entries.end() ? 0 : it->second.gen;
@@ -76,14 +73,14 @@ std::string PdfBuilder::build() const
     return out;
 }
 
-PdfBuilder basicDocument(const std::string &catalogExtra, const std::string &pageExtra, bool withId)
-{
+PdfBuilder basicDocument(const std::string& catalogExtra, const std::string& pageExtra, bool withId) {
     PdfBuilder pdf;
     pdf.object(1, "<< /Type /Catalog /Pages 2 0 R " + catalogExtra + " >>")
         .object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>")
-        .object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
-                   "/Resources << /Font << /F1 5 0 R >> >> " +
-                       pageExtra + " >>")
+        .object(3,
+                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
+                "/Resources << /Font << /F1 5 0 R >> >> " +
+                    pageExtra + " >>")
         .stream(4, "", "BT /F1 24 Tf 72 760 Td (Signing test document) Tj ET")
         .object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
         .object(6, "<< /Producer (jurn tests) /Title <FEFF0041000D0042> >>");
@@ -95,4 +92,4 @@ PdfBuilder basicDocument(const std::string &catalogExtra, const std::string &pag
     return pdf;
 }
 
-} // namespace Velna::pdftest
+}  // namespace Velna::pdftest

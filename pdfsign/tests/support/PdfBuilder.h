@@ -10,13 +10,13 @@ namespace Velna::pdftest {
 class PdfBuilder {
 public:
     // body: the object's text between "num gen obj" and "endobj".
-    PdfBuilder &object(int num, const std::string &body, int gen = 0);
-    PdfBuilder &stream(int num, const std::string &dict, const std::string &data);
+    PdfBuilder& object(int num, const std::string& body, int gen = 0);
+    PdfBuilder& stream(int num, const std::string& dict, const std::string& data);
     // An entry listed as free with this generation (a deleted object whose number may be reused).
-    PdfBuilder &freeEntry(int num, int gen);
+    PdfBuilder& freeEntry(int num, int gen);
     // Trailer entries besides /Size, e.g. "/Root 1 0 R /Info 6 0 R".
-    PdfBuilder &trailer(const std::string &entries);
-    PdfBuilder &version(const std::string &version);
+    PdfBuilder& trailer(const std::string& entries);
+    PdfBuilder& version(const std::string& version);
     std::string build() const;
 
 private:
@@ -32,7 +32,6 @@ private:
 
 // A one-page document: catalog 1, pages 2, page 3 (A4, Helvetica text), content 4, font 5, info 6.
 // catalogExtra and pageExtra go into those dictionaries; objects 7 and up are free for the caller.
-PdfBuilder basicDocument(const std::string &catalogExtra = "", const std::string &pageExtra = "",
-                         bool withId = true);
+PdfBuilder basicDocument(const std::string& catalogExtra = "", const std::string& pageExtra = "", bool withId = true);
 
-} // namespace Velna::pdftest
+}  // namespace Velna::pdftest

@@ -12,9 +12,8 @@
 
 namespace Velna::pdftest {
 
-TempDir::TempDir()
-{
-    const char *base = std::getenv("TMPDIR");
+TempDir::TempDir() {
+    const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/jurn-pdfsign-XXXXXX";
     if (!mkdtemp(pattern.data())) {
         throw std::runtime_error("mkdtemp failed");
@@ -22,23 +21,20 @@ TempDir::TempDir()
     m_path = pattern;
 }
 
-TempDir::~TempDir()
-{
+TempDir::~TempDir() {
     nftw(
-        m_path.c_str(), [](const char *path, const struct stat *, int, struct FTW *) { return std::remove(path); }, 16,
+        m_path.c_str(), [](const char* path, const struct stat*, int, struct FTW*) { return std::remove(path); }, 16,
         FTW_DEPTH | FTW_PHYS);
 }
 
-std::string readFile(const std::string &path)
-{
+std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
 }
 
-void writeFile(const std::string &path, const std::string &bytes)
-{
+void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) {
@@ -46,14 +42,12 @@ void writeFile(const std::string &path, const std::string &bytes)
     }
 }
 
-bool fileExists(const std::string &path)
-{
+bool fileExists(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0;
 }
 
-std::string quoted(const std::string &argument)
-{
+std::string quoted(const std::string& argument) {
     std::string out = "'";
     for (char c : argument) {
         if (c == '\'') {
@@ -65,10 +59,9 @@ std::string quoted(const std::string &argument)
     return out + "'";
 }
 
-CommandResult runCommand(const std::string &commandLine)
-{
+CommandResult runCommand(const std::string& commandLine) {
     CommandResult result;
-    FILE *pipe = popen((commandLine + " 2>&1").c_str(), "r");
+    FILE* pipe = popen((commandLine + " 2>&1").c_str(), "r");
     if (!pipe) {
         return result;
     }
@@ -82,4 +75,4 @@ CommandResult runCommand(const std::string &commandLine)
     return result;
 }
 
-} // namespace Velna::pdftest
+}  // namespace Velna::pdftest

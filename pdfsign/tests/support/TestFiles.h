@@ -10,26 +10,26 @@ class TempDir {
 public:
     TempDir();
     ~TempDir();
-    TempDir(const TempDir &) = delete;
-    TempDir &operator=(const TempDir &) = delete;
-    const std::string &path() const { return m_path; }
-    std::string file(const std::string &name) const { return m_path + "/" + name; }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return m_path; }
+    std::string file(const std::string& name) const { return m_path + "/" + name; }
 
 private:
     std::string m_path;
 };
 
-std::string readFile(const std::string &path);
-void writeFile(const std::string &path, const std::string &bytes);
-bool fileExists(const std::string &path);
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+bool fileExists(const std::string& path);
 
 struct CommandResult {
     int exitCode = -1;
-    std::string output; // standard output and standard error together
+    std::string output;  // standard output and standard error together
 };
 
 // Runs a shell command line; arguments must already be quoted.
-CommandResult runCommand(const std::string &commandLine);
-std::string quoted(const std::string &argument);
+CommandResult runCommand(const std::string& commandLine);
+std::string quoted(const std::string& argument);
 
-} // namespace Velna::pdftest
+}  // namespace Velna::pdftest

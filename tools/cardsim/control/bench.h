@@ -9,31 +9,31 @@
 namespace cardsim {
 
 struct BenchReader {
-  std::string name;     // the FRIENDLYNAME; pcscd lists it with " 00 00" or similar appended
-  std::string pinpad;   // PinpadKind name
-  std::string control;  // control socket path
+    std::string name;     // the FRIENDLYNAME; pcscd lists it with " 00 00" or similar appended
+    std::string pinpad;   // PinpadKind name
+    std::string control;  // control socket path
 };
 
 class Bench {
- public:
-  // The bench in $CARDSIM_DIR, else the folder of $PCSCLITE_CSOCK_NAME. Throws
-  // std::runtime_error when neither names a readable bench.
-  static Bench fromEnvironment();
-  explicit Bench(std::string dir);
+public:
+    // The bench in $CARDSIM_DIR, else the folder of $PCSCLITE_CSOCK_NAME. Throws
+    // std::runtime_error when neither names a readable bench.
+    static Bench fromEnvironment();
+    explicit Bench(std::string dir);
 
-  const std::string& dir() const { return dir_; }
-  const std::vector<BenchReader>& readers() const { return readers_; }
-  // The reader at an index, or the first one whose name contains the text.
-  const BenchReader& reader(const std::string& indexOrName) const;
-  ControlClient control(const BenchReader& reader) const { return ControlClient(reader.control); }
-  // Puts every reader back to where the bench started ("reset" on each control socket): no card
-  // (nor one to reinsert), no keypad entries, no faults, its configured PIN-pad kind, an empty
-  // log. Tests call it before each case.
-  void reset() const;
+    const std::string& dir() const { return dir_; }
+    const std::vector<BenchReader>& readers() const { return readers_; }
+    // The reader at an index, or the first one whose name contains the text.
+    const BenchReader& reader(const std::string& indexOrName) const;
+    ControlClient control(const BenchReader& reader) const { return ControlClient(reader.control); }
+    // Puts every reader back to where the bench started ("reset" on each control socket): no card
+    // (nor one to reinsert), no keypad entries, no faults, its configured PIN-pad kind, an empty
+    // log. Tests call it before each case.
+    void reset() const;
 
- private:
-  std::string dir_;
-  std::vector<BenchReader> readers_;
+private:
+    std::string dir_;
+    std::vector<BenchReader> readers_;
 };
 
 }  // namespace cardsim

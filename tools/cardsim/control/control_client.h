@@ -12,42 +12,42 @@
 namespace cardsim {
 
 struct ControlError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+    using std::runtime_error::runtime_error;
 };
 
 class ControlClient {
- public:
-  explicit ControlClient(std::string socketPath);
-  ~ControlClient();
-  ControlClient(ControlClient&& other) noexcept;
-  ControlClient& operator=(ControlClient&& other) noexcept;
-  ControlClient(const ControlClient&) = delete;
-  ControlClient& operator=(const ControlClient&) = delete;
+public:
+    explicit ControlClient(std::string socketPath);
+    ~ControlClient();
+    ControlClient(ControlClient&& other) noexcept;
+    ControlClient& operator=(ControlClient&& other) noexcept;
+    ControlClient(const ControlClient&) = delete;
+    ControlClient& operator=(const ControlClient&) = delete;
 
-  // Sends one request line and returns its data lines; the text after "ok" goes to `status`
-  // when given. Throws ControlError on "error" or a broken connection.
-  std::vector<std::string> request(const std::string& line, std::string* status = nullptr);
+    // Sends one request line and returns its data lines; the text after "ok" goes to `status`
+    // when given. Throws ControlError on "error" or a broken connection.
+    std::vector<std::string> request(const std::string& line, std::string* status = nullptr);
 
-  void insert(const std::string& imagePath);  // made absolute here
-  void reinsert();                            // the card last removed, with its state
-  void remove();
-  // Keypad entries for the next PIN-pad operations: digit strings, "cancel", "timeout".
-  void keypad(const std::vector<std::string>& entries);
-  // One-shot fault on the next command whose bytes start with `match` (hex, or "*" for any):
-  // "comm-error", "answer <hex>", "delay <ms>", "remove"; "skip <n> <action>" lets n matching
-  // commands pass first.
-  void fault(const std::string& match, const std::string& action);
-  void option(const std::string& name, const std::string& value);
-  std::vector<std::string> log();
-  void clearLog();
-  // True when a PIN-pad operation is waiting for keypad entries within the time.
-  bool waitKeypad(std::chrono::milliseconds timeout);
+    void insert(const std::string& imagePath);  // made absolute here
+    void reinsert();                            // the card last removed, with its state
+    void remove();
+    // Keypad entries for the next PIN-pad operations: digit strings, "cancel", "timeout".
+    void keypad(const std::vector<std::string>& entries);
+    // One-shot fault on the next command whose bytes start with `match` (hex, or "*" for any):
+    // "comm-error", "answer <hex>", "delay <ms>", "remove"; "skip <n> <action>" lets n matching
+    // commands pass first.
+    void fault(const std::string& match, const std::string& action);
+    void option(const std::string& name, const std::string& value);
+    std::vector<std::string> log();
+    void clearLog();
+    // True when a PIN-pad operation is waiting for keypad entries within the time.
+    bool waitKeypad(std::chrono::milliseconds timeout);
 
- private:
-  void connectIfNeeded();
-  std::string socketPath_;
-  int fd_ = -1;
-  std::string buffer_;
+private:
+    void connectIfNeeded();
+    std::string socketPath_;
+    int fd_ = -1;
+    std::string buffer_;
 };
 
 }  // namespace cardsim

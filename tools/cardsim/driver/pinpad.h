@@ -22,13 +22,13 @@ constexpr std::uint32_t kAcr83Modify = ctlCode(3407);
 
 // Feature tags of PC/SC part 10.
 enum FeatureTag : std::uint8_t {
-  kVerifyStart = 0x01,
-  kVerifyFinish = 0x02,
-  kModifyStart = 0x03,
-  kModifyFinish = 0x04,
-  kVerifyDirect = 0x06,
-  kModifyDirect = 0x07,
-  kUnknownTag = 0xF0,  // announced by the "unknowntag" reader, defined nowhere
+    kVerifyStart = 0x01,
+    kVerifyFinish = 0x02,
+    kModifyStart = 0x03,
+    kModifyFinish = 0x04,
+    kVerifyDirect = 0x06,
+    kModifyDirect = 0x07,
+    kUnknownTag = 0xF0,  // announced by the "unknowntag" reader, defined nowhere
 };
 
 // The control code a generic reader announces for a feature.
@@ -40,28 +40,28 @@ Bytes featureList(PinpadKind kind);
 std::optional<FeatureTag> featureOf(PinpadKind kind, std::uint32_t code);
 
 struct PinFormat {
-  enum class Type { Binary, Bcd, Ascii };
-  Type type = Type::Ascii;
-  bool positionInBytes = false;  // bmFormatString bit 7: system units are bytes, else bits
-  unsigned position = 0;         // PIN position in system units from the start of the PIN block
-  bool rightJustified = false;
-  unsigned lengthBits = 0;       // size of the PIN length field (0: none)
-  unsigned blockBytes = 0;       // PIN block size (0: as many digits as entered)
-  bool lengthInBytes = false;    // bmPINLengthFormat bit 4
-  unsigned lengthPosition = 0;
-  unsigned minDigits = 0;
-  unsigned maxDigits = 0;
+    enum class Type { Binary, Bcd, Ascii };
+    Type type = Type::Ascii;
+    bool positionInBytes = false;  // bmFormatString bit 7: system units are bytes, else bits
+    unsigned position = 0;         // PIN position in system units from the start of the PIN block
+    bool rightJustified = false;
+    unsigned lengthBits = 0;     // size of the PIN length field (0: none)
+    unsigned blockBytes = 0;     // PIN block size (0: as many digits as entered)
+    bool lengthInBytes = false;  // bmPINLengthFormat bit 4
+    unsigned lengthPosition = 0;
+    unsigned minDigits = 0;
+    unsigned maxDigits = 0;
 };
 
 struct PinOperation {
-  bool modify = false;
-  unsigned timeoutSeconds = 0;   // bTimerOut, 0 for the reader's default
-  PinFormat format;
-  unsigned offsetOld = 0;        // insertion offsets into the APDU data field, in bytes
-  unsigned offsetNew = 0;
-  bool askCurrent = false;       // bConfirmPIN bit 1
-  bool askConfirmation = false;  // bConfirmPIN bit 0
-  Bytes apdu;
+    bool modify = false;
+    unsigned timeoutSeconds = 0;  // bTimerOut, 0 for the reader's default
+    PinFormat format;
+    unsigned offsetOld = 0;  // insertion offsets into the APDU data field, in bytes
+    unsigned offsetNew = 0;
+    bool askCurrent = false;       // bConfirmPIN bit 1
+    bool askConfirmation = false;  // bConfirmPIN bit 0
+    Bytes apdu;
 };
 
 // Checks and reads a PIN_VERIFY_STRUCTURE (modify false) or PIN_MODIFY_STRUCTURE; nullopt for a

@@ -6,18 +6,18 @@
 namespace cardsim {
 
 enum class PinpadKind {
-  None,         // no PIN pad: the feature request answers an empty list
-  Direct,       // VERIFY_PIN_DIRECT and MODIFY_PIN_DIRECT
-  StartFinish,  // VERIFY/MODIFY_PIN_START and _FINISH only
-  Malformed,    // a feature list whose length is no multiple of 6
-  UnknownTag,   // the direct features plus an entry with a tag no one knows
-  GemPc,        // direct features on the GemPC vendor codes, plus its display-text code
-  Acr83,        // direct features on the ACR83U vendor codes
+    None,         // no PIN pad: the feature request answers an empty list
+    Direct,       // VERIFY_PIN_DIRECT and MODIFY_PIN_DIRECT
+    StartFinish,  // VERIFY/MODIFY_PIN_START and _FINISH only
+    Malformed,    // a feature list whose length is no multiple of 6
+    UnknownTag,   // the direct features plus an entry with a tag no one knows
+    GemPc,        // direct features on the GemPC vendor codes, plus its display-text code
+    Acr83,        // direct features on the ACR83U vendor codes
 };
 
 struct ReaderConfig {
-  std::string controlPath;
-  PinpadKind pinpad = PinpadKind::None;
+    std::string controlPath;
+    PinpadKind pinpad = PinpadKind::None;
 };
 
 // Throws std::invalid_argument for an empty path or an unknown option.

@@ -20,82 +20,82 @@
 namespace cardsim {
 
 class SimReader {
- public:
-  enum class Result { Ok, NoCard, CommError, NotSupported };
+public:
+    enum class Result { Ok, NoCard, CommError, NotSupported };
 
-  explicit SimReader(ReaderConfig config);
-  ~SimReader();
-  SimReader(const SimReader&) = delete;
-  SimReader& operator=(const SimReader&) = delete;
+    explicit SimReader(ReaderConfig config);
+    ~SimReader();
+    SimReader(const SimReader&) = delete;
+    SimReader& operator=(const SimReader&) = delete;
 
-  const ReaderConfig& config() const { return config_; }
+    const ReaderConfig& config() const { return config_; }
 
-  // --- pcscd side ---------------------------------------------------------------------------
-  bool present();
-  // Power-up or warm reset; the ATR, or nullopt without a card.
-  std::optional<Bytes> powerUp(bool warm);
-  void powerDown();
-  std::optional<Bytes> atr();  // while the card is powered
-  bool setProtocol(Protocol protocol);  // false when the card does not offer it
-  std::optional<Protocol> protocol();
-  Result transmit(const Bytes& command, Bytes& response);
-  Result control(std::uint32_t code, const Bytes& input, Bytes& output);
-  // Blocks until a card is inserted or removed, the time passes, or interruptWait is called (during
-  // or before this wait).
-  void waitForEvent(std::chrono::milliseconds timeout);
-  void interruptWait();
-  // Ends every wait so that the reader can be destroyed.
-  void shutdown();
+    // --- pcscd side ---------------------------------------------------------------------------
+    bool present();
+    // Power-up or warm reset; the ATR, or nullopt without a card.
+    std::optional<Bytes> powerUp(bool warm);
+    void powerDown();
+    std::optional<Bytes> atr();           // while the card is powered
+    bool setProtocol(Protocol protocol);  // false when the card does not offer it
+    std::optional<Protocol> protocol();
+    Result transmit(const Bytes& command, Bytes& response);
+    Result control(std::uint32_t code, const Bytes& input, Bytes& output);
+    // Blocks until a card is inserted or removed, the time passes, or interruptWait is called (during
+    // or before this wait).
+    void waitForEvent(std::chrono::milliseconds timeout);
+    void interruptWait();
+    // Ends every wait so that the reader can be destroyed.
+    void shutdown();
 
-  // --- control side: one request line in, the answer lines out (the last one "ok ..." or
-  // "error ...") ------------------------------------------------------------------------------
-  std::string handleRequest(const std::string& line);
+    // --- control side: one request line in, the answer lines out (the last one "ok ..." or
+    // "error ...") ------------------------------------------------------------------------------
+    std::string handleRequest(const std::string& line);
 
- private:
-  using Lock = std::unique_lock<std::mutex>;
-  struct Fault {
-    Bytes match;  // command prefix; empty matches any command
-    unsigned skip = 0;  // matching commands to let pass first
-    enum class Action { CommError, Answer, Delay, Remove } action;
-    Bytes answer;
-    std::chrono::milliseconds delay{0};
-  };
-  struct KeyEntry {
-    enum class Kind { Digits, Cancel, Timeout } kind;
-    std::string digits;
-  };
+private:
+    using Lock = std::unique_lock<std::mutex>;
+    struct Fault {
+        Bytes match;        // command prefix; empty matches any command
+        unsigned skip = 0;  // matching commands to let pass first
+        enum class Action { CommError, Answer, Delay, Remove } action;
+        Bytes answer;
+        std::chrono::milliseconds delay{0};
+    };
+    struct KeyEntry {
+        enum class Kind { Digits, Cancel, Timeout } kind;
+        std::string digits;
+    };
 
-  Result exchange(Lock& lock, const Bytes& command, Bytes& response);
-  Result pinOperation(Lock& lock, const PinOperation& op, Bytes& output);
-  // Takes the next keypad entry, waiting for one until the deadline; nullopt on time-out.
-  std::optional<KeyEntry> nextKey(Lock& lock, std::chrono::steady_clock::time_point deadline, bool& cardGone);
-  void insertLocked(std::unique_ptr<Card> card, const std::string& label);
-  void removeLocked();
-  void log(std::string entry);
+    Result exchange(Lock& lock, const Bytes& command, Bytes& response);
+    Result pinOperation(Lock& lock, const PinOperation& op, Bytes& output);
+    // Takes the next keypad entry, waiting for one until the deadline; nullopt on time-out.
+    std::optional<KeyEntry> nextKey(Lock& lock, std::chrono::steady_clock::time_point deadline, bool& cardGone);
+    void insertLocked(std::unique_ptr<Card> card, const std::string& label);
+    void removeLocked();
+    void log(std::string entry);
 
-  std::string doInsert(Lock& lock, const std::string& path);
-  std::string doKeypad(const std::vector<std::string>& words);
-  std::string doFault(const std::vector<std::string>& words);
-  std::string doWaitKeypad(Lock& lock, const std::vector<std::string>& words);
-  std::string doStatus();
+    std::string doInsert(Lock& lock, const std::string& path);
+    std::string doKeypad(const std::vector<std::string>& words);
+    std::string doFault(const std::vector<std::string>& words);
+    std::string doWaitKeypad(Lock& lock, const std::vector<std::string>& words);
+    std::string doStatus();
 
-  const ReaderConfig config_;
-  std::mutex mutex_;
-  PinpadKind pinpad_;              // starts as configured; a test may switch it
-  std::condition_variable changed_;
-  std::unique_ptr<Card> card_;     // the card in the reader
-  std::unique_ptr<Card> removed_;  // the card last taken out, for "reinsert"
-  std::string cardLabel_;
-  bool powered_ = false;
-  std::uint64_t events_ = 0;       // counts insertions and removals
-  std::uint64_t eventsSeen_ = 0;   // what the event thread was last woken for
-  bool waitInterrupted_ = false;
-  bool shutdown_ = false;
-  std::deque<Fault> faults_;
-  std::deque<KeyEntry> keypad_;
-  bool keypadWaiting_ = false;
-  std::optional<PinOperation> started_;  // between VERIFY/MODIFY_PIN_START and _FINISH
-  std::deque<std::string> log_;
+    const ReaderConfig config_;
+    std::mutex mutex_;
+    PinpadKind pinpad_;  // starts as configured; a test may switch it
+    std::condition_variable changed_;
+    std::unique_ptr<Card> card_;     // the card in the reader
+    std::unique_ptr<Card> removed_;  // the card last taken out, for "reinsert"
+    std::string cardLabel_;
+    bool powered_ = false;
+    std::uint64_t events_ = 0;      // counts insertions and removals
+    std::uint64_t eventsSeen_ = 0;  // what the event thread was last woken for
+    bool waitInterrupted_ = false;
+    bool shutdown_ = false;
+    std::deque<Fault> faults_;
+    std::deque<KeyEntry> keypad_;
+    bool keypadWaiting_ = false;
+    std::optional<PinOperation> started_;  // between VERIFY/MODIFY_PIN_START and _FINISH
+    std::deque<std::string> log_;
 };
 
 }  // namespace cardsim

@@ -11,28 +11,28 @@ namespace cardsim {
 enum class Protocol { T0, T1 };
 
 struct CommandApdu {
-  std::uint8_t cla = 0;
-  std::uint8_t ins = 0;
-  std::uint8_t p1 = 0;
-  std::uint8_t p2 = 0;
-  Bytes data;
-  // Expected response length, 1..256 (a coded 00 is 256); empty when the command carries no Le.
-  std::optional<std::size_t> le;
+    std::uint8_t cla = 0;
+    std::uint8_t ins = 0;
+    std::uint8_t p1 = 0;
+    std::uint8_t p2 = 0;
+    Bytes data;
+    // Expected response length, 1..256 (a coded 00 is 256); empty when the command carries no Le.
+    std::optional<std::size_t> le;
 
-  // nullopt when the bytes are no well-formed short APDU (the card answers 67 00).
-  static std::optional<CommandApdu> parse(const Bytes& raw);
+    // nullopt when the bytes are no well-formed short APDU (the card answers 67 00).
+    static std::optional<CommandApdu> parse(const Bytes& raw);
 };
 
 struct Response {
-  Bytes data;
-  std::uint16_t sw = 0x9000;
-  // Handlers that already applied Le themselves (READ BINARY, GET RESPONSE) set this so that the
-  // engine sends the answer unchanged instead of shaping it by Le and protocol.
-  bool final = false;
+    Bytes data;
+    std::uint16_t sw = 0x9000;
+    // Handlers that already applied Le themselves (READ BINARY, GET RESPONSE) set this so that the
+    // engine sends the answer unchanged instead of shaping it by Le and protocol.
+    bool final = false;
 
-  static Response status(std::uint16_t sw) { return Response{{}, sw, false}; }
-  static Response ok(Bytes data = {}) { return Response{std::move(data), 0x9000, false}; }
-  Bytes encode() const;
+    static Response status(std::uint16_t sw) { return Response{{}, sw, false}; }
+    static Response ok(Bytes data = {}) { return Response{std::move(data), 0x9000, false}; }
+    Bytes encode() const;
 };
 
 namespace sw {

@@ -6,7 +6,7 @@ namespace cardsim {
 // Card profiles beyond the plain ISO card register here, one line each:
 //   registry.add("<name>", [] { return std::make_unique<MyProfile>(); });
 void registerBuiltinProfiles(ProfileRegistry& registry) {
-  registry.add("national", [] { return std::make_unique<NationalProfile>(); });
+    registry.add("national", [] { return std::make_unique<NationalProfile>(); });
 }
 
 }  // namespace cardsim

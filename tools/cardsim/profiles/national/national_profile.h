@@ -18,41 +18,41 @@
 namespace cardsim {
 
 class NationalProfile : public Profile {
- public:
-  void install(Card& card) override;
-  void onReset(Card& card) override;
-  bool setOption(Card& card, const std::string& name, const std::string& value) override;
+public:
+    void install(Card& card) override;
+    void onReset(Card& card) override;
+    bool setOption(Card& card, const std::string& name, const std::string& value) override;
 
- private:
-  enum class ProbeAnswer { Status, Data, MoreData };
+private:
+    enum class ProbeAnswer { Status, Data, MoreData };
 
-  Response select(Card& card, const CommandApdu& c);
-  Response manageSecurityEnvironment(Card& card, const CommandApdu& c);
-  Response performSecurityOperation(Card& card, const CommandApdu& c);
-  Response sign(Card& card, const Bytes& input);
-  Response getData(const CommandApdu& c) const;
-  const RsaKey& rsaKey(const KeySpec& spec);
+    Response select(Card& card, const CommandApdu& c);
+    Response manageSecurityEnvironment(Card& card, const CommandApdu& c);
+    Response performSecurityOperation(Card& card, const CommandApdu& c);
+    Response sign(Card& card, const Bytes& input);
+    Response getData(const CommandApdu& c) const;
+    const RsaKey& rsaKey(const KeySpec& spec);
 
-  Bytes applet() const;
+    Bytes applet() const;
 
-  // Settings.
-  int chip_ = 1;
-  bool kal_ = false;
-  Bytes rootKeyModulus_;
-  Bytes rootKeyExponent_;
-  ProbeAnswer probeAnswer_ = ProbeAnswer::Status;
-  std::uint16_t notFoundStatus_ = 0x6A82;
+    // Settings.
+    int chip_ = 1;
+    bool kal_ = false;
+    Bytes rootKeyModulus_;
+    Bytes rootKeyExponent_;
+    ProbeAnswer probeAnswer_ = ProbeAnswer::Status;
+    std::uint16_t notFoundStatus_ = 0x6A82;
 
-  // State, cleared on reset.
-  struct SecurityEnvironment {
-    std::optional<std::uint8_t> algorithm;  // absent: the input is signed as given
-    std::uint8_t key = 0;
-  };
-  std::optional<SecurityEnvironment> environment_;
-  std::optional<Bytes> hash_;  // PSO:HASH input on chip version 0
+    // State, cleared on reset.
+    struct SecurityEnvironment {
+        std::optional<std::uint8_t> algorithm;  // absent: the input is signed as given
+        std::uint8_t key = 0;
+    };
+    std::optional<SecurityEnvironment> environment_;
+    std::optional<Bytes> hash_;  // PSO:HASH input on chip version 0
 
-  Card::Handler isoSelect_;
-  std::map<std::uint8_t, std::unique_ptr<RsaKey>> keys_;
+    Card::Handler isoSelect_;
+    std::map<std::uint8_t, std::unique_ptr<RsaKey>> keys_;
 };
 
 }  // namespace cardsim

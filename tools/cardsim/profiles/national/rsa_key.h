@@ -9,20 +9,20 @@
 namespace cardsim {
 
 class RsaKey {
- public:
-  // From PKCS#8 DER; throws std::invalid_argument when it is no RSA private key.
-  explicit RsaKey(const Bytes& pkcs8);
+public:
+    // From PKCS#8 DER; throws std::invalid_argument when it is no RSA private key.
+    explicit RsaKey(const Bytes& pkcs8);
 
-  std::size_t modulusBytes() const;
-  // PKCS#1 v1.5 type-1 padding of `input` (a DigestInfo, or anything signed as given) and the
-  // private-key operation. Throws std::invalid_argument when the input is too long for the key.
-  Bytes sign(const Bytes& input) const;
+    std::size_t modulusBytes() const;
+    // PKCS#1 v1.5 type-1 padding of `input` (a DigestInfo, or anything signed as given) and the
+    // private-key operation. Throws std::invalid_argument when the input is too long for the key.
+    Bytes sign(const Bytes& input) const;
 
- private:
-  struct Free {
-    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-  };
-  std::unique_ptr<EVP_PKEY, Free> key_;
+private:
+    struct Free {
+        void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+    };
+    std::unique_ptr<EVP_PKEY, Free> key_;
 };
 
 // The DER DigestInfo prefix of a hash algorithm, by the hash's length (20, 32, 48 or 64 bytes:

@@ -12,22 +12,23 @@
 namespace {
 
 const cardsim::CardImage& image(int chip) {
-  static const cardsim::CardImage chip0 = cardsim::CardImage::load(JURN_CARDSIM_IMAGES "/cards/chip0-vob/image.json");
-  static const cardsim::CardImage chip1 = cardsim::CardImage::load(JURN_CARDSIM_IMAGES "/cards/chip1-kal/image.json");
-  return chip == 0 ? chip0 : chip1;
+    static const cardsim::CardImage chip0 = cardsim::CardImage::load(JURN_CARDSIM_IMAGES "/cards/chip0-vob/image.json");
+    static const cardsim::CardImage chip1 = cardsim::CardImage::load(JURN_CARDSIM_IMAGES "/cards/chip1-kal/image.json");
+    return chip == 0 ? chip0 : chip1;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 1) return 0;
-  cardsim::Card card(image(data[0] & 1));
-  card.reset();
-  card.setProtocol(data[0] & 2 ? cardsim::Protocol::T1 : cardsim::Protocol::T0);
-  if (data[0] & 4) {
-    card.transmit(cardsim::fromHex("002000810831323334FFFFFFFF"));
-    card.transmit(cardsim::fromHex("0020008208313233343536FFFF"));
-  }
-  cardsim::sendApduStream(card, data + 1, size - 1);
-  return 0;
+    if (size < 1)
+        return 0;
+    cardsim::Card card(image(data[0] & 1));
+    card.reset();
+    card.setProtocol(data[0] & 2 ? cardsim::Protocol::T1 : cardsim::Protocol::T0);
+    if (data[0] & 4) {
+        card.transmit(cardsim::fromHex("002000810831323334FFFFFFFF"));
+        card.transmit(cardsim::fromHex("0020008208313233343536FFFF"));
+    }
+    cardsim::sendApduStream(card, data + 1, size - 1);
+    return 0;
 }

@@ -18,9 +18,9 @@ constexpr const char* kSignPuk = "87654321";
 constexpr const char* kActivationCode = "4321";
 
 struct Profile {
-  std::string image;  // card name in the generated images
-  int chip;           // 0 or 1; -1 for the blank card
-  bool kal;
+    std::string image;  // card name in the generated images
+    int chip;           // 0 or 1; -1 for the blank card
+    bool kal;
 };
 
 // The four profiles, the Gemsafe card and the blank card.
@@ -51,16 +51,16 @@ std::string selectApplet(const Profile& p);
 Bytes readWholeFile(CardConnection& card, const Profile& p, const std::string& path);
 
 class NationalCardTest : public BenchTest {
- protected:
-  static constexpr std::size_t kReader = 0;
-  // Inserts the generated card into the first reader and connects to it.
-  CardConnection& insertCard(const std::string& card, DWORD protocols = SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1);
-  ControlClient& reader();
+protected:
+    static constexpr std::size_t kReader = 0;
+    // Inserts the generated card into the first reader and connects to it.
+    CardConnection& insertCard(const std::string& card, DWORD protocols = SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1);
+    ControlClient& reader();
 
- private:
-  std::unique_ptr<CardConnection> connection_;
-  std::optional<ControlClient> control_;
-  std::string name_;
+private:
+    std::unique_ptr<CardConnection> connection_;
+    std::optional<ControlClient> control_;
+    std::string name_;
 };
 
 // RSASSA-PKCS1-v1_5 check by OpenSSL against the public key of a PEM certificate: with a digest
