@@ -144,8 +144,10 @@ cardsim::ControlClient& QuarnBench::Control(const std::string& part) {
     return *control;
 }
 
-void QuarnBench::Insert(const std::string& part, const std::string& card) {
-    Control(part).insert(ImagePath(card));
+void QuarnBench::Insert(const std::string& part, const std::string& card) { InsertImage(part, ImagePath(card)); }
+
+void QuarnBench::InsertImage(const std::string& part, const std::string& imagePath) {
+    Control(part).insert(imagePath);
     WaitPresence(PcscName(part), true);
 }
 

@@ -17,6 +17,8 @@
 #include <ostream>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace quarn_test {
@@ -63,6 +65,8 @@ public:
     cardsim::ControlClient& Control(const std::string& part);
     // Inserts the image and waits until the service shows the card.
     void Insert(const std::string& part, const std::string& card);
+    // The same with a card image file of any kind.
+    void InsertImage(const std::string& part, const std::string& imagePath);
     // Takes the card out (when there is one), drops faults and keypad entries, clears the log, and
     // waits until the service shows the reader empty.
     void Empty(const std::string& part);
@@ -81,6 +85,35 @@ private:
 
     cardsim::Bench m_bench;
     std::map<std::string, std::unique_ptr<cardsim::ControlClient>> m_controls;
+};
+
+// A thread that waits for a PIN typed on a PIN-pad reader: whatever happens in the test, the PIN is
+// typed and the thread joined in the end (Type(), or the destructor).
+class CTypeAtTheEnd {
+public:
+    CTypeAtTheEnd(cardsim::ControlClient& control, std::thread& waiting, std::string pin)
+        : m_control(control), m_waiting(waiting), m_pin(std::move(pin)) {}
+    ~CTypeAtTheEnd() {
+        try {
+            Type();
+        } catch (...) {
+            // The bench is gone: the waiting thread fails on its own.
+        }
+    }
+    CTypeAtTheEnd(const CTypeAtTheEnd&) = delete;
+    CTypeAtTheEnd& operator=(const CTypeAtTheEnd&) = delete;
+
+    void Type() {
+        if (!m_waiting.joinable())
+            return;
+        m_control.keypad({m_pin});
+        m_waiting.join();
+    }
+
+private:
+    cardsim::ControlClient& m_control;
+    std::thread& m_waiting;
+    std::string m_pin;
 };
 
 // One card layer over an empty card-file cache; readers used are emptied at the end.

@@ -39,17 +39,7 @@ TEST_F(QuarnCardTest, OtherReadersAndTheReaderListAnswerDuringAPinPadWait) {
         finished = true;
     });
     // Whatever happens below, the user types the PIN in the end.
-    struct tTypeAtTheEnd {
-        cardsim::ControlClient& control;
-        std::thread& typing;
-        void Type() {
-            if (!typing.joinable())
-                return;
-            control.keypad({AUTH_PIN});
-            typing.join();
-        }
-        ~tTypeAtTheEnd() { Type(); }
-    } typeAtTheEnd{control, typing};
+    CTypeAtTheEnd typeAtTheEnd(control, typing, AUTH_PIN);
     ASSERT_EQ(WaitKeypad(control, 20000), "waiting");
 
     // Nobody has typed yet: all of this must complete while the keypad still waits.

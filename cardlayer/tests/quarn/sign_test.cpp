@@ -2,13 +2,10 @@
 // verified with OpenSSL against the certificates read from the card; the MSE commands; the PIN of
 // a signature (single sign-on, dialog, PIN pad); a card pulled during a signature.
 #include "QuarnBench.h"
+#include "SignatureCheck.h"
 
 #include "../ScriptedPinDialogs.h"
 #include "cardlayer/SignatureBlocks.h"
-
-#include <openssl/evp.h>
-#include <openssl/rsa.h>
-#include <openssl/x509.h>
 
 #include <algorithm>
 #include <memory>
@@ -20,19 +17,6 @@ using p15test::CScriptedPinDialogs;
 
 namespace {
 
-struct X509Free {
-    void operator()(X509* x) const { X509_free(x); }
-};
-struct PkeyFree {
-    void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
-};
-struct PkeyCtxFree {
-    void operator()(EVP_PKEY_CTX* c) const { EVP_PKEY_CTX_free(c); }
-};
-using X509Ptr = std::unique_ptr<X509, X509Free>;
-using PkeyPtr = std::unique_ptr<EVP_PKEY, PkeyFree>;
-using PkeyCtxPtr = std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree>;
-
 struct tHash {
     const char* name;  // OpenSSL digest name
     tSignAlgo algo;
@@ -42,43 +26,6 @@ const tHash HASHES[] = {{"SHA1", SIGN_SHA1_RSA_PKCS},     {"SHA256", SIGN_SHA256
                         {"MD5", SIGN_MD5_RSA_PKCS},       {"RIPEMD160", SIGN_RIPEMD160_RSA_PKCS}};
 
 const CByteArray MESSAGE("Torlanda: the signed text", false);
-
-CByteArray Digest(const char* name, const CByteArray& data) {
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    const EVP_MD* type = EVP_get_digestbyname(name);
-    if (type == nullptr || EVP_Digest(data.GetBytes(), data.Size(), md, &len, type, nullptr) != 1)
-        throw std::runtime_error(std::string("no digest ") + name);
-    return CByteArray(md, len);
-}
-
-// The public key of a certificate file as the card holds it (DER, perhaps zero-padded).
-PkeyPtr PublicKeyOf(const CByteArray& certFile) {
-    const unsigned char* p = certFile.GetBytes();
-    X509Ptr cert(d2i_X509(nullptr, &p, static_cast<long>(certFile.Size())));
-    if (!cert)
-        throw std::runtime_error("not a certificate");
-    return PkeyPtr(X509_get_pubkey(cert.get()));
-}
-
-// RSASSA-PKCS1-v1_5 over the message with that digest.
-bool Verifies(EVP_PKEY* key, const char* digest, const CByteArray& message, const CByteArray& signature) {
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    return EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_get_digestbyname(digest), nullptr, key) == 1 &&
-           EVP_DigestVerify(ctx.get(), signature.GetBytes(), signature.Size(), message.GetBytes(), message.Size()) == 1;
-}
-
-// The block that a PKCS#1 v1.5 signature carries.
-CByteArray Recover(EVP_PKEY* key, const CByteArray& signature) {
-    PkeyCtxPtr ctx(EVP_PKEY_CTX_new(key, nullptr));
-    unsigned char out[1024];
-    size_t len = sizeof(out);
-    if (EVP_PKEY_verify_recover_init(ctx.get()) != 1 ||
-        EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1 ||
-        EVP_PKEY_verify_recover(ctx.get(), out, &len, signature.GetBytes(), signature.Size()) != 1)
-        return CByteArray();
-    return CByteArray(out, static_cast<unsigned long>(len));
-}
 
 class Signing : public QuarnCardTest, public ::testing::WithParamInterface<tProfile> {
 protected:
