@@ -63,7 +63,7 @@ CAppLayer& CAppLayer::instance() {
     return *layer.release();
 }
 
-void CAppLayer::init(bool bVirtual) { instance().m_askedVirtual = bVirtual; }
+void CAppLayer::init(bool flag) { instance().m_initFlag = flag; }
 
 void CAppLayer::release() {
     CMutexGuard guard(&LibraryState().mutex);

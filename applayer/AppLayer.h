@@ -28,7 +28,7 @@ public:
     // error passes on and no singleton exists.
     static CAppLayer& instance();
     // Same as instance(); the flag is only stored.
-    static void init(bool bVirtual = false);
+    static void init(bool flag = false);
     // Deletes the singleton (its reader contexts, card objects and services) and marks the layer
     // released, so that unloading prints no reminder.
     static void release();
@@ -80,7 +80,7 @@ private:
     CCardLayer& cardLayer() const;
 
     std::vector<APL_ReaderContext*> m_readers;
-    bool m_askedVirtual = false;
+    bool m_initFlag = false;  // stored by init; nothing reads it
     std::vector<std::string> m_readerNames;
     std::vector<const char*> m_readerNamePtrs;  // the names as C strings, ended by a null entry
     int32_t m_readerListSize = -1;              // -1: no list read yet, or released

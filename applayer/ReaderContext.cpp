@@ -108,7 +108,7 @@ bool APL_ReaderContext::isCardPresent() {
     return cardPresentStatus();
 }
 
-unsigned long APL_ReaderContext::getCardId() const { return cardPresentStatus() ? m_cardId : 0; }
+unsigned long APL_ReaderContext::getCardId() const { return cardPresentStatus() ? m_cardId.load() : 0; }
 
 bool APL_ReaderContext::isCardChanged(unsigned long& ulId) {
     connectCard();

@@ -90,7 +90,7 @@ private:
     CReader* m_reader;
     std::atomic<tCardStatus> m_lastStatus{CARD_NOT_PRESENT};
     std::string m_name;
-    uint32_t m_cardId = 0;
+    std::atomic<uint32_t> m_cardId{0};
 };
 
 // Holds the reader lock of a context for the length of a scope.
