@@ -51,7 +51,6 @@ CAppLayer& CAppLayer::instance() {
     if (CAppLayer* existing = m_instance.load())
         return *existing;
 
-    LibraryState().released = false;
     std::unique_ptr<CAppLayer> layer(new CAppLayer());
     try {
         CConfig::SetLong(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_GENERAL_BUILDNBR, BUILD_NUMBER);
@@ -59,6 +58,8 @@ CAppLayer& CAppLayer::instance() {
         // A settings store that cannot be written does not keep the layer from starting.
     }
     layer->startAllServices();
+    // Only a layer that started needs a release.
+    LibraryState().released = false;
     m_instance = layer.get();
     return *layer.release();
 }
