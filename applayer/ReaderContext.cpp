@@ -50,6 +50,9 @@ bool APL_ReaderContext::cardPresentStatus() const { return IsCardPresent(m_lastS
 
 bool APL_ReaderContext::connectCard() {
     CMutexGuard guard(&m_connectMutex);
+    // Polling the card talks to it: while a card operation holds the reader (a PIN-pad entry may
+    // take minutes), the poll would wait for it, so it fails at once like every card operation.
+    APL_ReaderLock lock(*this);
     try {
         m_lastStatus = m_reader->Status(true);
     } catch (CMWException& e) {
@@ -78,10 +81,10 @@ bool APL_ReaderContext::connectCard() {
     return true;
 }
 
+// Runs under the reader lock that connectCard holds.
 APL_CardType APL_ReaderContext::ConvertCardType() {
     tCardType calType;
     try {
-        APL_ReaderLock lock(*this);
         calType = m_reader->GetCardType();
     } catch (CMWException& e) {
         if (e.GetError() == VELNA_ERR_NO_CARD)
@@ -92,7 +95,6 @@ APL_CardType APL_ReaderContext::ConvertCardType() {
         return APL_CARDTYPE_UNKNOWN;
 
     try {
-        APL_ReaderLock lock(*this);
         m_reader->ReadFile(ID_FILE_PATH, ID_PROBE_OFFSET, ID_PROBE_LENGTH, true);
     } catch (CMWException& e) {
         if (e.GetError() == VELNA_ERR_FILE_NOT_FOUND || e.GetError() == VELNA_ERR_NO_CARD)

@@ -40,6 +40,7 @@ public:
     const char* getName();
 
     // Polls the reader and follows a card change; true only when this call made a new card object.
+    // Takes the reader lock, as the card operations do.
     bool connectCard();
     // connectCard, then whether a card is in the reader.
     bool isCardPresent();
@@ -77,7 +78,7 @@ private:
     friend class CAppLayer;
     explicit APL_ReaderContext(CReader& reader);
 
-    // Detects the kind of the card in the reader (see connectCard).
+    // Detects the kind of the card in the reader (see connectCard), under its reader lock.
     APL_CardType ConvertCardType();
     void deleteCard();
     bool cardPresentStatus() const;

@@ -180,7 +180,12 @@ TEST_F(PcscdAppLayerTest, SecondCallerOnABusyReaderFailsAtOnce) {
 
     CByteArray buffer;
     unsigned long tries = 0;
+    APL_ReaderContext& reader = Reader("PinPad B");
     const std::vector<std::pair<const char*, std::function<void()>>> secondCalls = {
+        // Polling the reader talks to the card too.
+        {"isCardPresent", [&] { reader.isCardPresent(); }},
+        {"getCard", [&] { reader.getCard(); }},
+        {"BeginTransaction", [&] { reader.BeginTransaction(); }},
         {"sendAPDU", [&] { card.sendAPDU(SELECT_VOB_APPLET); }},
         {"readFile", [&] { card.readFile("3F005F00EF02", buffer); }},
         {"Sign", [&] { card.Sign(CByteArray(32), true, true); }},
@@ -192,6 +197,9 @@ TEST_F(PcscdAppLayerTest, SecondCallerOnABusyReaderFailsAtOnce) {
     };
     for (const auto& call : secondCalls)
         ExpectError(VELNA_ERR_BAD_TRANSACTION, call.second, call.first);
+    // What needs no card answers all the same.
+    EXPECT_NE(reader.getCardId(), 0UL);
+    EXPECT_EQ(reader.getCardType(), APL_CARDTYPE_VOB);
     control.request("wait-keypad 0", &status);
     EXPECT_EQ(status, "waiting") << "the second calls came back before the user typed";
 
@@ -199,6 +207,7 @@ TEST_F(PcscdAppLayerTest, SecondCallerOnABusyReaderFailsAtOnce) {
     EXPECT_TRUE(verified);
     // The first caller is done: the lock is free again.
     EXPECT_EQ(auth->getTriesLeft(), 3L);
+    EXPECT_EQ(reader.getEIDCard(), &card);
     const CByteArray answer = card.sendAPDU(SELECT_VOB_APPLET);
     EXPECT_EQ(quarn_test::Hex(answer.GetBytes(answer.Size() - 2)), "9000");
 }
