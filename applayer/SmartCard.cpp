@@ -100,7 +100,7 @@ unsigned long APL_SmartCard::certificateCount() {
         return count;
     {
         APL_ReaderLock lock(*m_reader);
-        // The card layer counts one certificate that the card object does not show.
+        // The card lists its root CA certificate last; the card object leaves it out.
         const unsigned long calCount = calReader().CertCount();
         count = calCount > 0 ? static_cast<uint32_t>(calCount - 1) : 0;
     }

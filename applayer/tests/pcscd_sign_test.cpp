@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(BothChips, Signing, ::testing::Values("chip0-vob", "chi
                              return name;
                          });
 
-TEST_F(PcscdAppLayerTest, RootCAKeyAndCardTexts) {
+TEST_F(PcscdAppLayerTest, RootCAKeyCertificatesAndCardTexts) {
     APL_EIDCard& card = InsertEIDCard("chip1-vob");
     APLPublicKey* key = card.getRootCAPubKey();
     EXPECT_EQ(card.getRootCAPubKey(), key) << "kept";
@@ -84,6 +84,10 @@ TEST_F(PcscdAppLayerTest, RootCAKeyAndCardTexts) {
     EXPECT_EQ(Hex(*key->getExponent()), CardOption("chip1-vob", "root_ca_key_exponent"));
     EXPECT_FALSE(std::string(card.getSerialNumber()).empty());
     EXPECT_FALSE(std::string(card.getTokenLabel()).empty());
+    // The root CA certificate, listed last, is left out.
+    EXPECT_EQ(card.certificateCount(), 3UL);
+    EXPECT_EQ(card.getP15Cert(2).ulID, 0x52UL);
+    ExpectError(VELNA_ERR_CHECK, [&] { card.getP15Cert(3); });
 }
 
 TEST_F(PcscdAppLayerTest, RefusedArguments) {
