@@ -45,6 +45,12 @@ bool copied(const std::string& path, const std::string& source, bool gzipped) {
     return run((gzipped ? "gzip -dc " : "cat ") + quoted(source) + " > " + quoted(path));
 }
 
+// Bytes before "%PDF-", as a mail gateway or a careless tool leaves them.
+bool prefixed(const std::string& path, const std::string& source) {
+    writeFile(path, "\r\nX-Scanned: gateway\r\n\r\n" + readFile(fixture(source)));
+    return true;
+}
+
 using Maker = std::function<bool(const std::string&)>;
 
 const std::map<std::string, Maker>& makers() {
@@ -76,6 +82,15 @@ const std::map<std::string, Maker>& makers() {
                          "<< /Type /Annot /Subtype /Link /Rect [72 700 300 720] /Border [0 0 0] "
                          "/A << /S /URI /URI (https://example.invalid/) >> >>");
              return built(p, pdf);
+         }},
+        {"leading-junk", [](const std::string& p) { return prefixed(p, "classic"); }},
+        {"leading-junk-xref-stream", [](const std::string& p) { return prefixed(p, "xref-stream"); }},
+        {"no-final-line-end",
+         [](const std::string& p) {
+             std::string bytes = basicDocument().build();
+             bytes.pop_back();  // the file ends in "%%EOF"
+             writeFile(p, bytes);
+             return true;
          }},
         {"no-id", [](const std::string& p) { return built(p, basicDocument("", "", false)); }},
         {"reusable-free-entry",
@@ -144,10 +159,20 @@ std::string fixture(const std::string& name) {
 }
 
 const std::vector<std::string>& signableFixtures() {
-    static const std::vector<std::string> names = {"classic",         "xref-stream",     "linearized",
-                                                   "already-signed",  "direct-acroform", "indirect-acroform",
-                                                   "indirect-annots", "no-id",           "reusable-free-entry",
-                                                   "sig-field-lock",  "usage-rights"};
+    static const std::vector<std::string> names = {"classic",
+                                                   "xref-stream",
+                                                   "linearized",
+                                                   "already-signed",
+                                                   "direct-acroform",
+                                                   "indirect-acroform",
+                                                   "indirect-annots",
+                                                   "no-id",
+                                                   "reusable-free-entry",
+                                                   "sig-field-lock",
+                                                   "usage-rights",
+                                                   "leading-junk",
+                                                   "leading-junk-xref-stream",
+                                                   "no-final-line-end"};
     return names;
 }
 
