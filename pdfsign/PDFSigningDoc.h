@@ -57,7 +57,7 @@ enum PDFSignResult {
     pdfSignNotOpen = 1,        // the document did not load
     pdfSignEncrypted = 2,      // encrypted documents cannot be signed
     pdfSignBadPage = 3,        // the page does not exist
-    pdfSignDamaged = 4,        // an incremental update of a file whose cross-reference was rebuilt
+    pdfSignDamaged = 4,        // pages or objects do not load, or an update of a rebuilt cross-reference
     pdfSignNoPlaceholder = 5,  // the writer did not write the signature placeholder
     pdfSignNotPrepared = 6,    // closeSignature without a successful prepareSignature
     pdfSignNullSignature = 7,

@@ -51,6 +51,13 @@ bool prefixed(const std::string& path, const std::string& source) {
     return true;
 }
 
+// The first half of a file, as an interrupted download leaves it.
+bool firstHalf(const std::string& path, const std::string& source) {
+    const std::string bytes = readFile(fixture(source));
+    writeFile(path, bytes.substr(0, bytes.size() / 2));
+    return true;
+}
+
 using Maker = std::function<bool(const std::string&)>;
 
 const std::map<std::string, Maker>& makers() {
@@ -92,6 +99,11 @@ const std::map<std::string, Maker>& makers() {
              writeFile(p, bytes);
              return true;
          }},
+        {"dangling-reference",
+         [](const std::string& p) {
+             // A reference to an object the file never held is the null object, not damage.
+             return built(p, basicDocument("/Outlines 9 0 R"));
+         }},
         {"no-id", [](const std::string& p) { return built(p, basicDocument("", "", false)); }},
         {"reusable-free-entry",
          [](const std::string& p) {
@@ -128,6 +140,40 @@ const std::map<std::string, Maker>& makers() {
              bytes.insert(bytes.find("1 0 obj"), "%shift\n");
              writeFile(p, bytes);
              return true;
+         }},
+        {"half-linearized", [](const std::string& p) { return firstHalf(p, "debian-libtasn1-linearized"); }},
+        {"missing-page",
+         [](const std::string& p) {
+             PdfBuilder pdf = basicDocument();
+             pdf.object(2, "<< /Type /Pages /Kids [3 0 R 7 0 R] /Count 2 >>");
+             return built(p, pdf);
+         }},
+        {"linearized-metadata",
+         [](const std::string& p) {
+             // qpdf puts the document information and then the metadata last.
+             PdfBuilder pdf = basicDocument("/Metadata 7 0 R");
+             pdf.stream(7, "/Type /Metadata /Subtype /XML", "<x:xmpmeta>" + std::string(400, ' ') + "</x:xmpmeta>");
+             writeFile(p + ".plain", pdf.build());
+             return run("qpdf --linearize " + quoted(p + ".plain") + " " + quoted(p));
+         }},
+        {"cut-before-info",
+         [](const std::string& p) {
+             // Every page is there; the document information and the metadata are not.
+             const std::string bytes = readFile(fixture("linearized-metadata"));
+             const size_t info = bytes.rfind("\n", bytes.rfind(" obj", bytes.find("/Producer"))) + 1;
+             writeFile(p, bytes.substr(0, info));
+             return true;
+         }},
+        {"cut-in-metadata",
+         [](const std::string& p) {
+             // Every object is there, but the last stream's data runs past the end of the file.
+             const std::string bytes = readFile(fixture("linearized-metadata"));
+             writeFile(p, bytes.substr(0, bytes.find("<x:xmpmeta>") + 100));
+             return true;
+         }},
+        {"debian-libtasn1-linearized",
+         [](const std::string& p) {
+             return run("qpdf --linearize " + quoted(fixture("debian-libtasn1")) + " " + quoted(p));
          }},
         {"debian-zlib-crc-doc",
          [](const std::string& p) { return copied(p, "/usr/share/doc/zlib1g-dev/crc-doc.1.0.pdf.gz", true); }},
@@ -172,7 +218,8 @@ const std::vector<std::string>& signableFixtures() {
                                                    "usage-rights",
                                                    "leading-junk",
                                                    "leading-junk-xref-stream",
-                                                   "no-final-line-end"};
+                                                   "no-final-line-end",
+                                                   "dangling-reference"};
     return names;
 }
 

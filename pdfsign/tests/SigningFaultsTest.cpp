@@ -11,12 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 
 using namespace Velna;
@@ -103,6 +105,27 @@ TEST(SigningFaults, RebuiltCrossReferenceIsRewrittenButNotUpdated) {
     EXPECT_EQ(updated.prepare, pdfSignDamaged);
     EXPECT_FALSE(fileExists(dir.file("updated.pdf")));
 }
+
+class DamagedDocument : public ::testing::TestWithParam<std::tuple<std::string, bool>> {};
+
+// A document that loads only in part would be saved with the rest of its content gone.
+TEST_P(DamagedDocument, IsRefusedAndNothingIsSaved) {
+    const auto& [name, incremental] = GetParam();
+    TempDir dir;
+    const SignResult result = signPdf(fixture(name), dir.file("out.pdf"), incremental);
+    EXPECT_EQ(result.prepare, pdfSignDamaged);
+    EXPECT_TRUE(folderEntries(dir.path()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(SigningFaults, DamagedDocument,
+                         ::testing::Combine(::testing::Values("half-linearized", "missing-page", "cut-before-info",
+                                                              "cut-in-metadata"),
+                                            ::testing::Bool()),
+                         [](const auto& info) {
+                             std::string name = std::get<0>(info.param);
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name + (std::get<1>(info.param) ? "_incremental" : "_rewrite");
+                         });
 
 TEST(SigningFaults, SignatureThatDoesNotFitIsRefusedAndNothingIsSaved) {
     TempDir dir;
