@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <vector>
 
@@ -26,6 +27,24 @@ std::string FolderOf(const std::string& path) {
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file a write replaces: the store path itself, or the file that a symbolic link there leads
+// to (a settings file kept elsewhere and linked in), so that the link stays a link. Empty when the
+// links loop or a target name does not fit.
+std::string FileBehindLinks(const std::string& path) {
+    std::string file = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::vector<char> target(PATH_MAX);
+        ssize_t n = ::readlink(file.c_str(), target.data(), target.size());
+        if (n < 0)
+            return file;
+        if (static_cast<size_t>(n) == target.size())
+            return std::string();
+        std::string text(target.data(), static_cast<size_t>(n));
+        file = text[0] == '/' ? text : FolderOf(file) + "/" + text;
+    }
+    return std::string();
 }
 
 // ENOENT: a store that does not exist yet is an empty store.
@@ -111,24 +130,31 @@ tStoreStatus RegistryStore::Update(const std::function<tStoreStatus(RegistryFile
 }
 
 tStoreStatus RegistryStore::WriteReplacing(const std::string& content) const {
-    std::string temp = m_path + ".XXXXXX";
+    const std::string target = FileBehindLinks(m_path);
+    if (target.empty())
+        return tStoreStatus::WRITE_FAILED;
+    std::string temp = target + ".XXXXXX";
     std::vector<char> name(temp.begin(), temp.end());
     name.push_back('\0');
     UniqueFd fd(::mkostemp(name.data(), O_CLOEXEC));
     if (!fd.Valid())
         return tStoreStatus::WRITE_FAILED;
     temp = name.data();
-    const mode_t mode = m_scope == tScope::USER ? 0600 : 0644;
+    // A store that exists keeps the permissions it was given; a new one gets its scope's.
+    struct stat existing {};
+    mode_t mode = m_scope == tScope::USER ? 0600 : 0644;
+    if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+        mode = existing.st_mode & 07777;
     bool written = ::fchmod(fd.Get(), mode) == 0 && WriteAll(fd.Get(), content) && ::fsync(fd.Get()) == 0;
     int closed = ::close(fd.Release());
-    if (!written || closed != 0 || ::rename(temp.c_str(), m_path.c_str()) != 0) {
+    if (!written || closed != 0 || ::rename(temp.c_str(), target.c_str()) != 0) {
         ::unlink(temp.c_str());
         return tStoreStatus::WRITE_FAILED;
     }
-    // Make the rename itself durable.
-    UniqueFd folder(::open(FolderOf(m_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.Valid())
-        ::fsync(folder.Get());
+    // The rename is durable only once the folder is synced (EINVAL: the file system cannot sync one).
+    UniqueFd folder(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.Valid() || (::fsync(folder.Get()) != 0 && errno != EINVAL))
+        return tStoreStatus::WRITE_FAILED;
     return tStoreStatus::OK;
 }
 

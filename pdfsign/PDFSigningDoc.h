@@ -47,7 +47,7 @@ enum PDFSaveResult {
     pdfSaveDamaged = 3,    // a stream of the input file runs past its end
     pdfSaveEncrypted = 4,  // the save would change an encrypted document
     pdfSaveAccessDenied = 8,
-    pdfSaveWriteFailed = 10,         // a write to the output failed; the output file was removed
+    pdfSaveWriteFailed = 10,         // writing or syncing the output failed; no partial file is left
     pdfSaveSignatureIncomplete = 12  // signature prepared but not (or not correctly) closed
 };
 

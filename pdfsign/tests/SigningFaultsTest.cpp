@@ -9,6 +9,8 @@
 #include "pdfsign/tests/support/SoftwareSigner.h"
 #include "pdfsign/tests/support/TestFiles.h"
 
+#include "common/tests/SyncLog.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +21,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <tuple>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 using namespace Velna;
@@ -241,6 +245,64 @@ TEST(SigningFaults, FullDiskLeavesNoFileBehind) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), pdfSaveWriteFailed);
     EXPECT_TRUE(folderEntries(dir.path()).empty()) << "a partial or temporary file was left";
+}
+
+std::string canonical(const std::string& path) {
+    char* resolved = realpath(path.c_str(), nullptr);
+    const std::string result = resolved ? resolved : path;
+    std::free(resolved);
+    return result;
+}
+
+// Saving over an existing file replaces its content and nothing else: the file keeps its mode, a
+// symbolic link stays a link and its target gets the signed file, and the rename is made durable.
+TEST(SigningFaults, SavingOverAFileKeepsItsModeAndLinks) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links;  // link -> what it holds, made in order
+        std::string target;                                      // the file that gets the content
+        int existingMode;                                        // -1: no file there yet
+    } cases[] = {
+        {"plain file", {}, "out.pdf", 0600},
+        {"relative link", {{"out.pdf", "sub/target.pdf"}}, "sub/target.pdf", 0640},
+        {"chain of links", {{"hop.pdf", "sub/target.pdf"}, {"out.pdf", "@/hop.pdf"}}, "sub/target.pdf", 0604},
+        {"link to nothing yet", {{"out.pdf", "sub/new.pdf"}}, "sub/new.pdf", -1},
+    };
+    const mode_t mask = umask(022);
+    umask(mask);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0700), 0);
+        const std::string target = dir.file(c.target);
+        if (c.existingMode >= 0) {
+            writeFile(target, "old content");
+            ASSERT_EQ(chmod(target.c_str(), static_cast<mode_t>(c.existingMode)), 0);
+        }
+        for (const auto& [link, text] : c.links) {
+            const std::string held = text[0] == '@' ? dir.path() + text.substr(1) : text;
+            ASSERT_EQ(symlink(held.c_str(), dir.file(link).c_str()), 0);
+        }
+
+        JurnTest::SyncLog log;
+        const SignResult result = signPdf(fixture("classic"), dir.file("out.pdf"), false);
+        ASSERT_EQ(result.save, pdfSaveOk);
+
+        EXPECT_TRUE(byteRangeCoversAllBut(target, result.toSign));
+        struct stat st {};
+        ASSERT_EQ(stat(target.c_str(), &st), 0);
+        const int expectedMode = c.existingMode >= 0 ? c.existingMode : static_cast<int>(0666 & ~mask);
+        EXPECT_EQ(static_cast<int>(st.st_mode & 07777), expectedMode);
+        for (const auto& [link, text] : c.links) {
+            struct stat linkStat {};
+            ASSERT_EQ(lstat(dir.file(link).c_str(), &linkStat), 0);
+            EXPECT_TRUE(S_ISLNK(linkStat.st_mode)) << link << " is no longer a link";
+        }
+        const std::string folder = target.substr(0, target.rfind('/'));
+        EXPECT_TRUE(log.FolderSyncedAfterRename(canonical(target), canonical(folder)));
+        EXPECT_EQ(folderEntries(dir.file("sub")).size(), c.target.rfind("sub/", 0) == 0 ? 1u : 0u)
+            << "a temporary file was left";
+    }
 }
 
 TEST(SigningFaults, OutputThatCannotBeCreated) {
