@@ -29,9 +29,21 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// Links in a sticky folder that anyone may write (such as /tmp) are followed only when they belong
+// to us or to the folder's owner, as the kernel does with fs.protected_symlinks: no one else can
+// plant one there that makes a write replace a file of their choosing.
+bool MayFollow(const std::string& link) {
+    struct stat linkInfo {};
+    struct stat folderInfo {};
+    if (::lstat(link.c_str(), &linkInfo) != 0 || ::stat(FolderOf(link).c_str(), &folderInfo) != 0)
+        return false;
+    bool shared = (folderInfo.st_mode & S_ISVTX) != 0 && (folderInfo.st_mode & S_IWOTH) != 0;
+    return !shared || linkInfo.st_uid == ::geteuid() || linkInfo.st_uid == folderInfo.st_uid;
+}
+
 // The file a write replaces: the store path itself, or the file that a symbolic link there leads
 // to (a settings file kept elsewhere and linked in), so that the link stays a link. Empty when the
-// links loop or a target name does not fit.
+// links loop, a target name does not fit or a link may not be followed.
 std::string FileBehindLinks(const std::string& path) {
     std::string file = path;
     for (int hops = 0; hops < 40; ++hops) {
@@ -39,7 +51,7 @@ std::string FileBehindLinks(const std::string& path) {
         ssize_t n = ::readlink(file.c_str(), target.data(), target.size());
         if (n < 0)
             return file;
-        if (static_cast<size_t>(n) == target.size())
+        if (static_cast<size_t>(n) == target.size() || !MayFollow(file))
             return std::string();
         std::string text(target.data(), static_cast<size_t>(n));
         file = text[0] == '/' ? text : FolderOf(file) + "/" + text;

@@ -45,9 +45,23 @@ std::string folderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The rule the kernel applies to links in shared folders such as /tmp (fs.protected_symlinks): a
+// link in a sticky folder that anyone may write is followed only when it belongs to us or to the
+// folder's owner, so that no one can plant a link there that makes a save replace a file of their
+// choosing.
+bool mayFollow(const std::string& link) {
+    struct stat linkStat {};
+    struct stat folderStat {};
+    if (lstat(link.c_str(), &linkStat) != 0 || stat(folderOf(link).c_str(), &folderStat) != 0) {
+        return false;
+    }
+    const bool shared = (folderStat.st_mode & S_ISVTX) && (folderStat.st_mode & S_IWOTH);
+    return !shared || linkStat.st_uid == geteuid() || linkStat.st_uid == folderStat.st_uid;
+}
+
 // The file that a save to `path` replaces: the path itself, or the file that a symbolic link there
-// leads to, so that the link stays a link. Empty (and errno set) when the links loop or a target
-// name is too long.
+// leads to, so that the link stays a link. Empty (and errno set) when the links loop, a target name
+// is too long or a link may not be followed.
 std::string replacedFile(const std::string& path) {
     std::string current = path;
     for (int hop = 0; hop < 40; ++hop) {
@@ -58,6 +72,10 @@ std::string replacedFile(const std::string& path) {
         }
         if (static_cast<size_t>(length) == sizeof target) {
             errno = ENAMETOOLONG;
+            return "";
+        }
+        if (!mayFollow(current)) {
+            errno = EACCES;
             return "";
         }
         const std::string next(target, static_cast<size_t>(length));

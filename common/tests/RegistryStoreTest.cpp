@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <set>
@@ -233,6 +234,29 @@ TEST(RegistryStore, WriteKeepsModeAndLinksAndSyncsTheFolder) {
         free(realFile);
         EXPECT_TRUE(log.FolderSyncedAfterRename(resolved, resolved.substr(0, resolved.rfind('/'))));
     }
+}
+
+// A link that someone else put into a shared folder such as /tmp is not followed.
+TEST(RegistryStore, LinkPlantedInASharedFolderIsNotFollowed) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can make a link that belongs to another user";
+    TempFolder dir;
+    ASSERT_EQ(chmod(dir.Path().c_str(), 01777), 0);
+    const std::string victim = dir / "victim";
+    JurnTest::WriteFileText(victim, "[a]\n");
+    RegistryStore store(dir / "registry", RegistryStore::tScope::USER);
+    ASSERT_EQ(symlink(victim.c_str(), store.Path().c_str()), 0);
+    ASSERT_EQ(lchown(store.Path().c_str(), 65534, 65534), 0);
+
+    EXPECT_EQ(store.Update([](RegistryFile& f) {
+        f.Set("a", "b", RegistryValue::Number(1));
+        return tStoreStatus::OK;
+    }),
+              tStoreStatus::WRITE_FAILED);
+    EXPECT_EQ(JurnTest::ReadFileText(victim), "[a]\n");
+    struct stat st {};
+    ASSERT_EQ(lstat(store.Path().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
 TEST(RegistryStore, RefusedChangeWritesNothing) {

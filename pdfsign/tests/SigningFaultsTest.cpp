@@ -305,6 +305,28 @@ TEST(SigningFaults, SavingOverAFileKeepsItsModeAndLinks) {
     }
 }
 
+// A link that someone else put into a shared folder such as /tmp is not followed.
+TEST(SigningFaults, LinkPlantedInASharedFolderIsNotFollowed) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root can make a link that belongs to another user";
+    }
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 01777), 0);
+    const std::string victim = dir.file("victim.pdf");
+    writeFile(victim, "old content");
+    const std::string output = dir.file("out.pdf");
+    ASSERT_EQ(symlink(victim.c_str(), output.c_str()), 0);
+    ASSERT_EQ(lchown(output.c_str(), 65534, 65534), 0);
+
+    const SignResult result = signPdf(fixture("classic"), output, false);
+    EXPECT_EQ(result.save, pdfSaveOpenFailed);
+    EXPECT_EQ(readFile(victim), "old content");
+    struct stat st {};
+    ASSERT_EQ(lstat(output.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(folderEntries(dir.path()).size(), 2u) << "a temporary file was left";
+}
+
 TEST(SigningFaults, OutputThatCannotBeCreated) {
     PDFDoc doc(fixture("classic").c_str());
     ErrorCapture errors;
