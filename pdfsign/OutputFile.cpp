@@ -124,10 +124,9 @@ int writeFileReplacing(const std::string& path, bool accessDeniedResult, const s
     }
     // A file that is replaced keeps its permissions; a new one gets the usual ones.
     struct stat existing {};
-    if (stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-        fchmod(fd, existing.st_mode & 07777);
-    }
-    std::unique_ptr<FILE, FileCloser> file(fdopen(fd, "wb"));
+    const bool keepsMode =
+        stat(target.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode) || fchmod(fd, existing.st_mode & 07777) == 0;
+    std::unique_ptr<FILE, FileCloser> file(keepsMode ? fdopen(fd, "wb") : nullptr);
     if (!file) {
         ::close(fd);
         ::unlink(temporary.c_str());
