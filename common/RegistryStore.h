@@ -27,8 +27,10 @@
 //
 // Reads take no lock: a store file is only ever replaced whole (rename), so a reader sees the old
 // or the new file. A write takes an exclusive flock on "<store>.lock", re-reads the file, changes
-// it, writes a temporary file beside it, syncs it and renames it over the store. A store file that
-// does not parse is an error for readers and writers alike, and is never rewritten.
+// it, writes a temporary file beside it, syncs it, renames it over the store and syncs the folder.
+// A store that is a symbolic link stays one: the file it leads to is replaced. A store file keeps
+// its permissions once it exists. A store file that does not parse is an error for readers and
+// writers alike, and is never rewritten.
 #include "common/RegistryFile.h"
 
 #include <functional>
@@ -43,7 +45,8 @@ enum class tStoreStatus {
     INVALID_NAME,  // a key path or value name that the file format cannot hold
     CORRUPT,       // the store file does not parse
     IO_ERROR,      // the file, its folder or its lock cannot be read or created
-    WRITE_FAILED,  // the changed store could not be written; the old file stays
+    WRITE_FAILED,  // the changed store could not be written (the old file stays), or its folder
+                   // could not be synced after the new file took its place
 };
 
 class RegistryStore {
