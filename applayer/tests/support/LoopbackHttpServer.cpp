@@ -150,20 +150,18 @@ void LoopbackHttpServer::Answer(int connection) {
         request.body.append(buffer, static_cast<size_t>(n));
     }
 
+    // Recorded before the answer goes out, so that a client that has its answer finds its request.
     Response response;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto found = m_responses.find(request.target);
         response = found == m_responses.end() ? m_others : found->second;
-    }
-    SendAll(connection, "HTTP/1.0 " + std::to_string(response.status) + " " + ReasonOf(response.status) +
-                            "\r\nContent-Type: " + response.contentType + "\r\nContent-Length: " +
-                            std::to_string(response.body.size()) + "\r\nConnection: close\r\n\r\n" + response.body);
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
         m_requests.push_back(request);
     }
     m_arrived.notify_all();
+    SendAll(connection, "HTTP/1.0 " + std::to_string(response.status) + " " + ReasonOf(response.status) +
+                            "\r\nContent-Type: " + response.contentType + "\r\nContent-Length: " +
+                            std::to_string(response.body.size()) + "\r\nConnection: close\r\n\r\n" + response.body);
 }
 
 RefusingLoopbackPort::RefusingLoopbackPort() : m_fd(BoundLoopbackSocket(m_port)) {}
