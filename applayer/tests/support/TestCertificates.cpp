@@ -1,12 +1,14 @@
 #include "TestCertificates.h"
 
 #include <openssl/rsa.h>
+#include <openssl/x509v3.h>
 
 #include <stdexcept>
 
 namespace JurnTest {
 
-Velna::X509Ptr MakeSelfSignedCertificate(const std::string& commonName) {
+Velna::X509Ptr MakeSelfSignedCertificate(const std::string& commonName,
+                                         const std::vector<std::pair<int, std::string>>& extensions) {
     Velna::EvpPkeyPtr key(EVP_RSA_gen(2048));
     Velna::X509Ptr certificate(X509_new());
     if (!key || !certificate)
@@ -20,6 +22,13 @@ Velna::X509Ptr MakeSelfSignedCertificate(const std::string& commonName) {
                                -1, -1, 0);
     X509_set_issuer_name(certificate.get(), name);
     X509_set_pubkey(certificate.get(), key.get());
+    for (const auto& [nid, value] : extensions) {
+        X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, nullptr, nid, value.c_str());
+        if (extension == nullptr)
+            throw std::runtime_error("bad extension " + value);
+        X509_add_ext(certificate.get(), extension, -1);
+        X509_EXTENSION_free(extension);
+    }
     if (X509_sign(certificate.get(), key.get(), EVP_sha256()) <= 0)
         throw std::runtime_error("X509_sign failed");
     return certificate;
