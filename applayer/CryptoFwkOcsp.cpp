@@ -78,8 +78,9 @@ int APL_CryptoFwk::CheckOCSPResponse(OCSP_REQUEST* request, OCSP_RESPONSE* respo
     if (!basic)
         return REVOCATION_ERROR;
 
-    // A response without the request's nonce could be a replay of an older answer.
-    if (OCSP_check_nonce(request, basic.get()) <= 0) {
+    // Only an answer that carries the request's own nonce is fresh: one without it could be a
+    // replay of an older answer. A request without nonce therefore gets no answer accepted.
+    if (OCSP_check_nonce(request, basic.get()) != 1) {
         MWLOG(LEV_ERROR, MOD_APPLAYER, "Incorrect Nonce value in OCSP response! Discarding the obtained information");
         return REVOCATION_ERROR;
     }

@@ -171,6 +171,7 @@ TEST_F(OcspCheckTest, AnswersThatAreRefused) {
     const Row rows[] = {
         {"another nonce", request.get(), otherNonce.get(), id.get()},
         {"no nonce", request.get(), noNonce.get(), id.get()},
+        {"neither request nor answer with a nonce", withoutNonce.get(), noNonce.get(), id.get()},
         {"signer outside the PKI", request.get(), rogueSigner.get(), id.get()},
         {"signer without the right to answer", request.get(), notResponder.get(), id.get()},
         {"signature changed", request.get(), tampered.get(), id.get()},
