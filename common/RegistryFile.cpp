@@ -1,5 +1,7 @@
 #include "common/RegistryFile.h"
 
+#include "common/Util.h"
+
 namespace Velna {
 
 namespace {
@@ -11,19 +13,6 @@ const char kHeader[] = "# JURN settings. [key path] opens a key; name=sz:text or
 bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (AsciiLower(a[i]) != AsciiLower(b[i]))
-            return false;
-    return true;
-}
-
-bool StartsWith(const std::string& text, const std::string& prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
 
 std::string EscapeText(const std::string& text) {
     static const char hex[] = "0123456789ABCDEF";
@@ -120,6 +109,15 @@ bool RegistryValue::operator==(const RegistryValue& other) const {
     if (type != other.type)
         return false;
     return type == tRegType::TEXT ? text == other.text : number == other.number;
+}
+
+bool RegistryFile::SameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (AsciiLower(a[i]) != AsciiLower(b[i]))
+            return false;
+    return true;
 }
 
 RegistryFile::RegistryFile() {
