@@ -10,6 +10,19 @@ std::atomic<CPinDialogs*> g_installed{nullptr};
 
 }  // namespace
 
+DlgPinOperation DialogOperation(tPinOperation operation) {
+    switch (operation) {
+    case PIN_OP_CHANGE:
+        return DLG_PIN_OP_CHANGE;
+    case PIN_OP_UNBLOCK:
+        return DLG_PIN_OP_UNBLOCK_CHANGE;
+    case PIN_OP_UNBLOCK_NO_PUK:
+        return DLG_PIN_OP_UNBLOCK_CHANGE_NO_PUK;
+    default:
+        return DLG_PIN_OP_VERIFY;
+    }
+}
+
 DlgRet CPinDialogs::AskPin(DlgPinOperation operation, DlgPinUsage usage, const wchar_t* pinName, DlgPinInfo pinInfo,
                            wchar_t* pin, uint32_t pinLength, void* context) {
     return DlgAskPin(operation, usage, pinName, pinInfo, pin, pinLength, context);
