@@ -8,6 +8,7 @@ namespace {
 
 const char kTextPrefix[] = "sz:";
 const char kNumberPrefix[] = "dword:";
+const char kByteOrderMark[] = "\xEF\xBB\xBF";
 const char kHeader[] = "# JURN settings. [key path] opens a key; name=sz:text or name=dword:number are its values.";
 
 bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
@@ -87,7 +88,13 @@ bool ParseNumber(const std::string& text, uint32_t& number) {
     return true;
 }
 
-bool IsBlank(const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos; }
+// What a line says, without the byte-order mark an editor may put at the start of the file and
+// without the blanks that indent it.
+std::string Content(const std::string& line, bool first) {
+    size_t at = first && StartsWith(line, kByteOrderMark) ? sizeof kByteOrderMark - 1 : 0;
+    at = line.find_first_not_of(" \t", at);
+    return at == std::string::npos ? std::string() : line.substr(at);
+}
 
 }  // namespace
 
@@ -166,10 +173,9 @@ bool RegistryFile::Parse(const std::string& content, std::string& error) {
         };
         Line line;
         line.text = text;
-        if (IsBlank(text) || text[0] == '#') {
+        text = Content(text, number == 1);
+        if (text.empty() || text[0] == '#') {
             line.kind = tLineKind::OTHER;
-        } else if (text[0] == ' ' || text[0] == '\t') {
-            return fail("a line starts with white space");
         } else if (text[0] == '[') {
             if (text.back() != ']')
                 return fail("a key line does not end with ']'");

@@ -353,6 +353,15 @@ TEST(Config, CorruptStoreIsSkippedOnReadAndRefusedOnWrite) {
     EXPECT_EQ(JurnTest::ReadFileText(sandbox.UserStore()), damaged);
 }
 
+TEST(Config, HandEditedStoreWithByteOrderMarkAndIndentsIsReadAndWritten) {
+    SettingsSandbox sandbox;
+    sandbox.WriteUserStore("\xEF\xBB\xBF[Software\\JURN\\general]\n    language=sz:fr\n");
+    EXPECT_EQ(CConfig::GetString(CConfig::VELNA_CONFIG_PARAM_GENERAL_LANGUAGE), L"fr");
+    CConfig::SetLong(CConfig::USER, L"timeout", L"xsign", 45);
+    EXPECT_EQ(CConfig::GetLong(CConfig::VELNA_CONFIG_PARAM_XSIGN_TIMEOUT), 45);
+    EXPECT_EQ(CConfig::GetString(CConfig::VELNA_CONFIG_PARAM_GENERAL_LANGUAGE), L"fr");
+}
+
 TEST(Config, TestModeIsAProcessFlag) {
     EXPECT_FALSE(CConfig::isTestModeEnabled());
     CConfig::SetTestMode(true);

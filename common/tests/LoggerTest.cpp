@@ -1,5 +1,6 @@
 #include "common/Logger.h"
 
+#include "common/Config.h"
 #include "common/Log.h"
 #include "common/LogFile.h"
 #include "common/MWException.h"
@@ -286,10 +287,26 @@ int LogLinesRole(const JurnTest::ChildArgs& args) {
     return 0;
 }
 
+// Logs, reads and writes settings while the user's store is damaged.
+int DamagedSettingsRole(const JurnTest::ChildArgs&) {
+    bool ok = MWLOG(LEV_ERROR, MOD_UNIT_TEST, "first");
+    const auto& language = CConfig::VELNA_CONFIG_PARAM_GENERAL_LANGUAGE;
+    for (int i = 0; i < 3; ++i) {
+        ok = ok && CConfig::GetString(language) == L"es";
+        try {
+            CConfig::SetString(CConfig::USER, language, L"de");
+            ok = false;
+        } catch (const CMWException&) {
+        }
+    }
+    return Check(ok && MWLOG(LEV_ERROR, MOD_UNIT_TEST, "last"));
+}
+
 JurnTest::ChildRoleRegistration levels("mwlog-levels", MwlogLevelsRole);
 JurnTest::ChildRoleRegistration ownFiles("mwlog-own-files", MwlogOwnFilesRole);
 JurnTest::ChildRoleRegistration debug("mwlog-debug", MwlogDebugRole);
 JurnTest::ChildRoleRegistration afterDestruction("mwlog-after-destruction", MwlogAfterDestructionRole);
+JurnTest::ChildRoleRegistration damagedSettings("damaged-settings", DamagedSettingsRole);
 JurnTest::ChildRoleRegistration logLines("log-lines", LogLinesRole);
 
 std::string LoggingSettings(const std::string& folder, const std::string& level, long size, long count,
@@ -356,6 +373,22 @@ TEST(MWLOG, ReturnsFalseAndWritesNothingOnceTheLoggerIsGone) {
     const std::string text = ReadFileText(sandbox.dir / ".JURN_0.log");
     EXPECT_NE(text.find("before"), std::string::npos);
     EXPECT_EQ(text.find("after"), std::string::npos);
+}
+
+TEST(MWLOG, DamagedSettingsFileIsLoggedOnceWithItsNameAndLine) {
+    // The first report comes while the logger is being created from those very settings.
+    SettingsSandbox sandbox;
+    sandbox.WriteUserStore("[Software\\JURN\\general]\nlanguage=sz:en\nlanguage=sz:fr\n");
+    sandbox.WriteMachineStore(LoggingSettings(sandbox.dir.Path(), "error", 0, 2, 0) +
+                              "[Software\\JURN\\general]\nlanguage=sz:es\n");
+    ASSERT_EQ(JurnTest::WaitChild(JurnTest::StartChild("damaged-settings", {})), 0);
+    const std::vector<std::string> lines = Lines(ReadFileText(sandbox.dir / ".JURN_0.log"));
+    const std::string notice = kAnyHeader + " - ERROR: Damaged settings file " + sandbox.UserStore() +
+                               ": line 3: the value appears twice in its key (*";
+    ASSERT_EQ(lines.size(), 3u) << ReadFileText(sandbox.dir / ".JURN_0.log");
+    EXPECT_TRUE(Matches(lines[0], notice)) << lines[0];
+    EXPECT_TRUE(Matches(lines[1], kAnyHeader + "unit_test - ERROR: first")) << lines[1];
+    EXPECT_TRUE(Matches(lines[2], kAnyHeader + "unit_test - ERROR: last")) << lines[2];
 }
 
 namespace {
