@@ -97,8 +97,7 @@ private:
     bool OwnFiles() const;
     std::atomic<long>& MissingCounter();
 
-    std::string m_directory;   // changed only while LogMutex is held
-    std::string m_lockFolder;  // where LogMutex's lock file goes without a runtime folder
+    std::string m_directory;  // changed only while LogMutex is held
     std::string m_prefix;
     std::string m_group;
     long m_fileSize;

@@ -12,12 +12,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <future>
 #include <map>
 #include <fnmatch.h>
 #include <sstream>
+#include <thread>
 
 using namespace Velna;
 using JurnTest::ReadFileText;
@@ -220,7 +222,7 @@ TEST(CLog, HeaderAndMessageStepsReleaseTheLockOnEveryPath) {
         VELNA_FILE_NOT_OPENED, [&] { log.writeLineMessageW(L"dropped"); }, "message after the drop");
 
     // No hold is left: the lock file is free for other processes, and another thread can log.
-    int fd = open((logs.sandbox.dir / "run/jurn/LogMutex.lock").c_str(), O_RDWR);
+    int fd = open(logs.File("pre_log.lock").c_str(), O_RDWR);
     ASSERT_GE(fd, 0);
     EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
     close(fd);
@@ -233,6 +235,56 @@ TEST(CLog, HeaderAndMessageStepsReleaseTheLockOnEveryPath) {
     EXPECT_NE(text.find("from another thread"), std::string::npos);
     EXPECT_NE(text.find("INFO: two steps 2\n"), std::string::npos);
     EXPECT_EQ(text.find("dropped"), std::string::npos);
+}
+
+namespace {
+
+// args: log folder. One line in the common files of group "g", prefix "pre".
+int ClogLineRole(const JurnTest::ChildArgs& args) {
+    CLog(Wide(args.at(0)), L"pre", L"g", 0, 2, LOG_LEVEL_ERROR, false).writeError("from the child");
+    return 0;
+}
+
+JurnTest::ChildRoleRegistration clogLine("clog-line", ClogLineRole);
+
+// True once /proc/locks shows a process waiting for an flock on the file (false after a minute).
+bool SomeoneWaitsForLock(const std::string& path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0)
+        return false;
+    const std::string inode = ":" + std::to_string(info.st_ino) + " ";
+    for (int attempt = 0; attempt < 6000; ++attempt) {
+        for (const std::string& line : Lines(ReadFileText("/proc/locks")))
+            if (line.find("-> FLOCK") != std::string::npos && line.find(inode) != std::string::npos)
+                return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(CLog, EveryWriterOfTheFilesTakesTheLockBesideThem) {
+    LogFolder logs;
+    const std::string lockFile = logs.File("pre_log.lock");
+    int fd = open(lockFile.c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    // A process with a runtime folder of its own waits for the same lock all the same.
+    const std::string otherRuntime = logs.sandbox.dir / "other-run";
+    mkdir(otherRuntime.c_str(), 0700);
+    const pid_t child = JurnTest::StartChild("clog-line", {logs.path}, {{"XDG_RUNTIME_DIR", otherRuntime}});
+    const bool waited = SomeoneWaitsForLock(lockFile);
+    const bool wroteWhileLocked = JurnTest::FileExists(logs.File("pre_0.log"));
+    flock(fd, LOCK_UN);
+    close(fd);
+    ASSERT_EQ(JurnTest::WaitChild(child), 0);
+    EXPECT_TRUE(waited);
+    EXPECT_FALSE(wroteWhileLocked);
+    EXPECT_NE(ReadFileText(logs.File("pre_0.log")).find("ERROR: from the child"), std::string::npos);
+    // Groups with files of their own have a lock of their own beside them.
+    logs.Make("own", 0, 2, LOG_LEVEL_ERROR, true).writeError("own files");
+    EXPECT_EQ(JurnTest::FileMode(logs.File("pre_own_log.lock")), 0600);
 }
 
 TEST(LogFile, OnlyTransientOpenErrorsAreRetried) {
@@ -445,10 +497,16 @@ TEST(MWLOG, SeveralProcessesRotateOverTheFileCount) {
     const int perWriter = 200;
     const long count = 3;
     sandbox.WriteUserStore(LoggingSettings(sandbox.dir.Path(), "error", 3000, count, 0));
-    std::vector<JurnTest::ChildArgs> args;
-    for (int w = 0; w < writers; ++w)
-        args.push_back({std::to_string(w), std::to_string(perWriter)});
-    ASSERT_EQ(JurnTest::RunChildren("log-lines", args), 0);
+    // Each with a runtime folder of its own: the lock goes with the files, not the environment.
+    std::vector<pid_t> children;
+    for (int w = 0; w < writers; ++w) {
+        const std::string runtime = sandbox.dir / ("run" + std::to_string(w));
+        mkdir(runtime.c_str(), 0700);
+        children.push_back(JurnTest::StartChild("log-lines", {std::to_string(w), std::to_string(perWriter)},
+                                                {{"XDG_RUNTIME_DIR", runtime}}));
+    }
+    for (pid_t child : children)
+        ASSERT_EQ(JurnTest::WaitChild(child), 0);
 
     for (long n = 0; n < count; ++n)
         EXPECT_TRUE(JurnTest::FileExists(sandbox.dir / (".JURN_" + std::to_string(n) + ".log")));
