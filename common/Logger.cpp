@@ -49,9 +49,14 @@ void WriteDeferredLines(CLogger& logger) {
         logger.write(level, "%s", message.c_str());
 }
 
-// Destroys the logger when the library is unloaded (normally at process exit).
+// Retires the logger when the library is unloaded (normally at process exit): from then on every
+// log call writes nothing. The logger and its groups are not freed, as other threads may still be
+// in the middle of a line; such a line is written whole, and the process's end takes the memory.
 struct LoggerReaper {
-    ~LoggerReaper() { delete g_logger.exchange(nullptr); }
+    ~LoggerReaper() {
+        std::lock_guard<std::mutex> lock(g_creation);
+        g_destroyed = true;
+    }
 } g_reaper;
 
 bool DebugMarkerPresent() {

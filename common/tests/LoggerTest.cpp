@@ -354,11 +354,29 @@ int DamagedSettingsRole(const JurnTest::ChildArgs&) {
     return Check(ok && MWLOG(LEV_ERROR, MOD_UNIT_TEST, "last"));
 }
 
+// Threads that log until the logger is gone, while the main thread ends the process under them.
+std::atomic<int> g_exitWriters{0};
+
+int LogDuringExitRole(const JurnTest::ChildArgs& args) {
+    const int writers = std::stoi(args.at(0));
+    for (int w = 0; w < writers; ++w) {
+        std::thread([w] {
+            for (int i = 0; MWLOG(LEV_ERROR, MOD_UNIT_TEST, "writer %d seq %d end", w, i); ++i)
+                if (i == 0)
+                    ++g_exitWriters;
+        }).detach();
+    }
+    while (g_exitWriters.load() < writers)
+        std::this_thread::yield();
+    return 0;  // exit() tears the statics down while every writer is busy
+}
+
 JurnTest::ChildRoleRegistration levels("mwlog-levels", MwlogLevelsRole);
 JurnTest::ChildRoleRegistration ownFiles("mwlog-own-files", MwlogOwnFilesRole);
 JurnTest::ChildRoleRegistration debug("mwlog-debug", MwlogDebugRole);
 JurnTest::ChildRoleRegistration afterDestruction("mwlog-after-destruction", MwlogAfterDestructionRole);
 JurnTest::ChildRoleRegistration damagedSettings("damaged-settings", DamagedSettingsRole);
+JurnTest::ChildRoleRegistration logDuringExit("log-during-exit", LogDuringExitRole);
 JurnTest::ChildRoleRegistration logLines("log-lines", LogLinesRole);
 
 std::string LoggingSettings(const std::string& folder, const std::string& level, long size, long count,
@@ -488,6 +506,28 @@ TEST(MWLOG, SeveralProcessesLoseAndInterleaveNoLine) {
         ASSERT_EQ(seqs.size(), static_cast<size_t>(perWriter)) << "writer " << writer;
         for (int i = 0; i < perWriter; ++i)
             EXPECT_EQ(seqs[i], i) << "writer " << writer;
+    }
+}
+
+TEST(MWLOG, ThreadsLoggingWhileTheProcessExitsWriteWholeLinesOrNothing) {
+    SettingsSandbox sandbox;
+    const int writers = 4;
+    sandbox.WriteUserStore(LoggingSettings(sandbox.dir.Path(), "error", 0, 2, 0));
+    for (int run = 0; run < 3; ++run)
+        ASSERT_EQ(JurnTest::WaitChild(JurnTest::StartChild("log-during-exit", {std::to_string(writers)})), 0);
+
+    // Each run's writers start at 0 and lose no line before the end.
+    std::map<int, std::vector<int>> perWriterSeen;
+    for (const auto& [writer, seq] : WriterLines(sandbox.dir.Path(), 1))
+        perWriterSeen[writer].push_back(seq);
+    ASSERT_EQ(perWriterSeen.size(), static_cast<size_t>(writers));
+    for (const auto& [writer, seqs] : perWriterSeen) {
+        int expected = 0;
+        for (int seq : seqs) {
+            if (seq == 0)
+                expected = 0;
+            EXPECT_EQ(seq, expected++) << "writer " << writer;
+        }
     }
 }
 
