@@ -174,7 +174,7 @@ TEST_F(DialogsInApplication, PinpadPromptOpenedByOneThreadIsClosedByAnother) {
     });
     ASSERT_NE(nullptr, WaitForWindow<dlgWndPinpadInfo>());
     // The handle was written before the window was made (which this thread did).
-    const uint32_t shown = handle;
+    const uint32_t shown = __atomic_load_n(&handle, __ATOMIC_ACQUIRE);
     EXPECT_NE(0u, shown);
 
     auto closed = std::async(std::launch::async, [shown] { DlgClosePinpadInfo(shown); });
@@ -186,30 +186,27 @@ TEST_F(DialogsInApplication, PinpadPromptOpenedByOneThreadIsClosedByAnother) {
 
 TEST_F(DialogsInApplication, PinpadPromptClosedBeforeItsThreadStartsStillEnds) {
     for (int round = 0; round < 20; ++round) {
-        uint32_t handle = DlgReservePinpadInfo();
-        const uint32_t reserved = handle;
+        const uint32_t reserved = DlgReservePinpadInfo();
         std::thread prompt([&] {
-            EXPECT_EQ(DLG_OK,
-                      DlgDisplayPinpadInfo(DLG_PIN_OP_VERIFY, L"reader", DLG_PIN_AUTH, L"", nullptr, &handle, nullptr));
+            EXPECT_EQ(DLG_OK, DlgDisplayReservedPinpadInfo(reserved, DLG_PIN_OP_VERIFY, L"reader", DLG_PIN_AUTH, L"",
+                                                           nullptr, nullptr));
         });
         // The close may come before the call, while its window is being made, or once it is shown.
         auto closed = std::async(std::launch::async, [reserved] { DlgClosePinpadInfo(reserved); });
         Await(closed);
         prompt.join();
-        EXPECT_EQ(reserved, handle);
     }
 }
 
 TEST_F(DialogsInApplication, PinpadPromptClosedBeforeTheGuiThreadMadeItIsNeverShown) {
     // The GUI thread may be busy (even sending the PIN-pad command itself) when the prompt is asked
     // for; here it closes the prompt just before it would make the window.
-    uint32_t handle = DlgReservePinpadInfo();
-    const uint32_t reserved = handle;
+    const uint32_t reserved = DlgReservePinpadInfo();
     CloseBeforePostedCalls closer(reserved);
     qApp->installEventFilter(&closer);
     std::thread prompt([&] {
-        EXPECT_EQ(DLG_OK,
-                  DlgDisplayPinpadInfo(DLG_PIN_OP_VERIFY, L"reader", DLG_PIN_AUTH, L"", nullptr, &handle, nullptr));
+        EXPECT_EQ(DLG_OK, DlgDisplayReservedPinpadInfo(reserved, DLG_PIN_OP_VERIFY, L"reader", DLG_PIN_AUTH, L"",
+                                                       nullptr, nullptr));
     });
     EXPECT_TRUE(QTest::qWaitFor([&] { return closer.closed; }, 10000));
     qApp->removeEventFilter(&closer);
