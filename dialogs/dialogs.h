@@ -6,8 +6,10 @@
 //
 // Strings are wide and zero-terminated; buffer lengths count characters, terminator included.
 // In a process with a QApplication the windows run on its GUI thread (calls from other threads wait
-// for the answer); any other process gets them from the helper program installed beside this
-// library. Without a display every dialog answers as a window that cannot be created (cancel).
+// for the answer; when the GUI thread does not take a dialog up within a few seconds, as when it is
+// blocked on the caller, the helper program shows it instead); any other process gets them from
+// the helper program installed beside this library. Without a display every dialog answers as a
+// window that cannot be created (cancel).
 #pragma once
 
 #include <cstdint>

@@ -5,13 +5,19 @@
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
 #include <thread>
+#include <unistd.h>
 
+#include "dialogs/dialogrunner.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/dlgwndaskpin.h"
 #include "dialogs/dlgwndaskpins.h"
 #include "dialogs/dlgwndbadpin.h"
 #include "dialogs/dlgwndpinpadinfo.h"
+#include "dialogs/requestbuilder.h"
 #include "testsettings.h"
 #include "windowdriver.h"
 
@@ -48,6 +54,53 @@ public:
 private:
     uint32_t m_handle;
 };
+
+// Sets an environment variable for a scope (unset with a null value), then puts it back.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : m_name(name) {
+        const char* old = std::getenv(name);
+        m_had = old != nullptr;
+        if (m_had)
+            m_old = old;
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedVariable() {
+        if (m_had)
+            setenv(m_name.c_str(), m_old.c_str(), 1);
+        else
+            unsetenv(m_name.c_str());
+    }
+
+private:
+    std::string m_name;
+    std::string m_old;
+    bool m_had = false;
+};
+
+// True once this process has a child running the dialog helper (false after a minute).
+bool HelperChildRuns() {
+    const std::string self = std::to_string(getpid());
+    for (int attempt = 0; attempt < 6000; ++attempt) {
+        if (DIR* proc = opendir("/proc")) {
+            bool found = false;
+            while (dirent* entry = readdir(proc)) {
+                std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+                std::string pid, name, state, parent;
+                if (stat >> pid >> name >> state >> parent && parent == self && name == "(jurn-dlgswin32-)")
+                    found = true;
+            }
+            closedir(proc);
+            if (found)
+                return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
 
 void TypeAndConfirm(Win32Dialog* window, const char* entryName, const char* text) {
     QTest::keyClicks(Child<QLineEdit>(window, entryName), text);
@@ -256,4 +309,45 @@ TEST_F(DialogsInApplication, WindowsAreCentredOnTheApplicationWindowAndBlockIt) 
     EXPECT_LE((window->frameGeometry().center() - screenCentre).manhattanLength(), 2);
     window->close();
     EXPECT_EQ(DLG_CANCEL, Await(result));
+}
+
+TEST_F(DialogsInApplication, GuiThreadBlockedOnTheCallerDoesNotHangTheDialog) {
+    // The GUI thread waits for the thread that asks, running no events. With no display left for
+    // the helper program, the dialog answers as a window that cannot be created.
+    ScopedVariable platform("QT_QPA_PLATFORM", nullptr), display("DISPLAY", nullptr),
+        wayland("WAYLAND_DISPLAY", nullptr);
+    wchar_t pin[17] = L"untouched";
+    auto asked = std::async(std::launch::async,
+                            [&] { return DlgAskPin(DLG_PIN_OP_VERIFY, DLG_PIN_AUTH, L"", kDigits, pin, 17, nullptr); });
+    ASSERT_EQ(std::future_status::ready, asked.wait_for(std::chrono::minutes(1)));
+    EXPECT_EQ(DLG_CANCEL, asked.get());
+    EXPECT_STREQ(L"untouched", pin);
+    // The start that the GUI thread finds afterwards shows nothing.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(nullptr, FindShownWindow());
+}
+
+TEST_F(DialogsInApplication, DialogTheBlockedGuiThreadLeftToTheHelperIsClosedThroughTheSameHandler) {
+    // A PIN-pad prompt handed to the helper program (offscreen here, so only a close ends it); its
+    // close handler was given out before anyone knew where the window would live.
+    std::optional<Dlg::DialogRequest> request =
+        Dlg::PinpadInfoRequest(DLG_PIN_OP_VERIFY, DLG_PIN_AUTH, L"", nullptr, Dlg::LANG_EN);
+    ASSERT_TRUE(request);
+    std::promise<Dlg::CloseHandler> handler;
+    auto shown = std::async(std::launch::async, [&] {
+        return Dlg::RunDialogOnGuiThread(
+            *request, [&](Dlg::CloseHandler close) { handler.set_value(std::move(close)); },
+            std::chrono::milliseconds(100));
+    });
+    Dlg::CloseHandler close = handler.get_future().get();
+    auto closer = std::async(std::launch::async, [&] {
+        const bool helperRan = HelperChildRuns();
+        close();
+        return helperRan;
+    });
+    ASSERT_EQ(std::future_status::ready, shown.wait_for(std::chrono::minutes(1)));
+    EXPECT_TRUE(closer.get());
+    EXPECT_EQ(Dlg::DialogAnswer::Outcome::Ended, shown.get().outcome);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(nullptr, FindShownWindow());
 }
