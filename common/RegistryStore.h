@@ -6,7 +6,8 @@
 //                  (default ~/.config/jurn/registry); file mode 0600, as it may hold secrets
 //   machine store  $JURN_MACHINE_REGISTRY, else /etc/jurn/registry; file mode 0644
 //
-// A store file is UTF-8 text, one entry per line ("\n"; "\r" before it is ignored):
+// A store file is UTF-8 text (a byte-order mark at its start is ignored), one entry per line ("\n";
+// "\r" before it is ignored; blanks and tabs that indent a line are ignored too):
 //
 //   # a comment (a line whose first character is '#'); blank lines are allowed
 //   [Software\JURN\general]
@@ -19,11 +20,11 @@
 // - In a text value every byte stands for itself, except that a backslash is written "\\" and a
 //   control character "\xHH" (two hexadecimal digits).
 // - Key paths and value names are matched without regard to ASCII letter case, as in the registry;
-//   a key path or a value name appears at most once. Lines do not begin with white space.
+//   a key path or a value name appears at most once.
 //
-// A reader that wants one text value needs only: find the line "[key path]" (ignoring case), then
-// the line starting with "name=sz:" (ignoring case) before the next line that starts with '[', and
-// undo the two escapes in the rest of the line.
+// A reader that wants one text value needs only: skip a byte-order mark and each line's indent,
+// find the line "[key path]" (ignoring case), then the line starting with "name=sz:" (ignoring
+// case) before the next line that starts with '[', and undo the two escapes in the rest of the line.
 //
 // Reads take no lock: a store file is only ever replaced whole (rename), so a reader sees the old
 // or the new file. A write takes an exclusive flock on "<store>.lock", re-reads the file, changes

@@ -99,6 +99,30 @@ TEST(RegistryFile, AcceptsWindowsLineEndsAndUnsignedNumbers) {
     EXPECT_EQ(file.Find("a", "m")->number, 0x80000000u);
 }
 
+TEST(RegistryFile, AcceptsAByteOrderMarkAndIndentedLines) {
+    // As an editor may leave a hand-edited file: a UTF-8 byte-order mark, lines indented with
+    // blanks and tabs. Lines that no change touches are written back as they were.
+    const std::string edited =
+        "\xEF\xBB\xBF# settings\n"
+        "  [Software\\JURN\\general]\n"
+        "\tlanguage=sz:fr\n"
+        "    use_pinpad=dword:0\n"
+        " \t# indented comment\n"
+        "\t\n"
+        "[Software\\JURN\\logging]\n"
+        "  log_level=sz: debug\n";
+    RegistryFile file = Parsed(edited);
+    EXPECT_EQ(file.Find("Software\\JURN\\general", "language")->text, "fr");
+    EXPECT_EQ(file.Find("Software\\JURN\\general", "use_pinpad")->number, 0u);
+    EXPECT_EQ(file.Find("Software\\JURN\\logging", "log_level")->text, " debug");  // the value keeps its blank
+    EXPECT_EQ(file.Serialize(), edited);
+    file.Set("Software\\JURN\\general", "language", RegistryValue::Text("pt"));
+    EXPECT_EQ(Parsed(file.Serialize()).Find("Software\\JURN\\general", "language")->text, "pt");
+    EXPECT_EQ(file.Serialize().substr(0, 14), "\xEF\xBB\xBF# settings\n");
+    // A mark alone on the first line is an empty line.
+    EXPECT_EQ(Parsed("\xEF\xBB\xBF\n[a]\nx=dword:1\n").Find("a", "x")->number, 1u);
+}
+
 TEST(RegistryFile, ReportsEveryKindOfDamageWithItsLine) {
     const struct {
         const char* content;
@@ -119,7 +143,7 @@ TEST(RegistryFile, ReportsEveryKindOfDamageWithItsLine) {
         {"[a]\nx=dword:4294967296\n", "line 2: invalid number"},
         {"[a]\nx=dword:-2147483649\n", "line 2: invalid number"},
         {"[a]\nx=dword:12a\n", "line 2: invalid number"},
-        {"[a]\n  x=sz:1\n", "line 2: a line starts with white space"},
+        {"\xEF\xBB\xBF[a]\nx=sz:1\n\xEF\xBB\xBF[b]\n", "line 3: neither a key, a value nor a comment"},
     };
     for (const auto& c : cases) {
         RegistryFile file;
