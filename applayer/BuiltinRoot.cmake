@@ -22,8 +22,10 @@ if(NOT JURN_BUILTIN_ROOT_DER)
   add_dependencies(jurn-applayer cardsim-images)
 endif()
 
-# The framework's tests read the test PKI's files.
-if(TARGET jurn-applayer-unit-tests)
-  target_compile_definitions(jurn-applayer-unit-tests PRIVATE JURN_TEST_PKI_DIR="${JURN_CARDSIM_IMAGES}/pki")
-  add_dependencies(jurn-applayer-unit-tests cardsim-images)
-endif()
+# The tests read the test PKI's files.
+foreach(tests jurn-applayer-unit-tests jurn-applayer-pcscd-tests)
+  if(TARGET ${tests})
+    target_compile_definitions(${tests} PRIVATE JURN_TEST_PKI_DIR="${JURN_CARDSIM_IMAGES}/pki")
+    add_dependencies(${tests} cardsim-images)
+  endif()
+endforeach()
