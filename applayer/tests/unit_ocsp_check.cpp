@@ -1,15 +1,12 @@
 #include "applayer/CryptoFwk.h"
 
 #include "common/tests/TempFolder.h"
+#include "support/Programs.h"
 #include "support/ProxySandbox.h"
 #include "support/TestPki.h"
 
 #include <gtest/gtest.h>
 #include <openssl/ocsp.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <fcntl.h>
 
 #include <string>
 #include <vector>
@@ -17,29 +14,10 @@
 using namespace Velna;
 using JurnTest::CardFilePath;
 using JurnTest::ReadBytes;
+using JurnTest::RunProgram;
 using JurnTest::TestPkiPath;
 
 namespace {
-
-// Runs a program and returns its exit status (its output goes nowhere).
-int RunProgram(const std::vector<std::string>& arguments) {
-    const pid_t child = fork();
-    if (child == 0) {
-        const int devNull = open("/dev/null", O_WRONLY);
-        dup2(devNull, 1);
-        dup2(devNull, 2);
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
 
 void WriteBytes(const std::string& path, const std::string& bytes) { JurnTest::WriteFileText(path, bytes); }
 

@@ -54,9 +54,13 @@ bool SendAll(int fd, const std::string& data) {
     return true;
 }
 
+HttpHandler Fixed(int status, const std::string& contentType, const std::string& body) {
+    return [response = HttpResponse{status, contentType, body}](const HttpRequest&) { return response; };
+}
+
 }  // namespace
 
-LoopbackHttpServer::LoopbackHttpServer() {
+LoopbackHttpServer::LoopbackHttpServer() : m_others(Fixed(404, "text/plain", "not found")) {
     m_listener = BoundLoopbackSocket(m_port);
     int wake[2];
     if (listen(m_listener, 16) != 0 || pipe2(wake, O_CLOEXEC) != 0) {
@@ -83,13 +87,17 @@ std::string LoopbackHttpServer::Url(const std::string& path) const {
 
 void LoopbackHttpServer::Serve(const std::string& target, int status, const std::string& contentType,
                                const std::string& body) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_responses[target] = Response{status, contentType, body};
+    Handle(target, Fixed(status, contentType, body));
 }
 
 void LoopbackHttpServer::ServeOthers(int status, const std::string& contentType, const std::string& body) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_others = Response{status, contentType, body};
+    m_others = Fixed(status, contentType, body);
+}
+
+void LoopbackHttpServer::Handle(const std::string& target, HttpHandler handler) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_handlers[target] = std::move(handler);
 }
 
 std::vector<HttpRequest> LoopbackHttpServer::WaitForRequests(size_t count) {
@@ -150,18 +158,21 @@ void LoopbackHttpServer::Answer(int connection) {
         request.body.append(buffer, static_cast<size_t>(n));
     }
 
-    // Recorded before the answer goes out, so that a client that has its answer finds its request.
-    Response response;
+    // Recorded before the answer is made, so that a client that has its answer finds its request.
+    HttpHandler handler;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        auto found = m_responses.find(request.target);
-        response = found == m_responses.end() ? m_others : found->second;
+        auto found = m_handlers.find(request.target);
+        handler = found == m_handlers.end() ? m_others : found->second;
         m_requests.push_back(request);
     }
     m_arrived.notify_all();
-    SendAll(connection, "HTTP/1.0 " + std::to_string(response.status) + " " + ReasonOf(response.status) +
-                            "\r\nContent-Type: " + response.contentType + "\r\nContent-Length: " +
-                            std::to_string(response.body.size()) + "\r\nConnection: close\r\n\r\n" + response.body);
+    const HttpResponse response = handler(request);
+    std::string answer = "HTTP/1.0 " + std::to_string(response.status) + " " + ReasonOf(response.status) +
+                         "\r\nContent-Type: " + response.contentType + "\r\n";
+    if (response.withLength)
+        answer += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+    SendAll(connection, answer + "Connection: close\r\n\r\n" + response.body);
 }
 
 RefusingLoopbackPort::RefusingLoopbackPort() : m_fd(BoundLoopbackSocket(m_port)) {}

@@ -4,6 +4,7 @@
 // every request, and lets a test wait for the n-th one. One connection is served at a time; each
 // is closed after its answer.
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -19,6 +20,17 @@ struct HttpRequest {
     std::string body;
 };
 
+struct HttpResponse {
+    int status;
+    std::string contentType;
+    std::string body;
+    // false: no Content-Length; the body ends when the connection closes.
+    bool withLength = true;
+};
+
+// Makes the answer to one request; runs on the server's thread.
+using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;
+
 class LoopbackHttpServer {
 public:
     LoopbackHttpServer();
@@ -33,17 +45,15 @@ public:
     void Serve(const std::string& target, int status, const std::string& contentType, const std::string& body);
     // The answer for every target without one of its own (404 until set).
     void ServeOthers(int status, const std::string& contentType, const std::string& body);
+    // Answers every request for target with what the handler makes of it. A handler that waits
+    // must be let go before the server is destroyed.
+    void Handle(const std::string& target, HttpHandler handler);
 
     // Waits until at least count requests came in and returns them all.
     std::vector<HttpRequest> WaitForRequests(size_t count);
     std::vector<HttpRequest> Requests();
 
 private:
-    struct Response {
-        int status;
-        std::string contentType;
-        std::string body;
-    };
     void Run();
     void Answer(int connection);
 
@@ -53,8 +63,8 @@ private:
     unsigned short m_port = 0;
     std::mutex m_mutex;
     std::condition_variable m_arrived;
-    std::map<std::string, Response> m_responses;
-    Response m_others{404, "text/plain", "not found"};
+    std::map<std::string, HttpHandler> m_handlers;
+    HttpHandler m_others;
     std::vector<HttpRequest> m_requests;
     std::thread m_thread;
 };

@@ -12,6 +12,10 @@ std::string CardFilePath(const std::string& card, const std::string& file) {
     return std::string(JURN_TEST_PKI_DIR) + "/../cards/" + card + "/files/" + file + ".bin";
 }
 
+std::string CardKeyPath(const std::string& card, const std::string& role) {
+    return std::string(JURN_TEST_PKI_DIR) + "/../cards/" + card + "/keys/" + role + ".key.pem";
+}
+
 Velna::CByteArray ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)

@@ -10,6 +10,8 @@ namespace JurnTest {
 std::string TestPkiPath(const std::string& name);
 // <images>/cards/<card>/files/<file>.bin: a card file as the card holds it (certificates padded).
 std::string CardFilePath(const std::string& card, const std::string& file);
+// <images>/cards/<card>/keys/<role>.key.pem: the private key of a card's "auth" or "sign" key.
+std::string CardKeyPath(const std::string& card, const std::string& role);
 Velna::CByteArray ReadBytes(const std::string& path);
 
 }  // namespace JurnTest

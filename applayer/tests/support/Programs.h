@@ -1,0 +1,13 @@
+#pragma once
+// Outside programs for tests (openssl as a responder, a time-stamping authority or a validator).
+#include <string>
+#include <vector>
+
+namespace JurnTest {
+
+// Runs the program (looked up in PATH) with the arguments and returns its exit status, or -1 when
+// it could not be started or did not exit normally. Its standard output and error go into output
+// when given, else nowhere. Safe to call from any thread of the test program.
+int RunProgram(const std::vector<std::string>& arguments, std::string* output = nullptr);
+
+}  // namespace JurnTest
