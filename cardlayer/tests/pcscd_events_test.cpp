@@ -155,7 +155,10 @@ TEST(CardEvents, StoppedThreadEndsAndIsJoined) {
     witness.WaitFor(1);
     context.m_oThreadPool.JoinThread(ulOther);
     size_t count = recorder.Count();
+    // One change at a time: a card that comes and goes between two looks of the witness's thread
+    // changes no presence that it would report.
     bench.Insert(0, "iso-t0");
+    ASSERT_EQ(witness.WaitFor(2).size(), 2u);
     bench.Remove(0);
     ASSERT_EQ(witness.WaitFor(3).size(), 3u);
     EXPECT_EQ(recorder.Count(), count) << "no callback after the join";
