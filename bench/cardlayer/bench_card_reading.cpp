@@ -14,6 +14,7 @@
 #include "control/bench.h"
 
 #include <chrono>
+#include <initializer_list>
 #include <cstdio>
 #include <cstdlib>
 #include <ftw.h>
@@ -63,15 +64,18 @@ CReader& ConnectedReader(CCardLayer& layer, const std::string& pcscName) {
     throw std::runtime_error("no card came up in " + pcscName);
 }
 
-bool IsCachedFile(const std::string& path) {
-    // The national card's rule: the photo, the identity file and the certificate files.
-    static const char* const ends[] = {"EF01", "EF02", "EF08", "EF09", "EF10", "EF11"};
+bool EndsWithOneOf(const std::string& path, std::initializer_list<const char*> ends) {
     for (const char* end : ends) {
         if (path.size() >= 4 && path.compare(path.size() - 4, 4, end) == 0)
             return true;
     }
     return false;
 }
+
+bool IsCertificateFile(const std::string& path) { return EndsWithOneOf(path, {"EF08", "EF09", "EF10", "EF11"}); }
+
+// The national card's rule: the photo, the identity file and the certificate files.
+bool IsCachedFile(const std::string& path) { return EndsWithOneOf(path, {"EF01", "EF02"}) || IsCertificateFile(path); }
 
 // The files of the job, read through the reader.
 std::vector<FileRead> ReadCardFiles(CReader& reader) {
@@ -113,6 +117,15 @@ private:
     std::string m_dir;
 };
 
+// One goal: the figure, the most it may be, and whether it was met (and why not).
+void PrintGoal(const std::string& what, unsigned long figure, unsigned long most, const char* whyMissed) {
+    std::printf("  %-50s %6lu %8s   ", what.c_str(), figure, ("<= " + std::to_string(most)).c_str());
+    if (figure <= most)
+        std::printf("met\n");
+    else
+        std::printf("MISSED by %lu: %s\n", figure - most, whyMissed);
+}
+
 std::string FileId(const std::string& path) { return path.size() >= 4 ? path.substr(path.size() - 4) : path; }
 
 void Report(const std::string& image, unsigned int chip, const std::vector<RunResult>& runs) {
@@ -150,11 +163,20 @@ void Report(const std::string& image, unsigned int chip, const std::vector<RunRe
                     r.tally.readBinaries, jobReads(r, false), jobReads(r, true));
     std::printf("  floor        %6lu %7zu %12lu\n", floorReads + files.size(), files.size(), floorReads);
 
-    const RunResult& cold = runs.front();
-    std::printf("\n  cold READ BINARY for the files at the floor: %s (%lu, floor %lu)\n",
-                jobReads(cold, false) <= floorReads ? "yes" : "no", jobReads(cold, false), floorReads);
-    for (size_t i = 1; i < runs.size(); i++)
-        std::printf("  %s: READ BINARY for the cached files: %lu\n", runs[i].name.c_str(), jobReads(runs[i], true));
+    // Goals: cold, no more READ BINARY than the floor; warm from memory, none for the cached files;
+    // warm from disk, one 16-byte comparison per cached certificate and nothing else.
+    unsigned long cachedCerts = 0;
+    for (const FileRead& f : files)
+        cachedCerts += f.cached && IsCertificateFile(f.path) ? 1 : 0;
+    std::printf("\n  %-50s %6s %8s   %s\n", "goal (READ BINARY for the job's files)", "figure", "goal", "result");
+    PrintGoal("cold: every file, at most the floor", jobReads(runs.front(), false), floorReads,
+              "reads above the floor: chunks shorter than the card's or files read twice");
+    for (size_t i = 1; i < runs.size(); i++) {
+        const bool fromDisk = runs[i].name == "warm disk";
+        PrintGoal(runs[i].name + (fromDisk ? ": cached files, a check per certificate" : ": cached files, none"),
+                  jobReads(runs[i], true), fromDisk ? cachedCerts : 0,
+                  fromDisk ? "cached files read from the card, not only checked" : "cached files read from the card");
+    }
     std::printf("\n");
 }
 

@@ -10,7 +10,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=${JURN_BENCH_BUILD:-$root/build/bench}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJURN_BUILD_TESTS=OFF \
   -DJURN_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j "${JURN_JOBS:-4}" --target jurn-bench-cardlayer cardsim-images
+cmake --build "$build" -j "${JURN_JOBS:-$(nproc)}" --target jurn-bench-cardlayer cardsim-images
 
 images=${JURN_CARDSIM_IMAGES:-$build/cardsim-images}
 if [ $# -eq 0 ]; then

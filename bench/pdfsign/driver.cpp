@@ -1,10 +1,11 @@
-// Signs a 1 MB and a 100 MB PDF with a software key, once with jurn-poppler (the signer program
+// Signs a 1 MiB and a 100 MiB PDF with a software key, once with jurn-poppler (the signer program
 // beside this one) and once with poppler's `pdfsig -add-signature` using an NSS database that holds
-// the same key, and prints wall time and peak memory of each whole run.
-//   jurn-pdfsign-bench [SIZE_MB ...]        (default: 1 100)
-// Goals: time <= 1.0x pdfsig, peak memory <= 3x the file size. For small files the peak is mostly
-// the fixed cost of any run (shared libraries), so the table also shows the growth over a run that
-// signs a 1 kB document.
+// the same key, and prints wall time and peak memory of each whole run, and each goal beside its
+// figure.
+//   jurn-pdfsign-bench [SIZE_MIB ...]        (default: 1 100)
+// Goals: both signatures valid, time <= 1.0x pdfsig, peak memory <= 3x the file size. For small
+// files the peak is mostly the fixed cost of any run (shared libraries), so the growth over a run
+// that signs a 1 kB document is shown too, as the reason when the peak goal is missed.
 #include "pdfsign/tests/support/PdfBuilder.h"
 #include "pdfsign/tests/support/SoftwareSigner.h"
 #include "pdfsign/tests/support/TestFiles.h"
@@ -23,6 +24,17 @@
 using namespace Velna::pdftest;
 
 namespace {
+
+const double TIME_GOAL = 1.0;  // at most this many times pdfsig's time
+const double PEAK_GOAL = 3.0;  // peak memory at most this many times the file size
+
+// One goal: the figure, its limit, and whether it was met (and why not).
+bool printGoal(const char* what, double figure, double limit, const std::string& whyMissed) {
+    const bool met = figure <= limit;
+    std::printf("  %-30s %9.2fx   <= %.2fx   %s%s\n", what, figure, limit,
+                met ? "met" : "MISSED: ", met ? "" : whyMissed.c_str());
+    return met;
+}
 
 struct Run {
     bool ok = false;
@@ -149,20 +161,18 @@ int main(int argc, char** argv) {
     const Run baseline = measure({signerProgram, work.file("key.pem"), work.file("cert.pem"), work.file("baseline.pdf"),
                                   work.file("baseline-signed.pdf")});
     std::printf("baseline: signing a 1 kB document peaks at %.1f MiB\n\n", baseline.peakKiB / 1024.0);
-    std::printf("%-8s %-10s %10s %12s %10s %12s %14s   %s\n", "file", "signer", "time (s)", "peak (MiB)", "vs pdfsig",
-                "peak/file", "growth/file", "goals");
     bool allOk = true;
-    for (int megabytes : sizes) {
-        const std::string input = work.file("in-" + std::to_string(megabytes) + "MB.pdf");
-        if (!makeDocumentApart(input, static_cast<int64_t>(megabytes) * 1024 * 1024)) {
+    for (int mebibytes : sizes) {
+        const std::string input = work.file("in-" + std::to_string(mebibytes) + "MiB.pdf");
+        if (!makeDocumentApart(input, static_cast<int64_t>(mebibytes) * 1024 * 1024)) {
             std::fprintf(stderr, "cannot write %s\n", input.c_str());
             return 1;
         }
         struct stat info {};
         stat(input.c_str(), &info);
         const double fileMiB = static_cast<double>(info.st_size) / (1024.0 * 1024.0);
-        const std::string ours = work.file("jurn-" + std::to_string(megabytes) + ".pdf");
-        const std::string theirs = work.file("pdfsig-" + std::to_string(megabytes) + ".pdf");
+        const std::string ours = work.file("jurn-" + std::to_string(mebibytes) + ".pdf");
+        const std::string theirs = work.file("pdfsig-" + std::to_string(mebibytes) + ".pdf");
 
         const Run jurn = measure({signerProgram, work.file("key.pem"), work.file("cert.pem"), input, ours});
         const Run pdfsig = measure({"/usr/bin/pdfsig", "-nssdir", nss, "-nick", "bench", "-add-signature", "-reason",
@@ -171,16 +181,29 @@ int main(int argc, char** argv) {
         const bool pdfsigValid = pdfsig.ok && validSignature(theirs);
         const double timeRatio = pdfsig.seconds > 0 ? jurn.seconds / pdfsig.seconds : 0;
         const double peakRatio = (jurn.peakKiB / 1024.0) / fileMiB;
-        const bool goals = jurnValid && pdfsigValid && timeRatio <= 1.0 && peakRatio <= 3.0;
+        const double growthRatio = ((jurn.peakKiB - baseline.peakKiB) / 1024.0) / fileMiB;
         allOk = allOk && jurnValid && pdfsigValid;
 
-        char label[32];
-        std::snprintf(label, sizeof label, "%.1f MB", fileMiB);
-        const double growthRatio = ((jurn.peakKiB - baseline.peakKiB) / 1024.0) / fileMiB;
-        std::printf("%-8s %-10s %10.3f %12.1f %9.2fx %11.2fx %13.2fx   %s\n", label, jurnValid ? "jurn" : "jurn FAILED",
-                    jurn.seconds, jurn.peakKiB / 1024.0, timeRatio, peakRatio, growthRatio, goals ? "met" : "MISSED");
-        std::printf("%-8s %-10s %10.3f %12.1f %10s %11.2fx\n", "", pdfsigValid ? "pdfsig" : "pdfsig FAILED",
-                    pdfsig.seconds, pdfsig.peakKiB / 1024.0, "", (pdfsig.peakKiB / 1024.0) / fileMiB);
+        std::printf("%.1f MiB document\n", fileMiB);
+        std::printf("  %-8s %10s %12s   %s\n", "signer", "time (s)", "peak (MiB)", "signature");
+        std::printf("  %-8s %10.3f %12.1f   %s\n", "jurn", jurn.seconds, jurn.peakKiB / 1024.0,
+                    jurnValid ? "valid" : "FAILED");
+        std::printf("  %-8s %10.3f %12.1f   %s\n", "pdfsig", pdfsig.seconds, pdfsig.peakKiB / 1024.0,
+                    pdfsigValid ? "valid" : "FAILED");
+        std::printf("  %-30s %10s   %-8s   %s\n", "goal", "figure", "goal", "result");
+        bool met = jurnValid && pdfsigValid;
+        if (!met)
+            std::printf("  %-30s %10s   %-8s   MISSED: %s\n", "both signatures valid", "no", "yes",
+                        jurnValid ? "pdfsig's signature failed" : "jurn's signature failed or does not verify");
+        char why[160];
+        std::snprintf(why, sizeof why, "jurn took %.3f s, pdfsig %.3f s", jurn.seconds, pdfsig.seconds);
+        met = printGoal("time / pdfsig's time", timeRatio, TIME_GOAL, why) && met;
+        std::snprintf(why, sizeof why, "peak %.1f MiB for a %.1f MiB file; %.1f MiB of it is any run's fixed cost",
+                      jurn.peakKiB / 1024.0, fileMiB, baseline.peakKiB / 1024.0);
+        met = printGoal("peak memory / file size", peakRatio, PEAK_GOAL, why) && met;
+        std::printf("  %-30s %9.2fx   %-8s   %s\n", "growth over a 1 kB run / file", growthRatio, "-",
+                    "(no goal: the peak without the fixed cost)");
+        std::printf("  all goals: %s\n\n", met ? "met" : "MISSED");
     }
     return allOk ? 0 : 1;
 }

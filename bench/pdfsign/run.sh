@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds a release build into build/bench and runs the PDF signing benchmark (1 MB and 100 MB by
-# default; pass other sizes in MB as arguments).
+# Builds a release build into build/bench and runs the PDF signing benchmark (1 MiB and 100 MiB by
+# default; pass other sizes in MiB as arguments).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 "$root/scripts/setup"

@@ -1,4 +1,5 @@
 #include "CardBench.h"
+#include "PcscServiceContext.h"
 
 #include <PCSC/winscard.h>
 
@@ -9,13 +10,20 @@ namespace cardlayer_test {
 
 namespace {
 
-const DWORD PRESENCE_TIMEOUT_MS = 10000;
+const DWORD PRESENCE_TIMEOUT_MS = 30000;  // a bound for a loaded machine; the wait ends at the event
+
+// A query that reports the reader's state whatever it is.
+SCARD_READERSTATE UnawareState(const std::string& reader) {
+    SCARD_READERSTATE state = SCARD_READERSTATE();
+    state.szReader = reader.c_str();
+    state.dwCurrentState = SCARD_STATE_UNAWARE;
+    return state;
+}
 
 // The service's reader list, read without the card layer.
 std::vector<std::string> ListedReaders() {
-    SCARDCONTEXT hContext = 0;
-    if (SCardEstablishContext(SCARD_SCOPE_USER, nullptr, nullptr, &hContext) != SCARD_S_SUCCESS)
-        throw std::runtime_error("no PC/SC service");
+    CPcscContext context;
+    SCARDCONTEXT hContext = context.Get();
     DWORD dwLen = 0;
     std::vector<std::string> names;
     if (SCardListReaders(hContext, nullptr, nullptr, &dwLen) == SCARD_S_SUCCESS) {
@@ -27,7 +35,6 @@ std::vector<std::string> ListedReaders() {
             }
         }
     }
-    SCardReleaseContext(hContext);
     return names;
 }
 
@@ -113,12 +120,9 @@ std::vector<std::string> CardBench::Commands(size_t i) {
 void CardBench::ClearLog(size_t i) { Control(i).clearLog(); }
 
 void CardBench::WaitPresence(const std::string& reader, bool present) {
-    SCARDCONTEXT hContext = 0;
-    if (SCardEstablishContext(SCARD_SCOPE_USER, nullptr, nullptr, &hContext) != SCARD_S_SUCCESS)
-        throw std::runtime_error("no PC/SC service");
-    SCARD_READERSTATE state = SCARD_READERSTATE();
-    state.szReader = reader.c_str();
-    state.dwCurrentState = SCARD_STATE_UNAWARE;
+    CPcscContext context;
+    SCARDCONTEXT hContext = context.Get();
+    SCARD_READERSTATE state = UnawareState(reader);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(PRESENCE_TIMEOUT_MS);
     bool reached = false;
     while (!reached && std::chrono::steady_clock::now() < deadline) {
@@ -128,9 +132,16 @@ void CardBench::WaitPresence(const std::string& reader, bool present) {
         reached = ((state.dwEventState & SCARD_STATE_PRESENT) != 0) == present;
         state.dwCurrentState = state.dwEventState & ~SCARD_STATE_CHANGED;
     }
-    SCardReleaseContext(hContext);
     if (!reached)
         throw std::runtime_error("reader " + reader + " did not become " + (present ? "full" : "empty"));
+}
+
+unsigned long CardBench::EventState(const std::string& reader) {
+    CPcscContext context;
+    SCARD_READERSTATE state = UnawareState(reader);
+    if (SCardGetStatusChange(context.Get(), 0, &state, 1) != SCARD_S_SUCCESS)
+        throw std::runtime_error("no state for reader " + reader);
+    return state.dwEventState;
 }
 
 }  // namespace cardlayer_test

@@ -36,6 +36,8 @@ public:
     std::vector<std::string> AllReaderNames();
     // Waits until the service shows the reader with or without a card.
     void WaitPresence(const std::string& reader, bool present);
+    // The reader's event state as the service reports it now (SCardGetStatusChange).
+    unsigned long EventState(const std::string& reader);
 
     static std::string ImagePath(const std::string& image);
 

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cwchar>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -37,6 +38,8 @@ public:
     // Answers of the next AskPin/AskPins calls, and choices of the next BadPin calls, in order.
     std::deque<tAnswer> answers;
     std::deque<DlgRet> badPinChoices;
+    // Runs inside the next AskPin call, before it answers: what happens while the user types.
+    std::function<void()> whileAsking;
 
     std::vector<tCall> Calls() {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -55,6 +58,11 @@ public:
     DlgRet AskPin(DlgPinOperation operation, DlgPinUsage usage, const wchar_t* pinName, DlgPinInfo, wchar_t* pin,
                   uint32_t pinLength, void*) override {
         Record({"AskPin", operation, usage, pinName ? pinName : L"", 0});
+        if (whileAsking) {
+            std::function<void()> action = std::move(whileAsking);
+            whileAsking = nullptr;
+            action();
+        }
         tAnswer answer = Next();
         if (answer.ret == DLG_OK)
             Copy(answer.pin1, pin, pinLength);

@@ -132,7 +132,13 @@ TEST_F(CardCache, CorruptOrTruncatedDiskCopyIsReadAgain) {
     }
 }
 
-TEST_F(CardCache, DerTailPolicyChecksTheCard) {
+// The same cache paths under each transmission protocol of the card.
+class CardCacheEachProtocol : public CardCache, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override { bench.Insert(0, GetParam()); }
+};
+
+TEST_P(CardCacheEachProtocol, DerTailPolicyChecksTheCard) {
     CByteArray cert;
     {
         auto card = NewCard();
@@ -151,7 +157,7 @@ TEST_F(CardCache, DerTailPolicyChecksTheCard) {
     EXPECT_EQ(*rb, expected);
 }
 
-TEST_F(CardCache, CardPulledDuringAReadLeavesNoEntry) {
+TEST_P(CardCacheEachProtocol, CardPulledDuringAReadLeavesNoEntry) {
     auto card = NewCard();
     // The card goes while the second chunk is read.
     bench.Control(0).fault("00B00080", "remove");
@@ -159,12 +165,11 @@ TEST_F(CardCache, CardPulledDuringAReadLeavesNoEntry) {
     EXPECT_EQ(access(DiskFile(DATA_FILE).c_str(), F_OK), -1) << "no disk copy";
     EXPECT_EQ(card->GetLockCount(), 0u);
 
-    // pcscd learns of the removal and of the new insertion on its own time: wait for both, or the
-    // new connection could reach the card pcscd still thinks is gone.
-    bench.WaitPresence(bench.Reader(0), false);
+    // The reinsert returns once pcscd has seen the card leave and come back.
     bench.Control(0).reinsert();
-    bench.WaitPresence(bench.Reader(0), true);
     auto again = NewCard();
     EXPECT_EQ(again->ReadFile(DATA_FILE).Size(), 300u);
     EXPECT_EQ(ReadBinaryCount(bench.Commands(0)), 3u) << "read from the card, nothing was cached";
 }
+
+INSTANTIATE_TEST_SUITE_P(T0AndT1, CardCacheEachProtocol, ::testing::Values("iso-t0", "iso-t1"));

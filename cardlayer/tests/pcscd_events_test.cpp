@@ -13,7 +13,7 @@ using namespace cardlayer_test;
 
 namespace {
 
-const auto EVENT_TIMEOUT = std::chrono::seconds(10);
+const auto EVENT_TIMEOUT = std::chrono::seconds(30);  // a bound for a loaded machine; waits end at the event
 
 // Records what the callback of one registration receives.
 class Recorder {
@@ -112,7 +112,10 @@ TEST(CardEvents, InsertAndRemoveReachEachReadersCallback) {
     EXPECT_FALSE(Present(b[1]));
     EXPECT_GT(Counter(b[1]), Counter(b[0]));
     EXPECT_TRUE(first.AllResultsZero());
-    EXPECT_LE(a[2], 0xFFFFFFFFUL) << "a 32-bit state word";
+    // The whole word is the service's event state: its counter in the high 16 bits, its flags below
+    // (all but the changed bit, which the card layer sets itself).
+    EXPECT_EQ(a[2] & ~PCSC_STATE_CHANGED, bench.EventState(bench.Reader(0)) & ~PCSC_STATE_CHANGED);
+    EXPECT_EQ(b[1] & ~PCSC_STATE_CHANGED, bench.EventState(bench.Reader(1)) & ~PCSC_STATE_CHANGED);
 }
 
 TEST(CardEvents, ThreadsOfOneCardLayerStopWithItOnly) {
@@ -147,10 +150,17 @@ TEST(CardEvents, StoppedThreadEndsAndIsJoined) {
     unsigned long ulOther = Watch(context, bench.Reader(0), recorder);
     EXPECT_GT(ulOther, ulHandle) << "handles are never reused";
     recorder.WaitFor(2);
+    Recorder witness;  // a registration that stays: it shows when the joined one would have been told
+    Watch(context, bench.Reader(0), witness);
+    witness.WaitFor(1);
     context.m_oThreadPool.JoinThread(ulOther);
     size_t count = recorder.Count();
+    // One change at a time: a card that comes and goes between two looks of the witness's thread
+    // changes no presence that it would report.
     bench.Insert(0, "iso-t0");
+    ASSERT_EQ(witness.WaitFor(2).size(), 2u);
     bench.Remove(0);
+    ASSERT_EQ(witness.WaitFor(3).size(), 3u);
     EXPECT_EQ(recorder.Count(), count) << "no callback after the join";
 }
 
@@ -165,8 +175,16 @@ TEST(CardEvents, FinishThreadsStopsEveryThread) {
     context.m_oThreadPool.FinishThreads();
     EXPECT_EQ(context.m_oThreadPool.ThreadCount(), 0u);
     size_t c0 = r0.Count(), c1 = r1.Count();
+    CContext other;  // its registrations show when the finished ones would have been told
+    Recorder w0, w1;
+    Watch(other, bench.Reader(0), w0);
+    Watch(other, bench.Reader(1), w1);
+    w0.WaitFor(1);
+    w1.WaitFor(1);
     bench.Insert(0, "iso-t0");
     bench.Insert(1, "iso-t0");
+    ASSERT_EQ(w0.WaitFor(2).size(), 2u);
+    ASSERT_EQ(w1.WaitFor(2).size(), 2u);
     EXPECT_EQ(r0.Count(), c0);
     EXPECT_EQ(r1.Count(), c1);
 
@@ -193,6 +211,10 @@ TEST(CardEvents, CallbackMayStopItsOwnRegistration) {
     ASSERT_EQ(context.m_oThreadPool.NewThread(bench.Reader(0), &Recorder::Callback, ulHandle, &recorder).Start(), 0);
     recorder.WaitFor(1);
     EXPECT_TRUE(WaitStopped(context.m_oThreadPool, ulHandle));
+    Recorder witness;
+    Watch(context, bench.Reader(0), witness);
+    witness.WaitFor(1);
     bench.Insert(0, "iso-t0");
+    ASSERT_EQ(witness.WaitFor(2).size(), 2u);
     EXPECT_EQ(recorder.Count(), 1u);
 }

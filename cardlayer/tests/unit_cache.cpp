@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,14 +97,32 @@ TEST(CacheFolder, LinkedFolderTurnsTheDiskCacheOff) {
     EXPECT_FALSE(LookUp(NAME).found);
 }
 
-TEST(CacheFolder, NoHomeAtAllTurnsTheDiskCacheOff) {
+TEST(CacheFolder, RelativeDataHomeFallsBackToTheHomeFolder) {
     TempDataHome home;
     setenv("XDG_DATA_HOME", "relative/not/allowed", 1);
-    setenv("HOME", "", 1);
-    // The password database still knows a home folder; only when it does not is there no cache.
-    std::string dir = CCache::GetCacheDir(false);
-    EXPECT_TRUE(dir.empty() || dir[0] == '/') << dir;
-    EXPECT_EQ(dir.find("relative"), std::string::npos);
+    setenv("HOME", home.Root().c_str(), 1);
+    EXPECT_EQ(CCache::GetCacheDir(false), home.Root() + "/.local/share/.jurn-ng");
+}
+
+TEST(CacheFolder, NoHomeAtAllTurnsTheDiskCacheOff) {
+    // No usable variable and a user the password database does not know: only root can become one.
+    const uid_t stranger = 54321;
+    if (geteuid() != 0 || getpwuid(stranger) != nullptr)
+        GTEST_SKIP() << "needs root and a user id without a password entry";
+    TempDataHome home;
+    pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        setenv("XDG_DATA_HOME", "relative/not/allowed", 1);
+        setenv("HOME", "", 1);
+        if (setresuid(stranger, stranger, stranger) != 0)
+            _exit(2);
+        _exit(CCache::GetCacheDir(false).empty() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a cache folder was found; 2: could not change user";
 }
 
 TEST(CacheName, SerialUnderscorePathBin) {

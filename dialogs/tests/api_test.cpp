@@ -13,12 +13,24 @@
 #include "common/Util.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/helperlocation.h"
+#include "dialogs/pinpadprompts.h"
 
 using namespace Velna;
 
 namespace {
 
 const DlgPinInfo kDigits{4, 8, PIN_FLAG_DIGITS};
+
+// Starts and ends showing a prompt in the process's prompt table, as a window would be shown for
+// it: the handle it got (the wanted one when that was an open reservation).
+uint32_t ShownHandle(uint32_t wanted) {
+    Dlg::PinpadPrompts& prompts = Dlg::PinpadPrompts::Instance();
+    std::shared_ptr<Dlg::PinpadPrompts::Finished> finished;
+    uint32_t handle = 0;
+    EXPECT_TRUE(prompts.BeginShowing(wanted, handle, finished)) << "closed before it was shown";
+    prompts.Ended(handle, finished);
+    return handle;
+}
 
 void NoDisplay() {
     unsetenv("DISPLAY");
@@ -77,17 +89,26 @@ TEST(DialogFunctions, WithoutADisplayDialogsAnswerAsWindowsThatCannotBeCreated) 
     EXPECT_STREQ(L"untouched", pin);
     EXPECT_STREQ(L"untouched", pin2);
 
-    // The prompt counts as closed at once; a later close of its handle finds nothing.
+    // The prompt counts as closed at once: its handle is forgotten, and closing it finds nothing.
     uint32_t handle = 0;
     EXPECT_EQ(DLG_OK, DlgDisplayPinpadInfo(DLG_PIN_OP_VERIFY, L"reader", DLG_PIN_AUTH, L"", nullptr, &handle, nullptr));
     EXPECT_NE(0u, handle);
     DlgClosePinpadInfo(handle);
     DlgClosePinpadInfo(handle);
+    EXPECT_NE(handle, ShownHandle(handle)) << "an ended prompt's handle is no reservation";
 }
 
 TEST(DialogFunctions, ClosingUnknownPromptsDoesNothing) {
+    const uint32_t open = DlgReservePinpadInfo();
+    ASSERT_NE(0u, open);
     DlgClosePinpadInfo(0);
     DlgClosePinpadInfo(0xFFFFFFFFu);
+    DlgClosePinpadInfo(open + 1);  // not issued yet
+    EXPECT_EQ(open, ShownHandle(open)) << "the reservation is still open";
+    const uint32_t next = DlgReservePinpadInfo();
+    EXPECT_EQ(open + 1, next);
+    EXPECT_EQ(next, ShownHandle(next)) << "an early close of a handle nobody had is not kept for it";
+
     // A reservation that is closed and then shown ends at once, without a window.
     NoDisplay();
     setenv("QT_QPA_PLATFORM", "offscreen", 1);  // a window shown here would never end

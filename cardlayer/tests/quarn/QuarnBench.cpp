@@ -1,5 +1,7 @@
 #include "QuarnBench.h"
 
+#include "../PcscServiceContext.h"
+
 #include <PCSC/winscard.h>
 
 #include <chrono>
@@ -12,10 +14,11 @@
 namespace quarn_test {
 
 using namespace Velna;
+using cardlayer_test::CPcscContext;
 
 namespace {
 
-const DWORD PRESENCE_TIMEOUT_MS = 10000;
+const DWORD PRESENCE_TIMEOUT_MS = 30000;  // a bound for a loaded machine; the wait ends at the event
 
 std::string ImagesDir() {
     const char* dir = std::getenv("JURN_CARDSIM_IMAGES");
@@ -23,21 +26,6 @@ std::string ImagesDir() {
         throw std::runtime_error("JURN_CARDSIM_IMAGES is not set");
     return dir;
 }
-
-class CPcscContext {
-public:
-    CPcscContext() {
-        if (SCardEstablishContext(SCARD_SCOPE_USER, nullptr, nullptr, &m_hContext) != SCARD_S_SUCCESS)
-            throw std::runtime_error("no PC/SC service");
-    }
-    ~CPcscContext() { SCardReleaseContext(m_hContext); }
-    CPcscContext(const CPcscContext&) = delete;
-    CPcscContext& operator=(const CPcscContext&) = delete;
-    SCARDCONTEXT Get() const { return m_hContext; }
-
-private:
-    SCARDCONTEXT m_hContext = 0;
-};
 
 }  // namespace
 

@@ -1,9 +1,11 @@
 // The national card's files through the reader: every file byte for byte on each profile, the
 // READ BINARY chunks of each chip version, answers shorter than a chunk, the card-file cache, a
-// file that needs a PIN, and a card pulled during a read.
+// file that needs a PIN, a card pulled during a read and a lost communication.
 #include "QuarnBench.h"
 
 #include "cardlayer/Cache.h"
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -32,6 +34,9 @@ bool CacheFileExists(const std::string& serial, const std::string& path) {
     return stat(file.c_str(), &st) == 0;
 }
 
+// READ BINARY chunk of a chip version.
+unsigned long Chunk(const tProfile& profile) { return profile.chip == 0 ? 256 : 231; }
+
 class Files : public QuarnCardTest, public ::testing::WithParamInterface<tProfile> {};
 
 TEST_P(Files, EveryFileMatchesTheCardImage) {
@@ -59,7 +64,7 @@ TEST_P(Files, ChunksOfEachChipVersion) {
 
     std::vector<std::string> commands = Bench().Commands("Reader A");
     // Chip version 0 asks for 256 bytes (Le 00), chip version 1 for its 231 bytes at once.
-    unsigned long chunk = profile.chip == 0 ? 256 : 231;
+    unsigned long chunk = Chunk(profile);
     std::string le = profile.chip == 0 ? "00" : "E7";
     size_t reads = CountPrefix(commands, "00B0");
     EXPECT_EQ(reads, (expected.Size() + chunk - 1) / chunk);
@@ -76,6 +81,73 @@ TEST_P(Files, ChunksOfEachChipVersion) {
     Bench().Control("Reader A").clearLog();
     EXPECT_TRUE(reader.ReadFile(SOD, 100, 16).Equals(expected.GetBytes(100, 16)));
     EXPECT_EQ(CountPrefix(Bench().Commands("Reader A"), "00B00064"), 1U);
+}
+
+// The card leaves at the photo's third chunk: nothing of the photo is kept, and once the card is
+// back the photo is read whole from the card.
+TEST_P(Files, CardPulledDuringAReadLeavesNoCacheEntry) {
+    const tProfile& profile = GetParam();
+    CReader& reader = Insert(profile.card);
+    std::string serial = reader.GetSerialNr();
+    char third[9];
+    snprintf(third, sizeof(third), "00B0%04lX", 2 * Chunk(profile));
+    Bench().Control("Reader A").fault(third, "remove");
+    ExpectError(VELNA_ERR_NO_CARD, [&] { reader.ReadFile(PHOTO); });
+    Bench().WaitEmpty("Reader A");
+    EXPECT_EQ(reader.Status(), CARD_REMOVED);
+    EXPECT_FALSE(CacheFileExists(serial, PHOTO));
+
+    Bench().Reinsert("Reader A");
+    ASSERT_EQ(reader.Status(), CARD_INSERTED);
+    Bench().Control("Reader A").clearLog();
+    EXPECT_TRUE(reader.ReadFile(PHOTO).Equals(CardFile(profile.card, PHOTO)));
+    EXPECT_EQ(CountPrefix(Bench().Commands("Reader A"), "00B0"), (13000 + Chunk(profile) - 1) / Chunk(profile));
+}
+
+// A certificate's copy on disk is trusted after one comparison with the card: its last 16 bytes as
+// the DER length gives them.
+TEST_P(Files, CertificateCopyIsCheckedAgainstTheDerTail) {
+    const tProfile& profile = GetParam();
+    CReader& reader = Insert(profile.card);
+    CByteArray cert = reader.ReadFile(AUTH_CERT);
+    ASSERT_TRUE(cert.Equals(CardFile(profile.card, AUTH_CERT)));
+    ASSERT_EQ(cert.GetByte(0), 0x30);
+    ASSERT_EQ(cert.GetByte(1), 0x82);
+    const unsigned long derEnd = cert.GetByte(2) * 256UL + cert.GetByte(3) + 4;
+
+    m_layer.reset();  // another process: only the disk copy is left
+    m_layer = NewCardLayer();
+    CReader& again = Reader();
+    ASSERT_EQ(again.Status(), CARD_INSERTED);
+    Bench().Control("Reader A").clearLog();
+    EXPECT_TRUE(again.ReadFile(AUTH_CERT).Equals(cert));
+    std::vector<std::string> commands = Bench().Commands("Reader A");
+    ASSERT_EQ(CountPrefix(commands, "00B0"), 1U) << "the comparison only";
+    char tail[13];
+    snprintf(tail, sizeof(tail), "00B0%04lX10", derEnd - 16);
+    EXPECT_EQ(CountPrefix(commands, tail), 1U) << tail;
+}
+
+// A lost communication is recovered: the card is reset, the applet selected again (which makes the
+// MF current), and the lost command sent once more. The lost command here is the first step of the
+// file's selection, which starts from the MF, so the read goes on as if nothing had happened.
+TEST_P(Files, LostCommunicationIsRecovered) {
+    const tProfile& profile = GetParam();
+    CReader& reader = Insert(profile.card);
+    // Chip version 0 selects step by step from the MF, chip version 1 by the path from the MF.
+    const std::string select = profile.chip == 0 ? "00A4000C023F00" : "00A40904045F00EF04";
+    Bench().Control("Reader A").fault(select, "comm-error");
+    EXPECT_TRUE(reader.ReadFile(SOD).Equals(CardFile(profile.card, SOD)));
+    EXPECT_EQ(CountPrefix(Bench().Control("Reader A").log(), "reset "), 1U) << "one reset";
+    std::vector<std::string> commands = Bench().Commands("Reader A");
+    const auto lost = std::find(commands.begin(), commands.end(), select);
+    ASSERT_NE(lost, commands.end());
+    const auto retried = std::find(lost + 1, commands.end(), select);
+    ASSERT_NE(retried, commands.end()) << "the lost command sent again";
+    EXPECT_TRUE(retried - lost > 1 &&
+                std::all_of(lost + 1, retried, [](const std::string& c) { return c.compare(0, 8, "00A40400") == 0; }))
+        << "between them only the applet's selection";
+    EXPECT_EQ(reader.Status(), CARD_STILL_PRESENT) << "the same card, still connected";
 }
 
 INSTANTIATE_TEST_SUITE_P(EachProfile, Files, ::testing::ValuesIn(NationalProfiles()), ProfileName);
@@ -116,9 +188,7 @@ TEST_F(QuarnCardTest, IdentityAndPhotoAreReadOnceThenServedFromTheCache) {
     EXPECT_TRUE(reader.ReadFile(PHOTO).Equals(photo));
     EXPECT_TRUE(Bench().Commands("Reader A").empty());
 
-    // Another card layer (another process) finds them on disk; a certificate's copy is trusted
-    // after one 16-byte comparison with the card.
-    CByteArray cert = reader.ReadFile(AUTH_CERT);
+    // Another card layer (another process) finds them on disk.
     m_layer.reset();
     m_layer = NewCardLayer();
     CReader& again = Reader();
@@ -127,10 +197,6 @@ TEST_F(QuarnCardTest, IdentityAndPhotoAreReadOnceThenServedFromTheCache) {
     EXPECT_TRUE(again.ReadFile(IDENTITY).Equals(identity));
     EXPECT_TRUE(again.ReadFile(PHOTO).Equals(photo));
     EXPECT_EQ(CountPrefix(Bench().Commands("Reader A"), "00B0"), 0U);
-    EXPECT_TRUE(again.ReadFile(AUTH_CERT).Equals(cert));
-    std::vector<std::string> commands = Bench().Commands("Reader A");
-    ASSERT_EQ(CountPrefix(commands, "00B0"), 1U);
-    EXPECT_EQ(commands.back().substr(commands.back().size() - 2), "10");
 }
 
 TEST_F(QuarnCardTest, FileThatNeedsAPinTheCardDoesNotNameIsRefused) {
@@ -140,27 +206,6 @@ TEST_F(QuarnCardTest, FileThatNeedsAPinTheCardDoesNotNameIsRefused) {
     unsigned long tries = 0;
     ASSERT_TRUE(reader.PinCmd(PIN_OP_VERIFY, reader.GetPinByID(0x81), AUTH_PIN, "", tries));
     EXPECT_TRUE(reader.ReadFile(FINGERPRINTS).Equals(CardFile("chip0-vob", FINGERPRINTS)));
-}
-
-TEST_F(QuarnCardTest, CardPulledDuringAReadLeavesNoCacheEntry) {
-    for (const char* card : {"chip0-vob", "chip1-vob"}) {
-        SCOPED_TRACE(card);
-        CReader& reader = Insert(card);
-        std::string serial = reader.GetSerialNr();
-        // The card goes at the photo's third chunk.
-        Bench().Control("Reader A").fault(std::string(card) == "chip0-vob" ? "00B00200" : "00B001CE", "remove");
-        ExpectError(VELNA_ERR_NO_CARD, [&] { reader.ReadFile(PHOTO); });
-        Bench().WaitEmpty("Reader A");
-        EXPECT_EQ(reader.Status(), CARD_REMOVED);
-        EXPECT_FALSE(CacheFileExists(serial, PHOTO));
-
-        // Put back, the card is read again from the card, whole.
-        Bench().Reinsert("Reader A");
-        ASSERT_EQ(reader.Status(), CARD_INSERTED);
-        Bench().Control("Reader A").clearLog();
-        EXPECT_TRUE(reader.ReadFile(PHOTO).Equals(CardFile(card, PHOTO)));
-        EXPECT_GT(CountPrefix(Bench().Commands("Reader A"), "00B0"), 50U);
-    }
 }
 
 TEST_F(QuarnCardTest, RootCaPublicKey) {

@@ -187,6 +187,69 @@ TEST_F(QuarnCardTest, PinPadNotUsedForAPinTheCallerGives) {
     EXPECT_TRUE(HasCommand(Bench().Commands("PinPad B"), "0020008208"));
 }
 
+// The PIN requests a PIN-pad reader received: the input of each control request but the feature
+// list.
+std::vector<std::string> PinpadRequests(cardsim::ControlClient& control) {
+    std::vector<std::string> inputs;
+    for (const std::string& line : control.log()) {
+        // "control <code> <input> <outcome>"
+        if (line.compare(0, 8, "control ") != 0 || line.compare(8, 8, "42000D48") == 0)
+            continue;
+        const size_t input = line.find(' ', 8) + 1;
+        inputs.push_back(line.substr(input, line.find(' ', input) - input));
+    }
+    return inputs;
+}
+
+// Chip version 1 unblocks in two steps, both on the keypad: the PUK is verified on its own, then the
+// reset carries the new PIN alone, typed and confirmed.
+TEST_F(QuarnCardTest, Chip1UnblocksOnThePinPad) {
+    CReader& reader = Insert("chip1-vob", "PinPad B");
+    ASSERT_TRUE(reader.IsPinpadReader());
+    CScriptedPinDialogs dialogs;
+    cardsim::ControlClient& control = Bench().Control("PinPad B");
+    tPin auth = reader.GetPinByID(0x81);
+    unsigned long tries = 3;
+    while (tries > 0)
+        ASSERT_FALSE(reader.PinCmd(PIN_OP_VERIFY, auth, "0000", "", tries, false));
+    control.clearLog();
+
+    control.keypad({AUTH_PUK, "3690", "3690"});
+    EXPECT_TRUE(reader.unlockPIN(auth, nullptr, nullptr, nullptr, tries, UNLOCK_FLAG_NEW_PIN));
+    std::vector<std::string> requests = PinpadRequests(control);
+    ASSERT_EQ(requests.size(), 2U);
+    // The PIN_VERIFY_STRUCTURE's APDU (after its 19 bytes) and the PIN_MODIFY_STRUCTURE's (after 24).
+    EXPECT_EQ(requests[0].substr(38, 10), "0020008308") << "the PUK, reference 83";
+    EXPECT_EQ(requests[1].substr(18, 2), "01") << "the new PIN and its confirmation only";
+    EXPECT_EQ(requests[1].substr(48, 10), "002C028108") << "the reset with the new PIN";
+    EXPECT_TRUE(dialogs.Calls().size() >= 2U);
+    for (const auto& call : dialogs.Calls())
+        EXPECT_EQ(call.function, "Pinpad") << "nothing asked outside the PIN pad";
+    EXPECT_EQ(dialogs.PromptsOpen(), 0U);
+    EXPECT_EQ(reader.PinStatus(auth), 3UL);
+    EXPECT_TRUE(reader.PinCmd(PIN_OP_VERIFY, auth, "3690", "", tries, false));
+}
+
+// A reader that refuses the request with 6B 80: a PIN-pad error, not a wrong PIN; no try is used
+// and the prompt is closed.
+TEST_F(QuarnCardTest, PinPadRefusalIsAPinPadError) {
+    CReader& reader = Insert("chip1-kal", "PinPad B");
+    CScriptedPinDialogs dialogs;
+    cardsim::ControlClient& control = Bench().Control("PinPad B");
+    tPin auth = reader.GetPinByID(0x81);
+    unsigned long tries = 0;
+    control.keypad({AUTH_PIN});
+    control.fault("0020008108", "answer 6B80");
+    ExpectError(VELNA_PINPAD_ERR, [&] { reader.PinCmd(PIN_OP_VERIFY, auth, "", "", tries); });
+    EXPECT_EQ(dialogs.PromptsShown(), 1U);
+    EXPECT_EQ(dialogs.PromptsOpen(), 0U);
+    for (const auto& call : dialogs.Calls())
+        EXPECT_NE(call.function, "BadPin");
+    EXPECT_EQ(reader.PinStatus(auth), 3UL);
+    control.keypad({AUTH_PIN});
+    EXPECT_TRUE(reader.PinCmd(PIN_OP_VERIFY, auth, "", "", tries));
+}
+
 // Activation: the activation code (reference 85) of chip version 1 cards.
 class Activation : public QuarnCardTest {
 protected:

@@ -166,6 +166,36 @@ TEST_F(QuarnCardTest, SignatureWithThePinTypedOnThePinPad) {
     EXPECT_EQ(dialogs.PromptsOpen(), 0U);
 }
 
+// Without single sign-on the PIN of a signature is asked while a second thread keeps the card's
+// session alive. The card leaves while the user types: the thread ends, the signature fails as the
+// card being gone (the PIN reaches no card), and once the card is back the next signature works.
+TEST_F(QuarnCardTest, CardPulledWhileThePinForASignatureIsTyped) {
+    for (const char* card : {"chip0-vob", "chip1-kal"}) {
+        SCOPED_TRACE(card);
+        CReader& reader = Insert(card);
+        CScriptedPinDialogs dialogs;
+        tPrivKey key = reader.GetPrivKeyByID(SIGN_KEY_ID);
+        const CByteArray hash = Digest("SHA256", MESSAGE);
+        dialogs.whileAsking = [&] { Bench().Control("Reader A").remove(); };
+        dialogs.answers = {{DLG_OK, SIGN_PIN, ""}};
+        ExpectError(VELNA_ERR_NO_CARD, [&] { reader.Sign(key, SIGN_SHA256_RSA_PKCS, hash); });
+        ASSERT_EQ(dialogs.Calls().size(), 1U);
+        EXPECT_EQ(dialogs.Calls()[0].usage, DLG_PIN_SIGN);
+        EXPECT_EQ(reader.Status(), CARD_REMOVED);
+        for (const std::string& command : Bench().Commands("Reader A"))
+            EXPECT_NE(command.compare(0, 8, "00200082"), 0) << "the PIN reached the card: " << command;
+
+        Bench().Reinsert("Reader A");
+        ASSERT_EQ(reader.Status(), CARD_INSERTED);
+        EXPECT_EQ(reader.PinStatus(reader.GetPinByID(0x82)), 3UL) << "no try used";
+        dialogs.answers = {{DLG_OK, SIGN_PIN, ""}};
+        tCert cert = reader.GetCertByID(SIGN_KEY_ID);
+        PkeyPtr publicKey = PublicKeyOf(reader.ReadFile(cert.csPath));
+        EXPECT_TRUE(Verifies(publicKey.get(), "SHA256", MESSAGE, reader.Sign(key, SIGN_SHA256_RSA_PKCS, hash)));
+        EXPECT_EQ(dialogs.Calls().size(), 2U);
+    }
+}
+
 TEST_F(QuarnCardTest, CardPulledDuringASignature) {
     for (const char* card : {"chip0-vob", "chip1-kal"}) {
         SCOPED_TRACE(card);

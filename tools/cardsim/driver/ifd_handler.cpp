@@ -300,7 +300,7 @@ CARDSIM_EXPORT RESPONSECODE IFDHICCPresence(DWORD Lun) {
         auto reader = readerAt(Lun);
         if (!reader)
             return IFD_COMMUNICATION_ERROR;
-        return reader->present() ? IFD_ICC_PRESENT : IFD_ICC_NOT_PRESENT;
+        return reader->poll() ? IFD_ICC_PRESENT : IFD_ICC_NOT_PRESENT;
     } catch (...) {
         return IFD_COMMUNICATION_ERROR;
     }

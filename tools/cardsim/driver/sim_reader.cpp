@@ -56,6 +56,20 @@ bool SimReader::present() {
     return card_ != nullptr;
 }
 
+bool SimReader::poll() {
+    Lock lock(mutex_);
+    if (std::this_thread::get_id() == eventThread_)
+        eventsPolled_ = events_;
+    return card_ != nullptr;
+}
+
+bool SimReader::waitUntilPcscdSaw(Lock& lock) {
+    // Generous: a loaded machine may keep pcscd's event thread from running for a while; a
+    // healthy pcscd polls within milliseconds of the wake-up.
+    constexpr auto kLimit = std::chrono::seconds(120);
+    return changed_.wait_for(lock, kLimit, [this] { return eventsHandled_ == events_ || shutdown_; }) && !shutdown_;
+}
+
 std::optional<Bytes> SimReader::powerUp(bool warm) {
     Lock lock(mutex_);
     if (!card_)
@@ -101,6 +115,11 @@ std::optional<Protocol> SimReader::protocol() {
 
 void SimReader::waitForEvent(std::chrono::milliseconds timeout) {
     Lock lock(mutex_);
+    eventThread_ = std::this_thread::get_id();
+    if (eventsHandled_ != eventsPolled_) {
+        eventsHandled_ = eventsPolled_;
+        changed_.notify_all();
+    }
     changed_.wait_for(lock, timeout, [this] { return events_ != eventsSeen_ || waitInterrupted_ || shutdown_; });
     eventsSeen_ = events_;
     waitInterrupted_ = false;

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "driver/pinpad.h"
@@ -32,6 +33,10 @@ public:
 
     // --- pcscd side ---------------------------------------------------------------------------
     bool present();
+    // present() as pcscd's presence poll (IFDHICCPresence) asks it: the reader's event thread
+    // polls, acts on what it saw, then waits in waitForEvent; that tells when pcscd has taken in a
+    // change.
+    bool poll();
     // Power-up or warm reset; the ATR, or nullopt without a card.
     std::optional<Bytes> powerUp(bool warm);
     void powerDown();
@@ -71,6 +76,11 @@ private:
     std::optional<KeyEntry> nextKey(Lock& lock, std::chrono::steady_clock::time_point deadline, bool& cardGone);
     void insertLocked(std::unique_ptr<Card> card, const std::string& label);
     void removeLocked();
+    // Waits until pcscd's event thread has polled the reader since its last insertion or removal
+    // and finished acting on it (a card powered up, clients told). Without it a control request
+    // could return before pcscd knew: pcsc-lite marks a reader empty on its own when a command
+    // finds no card, and a card put back before its event thread looked again would go unnoticed.
+    bool waitUntilPcscdSaw(Lock& lock);
     void log(std::string entry);
 
     std::string doInsert(Lock& lock, const std::string& path);
@@ -87,8 +97,11 @@ private:
     std::unique_ptr<Card> removed_;  // the card last taken out, for "reinsert"
     std::string cardLabel_;
     bool powered_ = false;
-    std::uint64_t events_ = 0;      // counts insertions and removals
-    std::uint64_t eventsSeen_ = 0;  // what the event thread was last woken for
+    std::uint64_t events_ = 0;         // counts insertions and removals
+    std::uint64_t eventsSeen_ = 0;     // what the event thread was last woken for
+    std::thread::id eventThread_;      // the thread that waits in waitForEvent: pcscd's event thread
+    std::uint64_t eventsPolled_ = 0;   // events_ at the event thread's last poll
+    std::uint64_t eventsHandled_ = 0;  // eventsPolled_ when the event thread went back to waiting
     bool waitInterrupted_ = false;
     bool shutdown_ = false;
     std::deque<Fault> faults_;

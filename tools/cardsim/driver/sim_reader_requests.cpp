@@ -36,6 +36,8 @@ unsigned parseUnsigned(const std::string& text, const char* what) {
 
 const char* protocolName(Protocol p) { return p == Protocol::T0 ? "T=0" : "T=1"; }
 
+const char* const kNotPolled = "error pcscd's event thread has not polled the reader since the card changed\n";
+
 }  // namespace
 
 std::string SimReader::handleRequest(const std::string& line) {
@@ -54,23 +56,28 @@ std::string SimReader::handleRequest(const std::string& line) {
             auto card = std::make_unique<Card>(CardImage::load(path));
             std::string label = card->image().label.empty() ? path : card->image().label;
             Lock lock(mutex_);
+            if (!waitUntilPcscdSaw(lock))
+                return kNotPolled;
             if (card_)
                 return "error a card is in the reader; remove it first\n";
             insertLocked(std::move(card), label);
-            return "ok\n";
+            return waitUntilPcscdSaw(lock) ? "ok\n" : kNotPolled;
         }
         Lock lock(mutex_);
         if (shutdown_)
             return "error the reader is closing\n";
         if (command == "status" && w.size() == 1)
             return doStatus();
+        // A card change returns once pcscd has seen it (and the one before it).
         if (command == "reinsert" && w.size() == 1) {
+            if (!waitUntilPcscdSaw(lock))
+                return kNotPolled;
             if (card_)
                 return "error a card is in the reader; remove it first\n";
             if (!removed_)
                 return "error no card was removed from this reader\n";
             insertLocked(std::move(removed_), cardLabel_);
-            return "ok\n";
+            return waitUntilPcscdSaw(lock) ? "ok\n" : kNotPolled;
         }
         if (command == "reset" && w.size() == 1) {
             removeLocked();
@@ -79,13 +86,15 @@ std::string SimReader::handleRequest(const std::string& line) {
             faults_.clear();
             pinpad_ = config_.pinpad;
             log_.clear();
-            return "ok\n";
+            return waitUntilPcscdSaw(lock) ? "ok\n" : kNotPolled;
         }
         if (command == "remove" && w.size() == 1) {
+            if (!waitUntilPcscdSaw(lock))
+                return kNotPolled;
             if (!card_)
                 return "error no card in the reader\n";
             removeLocked();
-            return "ok\n";
+            return waitUntilPcscdSaw(lock) ? "ok\n" : kNotPolled;
         }
         if (command == "keypad")
             return doKeypad(w);

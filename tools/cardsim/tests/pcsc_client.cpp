@@ -96,8 +96,7 @@ void CardConnection::disconnect(DWORD disposition) {
 
 void BenchTest::SetUp() {
     bench_.reset();
-    // The reset empties the readers at once, but pcscd learns of it on its own time: a card inserted
-    // before pcscd has seen the old one leave could be taken for the old one and then vanish.
+    // The reset returns once pcscd has seen the readers empty; this checks that it did.
     for (std::size_t i = 0; i < bench_.readers().size(); ++i)
         if (!waitForPresence(context_, pcscName(i), false, std::chrono::seconds(5)))
             throw std::runtime_error("pcscd still sees a card in " + pcscName(i));

@@ -55,6 +55,50 @@ TEST_F(Readers, InsertionAndRemovalWakeAWaitingClient) {
     EXPECT_FALSE(state.dwEventState & SCARD_STATE_PRESENT);
 }
 
+// The reader's state as pcscd reports it at this moment, without waiting for a change.
+DWORD stateNow(const PcscContext& context, const std::string& reader, DWORD* atrLength = nullptr) {
+    SCARD_READERSTATE state{};
+    state.szReader = reader.c_str();
+    state.dwCurrentState = SCARD_STATE_UNAWARE;
+    const LONG rv = SCardGetStatusChange(context.get(), 0, &state, 1);
+    if (rv != SCARD_S_SUCCESS)
+        throw PcscError("SCardGetStatusChange", rv);
+    if (atrLength)
+        *atrLength = state.cbAtr;
+    return state.dwEventState;
+}
+
+// insert, remove and reinsert return once pcscd has taken the change in, so a client asking right
+// after sees it; also a card put back at once after a command found it gone (pcsc-lite then marks
+// the reader empty by itself, before its event thread has looked), many times over.
+TEST_F(Readers, CardChangesReturnOncePcscdHasSeenThem) {
+    const std::string name = pcscName(0);
+    DWORD atrLength = 0;
+    control(0).insert(cardPath("iso-test-card.json"));
+    EXPECT_TRUE(stateNow(context(), name, &atrLength) & SCARD_STATE_PRESENT);
+    EXPECT_GT(atrLength, 0U) << "powered up";
+    control(0).remove();
+    EXPECT_TRUE(stateNow(context(), name) & SCARD_STATE_EMPTY);
+    control(0).reinsert();
+    EXPECT_TRUE(stateNow(context(), name, &atrLength) & SCARD_STATE_PRESENT);
+    EXPECT_GT(atrLength, 0U);
+
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        {
+            CardConnection card(context(), name);
+            control(0).fault("*", "remove");
+            Bytes answer;
+            ASSERT_NE(card.tryTransmit(fromHex("00A4000C023F00"), answer), SCARD_S_SUCCESS);
+        }
+        control(0).reinsert();
+        ASSERT_TRUE(stateNow(context(), name, &atrLength) & SCARD_STATE_PRESENT);
+        ASSERT_GT(atrLength, 0U) << "pcscd powered the card up again";
+        CardConnection card(context(), name);
+        ASSERT_EQ(card.transmit("00A4000C023F00"), fromHex("9000"));
+    }
+}
+
 TEST_F(Readers, EveryReaderHoldsACardOfItsOwn) {
     const std::size_t count = bench().readers().size();
     for (std::size_t i = 0; i < count; ++i)
