@@ -453,6 +453,9 @@ int main(int argc, char** argv) {
         }
         if (!g_live.empty() || g_badFrees != 0)
             status = 3;  // something the minidriver allocated for the provider was never freed
+        for (auto& [address, size] : g_live)
+            std::free(address);
+        g_live.clear();
     }
     dlclose(library);
     return status;

@@ -22,9 +22,7 @@ TEST_P(MinidriverContext, EachProfileIsRecognisedAndItsContextFreed) {
     for (const Case& c : {Case{"chip0-vob", "VOB", "Gemalto"}, Case{"chip0-kal", "KAL", "Gemalto"},
                           Case{"chip1-vob", "VOB", "Idemia"}, Case{"chip1-kal", "KAL", "Idemia"}}) {
         SCOPED_TRACE(c.image);
-        if (c.image != std::string("chip0-vob"))
-            control(0).remove();
-        ASSERT_TRUE(cardsim::test::waitForPresence(context(), pcscName(0), false, std::chrono::seconds(5)));
+        ejectCard();
         auto harness = openCard(c.image);
         EXPECT_NE(logText().find(std::string("Torlanda eID card Detected - ") + c.kind), std::string::npos);
         EXPECT_NE(logText().find(std::string("Chip manufacturer: ") + c.chip), std::string::npos);

@@ -60,6 +60,15 @@ std::unique_ptr<Harness> MinidriverTest::openCard(const std::string& image) {
     return harness;
 }
 
+void MinidriverTest::ejectCard() {
+    std::string status;
+    control(0).request("status", &status);
+    if (status.find("card=present") == std::string::npos)
+        return;
+    control(0).remove();
+    ASSERT_TRUE(cardsim::test::waitForPresence(context(), pcscName(0), false, std::chrono::seconds(5)));
+}
+
 std::vector<std::string> MinidriverTest::cardCommands() {
     std::vector<std::string> out;
     for (const std::string& line : logOf(0, "apdu"))

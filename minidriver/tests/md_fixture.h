@@ -39,6 +39,8 @@ protected:
     // Inserts a generated card into the plain reader, starts a harness, connects and acquires a
     // context; fails the test when any step does not succeed.
     std::unique_ptr<Harness> openCard(const std::string& image);
+    // Takes the card out of the plain reader (when one is in) and waits until pcscd saw it go.
+    void ejectCard();
     // The card's commands that the reader saw since the last call (hex command and answer).
     std::vector<std::string> cardCommands();
 
