@@ -140,7 +140,9 @@ struct Request {
         auto it = options.find(name);
         return it == options.end() ? fallback : it->second;
     }
-    bool none(const std::string& what) const { return ("," + text("no", "") + ",").find("," + what + ",") != std::string::npos; }
+    bool none(const std::string& what) const {
+        return ("," + text("no", "") + ",").find("," + what + ",") != std::string::npos;
+    }
 };
 
 Request parse(const std::string& line) {
@@ -238,7 +240,8 @@ std::string Provider::containerInfo(const Request& r, bool asProperty) {
             return rc(code);
     }
     std::string out = rc(code) + " version=" + std::to_string(info.dwVersion) +
-                      " reserved=" + std::to_string(info.dwReserved) + " sig=" + hex(info.pbSigPublicKey, info.cbSigPublicKey) +
+                      " reserved=" + std::to_string(info.dwReserved) +
+                      " sig=" + hex(info.pbSigPublicKey, info.cbSigPublicKey) +
                       " keyex=" + std::to_string(info.cbKeyExPublicKey) + (info.pbKeyExPublicKey ? "set" : "null");
     if (asProperty)
         out += " len=" + std::to_string(length);
@@ -270,8 +273,8 @@ std::string Provider::sign(const Request& r) {
                                                       : 0x80;
     }
     PCARD_DATA target = cd(r);
-    PFN_CARD_SIGN_DATA fn = target && data_.pfnCardSignData ? data_.pfnCardSignData
-                                                            : symbol<PFN_CARD_SIGN_DATA>("CardSignData");
+    PFN_CARD_SIGN_DATA fn =
+        target && data_.pfnCardSignData ? data_.pfnCardSignData : symbol<PFN_CARD_SIGN_DATA>("CardSignData");
     DWORD code = fn(target, &info);
     std::string out = rc(code) + " len=" + std::to_string(info.cbSignedData) +
                       " sig=" + hex(info.pbSignedData, code == 0 ? info.cbSignedData : 0);
@@ -286,7 +289,8 @@ std::string Provider::handle(const Request& r) {
         std::string error;
         if (!pcsc_.connect(r.word(1), error))
             return "error " + error;
-        return "rc=0x00000000 protocol=" + std::string(pcsc_.t0() ? "T0" : "T1") + " atr=" + hex(pcsc_.atr().data(), pcsc_.atr().size());
+        return "rc=0x00000000 protocol=" + std::string(pcsc_.t0() ? "T0" : "T1") +
+               " atr=" + hex(pcsc_.atr().data(), pcsc_.atr().size());
     }
     if (command == "disconnect") {
         pcsc_.disconnect(r.word(1) == "reset");
@@ -310,9 +314,11 @@ std::string Provider::handle(const Request& r) {
     }
     if (command == "caps") {
         CARD_CAPABILITIES caps{r.number("version", 1), 7, 7};
-        DWORD code = symbol<PFN_CARD_QUERY_CAPABILITIES>("CardQueryCapabilities")(cd(r), r.none("caps") ? nullptr : &caps);
+        DWORD code =
+            symbol<PFN_CARD_QUERY_CAPABILITIES>("CardQueryCapabilities")(cd(r), r.none("caps") ? nullptr : &caps);
         return rc(code) + " version=" + std::to_string(caps.dwVersion) +
-               " compression=" + std::to_string(caps.fCertificateCompression) + " keygen=" + std::to_string(caps.fKeyGen);
+               " compression=" + std::to_string(caps.fCertificateCompression) +
+               " keygen=" + std::to_string(caps.fKeyGen);
     }
     if (command == "getprop") {
         std::u16string name = wide(r.word(1));
@@ -339,7 +345,7 @@ std::string Provider::handle(const Request& r) {
         LPSTR names = nullptr;
         DWORD length = 0;
         DWORD code = symbol<PFN_CARD_ENUM_FILES>("CardEnumFiles")(cd(r), dirOf(r.word(1)), &names, &length,
-                                                                   r.number("flags", 0));
+                                                                  r.number("flags", 0));
         std::string out = rc(code) + " len=" + std::to_string(length) +
                           " data=" + hex(reinterpret_cast<std::uint8_t*>(names), code == 0 ? length : 0);
         cspFree(names);
@@ -357,7 +363,7 @@ std::string Provider::handle(const Request& r) {
         DWORD length = 0;
         file_ = r.word(2);
         DWORD code = symbol<PFN_CARD_READ_FILE>("CardReadFile")(cd(r), dirOf(r.word(1)), file_.data(),
-                                                                 r.number("flags", 0), &data, &length);
+                                                                r.number("flags", 0), &data, &length);
         std::string out = rc(code) + " len=" + std::to_string(length) + " data=" + hex(data, code == 0 ? length : 0) +
                           " out=" + (data ? "set" : "null");
         cspFree(data);
@@ -366,16 +372,18 @@ std::string Provider::handle(const Request& r) {
     if (command == "freespace") {
         CARD_FREE_SPACE_INFO info{r.number("version", 1), 9, 9, 9};
         DWORD code = symbol<PFN_CARD_QUERY_FREE_SPACE>("CardQueryFreeSpace")(cd(r), r.number("flags", 0), &info);
-        return rc(code) + " version=" + std::to_string(info.dwVersion) + " bytes=" + std::to_string(info.dwBytesAvailable) +
-               " available=" + std::to_string(info.dwKeyContainersAvailable) + " max=" + std::to_string(info.dwMaxKeyContainers);
+        return rc(code) + " version=" + std::to_string(info.dwVersion) +
+               " bytes=" + std::to_string(info.dwBytesAvailable) +
+               " available=" + std::to_string(info.dwKeyContainersAvailable) +
+               " max=" + std::to_string(info.dwMaxKeyContainers);
     }
     if (command == "keysizes") {
         CARD_KEY_SIZES sizes{r.number("version", 1), 0, 0, 0, 9};
         DWORD code = symbol<PFN_CARD_QUERY_KEY_SIZES>("CardQueryKeySizes")(
             cd(r), static_cast<DWORD>(std::stoul(r.word(1))), r.number("flags", 0), &sizes);
-        return rc(code) + " version=" + std::to_string(sizes.dwVersion) + " sizes=" + std::to_string(sizes.dwMinimumBitlen) +
-               "," + std::to_string(sizes.dwDefaultBitlen) + "," + std::to_string(sizes.dwMaximumBitlen) + "," +
-               std::to_string(sizes.dwIncrementalBitlen);
+        return rc(code) + " version=" + std::to_string(sizes.dwVersion) +
+               " sizes=" + std::to_string(sizes.dwMinimumBitlen) + "," + std::to_string(sizes.dwDefaultBitlen) + "," +
+               std::to_string(sizes.dwMaximumBitlen) + "," + std::to_string(sizes.dwIncrementalBitlen);
     }
     if (command == "containerinfo")
         return containerInfo(r, false);
@@ -387,8 +395,8 @@ std::string Provider::handle(const Request& r) {
         DWORD tries = 0xFFFFFFFF;
         DWORD code = symbol<PFN_CARD_AUTHENTICATE_PIN>("CardAuthenticatePin")(
             cd(r), r.word(1) == "null" ? nullptr : user.data(),
-            r.word(2) == "-" ? nullptr : reinterpret_cast<PBYTE>(pin.data()), r.number("len", static_cast<DWORD>(pin.size())),
-            r.has("notries") ? nullptr : &tries);
+            r.word(2) == "-" ? nullptr : reinterpret_cast<PBYTE>(pin.data()),
+            r.number("len", static_cast<DWORD>(pin.size())), r.has("notries") ? nullptr : &tries);
         return rc(code) + " tries=" + (tries == 0xFFFFFFFF ? std::string("none") : std::to_string(tries));
     }
     if (command == "authex") {
@@ -398,7 +406,8 @@ std::string Provider::handle(const Request& r) {
         DWORD sessionLength = 0;
         const bool withSession = r.has("session");
         DWORD code = symbol<PFN_CARD_AUTHENTICATE_EX>("CardAuthenticateEx")(
-            cd(r), static_cast<PIN_ID>(std::stoul(r.word(1), nullptr, 0)), static_cast<DWORD>(std::stoul(r.word(2), nullptr, 0)),
+            cd(r), static_cast<PIN_ID>(std::stoul(r.word(1), nullptr, 0)),
+            static_cast<DWORD>(std::stoul(r.word(2), nullptr, 0)),
             r.word(3) == "-" ? nullptr : reinterpret_cast<PBYTE>(pin.data()), static_cast<DWORD>(pin.size()),
             withSession ? &session : nullptr, withSession ? &sessionLength : nullptr, &tries);
         cspFree(session);
@@ -409,8 +418,8 @@ std::string Provider::handle(const Request& r) {
     if (command == "refused") {
         // Every refused entry point takes the record first; the rest are never looked at, so the
         // call passes zeros for them.
-        using Any = DWORD (*)(PCARD_DATA, std::uintptr_t, std::uintptr_t, std::uintptr_t, std::uintptr_t, std::uintptr_t,
-                              std::uintptr_t, std::uintptr_t, std::uintptr_t, std::uintptr_t);
+        using Any = DWORD (*)(PCARD_DATA, std::uintptr_t, std::uintptr_t, std::uintptr_t, std::uintptr_t,
+                              std::uintptr_t, std::uintptr_t, std::uintptr_t, std::uintptr_t, std::uintptr_t);
         auto fn = symbol<Any>(r.word(1).c_str());
         if (!fn)
             return "error no export " + r.word(1);

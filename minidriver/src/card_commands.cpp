@@ -123,8 +123,8 @@ DWORD transmitApdu(md::CARD_DATA* cardData, const Bytes& command, std::size_t ro
     VendorContext* vendor = vendorOf(cardData);
     Bytes buffer(room + 2);
     std::size_t length = buffer.size();
-    DWORD rc = pcsc::transmit(cardData->hScard, vendor->pioSendPci, command.data(), command.size(), buffer.data(),
-                              length);
+    DWORD rc =
+        pcsc::transmit(cardData->hScard, vendor->pioSendPci, command.data(), command.size(), buffer.data(), length);
     answer = Answer{};
     if (rc != 0)
         return rc;
@@ -173,8 +173,8 @@ void delayAndRecover(md::CARD_DATA* cardData, std::uint8_t sw1, std::uint8_t sw2
             }
             vendorOf(cardData)->pioSendPci = pcsc::sendPci(protocol);
             if ((rc = pcsc::beginTransaction(cardData->hScard)) != 0) {
-                logTrace(LOG_DEBUG, "QuarnDelayAndRecover", "  [%d] SCardBeginTransaction errorcode: [0x%02X]",
-                         attempt, rc);
+                logTrace(LOG_DEBUG, "QuarnDelayAndRecover", "  [%d] SCardBeginTransaction errorcode: [0x%02X]", attempt,
+                         rc);
                 continue;
             }
             if ((rc = selectApplet(cardData, false)) != 0) {
@@ -389,9 +389,10 @@ DWORD readPrKDF(md::CARD_DATA* cardData, md::PBYTE* data, md::DWORD* length) {
     std::size_t got = 0;
     DWORD rc = readFile(cardData, 0, toRead, content.data(), got);
     if (rc != 0) {
-        logTrace(LOG_ERROR, tag, idemia(cardData) ? "QuarnReadFile errorcode: [0x%02X]"
-                                                  : "Error reading PrkDF file. Error code: [0x%02X]",
-                 rc);
+        logTrace(
+            LOG_ERROR, tag,
+            idemia(cardData) ? "QuarnReadFile errorcode: [0x%02X]" : "Error reading PrkDF file. Error code: [0x%02X]",
+            rc);
         return rc;
     }
     logTrace(LOG_DEBUG, tag, "out_len returned is %d", static_cast<int>(got));
@@ -478,16 +479,22 @@ DWORD signHash(md::CARD_DATA* cardData, int container, const std::uint8_t* hash,
                  static_cast<int>(hashLength));
         return md::SCARD_E_INVALID_PARAMETER;
     }
-    logTrace(LOG_INFO, tag, chip1 ? "SignDataIdemia called with input data len: %d"
-                                  : "QuarnSignDataGemsafe called with input data len: %d",
-             static_cast<int>(hashLength));
+    logTrace(
+        LOG_INFO, tag,
+        chip1 ? "SignDataIdemia called with input data len: %d" : "QuarnSignDataGemsafe called with input data len: %d",
+        static_cast<int>(hashLength));
     DWORD rc = manageSecurityEnvironment(cardData, container, hashLength);
     if (rc != 0)
         return rc;
 
     Answer answer;
     if (!chip1) {
-        Bytes psoHash = {0x00, 0x2A, 0x90, 0xA0, static_cast<std::uint8_t>(hashLength + 2), 0x90,
+        Bytes psoHash = {0x00,
+                         0x2A,
+                         0x90,
+                         0xA0,
+                         static_cast<std::uint8_t>(hashLength + 2),
+                         0x90,
                          static_cast<std::uint8_t>(hashLength)};
         psoHash.insert(psoHash.end(), hash, hash + hashLength);
         rc = transmitApdu(cardData, psoHash, kLongAnswer, answer);
@@ -520,12 +527,11 @@ DWORD signHash(md::CARD_DATA* cardData, int container, const std::uint8_t* hash,
         return md::SCARD_E_UNEXPECTED;
     }
     // Collected in a buffer of the signature's length; nothing beyond it is taken.
-    Bytes collected(answer.data.begin(), answer.data.begin() + static_cast<std::ptrdiff_t>(
-                                                                   std::min(answer.data.size(), length)));
+    Bytes collected(answer.data.begin(),
+                    answer.data.begin() + static_cast<std::ptrdiff_t>(std::min(answer.data.size(), length)));
     if (answer.sw1 == 0x61 && collected.size() < length) {
         if (chip1)
-            logTrace(LOG_DEBUG, tag,
-                     "GET RESPONSE command is needed, going to fetch the remaining signature bytes: %d",
+            logTrace(LOG_DEBUG, tag, "GET RESPONSE command is needed, going to fetch the remaining signature bytes: %d",
                      answer.sw2);
         rc = transmitApdu(cardData, {0x00, 0xC0, 0x00, 0x00, answer.sw2}, kLongAnswer, answer);
         if (rc != 0) {

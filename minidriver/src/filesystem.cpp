@@ -200,8 +200,8 @@ DWORD readContainerMap(PCARD_DATA cd, PBYTE* ppbData, PDWORD pcbData) {
         std::string name = std::string(prefixes[i]) + hex;
         for (std::size_t c = 0; c < name.size() && c < 39; ++c)
             records[i].wszGuid[c] = static_cast<WCHAR>(static_cast<unsigned char>(name[c]));
-        records[i].bFlags = i == 0 ? CONTAINER_MAP_VALID_CONTAINER | CONTAINER_MAP_DEFAULT_CONTAINER
-                                   : CONTAINER_MAP_VALID_CONTAINER;
+        records[i].bFlags =
+            i == 0 ? CONTAINER_MAP_VALID_CONTAINER | CONTAINER_MAP_DEFAULT_CONTAINER : CONTAINER_MAP_VALID_CONTAINER;
         records[i].wSigKeySizeBits = bits;
         records[i].wKeyExchangeKeySizeBits = 0;
     }

@@ -19,9 +19,9 @@ namespace {
 
 constexpr const char* kLoggingKey = "Software\\JURN\\Logging";
 constexpr const char* kGeneralKey = "Software\\JURN\\general";
-constexpr std::size_t kSettingMax = 4800;   // longest value read from the store
-constexpr std::size_t kFolderMax = 4799;    // longest folder taken from "log_dirname"
-constexpr std::size_t kMessageMax = 2048;   // a longer message is cut
+constexpr std::size_t kSettingMax = 4800;  // longest value read from the store
+constexpr std::size_t kFolderMax = 4799;   // longest folder taken from "log_dirname"
+constexpr std::size_t kMessageMax = 2048;  // a longer message is cut
 constexpr std::size_t kProgramMax = 512;
 
 // Written only while the library is being loaded, read by every thread afterwards.
@@ -128,7 +128,7 @@ void logTrace(int kind, const char* tag, const char* format, ...) {
     va_end(args);
 
     std::time_t now = std::time(nullptr);
-    std::tm local {};
+    std::tm local{};
     localtime_r(&now, &local);
     char stamp[64];
     std::snprintf(stamp, sizeof(stamp), "%02d/%02d/%04d - %02d:%02d:%02d", local.tm_mday, local.tm_mon + 1,

@@ -244,8 +244,7 @@ constexpr char kSetListPins[] = "CardSetListPins", kListPins[] = "CP_CARD_LIST_P
 constexpr char kSetAuthState[] = "CardSetAuthenticatedState", kAuthState[] = "CP_CARD_AUTHENTICATED_STATE";
 constexpr char kSetStrengthVerify[] = "CardSetPinStrengthVerify", kStrengthVerify[] = "CP_CARD_PIN_STRENGTH_VERIFY";
 constexpr char kSetStrengthChange[] = "CardSetPinStrengthChange", kStrengthChange[] = "CP_CARD_PIN_STRENGTH_CHANGE";
-constexpr char kSetStrengthUnblock[] = "CardSetPinStrengthUnblock",
-               kStrengthUnblock[] = "CP_CARD_PIN_STRENGTH_UNBLOCK";
+constexpr char kSetStrengthUnblock[] = "CardSetPinStrengthUnblock", kStrengthUnblock[] = "CP_CARD_PIN_STRENGTH_UNBLOCK";
 
 struct Property {
     LPCWSTR name;

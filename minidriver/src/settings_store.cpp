@@ -60,8 +60,7 @@ bool unescape(const std::string& raw, std::string& out) {
         if (i + 1 < raw.size() && raw[i + 1] == '\\') {
             out += '\\';
             i += 1;
-        } else if (i + 3 < raw.size() && raw[i + 1] == 'x' && hexDigit(raw[i + 2]) >= 0 &&
-                   hexDigit(raw[i + 3]) >= 0) {
+        } else if (i + 3 < raw.size() && raw[i + 1] == 'x' && hexDigit(raw[i + 2]) >= 0 && hexDigit(raw[i + 3]) >= 0) {
             out += static_cast<char>(hexDigit(raw[i + 2]) * 16 + hexDigit(raw[i + 3]));
             i += 3;
         } else {

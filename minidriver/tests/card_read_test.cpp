@@ -152,8 +152,9 @@ TEST_P(MinidriverCardRead, CardAnswersThatDoNotFitFailCleanly) {
                 ASSERT_TRUE(harness->call("getprop Card+Serial+Number size=16").ok());
             }
             // The certificate file is selected with its folder on chip 1, on its own on chip 0.
-            const std::string match =
-                !c.match.empty() ? c.match : image == std::string("chip0-kal") ? "00A4000C025F00" : "00A4090C045F00EF09";
+            const std::string match = !c.match.empty()                    ? c.match
+                                      : image == std::string("chip0-kal") ? "00A4000C025F00"
+                                                                          : "00A4090C045F00EF09";
             control(0).fault(match, c.action);
             Reply r = harness->call(c.request);
             EXPECT_EQ(r.rc(), c.rc) << r.line;
@@ -169,8 +170,8 @@ TEST_P(MinidriverCardRead, CardAnswersThatDoNotFitFailCleanly) {
 TEST_P(MinidriverCardRead, EveryAllocationFailureFreesWhatWasTaken) {
     auto harness = openCard("chip1-vob");
     ASSERT_TRUE(harness->call("getprop Card+Serial+Number size=16").ok());
-    for (const char* request : {"read mscp ksc00", "read mscp cmapfile", "read mscp msroots", "read - cardid",
-                                "enum mscp"}) {
+    for (const char* request :
+         {"read mscp ksc00", "read mscp cmapfile", "read mscp msroots", "read - cardid", "enum mscp"}) {
         for (int n = 0; n < 3; ++n) {
             SCOPED_TRACE(std::string(request) + " failing allocation " + std::to_string(n));
             harness->call("failalloc " + std::to_string(n));

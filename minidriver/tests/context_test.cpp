@@ -121,11 +121,11 @@ TEST_P(MinidriverContext, CapabilitiesAndRefusedEntryPoints) {
     EXPECT_EQ(harness->call("caps no=caps").rc(), kInvalidParameter);
 
     for (const char* name :
-         {"CardAuthenticateChallenge", "CardGetChallenge", "CardGetChallengeEx", "CardChangeAuthenticator",
-          "CardChangeAuthenticatorEx", "CardUnblockPin", "CardDeauthenticate", "CardDeauthenticateEx",
-          "CardCreateContainer", "CardDeleteContainer", "CardSetContainerProperty", "CardRSADecrypt",
-          "CardConstructDHAgreement", "CardDeriveKey", "CardDestroyDHAgreement", "CardCreateDirectory",
-          "CardDeleteDirectory", "CardCreateFile", "CardDeleteFile", "CardWriteFile"}) {
+         {"CardAuthenticateChallenge", "CardGetChallenge",    "CardGetChallengeEx",       "CardChangeAuthenticator",
+          "CardChangeAuthenticatorEx", "CardUnblockPin",      "CardDeauthenticate",       "CardDeauthenticateEx",
+          "CardCreateContainer",       "CardDeleteContainer", "CardSetContainerProperty", "CardRSADecrypt",
+          "CardConstructDHAgreement",  "CardDeriveKey",       "CardDestroyDHAgreement",   "CardCreateDirectory",
+          "CardDeleteDirectory",       "CardCreateFile",      "CardDeleteFile",           "CardWriteFile"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(harness->call(std::string("refused ") + name).rc(), kUnsupported);
     }

@@ -330,8 +330,8 @@ using PFN_CARD_DERIVE_KEY = DWORD (*)(PCARD_DATA, CARD_DERIVE_KEY*);
 using PFN_CARD_DESTROY_DH_AGREEMENT = DWORD (*)(PCARD_DATA, BYTE, DWORD);
 using PFN_CARD_GET_CHALLENGE_EX = DWORD (*)(PCARD_DATA, PIN_ID, PBYTE*, PDWORD, DWORD);
 using PFN_CARD_AUTHENTICATE_EX = DWORD (*)(PCARD_DATA, PIN_ID, DWORD, PBYTE, DWORD, PBYTE*, PDWORD, PDWORD);
-using PFN_CARD_CHANGE_AUTHENTICATOR_EX = DWORD (*)(PCARD_DATA, DWORD, PIN_ID, PBYTE, DWORD, PIN_ID, PBYTE, DWORD,
-                                                   DWORD, PDWORD);
+using PFN_CARD_CHANGE_AUTHENTICATOR_EX = DWORD (*)(PCARD_DATA, DWORD, PIN_ID, PBYTE, DWORD, PIN_ID, PBYTE, DWORD, DWORD,
+                                                   PDWORD);
 using PFN_CARD_DEAUTHENTICATE_EX = DWORD (*)(PCARD_DATA, PIN_SET, DWORD);
 using PFN_CARD_GET_CONTAINER_PROPERTY = DWORD (*)(PCARD_DATA, BYTE, LPCWSTR, PBYTE, DWORD, PDWORD, DWORD);
 using PFN_CARD_SET_CONTAINER_PROPERTY = DWORD (*)(PCARD_DATA, BYTE, LPCWSTR, PBYTE, DWORD, DWORD);
@@ -486,7 +486,8 @@ static_assert(offsetof(CARD_DATA, pbAtr) == cardDataSlot(1) && offsetof(CARD_DAT
               offsetof(CARD_DATA, pfnCardDeriveKey) == cardDataSlot(41) &&
               offsetof(CARD_DATA, pfnCardGetChallengeEx) == cardDataSlot(44) &&
               offsetof(CARD_DATA, pfnCardSetProperty) == cardDataSlot(51));
-static_assert(offsetof(CARD_DATA, hScard) == ptrSized(104, 52) && offsetof(CARD_DATA, pfnCardSignData) == ptrSized(304, 152));
+static_assert(offsetof(CARD_DATA, hScard) == ptrSized(104, 52) &&
+              offsetof(CARD_DATA, pfnCardSignData) == ptrSized(304, 152));
 static_assert(sizeof(CARD_DATA) == ptrSized(416, 208));
 
 }  // namespace md
@@ -519,18 +520,17 @@ md::DWORD CardCreateDirectory(md::PCARD_DATA pCardData, md::LPSTR pszDirectoryNa
 md::DWORD CardDeleteDirectory(md::PCARD_DATA pCardData, md::LPSTR pszDirectoryName);
 md::DWORD CardCreateFile(md::PCARD_DATA pCardData, md::LPSTR pszDirectoryName, md::LPSTR pszFileName,
                          md::DWORD cbInitialCreationSize, md::CARD_FILE_ACCESS_CONDITION AccessCondition);
-md::DWORD CardReadFile(md::PCARD_DATA pCardData, md::LPSTR pszDirectoryName, md::LPSTR pszFileName,
-                       md::DWORD dwFlags, md::PBYTE* ppbData, md::PDWORD pcbData);
-md::DWORD CardWriteFile(md::PCARD_DATA pCardData, md::LPSTR pszDirectoryName, md::LPSTR pszFileName,
-                        md::DWORD dwFlags, md::PBYTE pbData, md::DWORD cbData);
+md::DWORD CardReadFile(md::PCARD_DATA pCardData, md::LPSTR pszDirectoryName, md::LPSTR pszFileName, md::DWORD dwFlags,
+                       md::PBYTE* ppbData, md::PDWORD pcbData);
+md::DWORD CardWriteFile(md::PCARD_DATA pCardData, md::LPSTR pszDirectoryName, md::LPSTR pszFileName, md::DWORD dwFlags,
+                        md::PBYTE pbData, md::DWORD cbData);
 md::DWORD CardDeleteFile(md::PCARD_DATA pCardData, md::LPSTR pszDirectoryName, md::LPSTR pszFileName,
                          md::DWORD dwFlags);
 md::DWORD CardEnumFiles(md::PCARD_DATA pCardData, md::LPSTR pszDirectoryName, md::LPSTR* pmszFileNames,
                         md::PDWORD pdwcbFileName, md::DWORD dwFlags);
 md::DWORD CardGetFileInfo(md::PCARD_DATA pCardData, md::LPSTR pszDirectoryName, md::LPSTR pszFileName,
                           md::CARD_FILE_INFO* pCardFileInfo);
-md::DWORD CardQueryFreeSpace(md::PCARD_DATA pCardData, md::DWORD dwFlags,
-                             md::CARD_FREE_SPACE_INFO* pCardFreeSpaceInfo);
+md::DWORD CardQueryFreeSpace(md::PCARD_DATA pCardData, md::DWORD dwFlags, md::CARD_FREE_SPACE_INFO* pCardFreeSpaceInfo);
 md::DWORD CardQueryKeySizes(md::PCARD_DATA pCardData, md::DWORD dwKeySpec, md::DWORD dwFlags,
                             md::CARD_KEY_SIZES* pKeySizes);
 md::DWORD CardSignData(md::PCARD_DATA pCardData, md::CARD_SIGNING_INFO* pInfo);
