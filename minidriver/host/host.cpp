@@ -96,7 +96,7 @@ void cspFree(PVOID address) {
 std::string hex(const std::uint8_t* data, std::size_t length) {
     static const char digits[] = "0123456789ABCDEF";
     std::string out;
-    for (std::size_t i = 0; i < length; ++i) {
+    for (std::size_t i = 0; data && i < length; ++i) {
         out += digits[data[i] >> 4];
         out += digits[data[i] & 15];
     }
@@ -127,6 +127,7 @@ std::string rc(DWORD code) {
 
 // The words of a request and its name=value options.
 struct Request {
+    std::string line;
     std::vector<std::string> words;
     std::map<std::string, std::string> options;
 
@@ -147,6 +148,7 @@ struct Request {
 
 Request parse(const std::string& line) {
     Request r;
+    r.line = line;
     std::istringstream in(line);
     std::string word;
     while (in >> word) {
@@ -287,7 +289,8 @@ std::string Provider::handle(const Request& r) {
     const std::string command = r.word(0);
     if (command == "connect") {
         std::string error;
-        if (!pcsc_.connect(r.word(1), error))
+        // The rest of the line: reader names hold blanks.
+        if (!pcsc_.connect(r.line.substr(r.line.find(' ') + 1), error))
             return "error " + error;
         return "rc=0x00000000 protocol=" + std::string(pcsc_.t0() ? "T0" : "T1") +
                " atr=" + hex(pcsc_.atr().data(), pcsc_.atr().size());

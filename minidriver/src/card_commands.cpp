@@ -428,24 +428,22 @@ DWORD parsePrKDF(const std::uint8_t* data, std::size_t length, std::uint16_t& bi
     return md::MD_E_PRKDF_PARSE;
 }
 
-DWORD manageSecurityEnvironment(md::CARD_DATA* cardData, int container, std::size_t hashLength) {
-    std::uint8_t algorithm = 0x02;
+std::uint8_t algorithmForLength(std::size_t hashLength) {
     switch (hashLength) {
     case 20:
-        algorithm = 0x12;
-        break;
+        return 0x12;
     case 32:
-        algorithm = 0x42;
-        break;
+        return 0x42;
     case 48:
-        algorithm = 0x52;
-        break;
+        return 0x52;
     case 64:
-        algorithm = 0x62;
-        break;
+        return 0x62;
     default:
-        break;
+        return 0x02;
     }
+}
+
+DWORD manageSecurityEnvironment(md::CARD_DATA* cardData, int container, std::uint8_t algorithm) {
     const std::uint8_t key = idemia(cardData) ? (container == 0 ? 0x83 : 0x84) : (container == 0 ? 0x01 : 0x02);
     const Bytes command = {0x00, 0x22, 0x41, 0xB6, 0x06, 0x80, 0x01, algorithm, 0x84, 0x01, key};
     logTrace(LOG_DEBUG, "QuarnMSE", "APDU MSE");
@@ -464,8 +462,8 @@ DWORD manageSecurityEnvironment(md::CARD_DATA* cardData, int container, std::siz
     return 0;
 }
 
-DWORD signHash(md::CARD_DATA* cardData, int container, const std::uint8_t* hash, std::size_t hashLength,
-               md::PBYTE* signature, md::DWORD* signatureLength) {
+DWORD signHash(md::CARD_DATA* cardData, int container, std::uint8_t algorithm, const std::uint8_t* hash,
+               std::size_t hashLength, md::PBYTE* signature, md::DWORD* signatureLength) {
     const bool chip1 = idemia(cardData);
     const char* tag = chip1 ? "SignDataIdemia" : "QuarnSignDataGemsafe";
     const std::size_t keyBits = vendorOf(cardData)->wKeySizeBits;
@@ -483,7 +481,7 @@ DWORD signHash(md::CARD_DATA* cardData, int container, const std::uint8_t* hash,
         LOG_INFO, tag,
         chip1 ? "SignDataIdemia called with input data len: %d" : "QuarnSignDataGemsafe called with input data len: %d",
         static_cast<int>(hashLength));
-    DWORD rc = manageSecurityEnvironment(cardData, container, hashLength);
+    DWORD rc = manageSecurityEnvironment(cardData, container, algorithm);
     if (rc != 0)
         return rc;
 

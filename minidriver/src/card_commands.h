@@ -48,11 +48,14 @@ md::DWORD readPrKDF(md::CARD_DATA* cardData, md::PBYTE* data, md::DWORD* length)
 // The RSA key size that the first key entry names.
 md::DWORD parsePrKDF(const std::uint8_t* data, std::size_t length, std::uint16_t& bits);
 
-md::DWORD manageSecurityEnvironment(md::CARD_DATA* cardData, int container, std::size_t hashLength);
-// The signature of the hash by the container's key, least significant byte first (allocated
+// The card's algorithm byte for a hash of this length (12, 42, 52, 62; 02: the input is signed as
+// given, without a DigestInfo put before it).
+std::uint8_t algorithmForLength(std::size_t hashLength);
+md::DWORD manageSecurityEnvironment(md::CARD_DATA* cardData, int container, std::uint8_t algorithm);
+// The signature of the input by the container's key, least significant byte first (allocated
 // with the caller's allocator); the context's key size gives its length.
-md::DWORD signHash(md::CARD_DATA* cardData, int container, const std::uint8_t* hash, std::size_t hashLength,
-                   md::PBYTE* signature, md::DWORD* signatureLength);
+md::DWORD signHash(md::CARD_DATA* cardData, int container, std::uint8_t algorithm, const std::uint8_t* hash,
+                   std::size_t hashLength, md::PBYTE* signature, md::DWORD* signatureLength);
 
 // The control codes of the reader's PIN-pad features (PC/SC part 10); 0 for a missing one.
 struct ReaderFeatures {

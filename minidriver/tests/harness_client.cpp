@@ -97,9 +97,17 @@ std::string Harness::readLine() {
 }
 
 Reply Harness::call(const std::string& request) {
+    send(request);
+    return receive();
+}
+
+void Harness::send(const std::string& request) {
     const std::string line = request + "\n";
     if (write(toChild_, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
         throw std::runtime_error("the harness is gone");
+}
+
+Reply Harness::receive() {
     Reply reply;
     reply.line = readLine();
     std::istringstream words(reply.line);

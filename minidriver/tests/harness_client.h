@@ -26,6 +26,9 @@ public:
     Harness& operator=(const Harness&) = delete;
 
     Reply call(const std::string& request);
+    // The two halves of call(), for a request that waits (a PIN pad) while the test acts.
+    void send(const std::string& request);
+    Reply receive();
     // Ends the harness and returns its exit status (3: allocations left outstanding).
     int finish();
 

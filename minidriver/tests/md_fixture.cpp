@@ -31,7 +31,8 @@ std::map<std::string, std::string> MinidriverTest::env() const {
             {"XDG_CACHE_HOME", dir_ + "/cache"},
             {"XDG_DATA_HOME", dir_ + "/data"},
             {"XDG_CONFIG_HOME", dir_ + "/config"},
-            {"TMPDIR", dir_ + "/tmp"}};
+            {"TMPDIR", dir_ + "/tmp"},
+            {"QT_QPA_PLATFORM", "offscreen"}};
 }
 
 void MinidriverTest::writeMachineStore(const std::string& content) const {
@@ -49,31 +50,31 @@ std::string MinidriverTest::logText() const {
     return text.str();
 }
 
-std::unique_ptr<Harness> MinidriverTest::openCard(const std::string& image) {
-    insert(0, cardsim::test::imagePath(image));
+std::unique_ptr<Harness> MinidriverTest::openCard(const std::string& image, std::size_t reader) {
+    insert(reader, cardsim::test::imagePath(image));
     auto harness = start();
-    Reply connected = harness->call(std::string("connect ") + kPlainReader);
+    Reply connected = harness->call("connect " + bench().readers().at(reader).name);
     EXPECT_TRUE(connected.ok()) << connected.line;
     Reply acquired = harness->call("acquire");
     EXPECT_TRUE(acquired.ok()) << acquired.line;
-    control(0).clearLog();
+    control(reader).clearLog();
     return harness;
 }
 
-void MinidriverTest::ejectCard() {
+void MinidriverTest::ejectCard(std::size_t reader) {
     std::string status;
-    control(0).request("status", &status);
+    control(reader).request("status", &status);
     if (status.find("card=present") == std::string::npos)
         return;
-    control(0).remove();
-    ASSERT_TRUE(cardsim::test::waitForPresence(context(), pcscName(0), false, std::chrono::seconds(5)));
+    control(reader).remove();
+    ASSERT_TRUE(cardsim::test::waitForPresence(context(), pcscName(reader), false, std::chrono::seconds(5)));
 }
 
-std::vector<std::string> MinidriverTest::cardCommands() {
+std::vector<std::string> MinidriverTest::cardCommands(std::size_t reader) {
     std::vector<std::string> out;
-    for (const std::string& line : logOf(0, "apdu"))
+    for (const std::string& line : logOf(reader, "apdu"))
         out.push_back(line.substr(5));
-    control(0).clearLog();
+    control(reader).clearLog();
     return out;
 }
 

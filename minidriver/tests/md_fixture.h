@@ -38,11 +38,11 @@ protected:
     std::unique_ptr<Harness> start() const { return std::make_unique<Harness>(bits(), env()); }
     // Inserts a generated card into the plain reader, starts a harness, connects and acquires a
     // context; fails the test when any step does not succeed.
-    std::unique_ptr<Harness> openCard(const std::string& image);
-    // Takes the card out of the plain reader (when one is in) and waits until pcscd saw it go.
-    void ejectCard();
+    std::unique_ptr<Harness> openCard(const std::string& image, std::size_t reader = 0);
+    // Takes the card out of a reader (when one is in) and waits until pcscd saw it go.
+    void ejectCard(std::size_t reader = 0);
     // The card's commands that the reader saw since the last call (hex command and answer).
-    std::vector<std::string> cardCommands();
+    std::vector<std::string> cardCommands(std::size_t reader = 0);
 
 private:
     std::string dir_;
