@@ -34,8 +34,9 @@ protected:
             if (!e.data.empty()) {
                 EXPECT_EQ(r["data"], e.data);
             }
-            if (r.line.find("tail=") != std::string::npos)
+            if (r.line.find("tail=") != std::string::npos) {
                 EXPECT_EQ(r["tail"], "intact");
+            }
         }
     }
 };
