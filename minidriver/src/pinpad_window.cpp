@@ -64,6 +64,7 @@ void PinPadWindow::open() {
 
 void PinPadWindow::run() {
     const WindowTexts texts = textsFor(getLanguage());
+    logTrace(LOG_INFO, "PinPadWindow", "PIN pad window: %s", texts.title);
     const std::string program = pinPadHelperPath();
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -98,7 +99,7 @@ void PinPadWindow::run() {
         }
         helper_ = pid;
         toHelper_ = fds[1];
-        logTrace(LOG_INFO, "PinPadWindow", "PIN pad window shown [%d]: %s", static_cast<int>(pid), texts.title);
+        logTrace(LOG_INFO, "PinPadWindow", "PIN pad window shown [%d]", static_cast<int>(pid));
     }
     // Wait for the helper's end without reaping it, so that close() never signals a process id
     // that was handed out again; then forget and reap it.

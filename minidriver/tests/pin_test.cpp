@@ -21,6 +21,8 @@ constexpr std::size_t kDirect = 1;
 constexpr std::size_t kStartFinish = 4;
 constexpr std::size_t kGemPc = 5;
 constexpr std::size_t kAcr83 = 6;
+constexpr std::size_t kMalformed = 7;   // the features answer ends with a stray byte
+constexpr std::size_t kUnknownTag = 8;  // a feature tag no one defines comes first
 
 std::string hexText(const std::string& text) { return hexOf(Bytes(text.begin(), text.end())); }
 
@@ -106,9 +108,9 @@ TEST_P(MinidriverPin, ThePinTypedOnEachKindOfPinPad) {
         std::string record;  // the verification record's first 19 bytes (the command follows)
     };
     const std::vector<Reader> readers = {
-        {kDirect, "1E1E020800080402010904000000000D000000"},
-        {kGemPc, "1E1E820000080402011608000000000D000000"},
-        {kAcr83, "0000820800080402010904000000000D000000"},
+        {kDirect, "1E1E020800080402010904000000000D000000"},     {kGemPc, "1E1E820000080402011608000000000D000000"},
+        {kAcr83, "0000820800080402010904000000000D000000"},      {kMalformed, "1E1E020800080402010904000000000D000000"},
+        {kUnknownTag, "1E1E020800080402010904000000000D000000"},
     };
     for (const Reader& reader : readers) {
         SCOPED_TRACE(reader.index);
@@ -185,6 +187,32 @@ TEST_P(MinidriverPin, TheWindowEndsWhenTheCardIsPulledDuringTheWait) {
     EXPECT_NE(logText().find("|PIN pad window shown"), std::string::npos);
     EXPECT_NE(logText().find("Clavier PIN externe"), std::string::npos) << "the French window";
     harness->call("delete");
+    EXPECT_EQ(harness->finish(), 0);
+}
+
+TEST_P(MinidriverPin, TheWindowSpeaksTheUsersLanguage) {
+    struct Case {
+        const char* store;  // the user settings store
+        const char* title;
+    };
+    const std::vector<Case> cases = {
+        {"", "PIN pad externo"},
+        {"[Software\\JURN\\general]\nlanguage=sz:en\n", "External PIN pad entry"},
+        {"[Software\\JURN\\general]\nlanguage=sz:fr\n", "Clavier PIN externe"},
+        {"[Software\\JURN\\general]\nlanguage=sz:EN\n", "PIN pad externo"},
+        {"[Software\\JURN\\general]\nlanguage=sz:de\n", "PIN pad externo"},
+        {"[Software\\JURN\\general]\nlanguage=sz:english\n", "PIN pad externo"},
+    };
+    auto harness = openCard("chip0-vob", kDirect);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.store);
+        writeUserStore(c.store);
+        std::remove(logPath().c_str());
+        control(kDirect).keypad({"1234"});
+        EXPECT_TRUE(harness->call("authex 1 0 -").ok());
+        EXPECT_NE(logText().find(std::string("|PIN pad window: ") + c.title + "\n"), std::string::npos);
+    }
+    EXPECT_TRUE(harness->call("delete").ok());
     EXPECT_EQ(harness->finish(), 0);
 }
 
