@@ -167,6 +167,24 @@ TEST_P(MinidriverCardRead, CardAnswersThatDoNotFitFailCleanly) {
     }
 }
 
+TEST_P(MinidriverCardRead, ACardThatStopsAnsweringIsResetAndSelectedAgain) {
+    auto harness = openCard("chip1-kal");
+    ASSERT_TRUE(harness->call("getprop Card+Serial+Number size=16").ok());
+    // The application selection fails in transmission: the card is reset and selected again, but
+    // the read that met the failure still fails with it.
+    control(0).fault("00A4040007", "comm-error");
+    Reply failed = harness->call("read mscp ksc01");
+    EXPECT_EQ(failed.rc(), kUnexpected) << failed.line;
+    EXPECT_NE(logText().find("Card is confused, trying to recover..."), std::string::npos);
+    EXPECT_NE(logText().find("  Card recovered in loop 0"), std::string::npos);
+    EXPECT_FALSE(logOf(0, "reset").empty()) << "the card was reset";
+    Reply again = harness->call("read mscp ksc01");
+    EXPECT_TRUE(again.ok()) << again.line;
+    EXPECT_EQ(cardsim::fromHex(again["data"]), cardsim::test::cardFile("chip1-kal", "3F005F00EF08"));
+    EXPECT_TRUE(harness->call("delete").ok());
+    EXPECT_EQ(harness->finish(), 0);
+}
+
 TEST_P(MinidriverCardRead, EveryAllocationFailureFreesWhatWasTaken) {
     auto harness = openCard("chip1-vob");
     ASSERT_TRUE(harness->call("getprop Card+Serial+Number size=16").ok());
