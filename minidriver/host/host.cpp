@@ -161,6 +161,12 @@ Request parse(const std::string& line) {
     return r;
 }
 
+// Calls an entry point with the record and value-initialised (empty) further arguments.
+template <typename... Args>
+DWORD callEmpty(DWORD (*fn)(PCARD_DATA, Args...), PCARD_DATA cardData) {
+    return fn(cardData, Args{}...);
+}
+
 // ---- The provider ----------------------------------------------------------------------------
 class Provider {
 public:
@@ -419,14 +425,57 @@ std::string Provider::handle(const Request& r) {
     if (command == "sign")
         return sign(r);
     if (command == "refused") {
-        // Every refused entry point takes the record first; the rest are never looked at, so the
-        // call passes zeros for them.
-        using Any = DWORD (*)(PCARD_DATA, std::uintptr_t, std::uintptr_t, std::uintptr_t, std::uintptr_t,
-                              std::uintptr_t, std::uintptr_t, std::uintptr_t, std::uintptr_t, std::uintptr_t);
-        auto fn = symbol<Any>(r.word(1).c_str());
-        if (!fn)
-            return "error no export " + r.word(1);
-        return rc(fn(cd(r), 0, 0, 0, 0, 0, 0, 0, 0, 0));
+        // Each refused entry point with its own type, the arguments after the record empty.
+        const std::string name = r.word(1);
+        PCARD_DATA c = cd(r);
+        auto call = [&](auto* typed) -> DWORD {
+            using F = decltype(typed);
+            F fn = symbol<F>(name.c_str());
+            if (!fn)
+                throw std::runtime_error("no export " + name);
+            return callEmpty(fn, c);
+        };
+        if (name == "CardDeleteContainer")
+            return rc(call(PFN_CARD_DELETE_CONTAINER{}));
+        if (name == "CardCreateContainer")
+            return rc(call(PFN_CARD_CREATE_CONTAINER{}));
+        if (name == "CardGetChallenge")
+            return rc(call(PFN_CARD_GET_CHALLENGE{}));
+        if (name == "CardAuthenticateChallenge")
+            return rc(call(PFN_CARD_AUTHENTICATE_CHALLENGE{}));
+        if (name == "CardUnblockPin")
+            return rc(call(PFN_CARD_UNBLOCK_PIN{}));
+        if (name == "CardChangeAuthenticator")
+            return rc(call(PFN_CARD_CHANGE_AUTHENTICATOR{}));
+        if (name == "CardDeauthenticate")
+            return rc(call(PFN_CARD_DEAUTHENTICATE{}));
+        if (name == "CardCreateDirectory")
+            return rc(call(PFN_CARD_CREATE_DIRECTORY{}));
+        if (name == "CardDeleteDirectory")
+            return rc(call(PFN_CARD_DELETE_DIRECTORY{}));
+        if (name == "CardCreateFile")
+            return rc(call(PFN_CARD_CREATE_FILE{}));
+        if (name == "CardWriteFile")
+            return rc(call(PFN_CARD_WRITE_FILE{}));
+        if (name == "CardDeleteFile")
+            return rc(call(PFN_CARD_DELETE_FILE{}));
+        if (name == "CardRSADecrypt")
+            return rc(call(PFN_CARD_RSA_DECRYPT{}));
+        if (name == "CardConstructDHAgreement")
+            return rc(call(PFN_CARD_CONSTRUCT_DH_AGREEMENT{}));
+        if (name == "CardDeriveKey")
+            return rc(call(PFN_CARD_DERIVE_KEY{}));
+        if (name == "CardDestroyDHAgreement")
+            return rc(call(PFN_CARD_DESTROY_DH_AGREEMENT{}));
+        if (name == "CardGetChallengeEx")
+            return rc(call(PFN_CARD_GET_CHALLENGE_EX{}));
+        if (name == "CardChangeAuthenticatorEx")
+            return rc(call(PFN_CARD_CHANGE_AUTHENTICATOR_EX{}));
+        if (name == "CardDeauthenticateEx")
+            return rc(call(PFN_CARD_DEAUTHENTICATE_EX{}));
+        if (name == "CardSetContainerProperty")
+            return rc(call(PFN_CARD_SET_CONTAINER_PROPERTY{}));
+        return "error not a refused entry point: " + name;
     }
     return "error unknown request " + command;
 }

@@ -45,6 +45,9 @@ std::string cacheFolder() {
     const std::string base = userCacheFolder();
     if (base.empty())
         return "";
+    // The user's cache folder itself may not exist yet on a fresh account (0700, as XDG asks).
+    if (mkdir(base.c_str(), 0700) != 0 && errno != EEXIST)
+        logTrace(LOG_DEBUG, "getCacheFilePath", "Cannot create %s: errno=%d", base.c_str(), errno);
     const std::string folder = base + "/jurn-mdrv";
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
         if (errno == ENOENT)
