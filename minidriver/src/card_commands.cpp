@@ -227,6 +227,10 @@ DWORD readFile(md::CARD_DATA* cardData, std::size_t offset, std::size_t length, 
             continue;  // the same offset again, with the length the card asked for
         }
         if (answer.sw1 == 0x62 && answer.sw2 == 0x82) {
+            // The file ended before Le bytes: what came with the warning is the file's last part.
+            const std::size_t take = std::min(answer.data.size(), ask);
+            std::memcpy(buffer + read, answer.data.data(), take);
+            read += take;
             logTrace(LOG_INFO, "QuarnReadFile", "QuarnReadFile: end of file reached!");
             return 0;
         }

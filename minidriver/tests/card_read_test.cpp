@@ -167,6 +167,24 @@ TEST_P(MinidriverCardRead, CardAnswersThatDoNotFitFailCleanly) {
     }
 }
 
+TEST_P(MinidriverCardRead, TheEndOfAFileKeepsWhatCameWithIt) {
+    const Bytes file = cardsim::test::cardFile("chip0-vob", "3F005F00EF09");
+    // The last chunk comes with 62 82 (the file ended before Le bytes): its bytes are the file's end.
+    auto harness = openCard("chip0-vob");
+    control(0).option("read_short_eof", "6282");
+    Reply r = harness->call("read mscp ksc00");
+    ASSERT_TRUE(r.ok()) << r.line;
+    EXPECT_EQ(cardsim::fromHex(r["data"]), file);
+    // A file that ends where a chunk ends: the next READ BINARY answers 6B00, the end.
+    control(0).fault("00B00700", "answer 6B00");
+    r = harness->call("read mscp ksc01");
+    ASSERT_TRUE(r.ok()) << r.line;
+    const Bytes signFile = cardsim::test::cardFile("chip0-vob", "3F005F00EF08");
+    EXPECT_EQ(cardsim::fromHex(r["data"]), Bytes(signFile.begin(), signFile.begin() + 0x700));
+    EXPECT_TRUE(harness->call("delete").ok());
+    EXPECT_EQ(harness->finish(), 0);
+}
+
 TEST_P(MinidriverCardRead, ACardThatStopsAnsweringIsResetAndSelectedAgain) {
     auto harness = openCard("chip1-kal");
     ASSERT_TRUE(harness->call("getprop Card+Serial+Number size=16").ok());
