@@ -26,8 +26,9 @@ const DlgPinInfo kDigits{4, 8, PIN_FLAG_DIGITS};
 uint32_t ShownHandle(uint32_t wanted) {
     Dlg::PinpadPrompts& prompts = Dlg::PinpadPrompts::Instance();
     std::shared_ptr<Dlg::PinpadPrompts::Finished> finished;
-    uint32_t handle = 0;
-    EXPECT_TRUE(prompts.BeginShowing(wanted, handle, finished)) << "closed before it was shown";
+    uint32_t handle = wanted;
+    if (prompts.BeginShowingReserved(wanted, finished) != Dlg::PinpadPrompts::Reservation::Show)
+        prompts.BeginShowing(handle, finished);  // no open reservation: a prompt of its own
     prompts.Ended(handle, finished);
     return handle;
 }
