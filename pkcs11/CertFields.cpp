@@ -103,12 +103,15 @@ int der_get_item(const unsigned char* data, uint32_t length, const unsigned char
         int rv = ReadHeader(p, bufferEnd, &chosen);
         if (rv != DER_OK)
             return rv;
+        uint32_t room = static_cast<uint32_t>(bufferEnd - chosen.value);
+        // Below the outermost element (whose length the caller compares with the buffer) an
+        // element must lie inside the buffer.
+        if (!first && chosen.valueLen > room)
+            return DER_TRUNCATED;
         chosenStart = p;
         previousTag = chosen.tag;
         first = false;
         level = chosen.value;
-        // The value never reaches past the buffer; a longer one is cut to what is there.
-        uint32_t room = static_cast<uint32_t>(bufferEnd - chosen.value);
         levelEnd = chosen.value + (chosen.valueLen < room ? chosen.valueLen : room);
     }
     if (chosenStart == nullptr)

@@ -26,7 +26,8 @@ struct der_item {
 };
 
 // The element at a path of 1-based positions, ended by 0 (position 1 of the outermost level is the
-// whole certificate). After a BIT STRING the next position skips its unused-bits byte.
+// whole certificate). After a BIT STRING the next position skips its unused-bits byte. Below the
+// outermost element, an element whose value reaches past the buffer gives DER_TRUNCATED.
 int der_get_item(const unsigned char* data, uint32_t length, const unsigned char* path, der_item* item);
 
 struct cert_fields {
