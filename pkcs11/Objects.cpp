@@ -206,7 +206,9 @@ CK_RV C_GetAttributeValue(CK_SESSION_HANDLE hSession, CK_OBJECT_HANDLE hObject, 
             CK_ATTRIBUTE& entry = pTemplate[i];
             const tAttribute* attribute = p11_find_attribute(object->attributes, entry.type);
             if (attribute == nullptr) {
-                p11_log_attribute(&entry);
+                // The type only: the caller's buffer holds nothing of ours, and may hold anything.
+                CK_ATTRIBUTE asked = {entry.type, nullptr, 0};
+                p11_log_attribute(&asked);
                 p11_log("C_GetAttributeValue()", "E: p11_get_attribute_value (object=%d) returned %s",
                         static_cast<int>(hObject), "CKR_ATTRIBUTE_TYPE_INVALID");
                 entry.ulValueLen = CK_UNAVAILABLE_INFORMATION;

@@ -60,6 +60,8 @@ std::string Format(const char* format, ...) {
     return n < 0 ? std::string() : std::string(buffer, std::min<size_t>(static_cast<size_t>(n), sizeof(buffer) - 1));
 }
 
+void WriteLine(const char* function, const char* format, va_list args);
+
 enum tKind { KIND_BYTES = 0, KIND_BOOL = 1, KIND_NUMBER = 2, KIND_ENUM = 3, KIND_TEXT = 4 };
 
 struct tAttrName {
@@ -353,14 +355,24 @@ void p11_log_set_level(int level) {
 void p11_log(const char* function, const char* format, ...) {
     if (!p11_log_passes(format))
         return;
+    va_list args;
+    va_start(args, format);
+    try {
+        WriteLine(function, format, args);
+    } catch (...) {
+        // logging never fails a call
+    }
+    va_end(args);
+}
+
+namespace {
+
+void WriteLine(const char* function, const char* format, va_list args) {
     Velna::CMutexGuard guard(&State().mutex);
     if (State().path.empty())
         return;
     std::string message(MESSAGE_BUFFER, '\0');
-    va_list args;
-    va_start(args, format);
     int n = std::vsnprintf(&message[0], MESSAGE_BUFFER, format, args);
-    va_end(args);
     message.resize(n < 0 ? 0 : std::min<size_t>(static_cast<size_t>(n), MESSAGE_BUFFER - 1));
 
     time_t now = time(nullptr);
@@ -374,16 +386,26 @@ void p11_log(const char* function, const char* format, ...) {
     Append(line + message + "\n");
 }
 
+}  // namespace
+
 void p11_log_attribute(const CK_ATTRIBUTE* attribute) {
     if (attribute == nullptr)
         return;
-    Velna::CMutexGuard guard(&State().mutex);
-    Append(AttributeDump(attribute));
+    try {
+        Velna::CMutexGuard guard(&State().mutex);
+        Append(AttributeDump(attribute));
+    } catch (...) {
+        // logging never fails a call
+    }
 }
 
 void p11_log_hex(const unsigned char* data, CK_ULONG length) {
-    Velna::CMutexGuard guard(&State().mutex);
-    Append(HexDump(data, data == nullptr ? 0 : length));
+    try {
+        Velna::CMutexGuard guard(&State().mutex);
+        Append(HexDump(data, data == nullptr ? 0 : length));
+    } catch (...) {
+        // logging never fails a call
+    }
 }
 
 void p11_log_template(const char* prefix, const CK_ATTRIBUTE* templ, CK_ULONG count) {

@@ -19,7 +19,6 @@ const unsigned char SHA256_DIGEST_INFO_PREFIX[] = {0x30, 0x31, 0x30, 0x0d, 0x06,
                                                    0x65, 0x03, 0x04, 0x02, 0x01, 0x05, 0x00, 0x04, 0x20};
 const CK_ULONG SHA256_DIGEST_INFO_LEN = sizeof(SHA256_DIGEST_INFO_PREFIX) + 32;
 const CK_ULONG PKCS1_PADDING_MIN = 11;
-const CK_ULONG MIN_SIGNATURE_BUFFER = 128;
 
 }  // namespace
 
@@ -31,11 +30,9 @@ CK_RV cal_sign(CK_SLOT_ID id, const tSignData& sign, const unsigned char* data, 
         return CKR_SLOT_ID_INVALID;
     }
     if (signature == nullptr) {
-        *signatureLength = MIN_SIGNATURE_BUFFER;
+        *signatureLength = sign.signatureLength;
         return CKR_OK;
     }
-    if (*signatureLength < MIN_SIGNATURE_BUFFER)
-        return CKR_BUFFER_TOO_SMALL;
     const tMechanism* mechanism = p11_find_mechanism(sign.mechanism);
     if (mechanism == nullptr)
         return CKR_MECHANISM_INVALID;

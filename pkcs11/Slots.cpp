@@ -52,9 +52,8 @@ CK_RV ReportEvents(const tReaderEvents& events, CK_SLOT_ID* slot) {
 
 namespace jurn_p11 {
 
-CK_RV cal_wait_for_slot_event(bool block, bool* event, CK_SLOT_ID* slot) {
+CK_RV cal_wait_for_slot_event(const std::shared_ptr<tCardLayerRoot>& root, bool block, bool* event, CK_SLOT_ID* slot) {
     *event = false;
-    std::shared_ptr<tCardLayerRoot> root = Module().root;
     if (!root)
         return CKR_NO_EVENT;
     tReaderEvents events;
@@ -183,11 +182,13 @@ CK_RV C_WaitForSlotEvent(CK_FLAGS flags, CK_SLOT_ID_PTR pSlot, CK_VOID_PTR /*pRe
             }
         }
         bool block = (flags & CKF_DONT_BLOCK) == 0;
+        // The wait keeps the card layer it started on, also when C_Finalize lets it go meanwhile.
+        std::shared_ptr<tCardLayerRoot> root = module.root;
         if (block)
             lock.Release();
         bool event = false;
         CK_SLOT_ID slot = 0;
-        CK_RV rv = cal_wait_for_slot_event(block, &event, &slot);
+        CK_RV rv = cal_wait_for_slot_event(root, block, &event, &slot);
         if (event)
             *pSlot = slot;
         return rv;
