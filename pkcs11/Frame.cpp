@@ -57,15 +57,15 @@ CK_RV C_Finalize(CK_VOID_PTR pReserved) {
             p11_log("C_Finalize()", "I: leave, CKR_CRYPTOKI_NOT_INITIALIZED");
             return CKR_CRYPTOKI_NOT_INITIALIZED;
         }
-        p11_lock();
+        tLockHeld held = p11_lock();
         p11_log("C_Finalize()", "S: C_Finalize()");
         if (pReserved != nullptr) {
-            p11_unlock();
+            p11_unlock(held);
             return CKR_ARGUMENTS_BAD;
         }
         cal_close();
         module.initialised = false;
-        p11_free_lock();
+        p11_free_lock(held);
         p11_log("C_Finalize()", "I: leave, ret = %i", 0);
         return CKR_OK;
     });

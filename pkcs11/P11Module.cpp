@@ -72,7 +72,9 @@ void p11_log_failure(const char* function, const char* what) {
     }
 }
 
-void p11_lock() {
+tLockHeld p11_lock() {
+    tLockHeld held;
+    held.mode = g_lock.mode;
     switch (g_lock.mode) {
     case LOCK_NONE:
         break;
@@ -80,22 +82,25 @@ void p11_lock() {
         OwnMutex().Lock();
         break;
     case LOCK_CALLER:
-        while (g_lock.lock(g_lock.callerMutex) != CKR_OK) {
+        held.mutex = g_lock.callerMutex;
+        held.unlock = g_lock.unlock;
+        while (g_lock.lock(held.mutex) != CKR_OK) {
         }
         break;
     }
+    return held;
 }
 
-void p11_unlock() {
-    switch (g_lock.mode) {
-    case LOCK_NONE:
-        break;
+void p11_unlock(const tLockHeld& held) {
+    switch (held.mode) {
     case LOCK_OWN:
         OwnMutex().Unlock();
         break;
     case LOCK_CALLER:
-        while (g_lock.unlock(g_lock.callerMutex) != CKR_OK) {
+        while (held.unlock(held.mutex) != CKR_OK) {
         }
+        break;
+    default:
         break;
     }
 }
@@ -122,21 +127,14 @@ void p11_choose_lock(const CK_C_INITIALIZE_ARGS* args) {
     g_lock.unlock = args->UnlockMutex;
 }
 
-void p11_free_lock() {
-    tLockState held = g_lock;
+void p11_free_lock(const tLockHeld& held) {
+    CK_DESTROYMUTEX destroy = g_lock.destroy;
+    void* mutex = g_lock.callerMutex;
+    bool caller = g_lock.mode == LOCK_CALLER;
     g_lock = tLockState();
-    switch (held.mode) {
-    case LOCK_NONE:
-        break;
-    case LOCK_OWN:
-        OwnMutex().Unlock();
-        break;
-    case LOCK_CALLER:
-        while (held.unlock(held.callerMutex) != CKR_OK) {
-        }
-        held.destroy(held.callerMutex);
-        break;
-    }
+    p11_unlock(held);
+    if (caller)
+        destroy(mutex);
     p11_log("C_Finalize()", "I: p11_free_lock()");
 }
 

@@ -116,36 +116,37 @@ CK_RV p11_check_session(tSession* session);
 void p11_end_operations(tSession* session);
 
 // The module lock as C_Initialize chose it: none, the module's own re-entrant mutex, or the
-// caller's mutex callbacks.
-void p11_lock();
-void p11_unlock();
+// caller's mutex callbacks. p11_lock returns what it took, and p11_unlock releases exactly that,
+// also when C_Finalize changed the choice meanwhile.
+struct tLockHeld {
+    int mode = 0;
+    void* mutex = nullptr;
+    CK_UNLOCKMUTEX unlock = nullptr;
+};
+tLockHeld p11_lock();
+void p11_unlock(const tLockHeld& held);
 // C_Initialize: chooses the lock from the caller's arguments (only when none is chosen yet).
 void p11_choose_lock(const CK_C_INITIALIZE_ARGS* args);
-// C_Finalize: forgets the lock, releases it, and destroys the caller's mutex.
-void p11_free_lock();
+// C_Finalize, holding the lock: forgets the choice, releases the lock, destroys the caller's mutex.
+void p11_free_lock(const tLockHeld& held);
 
 // Holds the module lock for a scope; Release lets it go early (C_WaitForSlotEvent).
 class P11LockGuard {
 public:
-    P11LockGuard() { p11_lock(); }
+    P11LockGuard() : m_held(p11_lock()) {}
     ~P11LockGuard() { Release(); }
     P11LockGuard(const P11LockGuard&) = delete;
     P11LockGuard& operator=(const P11LockGuard&) = delete;
     void Release() {
-        if (m_held) {
-            m_held = false;
-            p11_unlock();
-        }
-    }
-    void Acquire() {
-        if (!m_held) {
-            p11_lock();
-            m_held = true;
+        if (m_locked) {
+            m_locked = false;
+            p11_unlock(m_held);
         }
     }
 
 private:
-    bool m_held = true;
+    tLockHeld m_held;
+    bool m_locked = true;
 };
 
 void p11_log_failure(const char* function, const char* what);

@@ -57,6 +57,7 @@ CK_RV cal_wait_for_slot_event(const std::shared_ptr<tCardLayerRoot>& root, bool 
     if (!root)
         return CKR_NO_EVENT;
     tReaderEvents events;
+    tLockHeld held;
     try {
         if (block) {
             bool changed = false;
@@ -67,7 +68,7 @@ CK_RV cal_wait_for_slot_event(const std::shared_ptr<tCardLayerRoot>& root, bool 
             p11_log("cal_wait_for_slot_event()", "W: calevent (1) = %d", changed ? 1 : 0);
             if (!changed)
                 return CKR_NO_EVENT;
-            p11_lock();
+            held = p11_lock();
         } else {
             // Another thread waiting on the snapshot: nothing to report without waiting for it.
             std::unique_lock<std::mutex> guard(root->eventMutex, std::try_to_lock);
@@ -88,7 +89,7 @@ CK_RV cal_wait_for_slot_event(const std::shared_ptr<tCardLayerRoot>& root, bool 
         *event = rv == CKR_OK;
     }
     if (block)
-        p11_unlock();
+        p11_unlock(held);
     return rv;
 }
 
