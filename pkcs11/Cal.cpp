@@ -161,7 +161,7 @@ void cal_close() {
     module.slotCount = 0;
     if (module.root) {
         // A thread still waiting for a card event keeps the card layer until it returns.
-        module.root->closed = true;
+        module.root->Close();
         module.root.reset();
     }
 }

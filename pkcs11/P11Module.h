@@ -11,6 +11,7 @@
 #include "common/Hash.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <new>
 #include <mutex>
@@ -94,6 +95,17 @@ struct tCardLayerRoot {
     Velna::CReadersInfo readers;
     std::mutex eventMutex;
     std::atomic<bool> closed{false};  // C_Finalize has let go of it
+    // Signalled when C_Finalize lets go: a wait without any reader to watch sleeps on it.
+    std::mutex closeMutex;
+    std::condition_variable closeSignal;
+
+    void Close() {
+        {
+            std::lock_guard<std::mutex> guard(closeMutex);
+            closed = true;
+        }
+        closeSignal.notify_all();
+    }
 };
 
 struct tModule {

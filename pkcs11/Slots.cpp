@@ -59,6 +59,12 @@ CK_RV cal_wait_for_slot_event(const std::shared_ptr<tCardLayerRoot>& root, bool 
     tReaderEvents events;
     tLockHeld held;
     try {
+        if (block && root->readers.ReaderCount() == 0) {
+            // Nothing can happen: sleep until C_Finalize.
+            std::unique_lock<std::mutex> guard(root->closeMutex);
+            root->closeSignal.wait(guard, [&] { return root->closed.load(); });
+            return CKR_CRYPTOKI_NOT_INITIALIZED;
+        }
         if (block) {
             bool changed = false;
             while (!changed && !root->closed) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <map>
 #include <string>
@@ -190,6 +191,20 @@ TEST_F(FrameTest, CallerMutexCallbacks) {
     g_calls.order.clear();
     EXPECT_EQ(CKR_OK, f->C_GetSlotList(CK_FALSE, nullptr, &count));
     EXPECT_EQ("", g_calls.order);
+}
+
+// No reader to watch: a blocking wait sleeps until C_Finalize ends it.
+TEST_F(FrameTest, BlockingWaitWithoutReadersEndsAtFinalize) {
+    CK_C_INITIALIZE_ARGS args = {nullptr, nullptr, nullptr, nullptr, CKF_OS_LOCKING_OK, nullptr};
+    ASSERT_EQ(CKR_OK, C_Initialize(&args));
+    auto waiting = std::async(std::launch::async, [] {
+        CK_SLOT_ID slot = 0;
+        return C_WaitForSlotEvent(0, &slot, nullptr);
+    });
+    CK_SLOT_ID slot = 0;
+    EXPECT_EQ(CKR_NO_EVENT, C_WaitForSlotEvent(CKF_DONT_BLOCK, &slot, nullptr));
+    EXPECT_EQ(CKR_OK, C_Finalize(nullptr));
+    EXPECT_EQ(CKR_CRYPTOKI_NOT_INITIALIZED, waiting.get());
 }
 
 TEST(ModuleLog, FileIsPrivateAndLinesHaveTheirFormat) {
