@@ -98,7 +98,10 @@ CK_RV cal_logout(CK_SLOT_ID id) {
         std::string serial = reader.GetSerialNr();
         reader.Disconnect(DISCONNECT_RESET_CARD);
         long status = reader.Status(true);
-        if (status == CARD_INSERTED && reader.GetSerialNr() == serial)
+        // The same card again, or a reset that did not happen: the slot carries on as it was.
+        if (status == CARD_STILL_PRESENT)
+            p11_log("cal_logout()", "W: the card could not be reset");
+        if (status == CARD_STILL_PRESENT || (status == CARD_INSERTED && reader.GetSerialNr() == serial))
             return CKR_OK;
         // Not the same card any more (or none): the slot follows the card.
         cal_card_changed(id, status == CARD_INSERTED ? static_cast<long>(CARD_OTHER) : status);
