@@ -46,7 +46,9 @@ CK_RV cal_change_pin(CK_SLOT_ID slot, const unsigned char* oldPin, CK_ULONG oldL
                      CK_ULONG newLength);
 
 CK_RV cal_init_objects(CK_SLOT_ID slot);
-CK_RV cal_read_object(CK_SLOT_ID slot, tObject* object);
+// Fills the attributes that need the certificate file, for the certificate and both keys of the
+// object's ID.
+CK_RV cal_read_object(CK_SLOT_ID slot, CK_OBJECT_HANDLE object);
 
 CK_RV cal_get_mechanism_list(CK_SLOT_ID slot, CK_MECHANISM_TYPE* list, CK_ULONG* count);
 CK_RV cal_sign(CK_SLOT_ID slot, const tSignData& sign, const unsigned char* data, CK_ULONG length,

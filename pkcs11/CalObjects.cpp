@@ -132,16 +132,20 @@ CK_RV cal_init_objects(CK_SLOT_ID id) {
     return CKR_OK;
 }
 
-CK_RV cal_read_object(CK_SLOT_ID id, tObject* object) {
+CK_RV cal_read_object(CK_SLOT_ID id, CK_OBJECT_HANDLE handle) {
     tSlot* slot = p11_get_slot(id);
     if (slot == nullptr) {
         p11_log("cal_read_object()", "E: Invalid slot (%d)", static_cast<int>(id));
         return CKR_SLOT_ID_INVALID;
     }
-    if (!cal_token_usable(cal_update_token(id)))
+    long status = cal_update_token(id);
+    if (!cal_token_usable(status))
         return CKR_TOKEN_NOT_PRESENT;
-    // The status check may have rebuilt the objects of a new card: this one is then gone.
-    if (!object->inUse)
+    // Another card meanwhile: its objects took the place of the one asked for.
+    if (status != CARD_STILL_PRESENT)
+        return CKR_DEVICE_REMOVED;
+    tObject* object = p11_get_slot_object(slot, handle);
+    if (object == nullptr || !object->inUse)
         return CKR_OBJECT_HANDLE_INVALID;
     CK_ULONG objectId = 0;
     if (!p11_get_ulong(object->attributes, CKA_ID, &objectId))

@@ -195,11 +195,12 @@ CK_RV C_GetAttributeValue(CK_SESSION_HANDLE hSession, CK_OBJECT_HANDLE hObject, 
             return CKR_OBJECT_HANDLE_INVALID;
         }
         if (!object->loaded) {
-            rv = cal_read_object(session->slot, object);
+            rv = cal_read_object(session->slot, hObject);
             if (rv != CKR_OK) {
                 p11_log("C_GetAttributeValue()", "E: p11_read_object() returned %d", static_cast<int>(rv));
                 return rv;
             }
+            object = p11_get_slot_object(slot, hObject);
         }
         CK_RV result = CKR_OK;
         for (CK_ULONG i = 0; i < ulCount; i++) {
