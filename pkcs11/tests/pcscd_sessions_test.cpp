@@ -143,6 +143,22 @@ TEST_F(SessionTest, LoginWithPinsFromTheCaller) {
     EXPECT_TRUE(m_dialogs->Calls().empty());
 }
 
+// The slot's login is shared by its sessions: with the SO logged in, only read-write sessions open.
+TEST_F(SessionTest, SecurityOfficerLogin) {
+    CK_SLOT_ID slot = Insert(CARD);
+    CK_SESSION_HANDLE session = Open(slot, CKF_SERIAL_SESSION | CKF_RW_SESSION);
+    unsigned char pin[] = "1234";
+    ASSERT_EQ(CKR_OK, f->C_Login(session, CKU_SO, pin, 4));
+    CK_SESSION_HANDLE other = 0;
+    EXPECT_EQ(CKR_SESSION_READ_WRITE_SO_EXISTS, f->C_OpenSession(slot, CKF_SERIAL_SESSION, nullptr, nullptr, &other));
+    other = Open(slot, CKF_SERIAL_SESSION | CKF_RW_SESSION);
+    CK_SESSION_INFO info;
+    ASSERT_EQ(CKR_OK, f->C_GetSessionInfo(other, &info));
+    EXPECT_EQ(CKS_RW_SO_FUNCTIONS, info.state);
+    ASSERT_EQ(CKR_OK, f->C_Logout(other));
+    EXPECT_EQ(CKR_USER_NOT_LOGGED_IN, f->C_Logout(session));
+}
+
 TEST_F(SessionTest, LoginAsksForAMissingPin) {
     CK_SLOT_ID slot = Insert(CARD);
     CK_SESSION_HANDLE session = Open(slot);
