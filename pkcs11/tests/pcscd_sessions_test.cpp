@@ -236,6 +236,15 @@ TEST_F(SessionTest, ChangePin) {
     ASSERT_EQ(CKR_OK, f->C_SetPIN(session, asked, 4, oldPin, 4));
 }
 
+TEST_F(SessionTest, ChangePinOnThePinPad) {
+    CK_SLOT_ID slot = Insert(CARD, "PinPad B");
+    CK_SESSION_HANDLE session = Open(slot);
+    Bench().Control("PinPad B").request("keypad 1234 5678 5678");
+    ASSERT_EQ(CKR_OK, f->C_SetPIN(session, nullptr, 0, nullptr, 0));
+    unsigned char newPin[] = "5678";
+    EXPECT_EQ(CKR_OK, f->C_Login(session, CKU_USER, newPin, 4));
+}
+
 TEST_F(SessionTest, FinalizeEndsSessionsAndSlots) {
     CK_SLOT_ID slot = Insert(CARD);
     CK_SESSION_HANDLE session = Open(slot);
