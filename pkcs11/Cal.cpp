@@ -92,8 +92,10 @@ CK_RV cal_map_error(const char* function, long error) {
     case VELNA_ERR_PIN_BAD:
         return CKR_PIN_INCORRECT;
     case VELNA_ERR_PIN_BLOCKED:
-    case VELNA_ERR_NO_CARD:
         return CKR_PIN_LOCKED;
+    case VELNA_ERR_NO_CARD:
+        // A card that went away is no blocked PIN.
+        return CKR_DEVICE_REMOVED;
     case VELNA_ERR_MEMORY:
         return CKR_HOST_MEMORY;
     case VELNA_ERR_PIN_CANCEL:

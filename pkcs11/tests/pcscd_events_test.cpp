@@ -93,6 +93,24 @@ TEST_F(EventTest, CardPulledMidSession) {
     EXPECT_EQ(8u, Find(session).size());
 }
 
+// A card pulled during a card command is reported as gone, never as a blocked PIN.
+TEST_F(EventTest, CardPulledDuringLoginAndSignature) {
+    CK_SLOT_ID slot = Insert(CARD);
+    CK_SESSION_HANDLE session = Open(slot);
+    CK_OBJECT_HANDLE key = Object(session, CKO_PRIVATE_KEY, AUTH_ID);
+    Bench().Control("Reader A").request("fault 0020 remove");
+    unsigned char pin[] = "1234";
+    EXPECT_EQ(CKR_DEVICE_REMOVED, f->C_Login(session, CKU_USER, pin, 4));
+    Bench().WaitEmpty("Reader A");
+    Bench().Reinsert("Reader A");
+    session = Open(slot);
+    key = Object(session, CKO_PRIVATE_KEY, AUTH_ID);
+    Bench().Control("Reader A").request("fault 002A remove");
+    AnswerPin(quarn_test::AUTH_PIN);
+    tBytes signature;
+    EXPECT_EQ(CKR_DEVICE_REMOVED, Sign(session, CKM_SHA256_RSA_PKCS, key, Bytes("data"), &signature));
+}
+
 // Another card between two calls: old sessions end, and the slot's objects are the new card's.
 TEST_F(EventTest, TokenChangedBetweenCalls) {
     CK_SLOT_ID slot = Insert(CARD);
