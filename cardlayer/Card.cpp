@@ -111,11 +111,8 @@ void CCard::setSSO(bool bSSO) {
 }
 
 void CCard::WipeKeptPins() {
-    for (auto& entry : m_verifiedPINs) {
-        volatile char* p = &entry.second[0];
-        for (size_t i = 0; i < entry.second.size(); i++)
-            p[i] = 0;
-    }
+    for (auto& entry : m_verifiedPINs)
+        WipeSecret(entry.second);
     m_verifiedPINs.clear();
 }
 

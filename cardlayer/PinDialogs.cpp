@@ -10,6 +10,19 @@ std::atomic<CPinDialogs*> g_installed{nullptr};
 
 }  // namespace
 
+DlgPinOperation DialogOperation(tPinOperation operation) {
+    switch (operation) {
+    case PIN_OP_CHANGE:
+        return DLG_PIN_OP_CHANGE;
+    case PIN_OP_UNBLOCK:
+        return DLG_PIN_OP_UNBLOCK_CHANGE;
+    case PIN_OP_UNBLOCK_NO_PUK:
+        return DLG_PIN_OP_UNBLOCK_CHANGE_NO_PUK;
+    default:
+        return DLG_PIN_OP_VERIFY;
+    }
+}
+
 DlgRet CPinDialogs::AskPin(DlgPinOperation operation, DlgPinUsage usage, const wchar_t* pinName, DlgPinInfo pinInfo,
                            wchar_t* pin, uint32_t pinLength, void* context) {
     return DlgAskPin(operation, usage, pinName, pinInfo, pin, pinLength, context);
@@ -29,6 +42,10 @@ uint32_t CPinDialogs::ReservePinpadInfo() { return DlgReservePinpadInfo(); }
 
 DlgRet CPinDialogs::DisplayPinpadInfo(DlgPinOperation operation, const wchar_t* reader, DlgPinUsage usage,
                                       const wchar_t* pinName, const wchar_t* message, uint32_t* handle, void* context) {
+    // A handle reserved by the card layer is shown as such; otherwise the dialogs assign one.
+    const uint32_t reserved = handle != nullptr ? __atomic_load_n(handle, __ATOMIC_ACQUIRE) : 0;
+    if (reserved != 0)
+        return DlgDisplayReservedPinpadInfo(reserved, operation, reader, usage, pinName, message, context);
     return DlgDisplayPinpadInfo(operation, reader, usage, pinName, message, handle, context);
 }
 

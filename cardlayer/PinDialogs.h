@@ -5,11 +5,16 @@
 #ifndef JURN_CARDLAYER_PINDIALOGS_H
 #define JURN_CARDLAYER_PINDIALOGS_H
 
+#include "cardlayer/CardLayerConst.h"
 #include "dialogs/dialogs.h"
 
 #include <cstdint>
 
 namespace Velna {
+
+// The dialog operation that asks for what a card-layer PIN operation needs; an unknown operation
+// asks as for a verification.
+DlgPinOperation DialogOperation(tPinOperation operation);
 
 class CPinDialogs {
 public:

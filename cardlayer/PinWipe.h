@@ -4,24 +4,21 @@
 #define JURN_CARDLAYER_PINWIPE_H
 
 #include "common/ByteArray.h"
+#include "common/SecureWipe.h"
 
 #include <string>
 
 namespace Velna {
 
 inline void WipeSecret(std::string& secret) noexcept {
-    volatile char* p = secret.empty() ? nullptr : &secret[0];
-    for (size_t i = 0; i < secret.size(); i++)
-        p[i] = 0;
+    WipeMemory(secret.data(), secret.size());
     secret.clear();
 }
 
 // Overwrites the bytes in place; the array keeps its buffer and size.
 inline void ZeroBytes(CByteArray& secret) noexcept {
     try {
-        volatile unsigned char* p = secret.GetBytes();
-        for (unsigned long i = 0; p != nullptr && i < secret.Size(); i++)
-            p[i] = 0;
+        WipeMemory(secret.GetBytes(), secret.Size());
     } catch (...) {
         // An array whose allocation failed holds nothing to wipe.
     }

@@ -40,19 +40,6 @@ DlgPinUsage DialogUsage(unsigned char ucPinType) {
     }
 }
 
-DlgPinOperation DialogOperation(tPinOperation operation) {
-    switch (operation) {
-    case PIN_OP_CHANGE:
-        return DLG_PIN_OP_CHANGE;
-    case PIN_OP_UNBLOCK:
-        return DLG_PIN_OP_UNBLOCK_CHANGE;
-    case PIN_OP_UNBLOCK_NO_PUK:
-        return DLG_PIN_OP_UNBLOCK_CHANGE_NO_PUK;
-    default:
-        return DLG_PIN_OP_VERIFY;
-    }
-}
-
 }  // namespace
 
 GenericPinpad::GenericPinpad(CContext* poContext, tCardHandle hCard, const std::string& csReader)

@@ -3,11 +3,11 @@
 #include "common/Folders.h"
 #include "common/MWException.h"
 #include "common/Registry.h"
+#include "common/RegistryFile.h"
 #include "common/Utf16.h"
 #include "common/Util.h"
 
 #include <cstdint>
-#include <cwctype>
 
 namespace Velna {
 namespace ConfigRead {
@@ -17,10 +17,6 @@ namespace {
 const wchar_t kInstall[] = L"$install";
 const wchar_t kHome[] = L"$home";
 const wchar_t kCommon[] = L"$common";
-
-bool StartsWith(const std::wstring& text, const wchar_t* marker) {
-    return text.compare(0, std::char_traits<wchar_t>::length(marker), marker) == 0;
-}
 
 // The user's application-data folder, or the all-users one when it is unknown or lies in the
 // system's own folder (a service account); empty when neither is known.
@@ -34,15 +30,6 @@ std::wstring BaseFolder() {
 
 const wchar_t kInstallKey[] = L"install_dirname";
 const wchar_t kInstallSection[] = L"general";
-
-bool SameName(const std::wstring& a, const wchar_t* b) {
-    if (a.size() != std::char_traits<wchar_t>::length(b))
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::towlower(a[i]) != std::towlower(b[i]))
-            return false;
-    return true;
-}
 
 std::wstring InstallFolder() {
     for (CConfig::tLocation location : {CConfig::USER, CConfig::MACHINE}) {
@@ -94,7 +81,8 @@ long Number(CConfig::tLocation location, const std::wstring& key, const std::wst
 
 bool RefersToItself(const std::wstring& key, const std::wstring& section, const std::wstring& text) {
     // Names are matched as the store matches them, without regard to letter case.
-    return StartsWith(text, kInstall) && SameName(key, kInstallKey) && SameName(section, kInstallSection);
+    return StartsWith(text, kInstall) && RegistryFile::SameName(utilStringNarrow(key), utilStringNarrow(kInstallKey)) &&
+           RegistryFile::SameName(utilStringNarrow(section), utilStringNarrow(kInstallSection));
 }
 
 std::wstring Expand(const std::wstring& text) {

@@ -29,12 +29,19 @@ long long FileSize(const std::string& path) {
 
 }  // namespace
 
-std::string LogFileSet::ChooseFile() {
+std::string LogFileSet::Base() {
     if (FolderMissing(directory + "/"))
         directory = ".";
     std::string base = directory + "/" + prefix + "_";
     if (!group.empty())
         base += group + "_";
+    return base;
+}
+
+std::string LogFileSet::LockFile() { return Base() + "log.lock"; }
+
+std::string LogFileSet::ChooseFile() {
+    const std::string base = Base();
     auto name = [&base](long n) { return base + std::to_string(n) + ".log"; };
 
     if (fileSize <= 0)

@@ -17,6 +17,14 @@ struct LogFileSet {
     // The file for the next line: the first of _0 .. _(count-1) that is missing or not yet full;
     // when all are full, _0 is deleted, the others move down by one and the last one is new.
     std::string ChooseFile();
+
+    // The lock file that every process writing these files takes ("<prefix>_[<group>_]log.lock"
+    // beside them); it is never rotated.
+    std::string LockFile();
+
+private:
+    // Directory, prefix and group as the start of every file name, after the folder fall-back.
+    std::string Base();
 };
 
 // Opens a log file for appending: created 0600, never through a symbolic link. Transient errors

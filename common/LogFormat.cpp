@@ -75,14 +75,15 @@ std::string FormatLogText(const wchar_t* format, va_list args) {
 }
 
 const std::string& LogProgramPath() {
-    static const std::string path = [] {
+    // Never destroyed: a thread may still log while the process's statics are torn down.
+    static const std::string* path = new std::string([] {
         std::vector<char> buffer(4096);
         ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
         if (length <= 0 || static_cast<size_t>(length) >= buffer.size())
             return std::string("Unknown name");
         return std::string(buffer.data(), static_cast<size_t>(length));
-    }();
-    return path;
+    }());
+    return *path;
 }
 
 std::string LogTimeText() {

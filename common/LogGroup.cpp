@@ -54,7 +54,7 @@ std::string FormatOrEmpty(const Char* format, va_list args) {
 // The line between its two steps: the lock, the open file and the text so far. The whole line is
 // written with one write() on a file opened for appending, so it is never split by another writer.
 struct CLog::PendingLine {
-    explicit PendingLine(const std::string& lockFolder) : hold(lockFolder) {}
+    explicit PendingLine(const std::string& lockFile) : hold(lockFile) {}
     LogMutexHold hold;
     UniqueFd file;
     std::string text;
@@ -63,7 +63,6 @@ struct CLog::PendingLine {
 CLog::CLog(const std::wstring& directory, const std::wstring& prefix, const std::wstring& group, long fileSize,
            long fileCount, tLOG_Level level, bool groupInNewFile)
     : m_directory(utilStringNarrow(directory)),
-      m_lockFolder(m_directory),
       m_prefix(utilStringNarrow(prefix)),
       m_group(utilStringNarrow(group)),
       m_fileSize(fileSize),
@@ -90,13 +89,16 @@ bool CLog::WriteHeader(tLOG_Level level, int line, const std::string& file) {
         return false;
     }
 
-    auto pending = std::make_unique<PendingLine>(m_lockFolder);
+    // This process's threads first: the group's fields change only while it is held.
+    LogMutexHold threads{std::string()};
     if (m_pending) {
         // A header whose message never came: drop it, and its hold on the lock with it.
         m_pending.reset();
         throw CMWException(VELNA_ERR_UNKNOWN, __FILE__, __LINE__);
     }
     LogFileSet files{m_directory, m_prefix, OwnFiles() ? m_group : std::string(), m_fileSize, m_fileCount};
+    // Then every process that writes these files.
+    auto pending = std::make_unique<PendingLine>(files.LockFile());
     pending->file = OpenLogFile(files.ChooseFile());
     m_directory = files.directory;
     m_fileCount = files.fileCount;
@@ -129,7 +131,7 @@ bool CLog::WriteHeader(tLOG_Level level, int line, const std::string& file) {
 
 bool CLog::WriteMessage(const std::string& message) {
     // Taken here too, so that a thread can never finish another thread's line.
-    LogMutexHold hold(m_lockFolder);
+    LogMutexHold hold{std::string()};
     if (!m_pending)
         throw CMWException(VELNA_FILE_NOT_OPENED, __FILE__, __LINE__);
     std::unique_ptr<PendingLine> line = std::move(m_pending);

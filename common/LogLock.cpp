@@ -1,24 +1,6 @@
 #include "common/LogLock.h"
 
-#include "common/Folders.h"
-
-#include <sys/stat.h>
-
 namespace Velna {
-
-namespace {
-
-std::string LockFilePath(const std::string& logFolder) {
-    std::string runtime = RuntimeFolder();
-    if (!runtime.empty()) {
-        std::string folder = runtime + "/jurn";
-        if (MakeFolders(folder, 0700))
-            return folder + "/LogMutex.lock";
-    }
-    return logFolder + "/.LogMutex.lock";
-}
-
-}  // namespace
 
 LogMutex& LogMutex::Instance() {
     // Never destroyed: lines may still be logged while the process's statics are torn down.
@@ -26,24 +8,33 @@ LogMutex& LogMutex::Instance() {
     return *instance;
 }
 
-void LogMutex::Lock(const std::string& logFolder) {
+void LogMutex::Lock(const std::string& lockFile) {
     m_mutex.lock();
-    if (m_depth == 0) {
-        try {
-            auto lock = std::make_unique<FileLock>(LockFilePath(logFolder), 0600);
+    if (lockFile.empty())
+        return;
+    try {
+        FileHold& hold = m_files[lockFile];
+        if (hold.depth == 0) {
+            auto lock = std::make_unique<FileLock>(lockFile, 0600);
             if (lock->Held())
-                m_fileLock = std::move(lock);
-        } catch (...) {
-            m_mutex.unlock();
-            throw;
+                hold.lock = std::move(lock);
         }
+        ++hold.depth;
+    } catch (...) {
+        auto unused = m_files.find(lockFile);
+        if (unused != m_files.end() && unused->second.depth == 0)
+            m_files.erase(unused);
+        m_mutex.unlock();
+        throw;
     }
-    ++m_depth;
 }
 
-void LogMutex::Unlock() {
-    if (--m_depth == 0)
-        m_fileLock.reset();
+void LogMutex::Unlock(const std::string& lockFile) {
+    if (!lockFile.empty()) {
+        auto hold = m_files.find(lockFile);
+        if (hold != m_files.end() && --hold->second.depth == 0)
+            m_files.erase(hold);  // closing the lock file lets other processes in
+    }
     m_mutex.unlock();
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // "LogMutex": the lock that every process writing the middleware's logs takes around each line's
 // file work (choosing and rotating the file, opening, writing, closing). Inside a process it is a
-// re-entrant mutex; across processes an flock on a lock file in $XDG_RUNTIME_DIR/jurn/ (or, without
-// a runtime folder, in the log folder). The lock file is opened afresh for each outermost hold, so
-// a forked child never shares its parent's hold.
+// re-entrant mutex; across processes an flock on the lock file beside the log files it guards
+// (LogFileSet::LockFile), so that every writer of one set of files, whatever its environment,
+// takes the same lock. A lock file is opened afresh for each outermost hold of it, so a forked
+// child never shares its parent's hold.
 #include "common/FileLock.h"
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,25 +18,35 @@ class LogMutex {
 public:
     static LogMutex& Instance();
 
-    // Waits for the lock; `logFolder` is where the lock file goes when there is no runtime folder.
-    // When no lock file can be made, the lock still serialises the threads of this process.
-    void Lock(const std::string& logFolder);
-    void Unlock();
+    // Waits for the lock. An empty `lockFile` serialises the threads of this process only; so does
+    // a lock file that cannot be made.
+    void Lock(const std::string& lockFile);
+    void Unlock(const std::string& lockFile);
 
 private:
     LogMutex() = default;
+
+    struct FileHold {
+        std::unique_ptr<FileLock> lock;
+        int depth = 0;
+    };
+
     std::recursive_mutex m_mutex;
-    int m_depth = 0;
-    std::unique_ptr<FileLock> m_fileLock;
+    std::map<std::string, FileHold> m_files;  // the lock files this process holds
 };
 
 // Holds LogMutex for its lifetime.
 class LogMutexHold {
 public:
-    explicit LogMutexHold(const std::string& logFolder) { LogMutex::Instance().Lock(logFolder); }
-    ~LogMutexHold() { LogMutex::Instance().Unlock(); }
+    explicit LogMutexHold(std::string lockFile) : m_lockFile(std::move(lockFile)) {
+        LogMutex::Instance().Lock(m_lockFile);
+    }
+    ~LogMutexHold() { LogMutex::Instance().Unlock(m_lockFile); }
     LogMutexHold(const LogMutexHold&) = delete;
     LogMutexHold& operator=(const LogMutexHold&) = delete;
+
+private:
+    std::string m_lockFile;
 };
 
 }  // namespace Velna

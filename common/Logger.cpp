@@ -20,9 +20,43 @@ std::atomic<CLogger*> g_logger{nullptr};
 std::atomic<bool> g_destroyed{false};
 std::mutex g_creation;
 
-// Destroys the logger when the library is unloaded (normally at process exit).
+// Set while this thread creates the logger: lines for the logger then wait until it exists.
+thread_local bool t_creatingLogger = false;
+
+struct CreatingLogger {
+    CreatingLogger() { t_creatingLogger = true; }
+    ~CreatingLogger() { t_creatingLogger = false; }
+};
+
+struct DeferredLines {
+    std::mutex mutex;
+    std::vector<std::pair<tLOG_Level, std::string>> lines;
+};
+
+DeferredLines& Deferred() {
+    // Never destroyed: lines may come while the process's statics are torn down.
+    static DeferredLines* deferred = new DeferredLines;
+    return *deferred;
+}
+
+void WriteDeferredLines(CLogger& logger) {
+    std::vector<std::pair<tLOG_Level, std::string>> lines;
+    {
+        std::lock_guard<std::mutex> lock(Deferred().mutex);
+        lines.swap(Deferred().lines);
+    }
+    for (const auto& [level, message] : lines)
+        logger.write(level, "%s", message.c_str());
+}
+
+// Retires the logger when the library is unloaded (normally at process exit): from then on every
+// log call writes nothing. The logger and its groups are not freed, as other threads may still be
+// in the middle of a line; such a line is written whole, and the process's end takes the memory.
 struct LoggerReaper {
-    ~LoggerReaper() { delete g_logger.exchange(nullptr); }
+    ~LoggerReaper() {
+        std::lock_guard<std::mutex> lock(g_creation);
+        g_destroyed = true;
+    }
 } g_reaper;
 
 bool DebugMarkerPresent() {
@@ -70,13 +104,34 @@ CLogger& CLogger::instance() {
         throw CMWException(VELNA_ERR_LOGGER_APPLEAVING, __FILE__, __LINE__);
     if (CLogger* logger = g_logger.load())
         return *logger;
-    std::lock_guard<std::mutex> lock(g_creation);
-    if (CLogger* logger = g_logger.load())
-        return *logger;
-    std::unique_ptr<CLogger> logger(new CLogger);
-    logger->initFromConfig();
-    g_logger = logger.get();
-    return *logger.release();
+    CLogger* created = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_creation);
+        if (CLogger* logger = g_logger.load())
+            return *logger;
+        std::unique_ptr<CLogger> logger(new CLogger);
+        {
+            CreatingLogger creating;
+            logger->initFromConfig();
+        }
+        g_logger = logger.get();
+        created = logger.release();
+    }
+    WriteDeferredLines(*created);
+    return *created;
+}
+
+void LogWhenReady(tLOG_Level level, const std::string& message) {
+    try {
+        if (t_creatingLogger) {
+            std::lock_guard<std::mutex> lock(Deferred().mutex);
+            Deferred().lines.emplace_back(level, message);
+            return;
+        }
+        CLogger::instance().write(level, "%s", message.c_str());
+    } catch (...) {
+        // Logging never fails its caller.
+    }
 }
 
 CLogger::CLogger()

@@ -97,8 +97,7 @@ private:
     bool OwnFiles() const;
     std::atomic<long>& MissingCounter();
 
-    std::string m_directory;   // changed only while LogMutex is held
-    std::string m_lockFolder;  // where LogMutex's lock file goes without a runtime folder
+    std::string m_directory;  // changed only while LogMutex is held
     std::string m_prefix;
     std::string m_group;
     long m_fileSize;
@@ -155,6 +154,12 @@ private:
     std::vector<std::unique_ptr<CLog>> m_logs;
     std::recursive_mutex m_lock;  // settings and the group list
 };
+
+// One line in the common files (empty group name) from code that the logger itself relies on, such
+// as the settings store. Called while this thread is creating the logger (whose settings reads may
+// have something to report), the line is kept and written as soon as the logger exists. Never
+// throws; nothing is written once the logger is gone.
+void LogWhenReady(tLOG_Level level, const std::string& message);
 
 // The files whose presence forces the debug level: "quarn-debug.conf" on the user's desktop and
 // in the system's settings folder (UTF-8 paths; a folder that is unknown is left out).

@@ -1,5 +1,6 @@
 #include "common/Registry.h"
 
+#include "common/Logger.h"
 #include "common/MWException.h"
 #include "common/RegistryStore.h"
 #include "common/Utf16.h"
@@ -7,6 +8,8 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <vector>
 
 namespace Velna {
@@ -63,11 +66,37 @@ bool ValueOf(unsigned long type, const void* data, unsigned long size, RegistryV
 
 [[noreturn]] void Raise(tErrorCode code) { throw CMWException(code, __FILE__, __LINE__); }
 
+// A damaged store file is skipped by every read and refused to every write until someone repairs
+// it: the log says which file and line, once per process for each damage, not at every read.
+void ReportDamaged(const std::string& description) {
+    static auto* reported = new std::pair<std::mutex, std::set<std::string>>;  // never destroyed
+    {
+        std::lock_guard<std::mutex> lock(reported->first);
+        if (!reported->second.insert(description).second)
+            return;
+    }
+    LogWhenReady(LOG_LEVEL_ERROR, "Damaged settings file " + description +
+                                      " (its settings are not used, and it is not changed until it is repaired)");
+}
+
+void ReportIfDamaged(const RegistryStore& store) {
+    RegistryFile file;
+    std::string error;
+    if (store.Read(file, &error) == tStoreStatus::CORRUPT)
+        ReportDamaged(error);
+}
+
 // Reads the store that holds the root's keys; VELNA_CONF when there is none or it is unreadable.
 RegistryFile ReadStoreOf(HKEY root) {
     std::unique_ptr<RegistryStore> store = StoreOf(root);
     RegistryFile file;
-    if (!store || store->Read(file) != tStoreStatus::OK)
+    if (!store)
+        Raise(VELNA_CONF);
+    std::string error;
+    const tStoreStatus status = store->Read(file, &error);
+    if (status == tStoreStatus::CORRUPT)
+        ReportDamaged(error);
+    if (status != tStoreStatus::OK)
         Raise(VELNA_CONF);
     return file;
 }
@@ -86,6 +115,9 @@ void UpdateStoreOf(HKEY root, const std::function<tStoreStatus(RegistryFile&)>& 
     switch (store->Update(change)) {
     case tStoreStatus::OK:
         return;
+    case tStoreStatus::CORRUPT:
+        ReportIfDamaged(*store);
+        Raise(VELNA_CONF);
     case tStoreStatus::VALUE_NOT_FOUND:
     case tStoreStatus::INVALID_NAME:
     case tStoreStatus::WRITE_FAILED:

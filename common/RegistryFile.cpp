@@ -1,29 +1,19 @@
 #include "common/RegistryFile.h"
 
+#include "common/Util.h"
+
 namespace Velna {
 
 namespace {
 
 const char kTextPrefix[] = "sz:";
 const char kNumberPrefix[] = "dword:";
+const char kByteOrderMark[] = "\xEF\xBB\xBF";
 const char kHeader[] = "# JURN settings. [key path] opens a key; name=sz:text or name=dword:number are its values.";
 
 bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (AsciiLower(a[i]) != AsciiLower(b[i]))
-            return false;
-    return true;
-}
-
-bool StartsWith(const std::string& text, const std::string& prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
 
 std::string EscapeText(const std::string& text) {
     static const char hex[] = "0123456789ABCDEF";
@@ -98,7 +88,13 @@ bool ParseNumber(const std::string& text, uint32_t& number) {
     return true;
 }
 
-bool IsBlank(const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos; }
+// What a line says, without the byte-order mark an editor may put at the start of the file and
+// without the blanks that indent it.
+std::string Content(const std::string& line, bool first) {
+    size_t at = first && StartsWith(line, kByteOrderMark) ? sizeof kByteOrderMark - 1 : 0;
+    at = line.find_first_not_of(" \t", at);
+    return at == std::string::npos ? std::string() : line.substr(at);
+}
 
 }  // namespace
 
@@ -120,6 +116,15 @@ bool RegistryValue::operator==(const RegistryValue& other) const {
     if (type != other.type)
         return false;
     return type == tRegType::TEXT ? text == other.text : number == other.number;
+}
+
+bool RegistryFile::SameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (AsciiLower(a[i]) != AsciiLower(b[i]))
+            return false;
+    return true;
 }
 
 RegistryFile::RegistryFile() {
@@ -168,10 +173,9 @@ bool RegistryFile::Parse(const std::string& content, std::string& error) {
         };
         Line line;
         line.text = text;
-        if (IsBlank(text) || text[0] == '#') {
+        text = Content(text, number == 1);
+        if (text.empty() || text[0] == '#') {
             line.kind = tLineKind::OTHER;
-        } else if (text[0] == ' ' || text[0] == '\t') {
-            return fail("a line starts with white space");
         } else if (text[0] == '[') {
             if (text.back() != ']')
                 return fail("a key line does not end with ']'");

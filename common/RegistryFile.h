@@ -32,6 +32,10 @@ public:
     bool HasKey(const std::string& keyPath) const;
     const RegistryValue* Find(const std::string& keyPath, const std::string& name) const;
 
+    // How key paths and value names are matched: without regard to ASCII letter case, as in the
+    // registry. Every reader of the settings compares names this way.
+    static bool SameName(const std::string& a, const std::string& b);
+
     // Names that the file format cannot hold are refused (the callers check before changing).
     static bool IsValidKeyPath(const std::string& keyPath);
     static bool IsValidName(const std::string& name);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <vector>
 
@@ -26,6 +27,36 @@ std::string FolderOf(const std::string& path) {
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Links in a sticky folder that anyone may write (such as /tmp) are followed only when they belong
+// to us or to the folder's owner, as the kernel does with fs.protected_symlinks: no one else can
+// plant one there that makes a write replace a file of their choosing.
+bool MayFollow(const std::string& link) {
+    struct stat linkInfo {};
+    struct stat folderInfo {};
+    if (::lstat(link.c_str(), &linkInfo) != 0 || ::stat(FolderOf(link).c_str(), &folderInfo) != 0)
+        return false;
+    bool shared = (folderInfo.st_mode & S_ISVTX) != 0 && (folderInfo.st_mode & S_IWOTH) != 0;
+    return !shared || linkInfo.st_uid == ::geteuid() || linkInfo.st_uid == folderInfo.st_uid;
+}
+
+// The file a write replaces: the store path itself, or the file that a symbolic link there leads
+// to (a settings file kept elsewhere and linked in), so that the link stays a link. Empty when the
+// links loop, a target name does not fit or a link may not be followed.
+std::string FileBehindLinks(const std::string& path) {
+    std::string file = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::vector<char> target(PATH_MAX);
+        ssize_t n = ::readlink(file.c_str(), target.data(), target.size());
+        if (n < 0)
+            return file;
+        if (static_cast<size_t>(n) == target.size() || !MayFollow(file))
+            return std::string();
+        std::string text(target.data(), static_cast<size_t>(n));
+        file = text[0] == '/' ? text : FolderOf(file) + "/" + text;
+    }
+    return std::string();
 }
 
 // ENOENT: a store that does not exist yet is an empty store.
@@ -111,24 +142,31 @@ tStoreStatus RegistryStore::Update(const std::function<tStoreStatus(RegistryFile
 }
 
 tStoreStatus RegistryStore::WriteReplacing(const std::string& content) const {
-    std::string temp = m_path + ".XXXXXX";
+    const std::string target = FileBehindLinks(m_path);
+    if (target.empty())
+        return tStoreStatus::WRITE_FAILED;
+    std::string temp = target + ".XXXXXX";
     std::vector<char> name(temp.begin(), temp.end());
     name.push_back('\0');
     UniqueFd fd(::mkostemp(name.data(), O_CLOEXEC));
     if (!fd.Valid())
         return tStoreStatus::WRITE_FAILED;
     temp = name.data();
-    const mode_t mode = m_scope == tScope::USER ? 0600 : 0644;
+    // A store that exists keeps the permissions it was given; a new one gets its scope's.
+    struct stat existing {};
+    mode_t mode = m_scope == tScope::USER ? 0600 : 0644;
+    if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+        mode = existing.st_mode & 07777;
     bool written = ::fchmod(fd.Get(), mode) == 0 && WriteAll(fd.Get(), content) && ::fsync(fd.Get()) == 0;
     int closed = ::close(fd.Release());
-    if (!written || closed != 0 || ::rename(temp.c_str(), m_path.c_str()) != 0) {
+    if (!written || closed != 0 || ::rename(temp.c_str(), target.c_str()) != 0) {
         ::unlink(temp.c_str());
         return tStoreStatus::WRITE_FAILED;
     }
-    // Make the rename itself durable.
-    UniqueFd folder(::open(FolderOf(m_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.Valid())
-        ::fsync(folder.Get());
+    // The rename is durable only once the folder is synced (EINVAL: the file system cannot sync one).
+    UniqueFd folder(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.Valid() || (::fsync(folder.Get()) != 0 && errno != EINVAL))
+        return tStoreStatus::WRITE_FAILED;
     return tStoreStatus::OK;
 }
 

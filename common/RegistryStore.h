@@ -6,7 +6,8 @@
 //                  (default ~/.config/jurn/registry); file mode 0600, as it may hold secrets
 //   machine store  $JURN_MACHINE_REGISTRY, else /etc/jurn/registry; file mode 0644
 //
-// A store file is UTF-8 text, one entry per line ("\n"; "\r" before it is ignored):
+// A store file is UTF-8 text (a byte-order mark at its start is ignored), one entry per line ("\n";
+// "\r" before it is ignored; blanks and tabs that indent a line are ignored too):
 //
 //   # a comment (a line whose first character is '#'); blank lines are allowed
 //   [Software\JURN\general]
@@ -19,16 +20,18 @@
 // - In a text value every byte stands for itself, except that a backslash is written "\\" and a
 //   control character "\xHH" (two hexadecimal digits).
 // - Key paths and value names are matched without regard to ASCII letter case, as in the registry;
-//   a key path or a value name appears at most once. Lines do not begin with white space.
+//   a key path or a value name appears at most once.
 //
-// A reader that wants one text value needs only: find the line "[key path]" (ignoring case), then
-// the line starting with "name=sz:" (ignoring case) before the next line that starts with '[', and
-// undo the two escapes in the rest of the line.
+// A reader that wants one text value needs only: skip a byte-order mark and each line's indent,
+// find the line "[key path]" (ignoring case), then the line starting with "name=sz:" (ignoring
+// case) before the next line that starts with '[', and undo the two escapes in the rest of the line.
 //
 // Reads take no lock: a store file is only ever replaced whole (rename), so a reader sees the old
 // or the new file. A write takes an exclusive flock on "<store>.lock", re-reads the file, changes
-// it, writes a temporary file beside it, syncs it and renames it over the store. A store file that
-// does not parse is an error for readers and writers alike, and is never rewritten.
+// it, writes a temporary file beside it, syncs it, renames it over the store and syncs the folder.
+// A store that is a symbolic link stays one: the file it leads to is replaced. A store file keeps
+// its permissions once it exists. A store file that does not parse is an error for readers and
+// writers alike, and is never rewritten.
 #include "common/RegistryFile.h"
 
 #include <functional>
@@ -43,7 +46,8 @@ enum class tStoreStatus {
     INVALID_NAME,  // a key path or value name that the file format cannot hold
     CORRUPT,       // the store file does not parse
     IO_ERROR,      // the file, its folder or its lock cannot be read or created
-    WRITE_FAILED,  // the changed store could not be written; the old file stays
+    WRITE_FAILED,  // the changed store could not be written (the old file stays), or its folder
+                   // could not be synced after the new file took its place
 };
 
 class RegistryStore {

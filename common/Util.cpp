@@ -4,17 +4,22 @@
 
 namespace Velna {
 
-bool StartsWith(const char* text, const char* prefix) {
-    if (prefix == nullptr)
-        return true;
-    if (text == nullptr)
-        return *prefix == '\0';
-    for (; *prefix != '\0'; text++, prefix++) {
-        if (*text != *prefix)  // also ends a text shorter than the prefix, at its zero
-            return false;
-    }
-    return true;
+namespace {
+
+template <typename Char>
+bool StartsWithView(std::basic_string_view<Char> text, std::basic_string_view<Char> prefix) {
+    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
+
+}  // namespace
+
+bool StartsWith(const char* text, const char* prefix) {
+    return StartsWithView<char>(text != nullptr ? text : "", prefix != nullptr ? prefix : "");
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) { return StartsWithView(text, prefix); }
+
+bool StartsWith(std::wstring_view text, std::wstring_view prefix) { return StartsWithView(text, prefix); }
 
 bool StartsWithCI(const char* text, const char* prefix) {
     if (prefix == nullptr)

@@ -8,6 +8,7 @@
 
 #include <locale>
 #include <string>
+#include <string_view>
 
 namespace Velna {
 
@@ -18,8 +19,11 @@ std::wstring utilStringWiden(const std::string& text, const std::locale& locale 
 // U+10FFFF) become U+FFFD. The locale is not used.
 std::string utilStringNarrow(const std::wstring& text, const std::locale& locale = std::locale());
 
-// True when text begins with prefix (an empty prefix always matches).
+// True when text begins with prefix (an empty prefix always matches). A null text is the empty
+// text, a null prefix the empty prefix.
 bool StartsWith(const char* text, const char* prefix);
+bool StartsWith(std::string_view text, std::string_view prefix);
+bool StartsWith(std::wstring_view text, std::wstring_view prefix);
 // As StartsWith, but an upper-case letter in the text also matches the lower-case letter in the
 // prefix (not the other way round): a text byte 32 below the prefix byte, as signed 8-bit values.
 bool StartsWithCI(const char* text, const char* prefix);

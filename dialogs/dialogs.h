@@ -6,8 +6,10 @@
 //
 // Strings are wide and zero-terminated; buffer lengths count characters, terminator included.
 // In a process with a QApplication the windows run on its GUI thread (calls from other threads wait
-// for the answer); any other process gets them from the helper program installed beside this
-// library. Without a display every dialog answers as a window that cannot be created (cancel).
+// for the answer; when the GUI thread does not take a dialog up within a few seconds, as when it is
+// blocked on the caller, the helper program shows it instead); any other process gets them from
+// the helper program installed beside this library. Without a display every dialog answers as a
+// window that cannot be created (cancel).
 #pragma once
 
 #include <cstdint>
@@ -69,18 +71,25 @@ DLGS_EXPORT DlgRet DlgAskPins(DlgPinOperation operation, DlgPinUsage usage, cons
 // With tries left: DLG_RETRY or DLG_CANCEL; with none: the "PIN blocked" notice and DLG_OK.
 DLGS_EXPORT DlgRet DlgBadPin(DlgPinUsage usage, const wchar_t* pinName, uint32_t triesLeft, void* context);
 
-// Reserves the handle of a PIN-pad prompt before the thread that will show it has started, so
-// that DlgClosePinpadInfo can close the prompt even when it comes first. Pass the handle in
-// *handle to DlgDisplayPinpadInfo.
-DLGS_EXPORT uint32_t DlgReservePinpadInfo();
-
-// Shows the PIN-pad prompt and returns DLG_OK once it has been closed. The prompt's handle is
-// written through `handle` (when not null) before the prompt is shown; when *handle holds a
-// handle from DlgReservePinpadInfo, that handle is used, and a close that came first ends the call
-// at once.
+// Shows the PIN-pad prompt and returns DLG_OK once it has been closed. `handle` is only written:
+// the prompt's new handle goes there (when not null, with an atomic store, so another thread may
+// read it atomically) before the prompt is shown.
 DLGS_EXPORT DlgRet DlgDisplayPinpadInfo(DlgPinOperation operation, const wchar_t* reader, DlgPinUsage usage,
                                         const wchar_t* pinName, const wchar_t* message, uint32_t* handle,
                                         void* context);
+
+// Reserves the handle of a PIN-pad prompt before the thread that will show it has started, so
+// that DlgClosePinpadInfo can close the prompt even when the close comes first; 0 on failure.
+// Show it with DlgDisplayReservedPinpadInfo, or close it: a reservation closed before it is shown
+// is freed.
+DLGS_EXPORT uint32_t DlgReservePinpadInfo();
+
+// As DlgDisplayPinpadInfo, under a handle from DlgReservePinpadInfo. A reservation that was closed
+// first ends the call at once with DLG_OK, without a window; a handle that was never reserved, or
+// is being shown by another call, gives DLG_BAD_PARAM.
+DLGS_EXPORT DlgRet DlgDisplayReservedPinpadInfo(uint32_t handle, DlgPinOperation operation, const wchar_t* reader,
+                                                DlgPinUsage usage, const wchar_t* pinName, const wchar_t* message,
+                                                void* context);
 
 // Closes the prompt with this handle, from any thread; an unknown handle changes nothing.
 DLGS_EXPORT void DlgClosePinpadInfo(uint32_t handle);

@@ -2,6 +2,7 @@
 // composes the texts in the current language, lets a window run and turns its answer into a DlgRet;
 // nothing escapes as an exception.
 #include <atomic>
+#include <optional>
 
 #include "common/Util.h"
 
@@ -161,8 +162,13 @@ uint32_t DlgReservePinpadInfo() {
     }
 }
 
-DlgRet DlgDisplayPinpadInfo(DlgPinOperation operation, const wchar_t* /*reader*/, DlgPinUsage usage,
-                            const wchar_t* pinName, const wchar_t* message, uint32_t* handle, void* /*context*/) {
+namespace {
+
+// The prompt of DlgDisplayPinpadInfo and DlgDisplayReservedPinpadInfo. `begin` enters the prompt
+// in the table and gives its handle; it returns false when there is nothing to show.
+template <typename Begin>
+DlgRet ShowPinpadInfo(DlgPinOperation operation, DlgPinUsage usage, const wchar_t* pinName, const wchar_t* message,
+                      Begin begin) {
     const char* const function = "DlgDisplayPinpadInfo";
     uint32_t shown = 0;
     std::shared_ptr<PinpadPrompts::Finished> finished;
@@ -174,13 +180,11 @@ DlgRet DlgDisplayPinpadInfo(DlgPinOperation operation, const wchar_t* /*reader*/
         if (!request)
             return Returns(function, DLG_BAD_PARAM);
 
-        const bool show = prompts.BeginShowing(handle != nullptr ? *handle : 0, shown, finished);
-        if (handle != nullptr)
-            *handle = shown;
-        DialogAnswer answer = DialogAnswer::NoWindow();
-        if (show)
-            answer = Run(*request,
-                         [shown](CloseHandler close) { PinpadPrompts::Instance().Opened(shown, std::move(close)); });
+        const std::optional<DlgRet> early = begin(prompts, shown, finished);
+        if (early)
+            return Returns(function, *early);
+        const DialogAnswer answer =
+            Run(*request, [shown](CloseHandler close) { PinpadPrompts::Instance().Opened(shown, std::move(close)); });
         prompts.Ended(shown, finished);
         // A prompt that could not be shown counts as closed.
         return Returns(function, answer.outcome == DialogAnswer::Outcome::Failed ? DLG_ERR : DLG_OK);
@@ -189,6 +193,39 @@ DlgRet DlgDisplayPinpadInfo(DlgPinOperation operation, const wchar_t* /*reader*/
             prompts.Ended(shown, finished);
         return Returns(function, DLG_ERR);
     }
+}
+
+}  // namespace
+
+DlgRet DlgDisplayPinpadInfo(DlgPinOperation operation, const wchar_t* /*reader*/, DlgPinUsage usage,
+                            const wchar_t* pinName, const wchar_t* message, uint32_t* handle, void* /*context*/) {
+    return ShowPinpadInfo(operation, usage, pinName, message,
+                          [handle](PinpadPrompts& prompts, uint32_t& shown,
+                                   std::shared_ptr<PinpadPrompts::Finished>& finished) -> std::optional<DlgRet> {
+                              prompts.BeginShowing(shown, finished);
+                              // The caller's thread for closing may read it at any time.
+                              if (handle != nullptr)
+                                  __atomic_store_n(handle, shown, __ATOMIC_RELEASE);
+                              return std::nullopt;
+                          });
+}
+
+DlgRet DlgDisplayReservedPinpadInfo(uint32_t handle, DlgPinOperation operation, const wchar_t* /*reader*/,
+                                    DlgPinUsage usage, const wchar_t* pinName, const wchar_t* message,
+                                    void* /*context*/) {
+    return ShowPinpadInfo(operation, usage, pinName, message,
+                          [handle](PinpadPrompts& prompts, uint32_t& shown,
+                                   std::shared_ptr<PinpadPrompts::Finished>& finished) -> std::optional<DlgRet> {
+                              switch (prompts.BeginShowingReserved(handle, finished)) {
+                              case PinpadPrompts::Reservation::Show:
+                                  shown = handle;
+                                  return std::nullopt;
+                              case PinpadPrompts::Reservation::Closed:
+                                  return DLG_OK;
+                              default:
+                                  return DLG_BAD_PARAM;
+                              }
+                          });
 }
 
 void DlgClosePinpadInfo(uint32_t handle) {

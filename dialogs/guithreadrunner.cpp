@@ -1,6 +1,8 @@
 // Windows inside this process: built and run on the QApplication's GUI thread. A call from that
 // thread waits in a nested event loop; a call from any other thread posts the work to the GUI
-// thread and waits for the answer.
+// thread and waits for the answer. When the GUI thread does not take the work up in time (it runs
+// no event loop, or it is blocked, perhaps on the very caller), the helper program shows the
+// dialog instead: a dialog never hangs on a GUI thread that cannot serve it.
 #include <QApplication>
 #include <QMetaObject>
 #include <QPointer>
@@ -9,6 +11,7 @@
 #include <mutex>
 
 #include "dialogs/dialogrunner.h"
+#include "dialogs/dlglog.h"
 #include "dialogs/windowfactory.h"
 
 namespace Velna::Dlg {
@@ -36,9 +39,32 @@ DialogAnswer RunHere(const DialogRequest& request, const OpenedHandler& opened) 
 
 // A dialog started on the GUI thread for a caller that waits on another thread. It can be closed
 // before the GUI thread got round to making its window (the GUI thread may be busy, even waiting
-// for the closer): the window is then never made, and the caller is answered at once.
+// for the closer): the window is then never made, and the caller is answered at once. The caller
+// may also give up on a GUI thread that does not take the dialog up: then it is never started.
 class PendingDialog {
 public:
+    // On the GUI thread, before anything else: false when the caller has given up or the dialog
+    // was closed, and nothing is to be done.
+    bool TakeUp() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_answered)
+            return false;
+        m_takenUp = true;
+        m_changed.notify_all();
+        return true;
+    }
+
+    // From the caller: waits until the GUI thread has taken the dialog up (true) or the dialog was
+    // closed. False, with the dialog given up so that the GUI thread will leave it alone, when
+    // neither happened within `pickup`.
+    bool AwaitTakeUp(std::chrono::milliseconds pickup) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_changed.wait_for(lock, pickup, [this] { return m_takenUp || m_answered; }))
+            return true;
+        m_answered = true;
+        return false;
+    }
+
     // On the GUI thread: false when the dialog was closed before its window could be made.
     bool Attach(Win32Dialog* window) {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -84,6 +110,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_answered = false;
+    bool m_takenUp = false;
     bool m_attached = false;
     DialogAnswer m_answer;  // no window until a window answers
     QPointer<Win32Dialog> m_window;
@@ -101,7 +128,39 @@ struct AnswerIfDropped {
     bool ran = false;
 };
 
+// The close handler handed out before it is known where the window will live: it reaches the
+// window on the GUI thread, or the helper's, and a close that comes before either is kept.
+class CloseRelay {
+public:
+    void Close() {
+        CloseHandler target;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_closed = true;
+            target = m_target;
+        }
+        if (target)
+            target();
+    }
+
+    // False (and `target` not kept) when the close has come already.
+    bool Retarget(CloseHandler target) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_closed)
+            return false;
+        m_target = std::move(target);
+        return true;
+    }
+
+private:
+    std::mutex m_mutex;
+    bool m_closed = false;
+    CloseHandler m_target;
+};
+
 void StartOnGuiThread(const DialogRequest& request, const std::shared_ptr<PendingDialog>& pending) {
+    if (!pending->TakeUp())
+        return;
     try {
         std::unique_ptr<Win32Dialog> made = CreateDialogWindow(request);
         if (!made) {
@@ -127,15 +186,18 @@ void StartOnGuiThread(const DialogRequest& request, const std::shared_ptr<Pendin
 
 }  // namespace
 
-DialogAnswer RunDialogOnGuiThread(const DialogRequest& request, const OpenedHandler& opened) {
+DialogAnswer RunDialogOnGuiThread(const DialogRequest& request, const OpenedHandler& opened,
+                                  std::chrono::milliseconds pickup) {
     QCoreApplication* app = QCoreApplication::instance();
     if (QThread::currentThread() == app->thread())
         return RunHere(request, opened);
 
     auto pending = std::make_shared<PendingDialog>();
+    auto relay = std::make_shared<CloseRelay>();
+    relay->Retarget([pending] { pending->Close(); });
     // Closable from now on, also while the GUI thread has not made the window yet.
     if (opened)
-        opened([pending] { pending->Close(); });
+        opened([relay] { relay->Close(); });
     // aboutToQuit ends a window already shown; a start that never runs answers when dropped.
     auto start = std::make_shared<AnswerIfDropped>(pending);
     const bool posted = QMetaObject::invokeMethod(
@@ -148,7 +210,16 @@ DialogAnswer RunDialogOnGuiThread(const DialogRequest& request, const OpenedHand
     start.reset();
     if (!posted)
         return DialogAnswer::Failure();
-    return pending->Wait();
+    if (pending->AwaitTakeUp(pickup))
+        return pending->Wait();
+
+    DlgLog(DlgLogLevel::Warning, "  --> the GUI thread did not take the dialog up: the helper program shows it");
+    if (!relay->Retarget({}))
+        return DialogAnswer::NoWindow();  // closed meanwhile
+    return RunDialogInHelper(request, [relay](CloseHandler close) {
+        if (!relay->Retarget(close))
+            close();
+    });
 }
 
 }  // namespace Velna::Dlg

@@ -3,19 +3,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string.h>  // explicit_bzero
+
+#include "common/SecureWipe.h"
 
 namespace Velna::Dlg {
 
 // The entry boxes accept 4 to 8 characters, whatever the caller's DlgPinInfo says.
 constexpr int kPinMinLength = 4;
 constexpr int kPinMaxLength = 8;
-
-// Wipes memory in a way the optimiser may not drop.
-inline void WipeMemory(void* data, size_t size) {
-    if (data != nullptr && size > 0)
-        explicit_bzero(data, size);
-}
 
 class PinBuffer {
 public:

@@ -18,24 +18,28 @@ uint32_t PinpadPrompts::Reserve() {
     return handle;
 }
 
-bool PinpadPrompts::BeginShowing(uint32_t wanted, uint32_t& handle, std::shared_ptr<Finished>& finished) {
+void PinpadPrompts::BeginShowing(uint32_t& handle, std::shared_ptr<Finished>& finished) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto reserved = m_entries.find(wanted);
-    if (wanted != 0 && reserved != m_entries.end() && reserved->second.state == State::Reserved) {
-        handle = wanted;
-        finished = reserved->second.finished;
-        if (reserved->second.closeRequested) {
-            m_entries.erase(reserved);
-            return false;
-        }
-        reserved->second.state = State::Opening;
-        return true;
-    }
     handle = ++m_counter;
     Entry& entry = m_entries[handle];
     entry.state = State::Opening;
     finished = entry.finished;
-    return true;
+}
+
+PinpadPrompts::Reservation PinpadPrompts::BeginShowingReserved(uint32_t handle, std::shared_ptr<Finished>& finished) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (handle == 0 || handle > m_counter)
+        return Reservation::Unknown;
+    auto entry = m_entries.find(handle);
+    // Handles are never reused: one handed out but no longer known was closed (or was shown
+    // and has ended, which is the same to the caller).
+    if (entry == m_entries.end())
+        return Reservation::Closed;
+    if (entry->second.state != State::Reserved)
+        return Reservation::Unknown;
+    entry->second.state = State::Opening;
+    finished = entry->second.finished;
+    return Reservation::Show;
 }
 
 void PinpadPrompts::Opened(uint32_t handle, CloseHandler close) {
@@ -51,6 +55,11 @@ void PinpadPrompts::Opened(uint32_t handle, CloseHandler close) {
     // Closed while the window was being made.
     if (close)
         close();
+}
+
+size_t PinpadPrompts::Known() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_entries.size();
 }
 
 void PinpadPrompts::Finished::Set() {
@@ -90,8 +99,8 @@ void PinpadPrompts::Close(uint32_t handle) {
         if (entry == m_entries.end() || entry->second.closeRequested)
             return;
         if (entry->second.state == State::Reserved) {
-            // No call shows it yet, and there may never be one: remember the close, do not wait.
-            entry->second.closeRequested = true;
+            // No call shows it yet, and there may never be one: free it, and do not wait.
+            m_entries.erase(entry);
             return;
         }
         finished = entry->second.finished;

@@ -2,8 +2,9 @@
 //
 // A prompt's entry goes through: reserved (the handle is known, no one is showing it yet), opening
 // (its call has begun but the window does not exist yet), open (the window can be closed). A close
-// that comes before the window exists is remembered in the entry (a pending close) and carried out
-// as soon as the window exists, or instead of showing it at all.
+// of a reservation frees it: a call that shows it afterwards finds it gone and ends at once. A close
+// that comes while the window is being made is remembered in the entry (a pending close) and
+// carried out as soon as the window exists.
 #pragma once
 
 #include <condition_variable>
@@ -31,10 +32,16 @@ public:
     // A new handle (the first of a process is 1; none is reused) entered as reserved.
     uint32_t Reserve();
 
-    // Starts showing a prompt: takes `wanted` when it is a reserved handle not yet shown, else a new
-    // handle. False when the prompt was closed before it could be shown. `finished` is to be handed
-    // to Ended.
-    bool BeginShowing(uint32_t wanted, uint32_t& handle, std::shared_ptr<Finished>& finished);
+    // Starts showing a prompt under a new handle. `finished` is to be handed to Ended.
+    void BeginShowing(uint32_t& handle, std::shared_ptr<Finished>& finished);
+
+    enum class Reservation {
+        Show,     // reserved and not yet shown: show it (and hand `finished` to Ended)
+        Closed,   // closed before it could be shown: there is nothing to show
+        Unknown,  // never handed out by Reserve, or already being shown
+    };
+    // Starts showing the prompt of a handle from Reserve.
+    Reservation BeginShowingReserved(uint32_t handle, std::shared_ptr<Finished>& finished);
 
     // The window exists: keeps its CloseHandler, or uses it at once when a close came first.
     void Opened(uint32_t handle, CloseHandler close);
@@ -47,6 +54,9 @@ public:
     // When a call is showing the prompt, waits until that call has ended (except on the GUI thread,
     // which has to take the window down itself).
     void Close(uint32_t handle);
+
+    // How many handles the table holds (reserved, opening or open).
+    size_t Known();
 
     static PinpadPrompts& Instance();
 

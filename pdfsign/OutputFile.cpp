@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <climits>
 #include <fcntl.h>
 #include <memory>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Velna::pdfsign {
@@ -35,6 +37,65 @@ std::string temporaryNameFor(const std::string& path) {
     return path + suffix;
 }
 
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The rule the kernel applies to links in shared folders such as /tmp (fs.protected_symlinks): a
+// link in a sticky folder that anyone may write is followed only when it belongs to us or to the
+// folder's owner, so that no one can plant a link there that makes a save replace a file of their
+// choosing.
+bool mayFollow(const std::string& link) {
+    struct stat linkStat {};
+    struct stat folderStat {};
+    if (lstat(link.c_str(), &linkStat) != 0 || stat(folderOf(link).c_str(), &folderStat) != 0) {
+        return false;
+    }
+    const bool shared = (folderStat.st_mode & S_ISVTX) && (folderStat.st_mode & S_IWOTH);
+    return !shared || linkStat.st_uid == geteuid() || linkStat.st_uid == folderStat.st_uid;
+}
+
+// The file that a save to `path` replaces: the path itself, or the file that a symbolic link there
+// leads to, so that the link stays a link. Empty (and errno set) when the links loop, a target name
+// is too long or a link may not be followed.
+std::string replacedFile(const std::string& path) {
+    std::string current = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        char target[PATH_MAX];
+        const ssize_t length = readlink(current.c_str(), target, sizeof target);
+        if (length < 0) {
+            return current;  // not a link, or nothing there yet
+        }
+        if (static_cast<size_t>(length) == sizeof target) {
+            errno = ENAMETOOLONG;
+            return "";
+        }
+        if (!mayFollow(current)) {
+            errno = EACCES;
+            return "";
+        }
+        const std::string next(target, static_cast<size_t>(length));
+        current = next[0] == '/' ? next : folderOf(current) + "/" + next;
+    }
+    errno = ELOOP;
+    return "";
+}
+
+// A rename is durable only once the folder that holds the name is synced.
+bool syncFolderOf(const std::string& path) {
+    const int fd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool synced = fsync(fd) == 0 || errno == EINVAL;  // EINVAL: the file system cannot sync folders
+    ::close(fd);
+    return synced;
+}
+
 int createTemporary(const std::string& path, std::string& temporary) {
     for (int attempt = 0; attempt < 16; ++attempt) {
         temporary = temporaryNameFor(path);
@@ -49,18 +110,23 @@ int createTemporary(const std::string& path, std::string& temporary) {
 }  // namespace
 
 int writeFileReplacing(const std::string& path, bool accessDeniedResult, const std::function<int(ByteSink&)>& produce) {
-    std::string temporary;
-    const int fd = path.empty() ? -1 : createTemporary(path, temporary);
     if (path.empty()) {
         errno = ENOENT;
     }
+    const std::string target = path.empty() ? "" : replacedFile(path);
+    std::string temporary;
+    const int fd = target.empty() ? -1 : createTemporary(target, temporary);
     if (fd < 0) {
         const int failure = errno;
         error(errIO, -1, "Couldn't open file '{0:s}'", path.c_str());
         const bool denied = failure == EACCES || failure == EPERM || failure == EROFS;
         return denied && accessDeniedResult ? pdfSaveAccessDenied : pdfSaveOpenFailed;
     }
-    std::unique_ptr<FILE, FileCloser> file(fdopen(fd, "wb"));
+    // A file that is replaced keeps its permissions; a new one gets the usual ones.
+    struct stat existing {};
+    const bool keepsMode =
+        stat(target.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode) || fchmod(fd, existing.st_mode & 07777) == 0;
+    std::unique_ptr<FILE, FileCloser> file(keepsMode ? fdopen(fd, "wb") : nullptr);
     if (!file) {
         ::close(fd);
         ::unlink(temporary.c_str());
@@ -76,7 +142,7 @@ int writeFileReplacing(const std::string& path, bool accessDeniedResult, const s
     if (std::fclose(file.release()) != 0 && result == pdfSaveOk) {
         result = pdfSaveWriteFailed;
     }
-    if (result == pdfSaveOk && std::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (result == pdfSaveOk && std::rename(temporary.c_str(), target.c_str()) != 0) {
         result = pdfSaveWriteFailed;
     }
     if (result != pdfSaveOk) {
@@ -84,8 +150,14 @@ int writeFileReplacing(const std::string& path, bool accessDeniedResult, const s
             error(errIO, -1, "Writing '{0:s}' failed: {1:s}", path.c_str(), std::strerror(errno));
         }
         ::unlink(temporary.c_str());
+        return result;
     }
-    return result;
+    if (!syncFolderOf(target)) {
+        error(errIO, -1, "'{0:s}' is written, but syncing its folder failed: {1:s}", path.c_str(),
+              std::strerror(errno));
+        return pdfSaveWriteFailed;
+    }
+    return pdfSaveOk;
 }
 
 }  // namespace Velna::pdfsign

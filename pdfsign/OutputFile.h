@@ -1,5 +1,6 @@
 // Saving to a named file: the bytes go to a new file beside the target, which replaces the target
-// only when every byte was written, so that a failed save leaves no half-written file behind.
+// only when every byte was written, so that a failed save leaves no half-written file behind. A
+// replaced file keeps its permissions; a symbolic link stays and the file it leads to is replaced.
 #pragma once
 
 #include <functional>
@@ -11,7 +12,9 @@ class ByteSink;
 
 // produce() writes the document and returns a PDFSaveResult. The result is produce()'s, or
 // pdfSaveOpenFailed / pdfSaveAccessDenied (only when accessDeniedResult) when the file cannot be
-// created, or pdfSaveWriteFailed when writing, flushing or renaming fails.
+// created, or pdfSaveWriteFailed when writing, flushing or renaming fails (the old file stays) or
+// when the folder cannot be synced after the rename (the new file is in place, but may not survive
+// a crash).
 int writeFileReplacing(const std::string& path, bool accessDeniedResult, const std::function<int(ByteSink&)>& produce);
 
 }  // namespace Velna::pdfsign

@@ -1,6 +1,7 @@
 #include "pdfsign/PDFSigningDoc.h"
 
 #include "pdfsign/ByteSink.h"
+#include "pdfsign/DocumentIntegrity.h"
 #include "pdfsign/OutStreams.h"
 #include "pdfsign/OutputFile.h"
 #include "pdfsign/ReadBack.h"
@@ -50,6 +51,7 @@ struct PDFDoc::Impl {
     PDFWriteMode signingMode() const { return state.incremental ? writeForceIncremental : writeForceRewrite; }
     void setByteRange(int64_t contentsOffset, int64_t fileLength);
     int refusal(PDFWriteMode mode);
+    int damaged(const std::string& fault);
     int save(ByteSink& sink, PDFWriteMode mode);
     int saveToFile(const std::string& name, PDFWriteMode mode, bool wide);
 };
@@ -164,6 +166,12 @@ void PDFDoc::Impl::setByteRange(int64_t contentsOffset, int64_t fileLength) {
     state.byteRangeSet = true;
 }
 
+int PDFDoc::Impl::damaged(const std::string& fault) {
+    error(errInternal, -1, "prepareSignature: '{0:s}' is damaged ({1:s}), so a signed copy would lose content",
+          fileName.c_str(), fault.c_str());
+    return pdfSignDamaged;
+}
+
 int PDFDoc::prepareSignature(bool incremental, const PDFRectangle* location, const char* name, const char* civilNumber,
                              const char* locationText, const char* reason, int page, int sector, int language,
                              bool nationalCardBanner) {
@@ -175,6 +183,10 @@ int PDFDoc::prepareSignature(bool incremental, const PDFRectangle* location, con
     if (d.doc->isEncrypted()) {
         error(errInternal, -1, "prepareSignature: encrypted documents cannot be signed");
         return pdfSignEncrypted;
+    }
+    std::string fault;
+    if (!loadsWhole(*d.doc, d.xrefRebuilt, fault)) {
+        return d.damaged(fault);
     }
     if (incremental && d.xrefRebuilt) {
         error(errInternal, -1,
@@ -225,6 +237,9 @@ int PDFDoc::prepareSignature(bool incremental, const PDFRectangle* location, con
     // /ByteRange entry, which then adds exactly 100 bytes.
     CountingSink trial;
     const WriteOutcome outcome = d.writer().save(trial, d.signingMode());
+    if (outcome.result == pdfSaveDamaged) {
+        return d.damaged("a stream runs past the end of the file");
+    }
     if (outcome.result != pdfSaveOk || outcome.contentsOffset < 0) {
         error(errInternal, -1, "prepareSignature: can't find signature offset. Aborting signature!");
         return pdfSignNoPlaceholder;

@@ -47,7 +47,7 @@ enum PDFSaveResult {
     pdfSaveDamaged = 3,    // a stream of the input file runs past its end
     pdfSaveEncrypted = 4,  // the save would change an encrypted document
     pdfSaveAccessDenied = 8,
-    pdfSaveWriteFailed = 10,         // a write to the output failed; the output file was removed
+    pdfSaveWriteFailed = 10,         // writing or syncing the output failed; no partial file is left
     pdfSaveSignatureIncomplete = 12  // signature prepared but not (or not correctly) closed
 };
 
@@ -57,7 +57,7 @@ enum PDFSignResult {
     pdfSignNotOpen = 1,        // the document did not load
     pdfSignEncrypted = 2,      // encrypted documents cannot be signed
     pdfSignBadPage = 3,        // the page does not exist
-    pdfSignDamaged = 4,        // an incremental update of a file whose cross-reference was rebuilt
+    pdfSignDamaged = 4,        // pages or objects do not load, or an update of a rebuilt cross-reference
     pdfSignNoPlaceholder = 5,  // the writer did not write the signature placeholder
     pdfSignNotPrepared = 6,    // closeSignature without a successful prepareSignature
     pdfSignNullSignature = 7,

@@ -99,6 +99,14 @@ void SigningWriter::finish(WriteOutcome& outcome, ByteSink& sink, bool sourceDam
 WriteOutcome SigningWriter::writeIncremental(ByteSink& sink) {
     WriteOutcome outcome;
     bool damaged = !m_source.copyTo(sink, 0, m_source.size());
+    if (!m_source.endsWithLineEnd()) {
+        // Otherwise the first new object would be glued onto the input's last token ("%%EOF1 0 obj").
+        sink.write("\r\n", 2);
+    }
+    // Readers count cross-reference offsets from the "%PDF-" header, which bytes a mail gateway or
+    // another tool put before it move away from the file's start; the input's own table and /Prev
+    // count that way, so the new section must too. The byte range counts from the file's start.
+    const int64_t headerOffset = m_doc.getBaseStream()->getStart();
 
     XRef updates;
     updates.add(0, 65535, 0, false);
@@ -117,10 +125,10 @@ WriteOutcome SigningWriter::writeIncremental(ByteSink& sink) {
         // An object that lived in an object stream is written on its own with generation 0.
         const Ref ref{num, entry->type == xrefEntryCompressed ? 0 : entry->gen};
         const Object object = m_xref.fetch(ref);
-        updates.add(ref, writer.writeIndirect(object, ref), true);
+        updates.add(ref, writer.writeIndirect(object, ref) - headerOffset, true);
     }
 
-    const int64_t xrefOffset = sink.pos();
+    const int64_t xrefOffset = sink.pos() - headerOffset;
     int size = m_xref.getNumObjects();
     if (m_xref.isXRefStream()) {
         const Ref streamRef{size, 0};

@@ -94,6 +94,14 @@ int64_t SourceFile::lastStartXRef() const {
     return digits ? value : -1;
 }
 
+bool SourceFile::endsWithLineEnd() const {
+    if (m_size == 0) {
+        return true;
+    }
+    const std::string last = read(m_size - 1, 1);
+    return last == "\n" || last == "\r";
+}
+
 bool SourceFile::headerVersion(int& major, int& minor) const {
     const std::string head = read(0, std::min<int64_t>(m_size, 1024));
     const size_t at = head.find("%PDF-");

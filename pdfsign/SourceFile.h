@@ -28,6 +28,8 @@ public:
 
     // The number after the last "startxref" near the end of the file, or -1.
     int64_t lastStartXRef() const;
+    // The file ends in a carriage return or a line feed (an empty file counts as ending in one).
+    bool endsWithLineEnd() const;
     // The version of the "%PDF-" header in the first kilobyte; false when there is none.
     bool headerVersion(int& major, int& minor) const;
 

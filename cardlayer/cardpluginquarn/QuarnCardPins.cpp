@@ -62,34 +62,14 @@ public:
         m_buf[LENGTH - 1] = 0;
         std::wstring wsPin(m_buf);
         std::string csPin = utilStringNarrow(wsPin);
-        volatile wchar_t* p = wsPin.empty() ? nullptr : &wsPin[0];
-        for (size_t i = 0; i < wsPin.size(); i++)
-            p[i] = 0;
+        WipeMemory(wsPin.data(), wsPin.size() * sizeof(wchar_t));
         return csPin;
     }
 
 private:
-    void Wipe() {
-        volatile wchar_t* p = m_buf;
-        for (uint32_t i = 0; i < LENGTH; i++)
-            p[i] = 0;
-    }
+    void Wipe() { WipeMemory(m_buf, sizeof m_buf); }
     mutable wchar_t m_buf[LENGTH];
 };
-
-DlgPinOperation DialogOperation(tPinOperation operation) {
-    switch (operation) {
-    case PIN_OP_VERIFY:
-        return DLG_PIN_OP_VERIFY;
-    case PIN_OP_CHANGE:
-        return DLG_PIN_OP_CHANGE;
-    case PIN_OP_UNBLOCK:
-        return DLG_PIN_OP_UNBLOCK_CHANGE;
-    case PIN_OP_UNBLOCK_NO_PUK:
-        return DLG_PIN_OP_UNBLOCK_CHANGE_NO_PUK;
-    }
-    throw CMWException(VELNA_ERR_PIN_OPERATION, __FILE__, __LINE__);
-}
 
 }  // namespace
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include <cwchar>
 #include <set>
 
@@ -281,6 +283,24 @@ TEST(Config, ExpandsInstallFromTheStoredInstallFolder) {
     EXPECT_EQ(CConfig::GetString(language), L"pt");
 }
 
+TEST(Config, InstallFolderNamesMatchAsTheStoreMatchesThem) {
+    // Whether a value is the install folder itself is decided by the store's own name matching:
+    // ASCII letter case does not count, any other difference does, whatever the locale says.
+    SettingsSandbox sandbox;
+    const std::string previous = std::setlocale(LC_CTYPE, nullptr);
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    sandbox.WriteUserStore(
+        "[Software\\JURN\\GENERAL]\nINSTALL_DIRNAME=sz:$install/loop\n"
+        "\xC4\xB0nstall_dirname=sz:$install/sub\n");
+    sandbox.WriteMachineStore("[Software\\JURN\\general]\ninstall_dirname=sz:/opt/jurn\n");
+    const std::wstring installFolder = CConfig::GetString(L"install_dirname", L"general", L"none", true);
+    // U+0130 lower-cases to 'i' in the C library, but the store keeps it a name of its own.
+    const std::wstring other = CConfig::GetString(L"\u0130nstall_dirname", L"General", L"none", true);
+    std::setlocale(LC_CTYPE, previous.c_str());
+    EXPECT_EQ(installFolder, L"/opt/jurn");
+    EXPECT_EQ(other, L"/opt/jurn/sub");
+}
+
 TEST(Config, WritesAndDeletes) {
     SettingsSandbox sandbox;
     CConfig::SetLong(CConfig::USER, L"timeout", L"xsign", 45);
@@ -331,6 +351,15 @@ TEST(Config, CorruptStoreIsSkippedOnReadAndRefusedOnWrite) {
     ExpectError(
         VELNA_CONF, [] { CConfig::SetLong(CConfig::USER, L"n", L"general", 1); }, "number write to a corrupt store");
     EXPECT_EQ(JurnTest::ReadFileText(sandbox.UserStore()), damaged);
+}
+
+TEST(Config, HandEditedStoreWithByteOrderMarkAndIndentsIsReadAndWritten) {
+    SettingsSandbox sandbox;
+    sandbox.WriteUserStore("\xEF\xBB\xBF[Software\\JURN\\general]\n    language=sz:fr\n");
+    EXPECT_EQ(CConfig::GetString(CConfig::VELNA_CONFIG_PARAM_GENERAL_LANGUAGE), L"fr");
+    CConfig::SetLong(CConfig::USER, L"timeout", L"xsign", 45);
+    EXPECT_EQ(CConfig::GetLong(CConfig::VELNA_CONFIG_PARAM_XSIGN_TIMEOUT), 45);
+    EXPECT_EQ(CConfig::GetString(CConfig::VELNA_CONFIG_PARAM_GENERAL_LANGUAGE), L"fr");
 }
 
 TEST(Config, TestModeIsAProcessFlag) {

@@ -1,5 +1,6 @@
 #include "common/Logger.h"
 
+#include "common/Config.h"
 #include "common/Log.h"
 #include "common/LogFile.h"
 #include "common/MWException.h"
@@ -11,12 +12,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <future>
 #include <map>
 #include <fnmatch.h>
 #include <sstream>
+#include <thread>
 
 using namespace Velna;
 using JurnTest::ReadFileText;
@@ -219,7 +222,7 @@ TEST(CLog, HeaderAndMessageStepsReleaseTheLockOnEveryPath) {
         VELNA_FILE_NOT_OPENED, [&] { log.writeLineMessageW(L"dropped"); }, "message after the drop");
 
     // No hold is left: the lock file is free for other processes, and another thread can log.
-    int fd = open((logs.sandbox.dir / "run/jurn/LogMutex.lock").c_str(), O_RDWR);
+    int fd = open(logs.File("pre_log.lock").c_str(), O_RDWR);
     ASSERT_GE(fd, 0);
     EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
     close(fd);
@@ -232,6 +235,56 @@ TEST(CLog, HeaderAndMessageStepsReleaseTheLockOnEveryPath) {
     EXPECT_NE(text.find("from another thread"), std::string::npos);
     EXPECT_NE(text.find("INFO: two steps 2\n"), std::string::npos);
     EXPECT_EQ(text.find("dropped"), std::string::npos);
+}
+
+namespace {
+
+// args: log folder. One line in the common files of group "g", prefix "pre".
+int ClogLineRole(const JurnTest::ChildArgs& args) {
+    CLog(Wide(args.at(0)), L"pre", L"g", 0, 2, LOG_LEVEL_ERROR, false).writeError("from the child");
+    return 0;
+}
+
+JurnTest::ChildRoleRegistration clogLine("clog-line", ClogLineRole);
+
+// True once /proc/locks shows a process waiting for an flock on the file (false after a minute).
+bool SomeoneWaitsForLock(const std::string& path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0)
+        return false;
+    const std::string inode = ":" + std::to_string(info.st_ino) + " ";
+    for (int attempt = 0; attempt < 6000; ++attempt) {
+        for (const std::string& line : Lines(ReadFileText("/proc/locks")))
+            if (line.find("-> FLOCK") != std::string::npos && line.find(inode) != std::string::npos)
+                return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(CLog, EveryWriterOfTheFilesTakesTheLockBesideThem) {
+    LogFolder logs;
+    const std::string lockFile = logs.File("pre_log.lock");
+    int fd = open(lockFile.c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    // A process with a runtime folder of its own waits for the same lock all the same.
+    const std::string otherRuntime = logs.sandbox.dir / "other-run";
+    mkdir(otherRuntime.c_str(), 0700);
+    const pid_t child = JurnTest::StartChild("clog-line", {logs.path}, {{"XDG_RUNTIME_DIR", otherRuntime}});
+    const bool waited = SomeoneWaitsForLock(lockFile);
+    const bool wroteWhileLocked = JurnTest::FileExists(logs.File("pre_0.log"));
+    flock(fd, LOCK_UN);
+    close(fd);
+    ASSERT_EQ(JurnTest::WaitChild(child), 0);
+    EXPECT_TRUE(waited);
+    EXPECT_FALSE(wroteWhileLocked);
+    EXPECT_NE(ReadFileText(logs.File("pre_0.log")).find("ERROR: from the child"), std::string::npos);
+    // Groups with files of their own have a lock of their own beside them.
+    logs.Make("own", 0, 2, LOG_LEVEL_ERROR, true).writeError("own files");
+    EXPECT_EQ(JurnTest::FileMode(logs.File("pre_own_log.lock")), 0600);
 }
 
 TEST(LogFile, OnlyTransientOpenErrorsAreRetried) {
@@ -286,10 +339,44 @@ int LogLinesRole(const JurnTest::ChildArgs& args) {
     return 0;
 }
 
+// Logs, reads and writes settings while the user's store is damaged.
+int DamagedSettingsRole(const JurnTest::ChildArgs&) {
+    bool ok = MWLOG(LEV_ERROR, MOD_UNIT_TEST, "first");
+    const auto& language = CConfig::VELNA_CONFIG_PARAM_GENERAL_LANGUAGE;
+    for (int i = 0; i < 3; ++i) {
+        ok = ok && CConfig::GetString(language) == L"es";
+        try {
+            CConfig::SetString(CConfig::USER, language, L"de");
+            ok = false;
+        } catch (const CMWException&) {
+        }
+    }
+    return Check(ok && MWLOG(LEV_ERROR, MOD_UNIT_TEST, "last"));
+}
+
+// Threads that log until the logger is gone, while the main thread ends the process under them.
+std::atomic<int> g_exitWriters{0};
+
+int LogDuringExitRole(const JurnTest::ChildArgs& args) {
+    const int writers = std::stoi(args.at(0));
+    for (int w = 0; w < writers; ++w) {
+        std::thread([w] {
+            for (int i = 0; MWLOG(LEV_ERROR, MOD_UNIT_TEST, "writer %d seq %d end", w, i); ++i)
+                if (i == 0)
+                    ++g_exitWriters;
+        }).detach();
+    }
+    while (g_exitWriters.load() < writers)
+        std::this_thread::yield();
+    return 0;  // exit() tears the statics down while every writer is busy
+}
+
 JurnTest::ChildRoleRegistration levels("mwlog-levels", MwlogLevelsRole);
 JurnTest::ChildRoleRegistration ownFiles("mwlog-own-files", MwlogOwnFilesRole);
 JurnTest::ChildRoleRegistration debug("mwlog-debug", MwlogDebugRole);
 JurnTest::ChildRoleRegistration afterDestruction("mwlog-after-destruction", MwlogAfterDestructionRole);
+JurnTest::ChildRoleRegistration damagedSettings("damaged-settings", DamagedSettingsRole);
+JurnTest::ChildRoleRegistration logDuringExit("log-during-exit", LogDuringExitRole);
 JurnTest::ChildRoleRegistration logLines("log-lines", LogLinesRole);
 
 std::string LoggingSettings(const std::string& folder, const std::string& level, long size, long count,
@@ -358,6 +445,22 @@ TEST(MWLOG, ReturnsFalseAndWritesNothingOnceTheLoggerIsGone) {
     EXPECT_EQ(text.find("after"), std::string::npos);
 }
 
+TEST(MWLOG, DamagedSettingsFileIsLoggedOnceWithItsNameAndLine) {
+    // The first report comes while the logger is being created from those very settings.
+    SettingsSandbox sandbox;
+    sandbox.WriteUserStore("[Software\\JURN\\general]\nlanguage=sz:en\nlanguage=sz:fr\n");
+    sandbox.WriteMachineStore(LoggingSettings(sandbox.dir.Path(), "error", 0, 2, 0) +
+                              "[Software\\JURN\\general]\nlanguage=sz:es\n");
+    ASSERT_EQ(JurnTest::WaitChild(JurnTest::StartChild("damaged-settings", {})), 0);
+    const std::vector<std::string> lines = Lines(ReadFileText(sandbox.dir / ".JURN_0.log"));
+    const std::string notice = kAnyHeader + " - ERROR: Damaged settings file " + sandbox.UserStore() +
+                               ": line 3: the value appears twice in its key (*";
+    ASSERT_EQ(lines.size(), 3u) << ReadFileText(sandbox.dir / ".JURN_0.log");
+    EXPECT_TRUE(Matches(lines[0], notice)) << lines[0];
+    EXPECT_TRUE(Matches(lines[1], kAnyHeader + "unit_test - ERROR: first")) << lines[1];
+    EXPECT_TRUE(Matches(lines[2], kAnyHeader + "unit_test - ERROR: last")) << lines[2];
+}
+
 namespace {
 
 // Every line of the files, in order; fails the test on any line that is not whole.
@@ -406,16 +509,44 @@ TEST(MWLOG, SeveralProcessesLoseAndInterleaveNoLine) {
     }
 }
 
+TEST(MWLOG, ThreadsLoggingWhileTheProcessExitsWriteWholeLinesOrNothing) {
+    SettingsSandbox sandbox;
+    const int writers = 4;
+    sandbox.WriteUserStore(LoggingSettings(sandbox.dir.Path(), "error", 0, 2, 0));
+    for (int run = 0; run < 3; ++run)
+        ASSERT_EQ(JurnTest::WaitChild(JurnTest::StartChild("log-during-exit", {std::to_string(writers)})), 0);
+
+    // Each run's writers start at 0 and lose no line before the end.
+    std::map<int, std::vector<int>> perWriterSeen;
+    for (const auto& [writer, seq] : WriterLines(sandbox.dir.Path(), 1))
+        perWriterSeen[writer].push_back(seq);
+    ASSERT_EQ(perWriterSeen.size(), static_cast<size_t>(writers));
+    for (const auto& [writer, seqs] : perWriterSeen) {
+        int expected = 0;
+        for (int seq : seqs) {
+            if (seq == 0)
+                expected = 0;
+            EXPECT_EQ(seq, expected++) << "writer " << writer;
+        }
+    }
+}
+
 TEST(MWLOG, SeveralProcessesRotateOverTheFileCount) {
     SettingsSandbox sandbox;
     const int writers = 3;
     const int perWriter = 200;
     const long count = 3;
     sandbox.WriteUserStore(LoggingSettings(sandbox.dir.Path(), "error", 3000, count, 0));
-    std::vector<JurnTest::ChildArgs> args;
-    for (int w = 0; w < writers; ++w)
-        args.push_back({std::to_string(w), std::to_string(perWriter)});
-    ASSERT_EQ(JurnTest::RunChildren("log-lines", args), 0);
+    // Each with a runtime folder of its own: the lock goes with the files, not the environment.
+    std::vector<pid_t> children;
+    for (int w = 0; w < writers; ++w) {
+        const std::string runtime = sandbox.dir / ("run" + std::to_string(w));
+        mkdir(runtime.c_str(), 0700);
+        children.push_back(JurnTest::StartChild("log-lines", {std::to_string(w), std::to_string(perWriter)},
+                                                {{"XDG_RUNTIME_DIR", runtime}}));
+    }
+    for (pid_t child : children)
+        ASSERT_EQ(JurnTest::WaitChild(child), 0);
 
     for (long n = 0; n < count; ++n)
         EXPECT_TRUE(JurnTest::FileExists(sandbox.dir / (".JURN_" + std::to_string(n) + ".log")));

@@ -1,12 +1,18 @@
 #include "common/RegistryStore.h"
 
 #include "common/tests/ChildProcess.h"
+#include "common/tests/SyncLog.h"
 #include "common/tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <set>
+#include <utility>
+#include <vector>
 
 using namespace Velna;
 using JurnTest::TempFolder;
@@ -93,6 +99,30 @@ TEST(RegistryFile, AcceptsWindowsLineEndsAndUnsignedNumbers) {
     EXPECT_EQ(file.Find("a", "m")->number, 0x80000000u);
 }
 
+TEST(RegistryFile, AcceptsAByteOrderMarkAndIndentedLines) {
+    // As an editor may leave a hand-edited file: a UTF-8 byte-order mark, lines indented with
+    // blanks and tabs. Lines that no change touches are written back as they were.
+    const std::string edited =
+        "\xEF\xBB\xBF# settings\n"
+        "  [Software\\JURN\\general]\n"
+        "\tlanguage=sz:fr\n"
+        "    use_pinpad=dword:0\n"
+        " \t# indented comment\n"
+        "\t\n"
+        "[Software\\JURN\\logging]\n"
+        "  log_level=sz: debug\n";
+    RegistryFile file = Parsed(edited);
+    EXPECT_EQ(file.Find("Software\\JURN\\general", "language")->text, "fr");
+    EXPECT_EQ(file.Find("Software\\JURN\\general", "use_pinpad")->number, 0u);
+    EXPECT_EQ(file.Find("Software\\JURN\\logging", "log_level")->text, " debug");  // the value keeps its blank
+    EXPECT_EQ(file.Serialize(), edited);
+    file.Set("Software\\JURN\\general", "language", RegistryValue::Text("pt"));
+    EXPECT_EQ(Parsed(file.Serialize()).Find("Software\\JURN\\general", "language")->text, "pt");
+    EXPECT_EQ(file.Serialize().substr(0, 14), "\xEF\xBB\xBF# settings\n");
+    // A mark alone on the first line is an empty line.
+    EXPECT_EQ(Parsed("\xEF\xBB\xBF\n[a]\nx=dword:1\n").Find("a", "x")->number, 1u);
+}
+
 TEST(RegistryFile, ReportsEveryKindOfDamageWithItsLine) {
     const struct {
         const char* content;
@@ -113,7 +143,7 @@ TEST(RegistryFile, ReportsEveryKindOfDamageWithItsLine) {
         {"[a]\nx=dword:4294967296\n", "line 2: invalid number"},
         {"[a]\nx=dword:-2147483649\n", "line 2: invalid number"},
         {"[a]\nx=dword:12a\n", "line 2: invalid number"},
-        {"[a]\n  x=sz:1\n", "line 2: a line starts with white space"},
+        {"\xEF\xBB\xBF[a]\nx=sz:1\n\xEF\xBB\xBF[b]\n", "line 3: neither a key, a value nor a comment"},
     };
     for (const auto& c : cases) {
         RegistryFile file;
@@ -162,6 +192,95 @@ TEST(RegistryStore, WritesCreateFolderAndFileWithTheScopesMode) {
         ASSERT_EQ(store.Read(file), tStoreStatus::OK);
         EXPECT_EQ(file.Find("Software\\JURN\\proxy", "proxy_password")->text, "s3cret");
     }
+}
+
+// A write replaces the content and nothing else: the store keeps the mode it was given, a store
+// that is a symbolic link stays one and the file it leads to changes, and the rename is synced.
+TEST(RegistryStore, WriteKeepsModeAndLinksAndSyncsTheFolder) {
+    const struct {
+        const char* name;
+        RegistryStore::tScope scope;
+        std::vector<std::pair<std::string, std::string>> links;  // link -> what it holds ("@" is the folder)
+        std::string file;                                        // the file that changes
+        int existingMode;                                        // -1: no file there yet
+        int expectedMode;
+    } cases[] = {
+        {"user store given 0640", RegistryStore::tScope::USER, {}, "registry", 0640, 0640},
+        {"machine store given 0600", RegistryStore::tScope::MACHINE, {}, "registry", 0600, 0600},
+        {"relative link",
+         RegistryStore::tScope::USER,
+         {{"registry", "dotfiles/registry"}},
+         "dotfiles/registry",
+         0600,
+         0600},
+        {"chain of links",
+         RegistryStore::tScope::USER,
+         {{"hop", "dotfiles/registry"}, {"registry", "@/hop"}},
+         "dotfiles/registry",
+         0644,
+         0644},
+        {"link to nothing yet", RegistryStore::tScope::USER, {{"registry", "dotfiles/new"}}, "dotfiles/new", -1, 0600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        ASSERT_EQ(mkdir((dir / "dotfiles").c_str(), 0700), 0);
+        const std::string file = dir / c.file;
+        if (c.existingMode >= 0) {
+            JurnTest::WriteFileText(file, "[Software\\JURN\\general]\nlanguage=sz:en\n");
+            ASSERT_EQ(chmod(file.c_str(), static_cast<mode_t>(c.existingMode)), 0);
+        }
+        for (const auto& [link, text] : c.links) {
+            const std::string held = text[0] == '@' ? dir.Path() + text.substr(1) : text;
+            ASSERT_EQ(symlink(held.c_str(), (dir / link).c_str()), 0);
+        }
+
+        JurnTest::SyncLog log;
+        RegistryStore store(dir / "registry", c.scope);
+        ASSERT_EQ(store.Update([](RegistryFile& f) {
+            f.Set("Software\\JURN\\general", "language", RegistryValue::Text("fr"));
+            return tStoreStatus::OK;
+        }),
+                  tStoreStatus::OK);
+
+        RegistryFile written = Parsed(JurnTest::ReadFileText(file));
+        ASSERT_NE(written.Find("Software\\JURN\\general", "language"), nullptr);
+        EXPECT_EQ(written.Find("Software\\JURN\\general", "language")->text, "fr");
+        EXPECT_EQ(JurnTest::FileMode(file), c.expectedMode);
+        for (const auto& link : c.links) {
+            struct stat st {};
+            ASSERT_EQ(lstat((dir / link.first).c_str(), &st), 0);
+            EXPECT_TRUE(S_ISLNK(st.st_mode)) << link.first << " is no longer a link";
+        }
+        char* realFile = realpath(file.c_str(), nullptr);
+        ASSERT_NE(realFile, nullptr);
+        const std::string resolved = realFile;
+        free(realFile);
+        EXPECT_TRUE(log.FolderSyncedAfterRename(resolved, resolved.substr(0, resolved.rfind('/'))));
+    }
+}
+
+// A link that someone else put into a shared folder such as /tmp is not followed.
+TEST(RegistryStore, LinkPlantedInASharedFolderIsNotFollowed) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can make a link that belongs to another user";
+    TempFolder dir;
+    ASSERT_EQ(chmod(dir.Path().c_str(), 01777), 0);
+    const std::string victim = dir / "victim";
+    JurnTest::WriteFileText(victim, "[a]\n");
+    RegistryStore store(dir / "registry", RegistryStore::tScope::USER);
+    ASSERT_EQ(symlink(victim.c_str(), store.Path().c_str()), 0);
+    ASSERT_EQ(lchown(store.Path().c_str(), 65534, 65534), 0);
+
+    EXPECT_EQ(store.Update([](RegistryFile& f) {
+        f.Set("a", "b", RegistryValue::Number(1));
+        return tStoreStatus::OK;
+    }),
+              tStoreStatus::WRITE_FAILED);
+    EXPECT_EQ(JurnTest::ReadFileText(victim), "[a]\n");
+    struct stat st {};
+    ASSERT_EQ(lstat(store.Path().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
 TEST(RegistryStore, RefusedChangeWritesNothing) {

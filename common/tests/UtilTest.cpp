@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -63,6 +64,10 @@ TEST(Util, PrefixTests) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(StartsWith(c.text, c.prefix), c.startsWith) << c.text << " / " << c.prefix;
+        EXPECT_EQ(StartsWith(std::string(c.text), c.prefix), c.startsWith) << c.text << " / " << c.prefix;
+        const std::wstring wideText(c.text, c.text + std::strlen(c.text));
+        const std::wstring widePrefix(c.prefix, c.prefix + std::strlen(c.prefix));
+        EXPECT_EQ(StartsWith(wideText, widePrefix), c.startsWith) << c.text << " / " << c.prefix;
         EXPECT_EQ(StartsWithCI(c.text, c.prefix), c.startsWithCI) << c.text << " / " << c.prefix;
     }
 }

@@ -91,12 +91,36 @@ TEST(DialogFunctions, ClosingUnknownPromptsDoesNothing) {
     // A reservation that is closed and then shown ends at once, without a window.
     NoDisplay();
     setenv("QT_QPA_PLATFORM", "offscreen", 1);  // a window shown here would never end
-    uint32_t handle = DlgReservePinpadInfo();
-    ASSERT_NE(0u, handle);
-    DlgClosePinpadInfo(handle);
-    const uint32_t reserved = handle;
+    const uint32_t reserved = DlgReservePinpadInfo();
+    ASSERT_NE(0u, reserved);
+    DlgClosePinpadInfo(reserved);
+    EXPECT_EQ(DLG_OK, DlgDisplayReservedPinpadInfo(reserved, DLG_PIN_OP_VERIFY, L"reader", DLG_PIN_AUTH, L"", nullptr,
+                                                   nullptr));
+}
+
+TEST(DialogFunctions, PinpadHandleIsOnlyWrittenAndReservationsAreShownExplicitly) {
+    NoDisplay();  // every prompt counts as closed at once
+    const uint32_t reserved = DlgReservePinpadInfo();
+    ASSERT_NE(0u, reserved);
+    // An output that happens to hold the reservation (uninitialised memory) does not take it over.
+    uint32_t handle = reserved;
     EXPECT_EQ(DLG_OK, DlgDisplayPinpadInfo(DLG_PIN_OP_VERIFY, L"reader", DLG_PIN_AUTH, L"", nullptr, &handle, nullptr));
-    EXPECT_EQ(reserved, handle);
+    EXPECT_GT(handle, reserved);
+    EXPECT_EQ(DLG_OK, DlgDisplayPinpadInfo(DLG_PIN_OP_VERIFY, L"reader", DLG_PIN_AUTH, L"", nullptr, nullptr, nullptr));
+
+    EXPECT_EQ(DLG_OK, DlgDisplayReservedPinpadInfo(reserved, DLG_PIN_OP_VERIFY, L"reader", DLG_PIN_AUTH, L"", nullptr,
+                                                   nullptr));
+    // Handles never handed out are refused, without a window; the ended one counts as closed.
+    for (uint32_t never : {0u, 0xFFFFFFFFu})
+        EXPECT_EQ(DLG_BAD_PARAM, DlgDisplayReservedPinpadInfo(never, DLG_PIN_OP_VERIFY, L"reader", DLG_PIN_AUTH, L"",
+                                                              nullptr, nullptr));
+    EXPECT_EQ(DLG_OK, DlgDisplayReservedPinpadInfo(reserved, DLG_PIN_OP_VERIFY, L"reader", DLG_PIN_AUTH, L"", nullptr,
+                                                   nullptr));
+    // Arguments are checked as for the other form.
+    const uint32_t another = DlgReservePinpadInfo();
+    EXPECT_EQ(DLG_BAD_PARAM, DlgDisplayReservedPinpadInfo(another, DLG_PIN_OP_VERIFY, L"reader", DLG_PIN_UNKNOWN, L"",
+                                                          nullptr, nullptr));
+    DlgClosePinpadInfo(another);
 }
 
 TEST(DialogFunctions, HelperIsFoundBesideTheLibrary) {

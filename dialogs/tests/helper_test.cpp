@@ -81,25 +81,23 @@ TEST_F(HelperOnXServer, EscapeCancelsAndTheNewPinsMustMatch) {
 }
 
 TEST_F(HelperOnXServer, PinpadPromptOpenedAndClosedFromAnotherThread) {
-    uint32_t handle = DlgReservePinpadInfo();
-    const uint32_t reserved = handle;
+    const uint32_t reserved = DlgReservePinpadInfo();
     auto shown = std::async(std::launch::async, [&] {
-        return DlgDisplayPinpadInfo(DLG_PIN_OP_CHANGE, L"reader", DLG_PIN_SIGN, L"Signature PIN", nullptr, &handle,
-                                    nullptr);
+        return DlgDisplayReservedPinpadInfo(reserved, DLG_PIN_OP_CHANGE, L"reader", DLG_PIN_SIGN, L"Signature PIN",
+                                            nullptr, nullptr);
     });
     ASSERT_FALSE(WaitForHelperWindow().empty());
     DlgClosePinpadInfo(reserved);  // returns once the prompt's call has ended
     ASSERT_EQ(std::future_status::ready, shown.wait_for(std::chrono::seconds(10)));
     EXPECT_EQ(DLG_OK, shown.get());
-    EXPECT_EQ(reserved, handle);
 }
 
 TEST_F(HelperOnXServer, WindowIsCentredOnTheApplicationWindowOfAnotherProcess) {
     // The application window: a PIN-pad prompt of another helper, moved to the screen's corner.
-    uint32_t handle = DlgReservePinpadInfo();
-    const uint32_t reserved = handle;
+    const uint32_t reserved = DlgReservePinpadInfo();
     auto prompt = std::async(std::launch::async, [&] {
-        return DlgDisplayPinpadInfo(DLG_PIN_OP_VERIFY, L"reader", DLG_PIN_AUTH, L"", nullptr, &handle, nullptr);
+        return DlgDisplayReservedPinpadInfo(reserved, DLG_PIN_OP_VERIFY, L"reader", DLG_PIN_AUTH, L"", nullptr,
+                                            nullptr);
     });
     const std::string application = WaitForHelperWindow();
     ASSERT_FALSE(application.empty());
@@ -123,11 +121,10 @@ TEST_F(HelperOnXServer, WindowIsCentredOnTheApplicationWindowOfAnotherProcess) {
 TEST(DialogHelper, PromptClosedAtAnyMomentOfItsStartEnds) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);  // nobody could close it but the closer
     for (int round = 0; round < 4; ++round) {
-        uint32_t handle = DlgReservePinpadInfo();
-        const uint32_t reserved = handle;
+        const uint32_t reserved = DlgReservePinpadInfo();
         std::thread prompt([&] {
-            EXPECT_EQ(DLG_OK,
-                      DlgDisplayPinpadInfo(DLG_PIN_OP_VERIFY, L"reader", DLG_PIN_AUTH, L"", nullptr, &handle, nullptr));
+            EXPECT_EQ(DLG_OK, DlgDisplayReservedPinpadInfo(reserved, DLG_PIN_OP_VERIFY, L"reader", DLG_PIN_AUTH, L"",
+                                                           nullptr, nullptr));
         });
         if (round % 2 == 1)
             std::this_thread::yield();

@@ -5,13 +5,19 @@
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
 #include <thread>
+#include <unistd.h>
 
+#include "dialogs/dialogrunner.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/dlgwndaskpin.h"
 #include "dialogs/dlgwndaskpins.h"
 #include "dialogs/dlgwndbadpin.h"
 #include "dialogs/dlgwndpinpadinfo.h"
+#include "dialogs/requestbuilder.h"
 #include "testsettings.h"
 #include "windowdriver.h"
 
@@ -48,6 +54,53 @@ public:
 private:
     uint32_t m_handle;
 };
+
+// Sets an environment variable for a scope (unset with a null value), then puts it back.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : m_name(name) {
+        const char* old = std::getenv(name);
+        m_had = old != nullptr;
+        if (m_had)
+            m_old = old;
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedVariable() {
+        if (m_had)
+            setenv(m_name.c_str(), m_old.c_str(), 1);
+        else
+            unsetenv(m_name.c_str());
+    }
+
+private:
+    std::string m_name;
+    std::string m_old;
+    bool m_had = false;
+};
+
+// True once this process has a child running the dialog helper (false after a minute).
+bool HelperChildRuns() {
+    const std::string self = std::to_string(getpid());
+    for (int attempt = 0; attempt < 6000; ++attempt) {
+        if (DIR* proc = opendir("/proc")) {
+            bool found = false;
+            while (dirent* entry = readdir(proc)) {
+                std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+                std::string pid, name, state, parent;
+                if (stat >> pid >> name >> state >> parent && parent == self && name == "(jurn-dlgswin32-)")
+                    found = true;
+            }
+            closedir(proc);
+            if (found)
+                return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
 
 void TypeAndConfirm(Win32Dialog* window, const char* entryName, const char* text) {
     QTest::keyClicks(Child<QLineEdit>(window, entryName), text);
@@ -174,7 +227,7 @@ TEST_F(DialogsInApplication, PinpadPromptOpenedByOneThreadIsClosedByAnother) {
     });
     ASSERT_NE(nullptr, WaitForWindow<dlgWndPinpadInfo>());
     // The handle was written before the window was made (which this thread did).
-    const uint32_t shown = handle;
+    const uint32_t shown = __atomic_load_n(&handle, __ATOMIC_ACQUIRE);
     EXPECT_NE(0u, shown);
 
     auto closed = std::async(std::launch::async, [shown] { DlgClosePinpadInfo(shown); });
@@ -186,30 +239,27 @@ TEST_F(DialogsInApplication, PinpadPromptOpenedByOneThreadIsClosedByAnother) {
 
 TEST_F(DialogsInApplication, PinpadPromptClosedBeforeItsThreadStartsStillEnds) {
     for (int round = 0; round < 20; ++round) {
-        uint32_t handle = DlgReservePinpadInfo();
-        const uint32_t reserved = handle;
+        const uint32_t reserved = DlgReservePinpadInfo();
         std::thread prompt([&] {
-            EXPECT_EQ(DLG_OK,
-                      DlgDisplayPinpadInfo(DLG_PIN_OP_VERIFY, L"reader", DLG_PIN_AUTH, L"", nullptr, &handle, nullptr));
+            EXPECT_EQ(DLG_OK, DlgDisplayReservedPinpadInfo(reserved, DLG_PIN_OP_VERIFY, L"reader", DLG_PIN_AUTH, L"",
+                                                           nullptr, nullptr));
         });
         // The close may come before the call, while its window is being made, or once it is shown.
         auto closed = std::async(std::launch::async, [reserved] { DlgClosePinpadInfo(reserved); });
         Await(closed);
         prompt.join();
-        EXPECT_EQ(reserved, handle);
     }
 }
 
 TEST_F(DialogsInApplication, PinpadPromptClosedBeforeTheGuiThreadMadeItIsNeverShown) {
     // The GUI thread may be busy (even sending the PIN-pad command itself) when the prompt is asked
     // for; here it closes the prompt just before it would make the window.
-    uint32_t handle = DlgReservePinpadInfo();
-    const uint32_t reserved = handle;
+    const uint32_t reserved = DlgReservePinpadInfo();
     CloseBeforePostedCalls closer(reserved);
     qApp->installEventFilter(&closer);
     std::thread prompt([&] {
-        EXPECT_EQ(DLG_OK,
-                  DlgDisplayPinpadInfo(DLG_PIN_OP_VERIFY, L"reader", DLG_PIN_AUTH, L"", nullptr, &handle, nullptr));
+        EXPECT_EQ(DLG_OK, DlgDisplayReservedPinpadInfo(reserved, DLG_PIN_OP_VERIFY, L"reader", DLG_PIN_AUTH, L"",
+                                                       nullptr, nullptr));
     });
     EXPECT_TRUE(QTest::qWaitFor([&] { return closer.closed; }, 10000));
     qApp->removeEventFilter(&closer);
@@ -259,4 +309,45 @@ TEST_F(DialogsInApplication, WindowsAreCentredOnTheApplicationWindowAndBlockIt) 
     EXPECT_LE((window->frameGeometry().center() - screenCentre).manhattanLength(), 2);
     window->close();
     EXPECT_EQ(DLG_CANCEL, Await(result));
+}
+
+TEST_F(DialogsInApplication, GuiThreadBlockedOnTheCallerDoesNotHangTheDialog) {
+    // The GUI thread waits for the thread that asks, running no events. With no display left for
+    // the helper program, the dialog answers as a window that cannot be created.
+    ScopedVariable platform("QT_QPA_PLATFORM", nullptr), display("DISPLAY", nullptr),
+        wayland("WAYLAND_DISPLAY", nullptr);
+    wchar_t pin[17] = L"untouched";
+    auto asked = std::async(std::launch::async,
+                            [&] { return DlgAskPin(DLG_PIN_OP_VERIFY, DLG_PIN_AUTH, L"", kDigits, pin, 17, nullptr); });
+    ASSERT_EQ(std::future_status::ready, asked.wait_for(std::chrono::minutes(1)));
+    EXPECT_EQ(DLG_CANCEL, asked.get());
+    EXPECT_STREQ(L"untouched", pin);
+    // The start that the GUI thread finds afterwards shows nothing.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(nullptr, FindShownWindow());
+}
+
+TEST_F(DialogsInApplication, DialogTheBlockedGuiThreadLeftToTheHelperIsClosedThroughTheSameHandler) {
+    // A PIN-pad prompt handed to the helper program (offscreen here, so only a close ends it); its
+    // close handler was given out before anyone knew where the window would live.
+    std::optional<Dlg::DialogRequest> request =
+        Dlg::PinpadInfoRequest(DLG_PIN_OP_VERIFY, DLG_PIN_AUTH, L"", nullptr, Dlg::LANG_EN);
+    ASSERT_TRUE(request);
+    std::promise<Dlg::CloseHandler> handler;
+    auto shown = std::async(std::launch::async, [&] {
+        return Dlg::RunDialogOnGuiThread(
+            *request, [&](Dlg::CloseHandler close) { handler.set_value(std::move(close)); },
+            std::chrono::milliseconds(100));
+    });
+    Dlg::CloseHandler close = handler.get_future().get();
+    auto closer = std::async(std::launch::async, [&] {
+        const bool helperRan = HelperChildRuns();
+        close();
+        return helperRan;
+    });
+    ASSERT_EQ(std::future_status::ready, shown.wait_for(std::chrono::minutes(1)));
+    EXPECT_TRUE(closer.get());
+    EXPECT_EQ(Dlg::DialogAnswer::Outcome::Ended, shown.get().outcome);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(nullptr, FindShownWindow());
 }

@@ -14,21 +14,46 @@ TEST(PinpadPrompts, HandlesStartAtOneAndAreNeverReused) {
     PinpadPrompts prompts;
     std::shared_ptr<PinpadPrompts::Finished> finished;
     uint32_t first = 0, second = 0;
-    ASSERT_TRUE(prompts.BeginShowing(0, first, finished));
+    prompts.BeginShowing(first, finished);
     EXPECT_EQ(1u, first);
     prompts.Ended(first, finished);
     EXPECT_EQ(2u, prompts.Reserve());
-    // A handle that is not a reservation (here one that has ended) gets a new one.
-    ASSERT_TRUE(prompts.BeginShowing(first, second, finished));
+    // A reservation is never handed to a prompt that did not ask for it.
+    prompts.BeginShowing(second, finished);
     EXPECT_EQ(3u, second);
     prompts.Ended(second, finished);
+    EXPECT_EQ(PinpadPrompts::Reservation::Show, prompts.BeginShowingReserved(2, finished));
+    prompts.Ended(2, finished);
+    EXPECT_EQ(0u, prompts.Known());
+}
+
+TEST(PinpadPrompts, OnlyAnOpenReservationCanBeShown) {
+    PinpadPrompts prompts;
+    std::shared_ptr<PinpadPrompts::Finished> finished;
+    const uint32_t reserved = prompts.Reserve();
+    uint32_t other = 0;
+    prompts.BeginShowing(other, finished);
+    const struct {
+        uint32_t handle;
+        PinpadPrompts::Reservation expected;
+    } cases[] = {
+        {0, PinpadPrompts::Reservation::Unknown},
+        {reserved + 2, PinpadPrompts::Reservation::Unknown},  // never handed out
+        {other, PinpadPrompts::Reservation::Unknown},         // being shown, not reserved
+        {reserved, PinpadPrompts::Reservation::Show},
+        {reserved, PinpadPrompts::Reservation::Unknown},  // a second show of the same reservation
+    };
+    for (const auto& c : cases) {
+        std::shared_ptr<PinpadPrompts::Finished> mine;
+        EXPECT_EQ(c.expected, prompts.BeginShowingReserved(c.handle, mine)) << c.handle;
+    }
 }
 
 TEST(PinpadPrompts, CloseOfAnOpenPromptClosesItOnceAndWaitsForItsEnd) {
     PinpadPrompts prompts;
     std::shared_ptr<PinpadPrompts::Finished> finished;
     uint32_t handle = 0;
-    ASSERT_TRUE(prompts.BeginShowing(0, handle, finished));
+    prompts.BeginShowing(handle, finished);
     std::atomic<int> closes{0};
     std::promise<void> closeRequested;
     prompts.Opened(handle, [&] {
@@ -53,23 +78,24 @@ TEST(PinpadPrompts, CloseOfAnOpenPromptClosesItOnceAndWaitsForItsEnd) {
     EXPECT_EQ(1, closes);
 }
 
-TEST(PinpadPrompts, CloseBeforeTheReservedPromptIsShownEndsItAtOnce) {
+TEST(PinpadPrompts, ReservationClosedBeforeItIsShownIsFreedAndEndsItsShowAtOnce) {
     PinpadPrompts prompts;
     const uint32_t reserved = prompts.Reserve();
-    prompts.Close(reserved);  // nobody shows it yet: remembered, and the closer does not wait
+    EXPECT_EQ(1u, prompts.Known());
+    prompts.Close(reserved);  // nobody shows it yet: freed, and the closer does not wait
+    EXPECT_EQ(0u, prompts.Known());
 
-    uint32_t handle = 0;
     std::shared_ptr<PinpadPrompts::Finished> finished;
-    EXPECT_FALSE(prompts.BeginShowing(reserved, handle, finished));
-    EXPECT_EQ(reserved, handle);
+    EXPECT_EQ(PinpadPrompts::Reservation::Closed, prompts.BeginShowingReserved(reserved, finished));
+    EXPECT_EQ(0u, prompts.Known());
 }
 
 TEST(PinpadPrompts, CloseRacingTheWindowsCreationClosesItExactlyOnce) {
     for (int round = 0; round < 200; ++round) {
         PinpadPrompts prompts;
-        uint32_t handle = 0;
+        const uint32_t handle = prompts.Reserve();
         std::shared_ptr<PinpadPrompts::Finished> finished;
-        ASSERT_TRUE(prompts.BeginShowing(prompts.Reserve(), handle, finished));
+        ASSERT_EQ(PinpadPrompts::Reservation::Show, prompts.BeginShowingReserved(handle, finished));
 
         std::atomic<bool> closerReturned{false};
         std::thread closer([&] {

@@ -45,6 +45,19 @@ bool copied(const std::string& path, const std::string& source, bool gzipped) {
     return run((gzipped ? "gzip -dc " : "cat ") + quoted(source) + " > " + quoted(path));
 }
 
+// Bytes before "%PDF-", as a mail gateway or a careless tool leaves them.
+bool prefixed(const std::string& path, const std::string& source) {
+    writeFile(path, "\r\nX-Scanned: gateway\r\n\r\n" + readFile(fixture(source)));
+    return true;
+}
+
+// The first half of a file, as an interrupted download leaves it.
+bool firstHalf(const std::string& path, const std::string& source) {
+    const std::string bytes = readFile(fixture(source));
+    writeFile(path, bytes.substr(0, bytes.size() / 2));
+    return true;
+}
+
 using Maker = std::function<bool(const std::string&)>;
 
 const std::map<std::string, Maker>& makers() {
@@ -76,6 +89,20 @@ const std::map<std::string, Maker>& makers() {
                          "<< /Type /Annot /Subtype /Link /Rect [72 700 300 720] /Border [0 0 0] "
                          "/A << /S /URI /URI (https://example.invalid/) >> >>");
              return built(p, pdf);
+         }},
+        {"leading-junk", [](const std::string& p) { return prefixed(p, "classic"); }},
+        {"leading-junk-xref-stream", [](const std::string& p) { return prefixed(p, "xref-stream"); }},
+        {"no-final-line-end",
+         [](const std::string& p) {
+             std::string bytes = basicDocument().build();
+             bytes.pop_back();  // the file ends in "%%EOF"
+             writeFile(p, bytes);
+             return true;
+         }},
+        {"dangling-reference",
+         [](const std::string& p) {
+             // A reference to an object the file never held is the null object, not damage.
+             return built(p, basicDocument("/Outlines 9 0 R"));
          }},
         {"no-id", [](const std::string& p) { return built(p, basicDocument("", "", false)); }},
         {"reusable-free-entry",
@@ -114,6 +141,40 @@ const std::map<std::string, Maker>& makers() {
              writeFile(p, bytes);
              return true;
          }},
+        {"half-linearized", [](const std::string& p) { return firstHalf(p, "debian-libtasn1-linearized"); }},
+        {"missing-page",
+         [](const std::string& p) {
+             PdfBuilder pdf = basicDocument();
+             pdf.object(2, "<< /Type /Pages /Kids [3 0 R 7 0 R] /Count 2 >>");
+             return built(p, pdf);
+         }},
+        {"linearized-metadata",
+         [](const std::string& p) {
+             // qpdf puts the document information and then the metadata last.
+             PdfBuilder pdf = basicDocument("/Metadata 7 0 R");
+             pdf.stream(7, "/Type /Metadata /Subtype /XML", "<x:xmpmeta>" + std::string(400, ' ') + "</x:xmpmeta>");
+             writeFile(p + ".plain", pdf.build());
+             return run("qpdf --linearize " + quoted(p + ".plain") + " " + quoted(p));
+         }},
+        {"cut-before-info",
+         [](const std::string& p) {
+             // Every page is there; the document information and the metadata are not.
+             const std::string bytes = readFile(fixture("linearized-metadata"));
+             const size_t info = bytes.rfind("\n", bytes.rfind(" obj", bytes.find("/Producer"))) + 1;
+             writeFile(p, bytes.substr(0, info));
+             return true;
+         }},
+        {"cut-in-metadata",
+         [](const std::string& p) {
+             // Every object is there, but the last stream's data runs past the end of the file.
+             const std::string bytes = readFile(fixture("linearized-metadata"));
+             writeFile(p, bytes.substr(0, bytes.find("<x:xmpmeta>") + 100));
+             return true;
+         }},
+        {"debian-libtasn1-linearized",
+         [](const std::string& p) {
+             return run("qpdf --linearize " + quoted(fixture("debian-libtasn1")) + " " + quoted(p));
+         }},
         {"debian-zlib-crc-doc",
          [](const std::string& p) { return copied(p, "/usr/share/doc/zlib1g-dev/crc-doc.1.0.pdf.gz", true); }},
         {"debian-texgyre-heros",
@@ -144,10 +205,21 @@ std::string fixture(const std::string& name) {
 }
 
 const std::vector<std::string>& signableFixtures() {
-    static const std::vector<std::string> names = {"classic",         "xref-stream",     "linearized",
-                                                   "already-signed",  "direct-acroform", "indirect-acroform",
-                                                   "indirect-annots", "no-id",           "reusable-free-entry",
-                                                   "sig-field-lock",  "usage-rights"};
+    static const std::vector<std::string> names = {"classic",
+                                                   "xref-stream",
+                                                   "linearized",
+                                                   "already-signed",
+                                                   "direct-acroform",
+                                                   "indirect-acroform",
+                                                   "indirect-annots",
+                                                   "no-id",
+                                                   "reusable-free-entry",
+                                                   "sig-field-lock",
+                                                   "usage-rights",
+                                                   "leading-junk",
+                                                   "leading-junk-xref-stream",
+                                                   "no-final-line-end",
+                                                   "dangling-reference"};
     return names;
 }
 

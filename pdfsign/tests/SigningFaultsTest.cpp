@@ -9,14 +9,20 @@
 #include "pdfsign/tests/support/SoftwareSigner.h"
 #include "pdfsign/tests/support/TestFiles.h"
 
+#include "common/tests/SyncLog.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <tuple>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 using namespace Velna;
@@ -103,6 +109,27 @@ TEST(SigningFaults, RebuiltCrossReferenceIsRewrittenButNotUpdated) {
     EXPECT_EQ(updated.prepare, pdfSignDamaged);
     EXPECT_FALSE(fileExists(dir.file("updated.pdf")));
 }
+
+class DamagedDocument : public ::testing::TestWithParam<std::tuple<std::string, bool>> {};
+
+// A document that loads only in part would be saved with the rest of its content gone.
+TEST_P(DamagedDocument, IsRefusedAndNothingIsSaved) {
+    const auto& [name, incremental] = GetParam();
+    TempDir dir;
+    const SignResult result = signPdf(fixture(name), dir.file("out.pdf"), incremental);
+    EXPECT_EQ(result.prepare, pdfSignDamaged);
+    EXPECT_TRUE(folderEntries(dir.path()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(SigningFaults, DamagedDocument,
+                         ::testing::Combine(::testing::Values("half-linearized", "missing-page", "cut-before-info",
+                                                              "cut-in-metadata"),
+                                            ::testing::Bool()),
+                         [](const auto& info) {
+                             std::string name = std::get<0>(info.param);
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name + (std::get<1>(info.param) ? "_incremental" : "_rewrite");
+                         });
 
 TEST(SigningFaults, SignatureThatDoesNotFitIsRefusedAndNothingIsSaved) {
     TempDir dir;
@@ -218,6 +245,86 @@ TEST(SigningFaults, FullDiskLeavesNoFileBehind) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), pdfSaveWriteFailed);
     EXPECT_TRUE(folderEntries(dir.path()).empty()) << "a partial or temporary file was left";
+}
+
+std::string canonical(const std::string& path) {
+    char* resolved = realpath(path.c_str(), nullptr);
+    const std::string result = resolved ? resolved : path;
+    std::free(resolved);
+    return result;
+}
+
+// Saving over an existing file replaces its content and nothing else: the file keeps its mode, a
+// symbolic link stays a link and its target gets the signed file, and the rename is made durable.
+TEST(SigningFaults, SavingOverAFileKeepsItsModeAndLinks) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links;  // link -> what it holds, made in order
+        std::string target;                                      // the file that gets the content
+        int existingMode;                                        // -1: no file there yet
+    } cases[] = {
+        {"plain file", {}, "out.pdf", 0600},
+        {"relative link", {{"out.pdf", "sub/target.pdf"}}, "sub/target.pdf", 0640},
+        {"chain of links", {{"hop.pdf", "sub/target.pdf"}, {"out.pdf", "@/hop.pdf"}}, "sub/target.pdf", 0604},
+        {"link to nothing yet", {{"out.pdf", "sub/new.pdf"}}, "sub/new.pdf", -1},
+    };
+    const mode_t mask = umask(022);
+    umask(mask);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0700), 0);
+        const std::string target = dir.file(c.target);
+        if (c.existingMode >= 0) {
+            writeFile(target, "old content");
+            ASSERT_EQ(chmod(target.c_str(), static_cast<mode_t>(c.existingMode)), 0);
+        }
+        for (const auto& [link, text] : c.links) {
+            const std::string held = text[0] == '@' ? dir.path() + text.substr(1) : text;
+            ASSERT_EQ(symlink(held.c_str(), dir.file(link).c_str()), 0);
+        }
+
+        JurnTest::SyncLog log;
+        const SignResult result = signPdf(fixture("classic"), dir.file("out.pdf"), false);
+        ASSERT_EQ(result.save, pdfSaveOk);
+
+        EXPECT_TRUE(byteRangeCoversAllBut(target, result.toSign));
+        struct stat st {};
+        ASSERT_EQ(stat(target.c_str(), &st), 0);
+        const int expectedMode = c.existingMode >= 0 ? c.existingMode : static_cast<int>(0666 & ~mask);
+        EXPECT_EQ(static_cast<int>(st.st_mode & 07777), expectedMode);
+        for (const auto& [link, text] : c.links) {
+            struct stat linkStat {};
+            ASSERT_EQ(lstat(dir.file(link).c_str(), &linkStat), 0);
+            EXPECT_TRUE(S_ISLNK(linkStat.st_mode)) << link << " is no longer a link";
+        }
+        const std::string folder = target.substr(0, target.rfind('/'));
+        EXPECT_TRUE(log.FolderSyncedAfterRename(canonical(target), canonical(folder)));
+        EXPECT_EQ(folderEntries(dir.file("sub")).size(), c.target.rfind("sub/", 0) == 0 ? 1u : 0u)
+            << "a temporary file was left";
+    }
+}
+
+// A link that someone else put into a shared folder such as /tmp is not followed.
+TEST(SigningFaults, LinkPlantedInASharedFolderIsNotFollowed) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root can make a link that belongs to another user";
+    }
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 01777), 0);
+    const std::string victim = dir.file("victim.pdf");
+    writeFile(victim, "old content");
+    const std::string output = dir.file("out.pdf");
+    ASSERT_EQ(symlink(victim.c_str(), output.c_str()), 0);
+    ASSERT_EQ(lchown(output.c_str(), 65534, 65534), 0);
+
+    const SignResult result = signPdf(fixture("classic"), output, false);
+    EXPECT_EQ(result.save, pdfSaveOpenFailed);
+    EXPECT_EQ(readFile(victim), "old content");
+    struct stat st {};
+    ASSERT_EQ(lstat(output.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(folderEntries(dir.path()).size(), 2u) << "a temporary file was left";
 }
 
 TEST(SigningFaults, OutputThatCannotBeCreated) {

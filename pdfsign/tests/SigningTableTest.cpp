@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <tuple>
 
 using namespace Velna;
@@ -75,8 +76,11 @@ TEST_P(SigningTable, SignedFileValidates) {
     EXPECT_TRUE(byteRangeCoversAllBut(output, result.toSign));
     if (incremental) {
         const std::string original = readFile(input);
-        EXPECT_EQ(readFile(output).compare(0, original.size(), original), 0)
+        const std::string signedFile = readFile(output);
+        EXPECT_EQ(signedFile.compare(0, original.size(), original), 0)
             << "an incremental update must keep the original bytes verbatim";
+        EXPECT_TRUE(std::strchr("\r\n", original.back()) || std::strchr("\r\n", signedFile[original.size()]))
+            << "the update must start on a line of its own: " << signedFile.substr(original.size() - 5, 20);
     }
     const std::vector<std::string> reports = pdfsigReports(output);
     ASSERT_EQ(reports.size(), signaturesBefore + 1);

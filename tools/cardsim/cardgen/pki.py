@@ -216,12 +216,19 @@ class Pki:
         return b.sign(authority.key, hashes.SHA256())
 
 
+def _openssl_reason(reason):
+    """OpenSSL's name of a revocation reason ("certificateHold" for certificate_hold): it reads no
+    other spelling, and answers a reason it cannot read without one."""
+    first, *rest = reason.split("_")
+    return first + "".join(word.capitalize() for word in rest)
+
+
 def ocsp_index_line(cert, status, reason=None):
     """One line of an `openssl ca`/`openssl ocsp -index` database."""
     expiry = cert.not_valid_after.strftime("%y%m%d%H%M%SZ")
     revoked = ""
     if status == "R":
-        revoked = CRL_THIS_UPDATE.strftime("%y%m%d%H%M%SZ") + ("," + reason if reason else "")
+        revoked = CRL_THIS_UPDATE.strftime("%y%m%d%H%M%SZ") + ("," + _openssl_reason(reason) if reason else "")
     short = {NameOID.SURNAME: "SN", NameOID.GIVEN_NAME: "GN", NameOID.SERIAL_NUMBER: "serialNumber"}
     subject = "/" + "/".join(
         "%s=%s" % (short.get(a.oid, a.rfc4514_attribute_name), a.value) for a in cert.subject)

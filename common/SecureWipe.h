@@ -1,0 +1,18 @@
+// Overwriting secrets (PINs, PUKs, keys and the commands that carry them) before their memory is
+// given back or reused, in a way the optimiser may not drop.
+#ifndef JURN_COMMON_SECUREWIPE_H
+#define JURN_COMMON_SECUREWIPE_H
+
+#include <cstddef>
+#include <string.h>  // explicit_bzero
+
+namespace Velna {
+
+inline void WipeMemory(void* data, size_t size) noexcept {
+    if (data != nullptr && size > 0)
+        explicit_bzero(data, size);
+}
+
+}  // namespace Velna
+
+#endif
