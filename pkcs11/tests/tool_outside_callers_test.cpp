@@ -1,6 +1,7 @@
 // The module loaded by outside callers: Debian's pkcs11-tool lists slots and objects, logs in on the
 // PIN pad and signs with each key and mechanism; OpenSSL's PKCS#11 engine signs a file by pkcs11:
-// URI. Every signature is verified with OpenSSL against the card's certificate. The PINs are
+// URI; NSS (the browsers' library) loads it as a security device and finds the card's certificates
+// with their keys. Every signature is verified with OpenSSL against the card's certificate. The PINs are
 // entered on the simulated reader's keypad, so the callers never see one.
 #include "P11Fixture.h"
 
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -180,6 +182,23 @@ TEST_F(OutsideCallerTest, OpenSslEngineSignsByUri) {
         << output;
     std::string bytes = ReadFile(signature);
     EXPECT_TRUE(Verifies(cert, "SHA256", Bytes(message), tBytes(bytes.begin(), bytes.end()))) << output;
+}
+
+TEST_F(OutsideCallerTest, NssSecurityDeviceShowsTheCertificates) {
+    std::string db = "sql:" + m_dir + "/nssdb", output;
+    ASSERT_EQ(0, mkdir((m_dir + "/nssdb").c_str(), 0700));
+    ASSERT_EQ(0, RunProgram({"certutil", "-N", "-d", db, "--empty-password"}, {}, &output, m_log)) << output;
+    ASSERT_EQ(0, RunProgram({"modutil", "-dbdir", db, "-add", "Torlanda eID", "-libfile", JURN_PKCS11_MODULE, "-force"},
+                            {}, &output, m_log))
+        << output;
+    ASSERT_EQ(0, RunProgram({"certutil", "-L", "-h", "all", "-d", db}, {}, &output, m_log)) << output;
+    // "u": a certificate whose private key the device holds.
+    for (const char* certificate : {"CITIZEN AUTHENTICATION CERTIFICATE", "CITIZEN SIGNATURE CERTIFICATE"}) {
+        size_t line = output.find(std::string("Torlanda eID:") + certificate);
+        ASSERT_NE(std::string::npos, line) << certificate << "\n" << output;
+        EXPECT_NE(std::string::npos, output.substr(line, output.find('\n', line) - line).find("u,u,u")) << output;
+    }
+    EXPECT_NE(std::string::npos, output.find("Torlanda eID:ROOT CA CERTIFICATE")) << output;
 }
 
 }  // namespace
