@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Builds the PKCS#11 module, starts a pcscd bench with the simulated readers and a national card in
+# the PIN-pad reader, and measures what outside callers cost: "pkcs11-tool -O" (every object) cold
+# (empty card-file cache) and warm (the cache of the cold run), and one signature, cold and warm.
+# For each run it prints the wall time and the commands the card received (all of them, SELECT and
+# READ BINARY); the simulated card answers at once, so the wall time is the module's, the card
+# layer's and the PC/SC service's own. Stops the bench on every way out.
+#
+#   bench/pkcs11/run.sh [IMAGE]
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+"$root/scripts/setup"
+build=${JURN_BENCH_BUILD:-$root/build/bench}
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJURN_BUILD_TESTS=OFF \
+  -DJURN_BUILD_BENCH=ON >/dev/null
+cmake --build "$build" -j "${JURN_JOBS:-4}" --target jurn-pkcs11 cardsim-images cardsim-ctl jurn-cardsim-ifd
+
+image=${1:-${JURN_CARDSIM_IMAGES:-$build/cardsim-images}/cards/chip1-vob/image.json}
+module="$build/bin/libjurn-pkcs11.so"
+ctl="$build/bin/cardsim-ctl"
+work=$(mktemp -d /tmp/jurn-bench-pkcs11.XXXXXX)
+benchdir="$work/bench"
+trap '"$root/tools/cardsim/bench/cardsim-bench" stop "$benchdir" >/dev/null; rm -rf "$work"' EXIT
+"$root/tools/cardsim/bench/cardsim-bench" start "$benchdir" --bin "$build/bin" >/dev/null
+export CARDSIM_DIR="$benchdir" PCSCLITE_CSOCK_NAME="$benchdir/pcscd.comm" XDG_DATA_HOME="$work/data"
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+mkdir -p "$XDG_DATA_HOME"
+reader="PinPad B"
+"$ctl" "$reader" insert "$image" >/dev/null
+slot=$(pkcs11-tool --module "$module" --list-slots | sed -n 's/^Slot \([0-9]*\) .*PinPad B.*/\1/p')
+echo "hello" > "$work/message.txt"
+
+# run NAME COMMAND...: the wall time and the card's commands of one caller run.
+run() {
+  local name=$1; shift
+  "$ctl" "$reader" log clear >/dev/null
+  local start end
+  start=$(date +%s%N)
+  "$@" >/dev/null 2>&1
+  end=$(date +%s%N)
+  "$ctl" "$reader" log | awk -v name="$name" -v ms=$(( (end - start) / 1000000 )) '
+    $1 == "apdu" { apdus++; ins = substr($2, 3, 2); if (ins == "A4") selects++; if (ins == "B0") reads++ }
+    END { printf "%-22s %6d ms  %4d commands  %4d SELECT  %4d READ BINARY\n", name, ms, apdus, selects, reads }'
+}
+
+sign() {
+  "$ctl" "$reader" keypad 123456 >/dev/null
+  pkcs11-tool --module "$module" --slot "$slot" --sign --id 4600000000000000 -m SHA256-RSA-PKCS \
+    -i "$work/message.txt" -o "$work/signature.bin"
+}
+
+echo "card: $image"
+run "list objects, cold" pkcs11-tool --module "$module" --slot "$slot" -O
+run "list objects, warm" pkcs11-tool --module "$module" --slot "$slot" -O
+rm -rf "$XDG_DATA_HOME"/.jurn-ng
+run "signature, cold" sign
+run "signature, warm" sign

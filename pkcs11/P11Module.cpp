@@ -1,0 +1,141 @@
+#include "pkcs11/P11Module.h"
+
+#include "pkcs11/Cal.h"
+#include "pkcs11/P11Log.h"
+
+#include "common/Mutex.h"
+
+namespace jurn_p11 {
+
+namespace {
+
+enum tLockMode { LOCK_NONE, LOCK_OWN, LOCK_CALLER };
+
+struct tLockState {
+    tLockMode mode = LOCK_NONE;
+    void* callerMutex = nullptr;
+    CK_CREATEMUTEX create = nullptr;
+    CK_DESTROYMUTEX destroy = nullptr;
+    CK_LOCKMUTEX lock = nullptr;
+    CK_UNLOCKMUTEX unlock = nullptr;
+};
+
+tLockState g_lock;
+
+// Built when the library is loaded, never destroyed: a caller thread may still hold it at unload.
+Velna::CMutex& OwnMutex() {
+    static Velna::CMutex* mutex = new Velna::CMutex();
+    return *mutex;
+}
+
+}  // namespace
+
+tModule& Module() {
+    static tModule* module = new tModule();
+    return *module;
+}
+
+tSlot* p11_get_slot(CK_SLOT_ID id) {
+    tModule& module = Module();
+    return id < module.slotCount ? &module.slots[id] : nullptr;
+}
+
+tSession* p11_get_session(CK_SESSION_HANDLE handle) {
+    std::vector<tSession>& sessions = Module().sessions;
+    if (handle < 1 || handle > sessions.size())
+        return nullptr;
+    return &sessions[handle - 1];
+}
+
+CK_RV p11_check_session(tSession* session) {
+    if (session == nullptr || !session->inUse)
+        return CKR_SESSION_HANDLE_INVALID;
+    if (session->state != SESSION_USABLE)
+        return CKR_DEVICE_REMOVED;
+    return cal_update_token(session->slot) == Velna::CARD_STILL_PRESENT ? CKR_OK : CKR_DEVICE_REMOVED;
+}
+
+void p11_end_operations(tSession* session) {
+    session->findActive = false;
+    session->find.reset();
+    session->digestActive = false;
+    session->digest.reset();
+    session->signActive = false;
+    session->sign.reset();
+}
+
+void p11_log_failure(const char* function, const char* what) {
+    try {
+        p11_log(function, "%s", what);
+    } catch (...) {
+        // the log never fails a call
+    }
+}
+
+tLockHeld p11_lock() {
+    tLockHeld held;
+    held.mode = g_lock.mode;
+    switch (g_lock.mode) {
+    case LOCK_NONE:
+        break;
+    case LOCK_OWN:
+        OwnMutex().Lock();
+        break;
+    case LOCK_CALLER:
+        held.mutex = g_lock.callerMutex;
+        held.unlock = g_lock.unlock;
+        while (g_lock.lock(held.mutex) != CKR_OK) {
+        }
+        break;
+    }
+    return held;
+}
+
+void p11_unlock(const tLockHeld& held) {
+    switch (held.mode) {
+    case LOCK_OWN:
+        OwnMutex().Unlock();
+        break;
+    case LOCK_CALLER:
+        while (held.unlock(held.mutex) != CKR_OK) {
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void p11_choose_lock(const CK_C_INITIALIZE_ARGS* args) {
+    if (args == nullptr || g_lock.mode != LOCK_NONE)
+        return;
+    g_lock = tLockState();
+    if (args->flags & CKF_OS_LOCKING_OK) {
+        g_lock.mode = LOCK_OWN;
+        return;
+    }
+    if (args->CreateMutex == nullptr || args->DestroyMutex == nullptr || args->LockMutex == nullptr ||
+        args->UnlockMutex == nullptr)
+        return;
+    void* mutex = nullptr;
+    if (args->CreateMutex(&mutex) != CKR_OK)
+        return;
+    g_lock.mode = LOCK_CALLER;
+    g_lock.callerMutex = mutex;
+    g_lock.create = args->CreateMutex;
+    g_lock.destroy = args->DestroyMutex;
+    g_lock.lock = args->LockMutex;
+    g_lock.unlock = args->UnlockMutex;
+}
+
+void p11_free_lock(const tLockHeld& held) {
+    CK_DESTROYMUTEX destroy = g_lock.destroy;
+    void* mutex = g_lock.callerMutex;
+    bool caller = g_lock.mode == LOCK_CALLER;
+    g_lock = tLockState();
+    p11_unlock(held);
+    if (caller)
+        destroy(mutex);
+    p11_log("C_Finalize()", "I: p11_free_lock()");
+}
+
+}  // namespace jurn_p11

@@ -1,0 +1,182 @@
+// The module's state, one instance per process: the initialised flag, the card layer and its reader
+// snapshot, the slot table (one slot per reader seen at C_Initialize), the session table and the
+// module lock that the caller chose in C_Initialize. Every C_ function that touches slots,
+// sessions, objects or the card holds the module lock for its whole run (P11Lock).
+#ifndef JURN_PKCS11_P11MODULE_H
+#define JURN_PKCS11_P11MODULE_H
+
+#include "pkcs11/Cryptoki.h"
+
+#include "cardlayer/CardLayer.h"
+#include "common/Hash.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <new>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace jurn_p11 {
+
+const CK_ULONG MAX_SLOTS = 10;
+const size_t SESSION_TABLE_STEP = 10;
+const size_t OBJECT_TABLE_STEP = 3;
+const CK_ULONG MAX_ATTRIBUTE_LEN = 64000;
+const CK_ULONG MAX_TEMPLATE_COUNT = 32000;
+const int LOGIN_NONE = -1;
+const int SESSION_USABLE = 2;  // CARD_STILL_PRESENT: every other card status ends a session
+
+// One attribute of an object or of a search template; an attribute without a value is empty.
+struct tAttribute {
+    CK_ATTRIBUTE_TYPE type = 0;
+    std::vector<unsigned char> value;
+};
+typedef std::vector<tAttribute> tAttributes;
+
+struct tObject {
+    bool inUse = false;
+    bool loaded = false;  // the attributes that need the certificate file are filled
+    tAttributes attributes;
+};
+
+struct tSlot {
+    std::string name;  // the PC/SC reader name, at most 127 characters
+    int login = LOGIN_NONE;
+    CK_ULONG sessionCount = 0;
+    CK_ULONG connectCount = 0;
+    int pendingEvent = 0;          // 0 none, 1 a card came, -1 a card went
+    std::vector<tObject> objects;  // handle = index + 1
+};
+
+struct tFindData {
+    tAttributes templ;
+    CK_OBJECT_HANDLE next = 1;
+};
+
+struct tDigestData {
+    bool updateUsed = false;
+    std::unique_ptr<Velna::CHash> hash;
+    CK_ULONG length = 0;
+};
+
+struct tSignData {
+    bool updateUsed = false;
+    CK_MECHANISM_TYPE mechanism = 0;
+    CK_OBJECT_HANDLE key = 0;
+    CK_ULONG signatureLength = 0;
+    CK_ULONG keyId = 0;
+    std::unique_ptr<Velna::CHash> hash;  // hashed mechanisms only
+    CK_ULONG hashLength = 0;
+    std::vector<unsigned char> gathered;  // CKM_RSA_PKCS: the parts given to C_SignUpdate
+};
+
+struct tSession {
+    bool inUse = false;
+    CK_SLOT_ID slot = 0;
+    CK_FLAGS flags = 0;
+    void* application = nullptr;
+    CK_NOTIFY notify = nullptr;
+    int state = SESSION_USABLE;
+    bool findActive = false;
+    std::unique_ptr<tFindData> find;
+    bool digestActive = false;
+    std::unique_ptr<tDigestData> digest;
+    bool signActive = false;
+    std::unique_ptr<tSignData> sign;
+};
+
+// The card layer and its reader snapshot. A thread that waits for a card event holds its own
+// reference, so both stay valid until it returns, also across C_Finalize. The snapshot's event
+// state is guarded by eventMutex: only one thread looks at it at a time.
+struct tCardLayerRoot {
+    Velna::CCardLayer layer;
+    Velna::CReadersInfo readers;
+    std::mutex eventMutex;
+    std::atomic<bool> closed{false};  // C_Finalize has let go of it
+    // Signalled when C_Finalize lets go: a wait without any reader to watch sleeps on it.
+    std::mutex closeMutex;
+    std::condition_variable closeSignal;
+
+    void Close() {
+        {
+            std::lock_guard<std::mutex> guard(closeMutex);
+            closed = true;
+        }
+        closeSignal.notify_all();
+    }
+};
+
+struct tModule {
+    std::atomic<bool> initialised{false};
+    std::shared_ptr<tCardLayerRoot> root;
+    tSlot slots[MAX_SLOTS];
+    CK_ULONG slotCount = 0;
+    std::vector<tSession> sessions;  // handle = index + 1
+};
+
+tModule& Module();
+
+// The slot of that ID, or null when the ID is not below the slot count.
+tSlot* p11_get_slot(CK_SLOT_ID id);
+// The session of that handle, or null when it is out of range.
+tSession* p11_get_session(CK_SESSION_HANDLE handle);
+// CKR_SESSION_HANDLE_INVALID for a free entry, CKR_DEVICE_REMOVED once its card went (also now).
+CK_RV p11_check_session(tSession* session);
+// Ends the search, digest and signature of a session and frees their data.
+void p11_end_operations(tSession* session);
+
+// The module lock as C_Initialize chose it: none, the module's own re-entrant mutex, or the
+// caller's mutex callbacks. p11_lock returns what it took, and p11_unlock releases exactly that,
+// also when C_Finalize changed the choice meanwhile.
+struct tLockHeld {
+    int mode = 0;
+    void* mutex = nullptr;
+    CK_UNLOCKMUTEX unlock = nullptr;
+};
+tLockHeld p11_lock();
+void p11_unlock(const tLockHeld& held);
+// C_Initialize: chooses the lock from the caller's arguments (only when none is chosen yet).
+void p11_choose_lock(const CK_C_INITIALIZE_ARGS* args);
+// C_Finalize, holding the lock: forgets the choice, releases the lock, destroys the caller's mutex.
+void p11_free_lock(const tLockHeld& held);
+
+// Holds the module lock for a scope; Release lets it go early (C_WaitForSlotEvent).
+class P11LockGuard {
+public:
+    P11LockGuard() : m_held(p11_lock()) {}
+    ~P11LockGuard() { Release(); }
+    P11LockGuard(const P11LockGuard&) = delete;
+    P11LockGuard& operator=(const P11LockGuard&) = delete;
+    void Release() {
+        if (m_locked) {
+            m_locked = false;
+            p11_unlock(m_held);
+        }
+    }
+
+private:
+    tLockHeld m_held;
+    bool m_locked = true;
+};
+
+void p11_log_failure(const char* function, const char* what);
+
+// Runs the body of a C_ function: no exception ever reaches the caller.
+template <typename tBody>
+CK_RV p11_call(const char* function, tBody body) noexcept {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        p11_log_failure(function, "E: out of memory");
+        return CKR_HOST_MEMORY;
+    } catch (...) {
+        p11_log_failure(function, "E: unknown exception thrown");
+        return CKR_GENERAL_ERROR;
+    }
+}
+
+}  // namespace jurn_p11
+
+#endif

@@ -1,0 +1,149 @@
+// Card events, a card pulled during a session, another card between two calls, and what the module
+// log receives.
+#include "P11Fixture.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <future>
+#include <iterator>
+
+using namespace p11_test;
+
+namespace {
+
+const char* const CARD = "chip1-vob";
+const char* const OTHER_CARD = "chip0-vob";
+
+class EventTest : public P11Test {
+protected:
+    // Starts a blocking C_WaitForSlotEvent on a thread of its own.
+    std::future<std::pair<CK_RV, CK_SLOT_ID>> WaitAsync() {
+        return std::async(std::launch::async, [this] {
+            CK_SLOT_ID slot = 999;
+            CK_RV rv = f->C_WaitForSlotEvent(0, &slot, nullptr);
+            return std::make_pair(rv, slot);
+        });
+    }
+};
+
+TEST_F(EventTest, NothingPendingWithoutWaiting) {
+    CK_SLOT_ID slot = 0;
+    EXPECT_EQ(CKR_NO_EVENT, f->C_WaitForSlotEvent(CKF_DONT_BLOCK, &slot, nullptr));
+    EXPECT_EQ(CKR_ARGUMENTS_BAD, f->C_WaitForSlotEvent(CKF_DONT_BLOCK, nullptr, nullptr));
+}
+
+TEST_F(EventTest, InsertionWakesABlockingWait) {
+    CK_SLOT_ID expected = SlotOf("PinPad B");
+    m_usedReaders.push_back("PinPad B");
+    auto waiting = WaitAsync();
+    // The module lock is free while the wait blocks.
+    CK_ULONG count = 0;
+    EXPECT_EQ(CKR_OK, f->C_GetSlotList(CK_FALSE, nullptr, &count));
+    Bench().Insert("PinPad B", CARD);
+    auto result = waiting.get();
+    EXPECT_EQ(CKR_OK, result.first);
+    EXPECT_EQ(expected, result.second);
+}
+
+TEST_F(EventTest, TwoReadersAreReportedOneByOne) {
+    CK_SLOT_ID first = SlotOf("Reader A"), second = SlotOf("PinPad B");
+    ASSERT_LT(first, second);
+    m_usedReaders = {"Reader A", "PinPad B"};
+    Bench().Insert("PinPad B", CARD);
+    Bench().Insert("Reader A", CARD);
+    CK_SLOT_ID slot = 999;
+    ASSERT_EQ(CKR_OK, f->C_WaitForSlotEvent(0, &slot, nullptr));
+    EXPECT_EQ(first, slot);
+    ASSERT_EQ(CKR_OK, f->C_WaitForSlotEvent(CKF_DONT_BLOCK, &slot, nullptr));
+    EXPECT_EQ(second, slot);
+    EXPECT_EQ(CKR_NO_EVENT, f->C_WaitForSlotEvent(CKF_DONT_BLOCK, &slot, nullptr));
+}
+
+TEST_F(EventTest, FinalizeEndsABlockingWait) {
+    auto waiting = WaitAsync();
+    // Let the wait start: the module lock is free once it blocks.
+    CK_ULONG count = 0;
+    ASSERT_EQ(CKR_OK, f->C_GetSlotList(CK_FALSE, nullptr, &count));
+    ASSERT_EQ(CKR_OK, f->C_Finalize(nullptr));
+    auto result = waiting.get();
+    EXPECT_TRUE(result.first == CKR_CRYPTOKI_NOT_INITIALIZED || result.first == CKR_NO_EVENT) << result.first;
+}
+
+// A card pulled mid-session ends the session for good; a new session on the card back works.
+TEST_F(EventTest, CardPulledMidSession) {
+    CK_SLOT_ID slot = Insert(CARD);
+    CK_SESSION_HANDLE session = Open(slot);
+    ASSERT_EQ(CKR_OK, f->C_FindObjectsInit(session, nullptr, 0));
+    Bench().Control("Reader A").remove();
+    Bench().WaitEmpty("Reader A");
+    CK_OBJECT_HANDLE handles[10];
+    CK_ULONG count = 0;
+    EXPECT_EQ(CKR_DEVICE_REMOVED, f->C_FindObjects(session, handles, 10, &count));
+    EXPECT_EQ(CKR_OK, f->C_FindObjectsFinal(session));
+    CK_SLOT_ID present[10];
+    count = 10;
+    ASSERT_EQ(CKR_OK, f->C_GetSlotList(CK_TRUE, present, &count));
+    EXPECT_EQ(0u, count);
+    Bench().Reinsert("Reader A");
+    CK_SESSION_INFO info;
+    EXPECT_EQ(CKR_DEVICE_REMOVED, f->C_GetSessionInfo(session, &info));
+    EXPECT_EQ(CKR_OK, f->C_CloseSession(session));
+    session = Open(slot);
+    EXPECT_EQ(8u, Find(session).size());
+}
+
+// A card pulled during a card command is reported as gone, never as a blocked PIN.
+TEST_F(EventTest, CardPulledDuringLoginAndSignature) {
+    CK_SLOT_ID slot = Insert(CARD);
+    CK_SESSION_HANDLE session = Open(slot);
+    CK_OBJECT_HANDLE key = Object(session, CKO_PRIVATE_KEY, AUTH_ID);
+    Bench().Control("Reader A").request("fault 0020 remove");
+    unsigned char pin[] = "1234";
+    EXPECT_EQ(CKR_DEVICE_REMOVED, f->C_Login(session, CKU_USER, pin, 4));
+    Bench().WaitEmpty("Reader A");
+    Bench().Reinsert("Reader A");
+    session = Open(slot);
+    key = Object(session, CKO_PRIVATE_KEY, AUTH_ID);
+    Bench().Control("Reader A").request("fault 002A remove");
+    AnswerPin(quarn_test::AUTH_PIN);
+    tBytes signature;
+    EXPECT_EQ(CKR_DEVICE_REMOVED, Sign(session, CKM_SHA256_RSA_PKCS, key, Bytes("data"), &signature));
+}
+
+// Another card between two calls: old sessions end, and the slot's objects are the new card's.
+TEST_F(EventTest, TokenChangedBetweenCalls) {
+    CK_SLOT_ID slot = Insert(CARD);
+    CK_SESSION_HANDLE session = Open(slot);
+    tBytes before = Attribute(session, Object(session, CKO_CERTIFICATE, AUTH_ID), CKA_VALUE);
+    CK_TOKEN_INFO token;
+    ASSERT_EQ(CKR_OK, f->C_GetTokenInfo(slot, &token));
+    std::string serialBefore(reinterpret_cast<char*>(token.serialNumber), 16);
+    Insert(OTHER_CARD);
+    CK_ATTRIBUTE value = {CKA_VALUE, nullptr, 0};
+    EXPECT_EQ(CKR_DEVICE_REMOVED, f->C_GetAttributeValue(session, 5, &value, 1));
+    ASSERT_EQ(CKR_OK, f->C_GetTokenInfo(slot, &token));
+    EXPECT_NE(serialBefore, std::string(reinterpret_cast<char*>(token.serialNumber), 16));
+    CK_SESSION_HANDLE fresh = Open(slot);
+    EXPECT_NE(before, Attribute(fresh, Object(fresh, CKO_CERTIFICATE, AUTH_ID), CKA_VALUE));
+}
+
+TEST_F(EventTest, LogReceivesErrorsButNoPin) {
+    std::string path = std::string(std::getenv("XDG_DATA_HOME")) + "/.quarn-pkcs11.log";
+    CK_SLOT_ID slot = Insert(CARD);
+    CK_SESSION_HANDLE session = Open(slot);
+    unsigned char pin[] = "1234";
+    ASSERT_EQ(CKR_OK, f->C_Login(session, CKU_USER, pin, 4));
+    CK_ATTRIBUTE missing = {CKA_MODULUS, nullptr, 0};
+    EXPECT_EQ(CKR_ATTRIBUTE_TYPE_INVALID,
+              f->C_GetAttributeValue(session, Object(session, CKO_CERTIFICATE, AUTH_ID), &missing, 1));
+    std::ifstream in(path);
+    std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(std::string::npos, log.find("Attribute type : CKA_MODULUS\nAttribute Value: NULL\n")) << log;
+    EXPECT_NE(std::string::npos,
+              log.find("| E: p11_get_attribute_value (object=5) returned CKR_ATTRIBUTE_TYPE_INVALID"))
+        << log;
+    EXPECT_EQ(std::string::npos, log.find("1234")) << log;
+}
+
+}  // namespace
