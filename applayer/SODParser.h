@@ -46,7 +46,7 @@ uint32_t readAsn1Int(const unsigned char* content, unsigned long length);
 
 class SODParser {
 public:
-    static const int HASH_COUNT = 4;
+    static constexpr int HASH_COUNT = 4;
 
     SODParser();
     virtual ~SODParser();
