@@ -236,7 +236,8 @@ def build(spec, pki, keys, out_dir):
                                              expired=spec.cert_status == "expired")
 
     id_file = identity.build_file(holder, kal, card_auth_key.public_key())
-    image = photo.jp2_image(seed)
+    photo_seed = seed
+    image = photo.jp2_image(photo_seed)
     photo_file = photo.build_file(image)
     fingerprint_file = _fingerprint_file(spec.fingerprints, seed)
 
@@ -252,7 +253,8 @@ def build(spec, pki, keys, out_dir):
     if spec.fault == "sod-bad-id":
         id_file = _replace_field(id_file, kal, "given_name", "Ana Lúcia")
     elif spec.fault == "sod-bad-photo":
-        photo_file = photo.build_file(photo.jp2_image(seed + 1))
+        photo_seed = seed + 1
+        photo_file = photo.build_file(photo.jp2_image(photo_seed))
     elif spec.fault == "sod-bad-key":
         other = keys.get("%s/card-auth-other" % spec.keyset, 1024)
         id_file = identity.build_file(holder, kal, other.public_key())
@@ -304,6 +306,8 @@ def build(spec, pki, keys, out_dir):
         _write(os.path.join(out_dir, "keys", role + ".key.pem"), pem_private(key), private=True)
     _write(os.path.join(out_dir, "auth.crt.pem"), pki_mod.pem(auth_cert))
     _write(os.path.join(out_dir, "sign.crt.pem"), pki_mod.pem(sign_cert))
+    # The picture in the photo file before JPEG 2000 compression.
+    _write(os.path.join(out_dir, "photo.ppm"), photo.source_ppm(photo_seed))
     return BuiltCard(spec, auth_cert, sign_cert)
 
 

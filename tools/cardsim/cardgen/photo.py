@@ -48,14 +48,19 @@ def _portrait(seed):
     return bytes(pixels)
 
 
+def source_ppm(seed):
+    """The portrait that jp2_image encodes, as a binary PPM file (kept beside each card image, so
+    that tests can compare a decoded photo with it)."""
+    return b"P6\n%d %d\n255\n" % (WIDTH, HEIGHT) + _portrait(seed)
+
+
 def jp2_image(seed, opj_compress="opj_compress"):
     """The portrait as a JP2 file made by opj_compress (deterministic for one OpenJPEG build)."""
     with tempfile.TemporaryDirectory() as tmp:
         src = os.path.join(tmp, "portrait.ppm")
         dst = os.path.join(tmp, "portrait.jp2")
         with open(src, "wb") as f:
-            f.write(b"P6\n%d %d\n255\n" % (WIDTH, HEIGHT))
-            f.write(_portrait(seed))
+            f.write(source_ppm(seed))
         for ratio in (12, 20, 30, 50, 80):
             subprocess.run([opj_compress, "-i", src, "-o", dst, "-r", str(ratio)], check=True,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
