@@ -45,7 +45,7 @@ const uint32_t PCSC_STATE_EMPTY = 0x0010;
 const uint32_t PCSC_STATE_PRESENT = 0x0020;
 
 // pcsc-lite's control codes: SCARD_CTL_CODE(n) = 0x42000000 + n.
-inline unsigned long PcscCtlCode(unsigned long n) { return 0x42000000UL + n; }
+constexpr unsigned long PcscCtlCode(unsigned long n) { return 0x42000000UL + n; }
 
 // One reader in a state query.
 struct tReaderInfo {
