@@ -16,9 +16,12 @@ namespace {
 const unsigned long PINPAD_ERR_SW = 0x6B80;  // the reader refused the structure
 const int PINPAD_ERR_PAUSE_MS = 500;
 const int PROMPT_POLL_MS = 2;
-// How long a close waits for a prompt without a reserved handle to show its own, and how long the
-// handler's end waits for closed prompts to go.
+// How long a close waits for a prompt without a reserved handle to show its own, and for a closed
+// prompt to go (a prompt goes within moments of its close; one that does not must not keep the
+// card, which the caller holds, for longer); and how long the handler's end waits for such
+// prompts.
 const auto PROMPT_SHOW_WAIT = std::chrono::seconds(2);
+const auto PROMPT_CLOSE_WAIT = std::chrono::seconds(1);
 const auto PROMPT_END_WAIT = std::chrono::seconds(5);
 
 // Answers-to-reset of the Gemsafe cards.
@@ -170,8 +173,10 @@ void GenericPinpad::CloseDlg(PinpadDialogThread* pThread) {
         CThread::SleepMillisecs(PROMPT_POLL_MS);
     if (thread->Handle() != 0)
         CPinDialogs::Current().ClosePinpadInfo(thread->Handle());
-    // Not waiting here for the prompt to go: the caller holds the card transaction. The thread
-    // object is freed once its thread has ended.
+    const auto closeDeadline = std::chrono::steady_clock::now() + PROMPT_CLOSE_WAIT;
+    while (thread->IsRunning() && std::chrono::steady_clock::now() < closeDeadline)
+        CThread::SleepMillisecs(PROMPT_POLL_MS);
+    // A prompt still there keeps its thread object until its thread has ended.
     m_closedThreads.push_back(std::move(thread));
     ReapClosedPrompts();
 }

@@ -72,8 +72,8 @@ protected:
     CByteArray PinpadControl(unsigned long ulControl, const CByteArray& oCmd, tPinOperation operation,
                              unsigned char ucPinType, const std::string& csPinLabel, void* wndGeometry);
 
-    // The prompt thread: ShowDlg starts it, CloseDlg closes its prompt without waiting for it to go
-    // (the thread object is freed once its thread has ended).
+    // The prompt thread: ShowDlg starts it, CloseDlg closes its prompt and waits a bounded time for
+    // it to go (the thread object is freed once its thread has ended).
     bool ShowDlg(tPinOperation operation, unsigned char ucPinType, const std::string& csPinLabel,
                  const std::string& csReader, PinpadDialogThread** ppThread, void* wndGeometry);
     void CloseDlg(PinpadDialogThread* pThread);

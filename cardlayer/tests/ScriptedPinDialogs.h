@@ -32,7 +32,16 @@ public:
     };
 
     CScriptedPinDialogs() { CPinDialogs::Install(this); }
-    ~CScriptedPinDialogs() override { CPinDialogs::Install(nullptr); }
+    // Waits for every reserved prompt to have come and gone: a prompt's thread may outlive the
+    // command that closed it.
+    ~CScriptedPinDialogs() override {
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_holdAfterClose = false;
+            m_changed.wait(lock, [&] { return m_returned >= m_reservations && m_returned == m_shown; });
+        }
+        CPinDialogs::Install(nullptr);
+    }
 
     // Answers of the next AskPin/AskPins calls, and choices of the next BadPin calls, in order.
     std::deque<tAnswer> answers;
@@ -84,6 +93,7 @@ public:
 
     uint32_t ReservePinpadInfo() override {
         std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_reservations;
         return ++m_lastHandle;
     }
 
@@ -164,6 +174,7 @@ private:
     uint32_t m_lastHandle = 0;
     size_t m_shown = 0;
     size_t m_returned = 0;
+    size_t m_reservations = 0;
     bool m_holdAfterClose = false;
 };
 

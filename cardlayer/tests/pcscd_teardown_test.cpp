@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <dirent.h>
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -79,6 +80,19 @@ void WaitOnTheDestroyersLock(long, unsigned long, void* pvRef) {
     state->returned.Set();
 }
 
+// The threads of this process, as the kernel lists them.
+size_t ThreadCount() {
+    size_t count = 0;
+    if (DIR* dir = opendir("/proc/self/task")) {
+        while (dirent* entry = readdir(dir)) {
+            if (entry->d_name[0] != '.')
+                count++;
+        }
+        closedir(dir);
+    }
+    return count;
+}
+
 }  // namespace
 
 TEST(CardLayerEnd, CallbackRunningDuringTheEndStillHasItsReader) {
@@ -96,6 +110,7 @@ TEST(CardLayerEnd, CallbackRunningDuringTheEndStillHasItsReader) {
 
 TEST(CardLayerEnd, CallbackWaitingOnTheDestroyersLockDoesNotHoldTheEndUp) {
     CardBench& bench = CardBench::Get();
+    const size_t threadsBefore = ThreadCount();
     std::mutex held;
     std::unique_lock<std::mutex> lock(held);
     tBlocked state;
@@ -111,4 +126,9 @@ TEST(CardLayerEnd, CallbackWaitingOnTheDestroyersLockDoesNotHoldTheEndUp) {
     end.wait();
     // The callback, let go, finishes once the lock is free; it touches only what the test owns.
     EXPECT_TRUE(state.returned.WaitFor(EVENT_TIMEOUT));
+    // Then its thread ends on its own (and releases its PC/SC context).
+    const auto deadline = std::chrono::steady_clock::now() + EVENT_TIMEOUT;
+    while (ThreadCount() > threadsBefore && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_LE(ThreadCount(), threadsBefore) << "the let-go event thread did not end";
 }
