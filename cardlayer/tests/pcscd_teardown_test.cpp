@@ -6,13 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <dirent.h>
 #include <chrono>
 #include <condition_variable>
 #include <future>
 #include <mutex>
 #include <string>
 #include <thread>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace Velna;
 using namespace cardlayer_test;
@@ -68,6 +70,7 @@ struct tBlocked {
     CLatch entered;
     CLatch returned;
     std::atomic<bool> done{false};
+    std::atomic<pid_t> tid{0};  // the event thread's kernel id
 };
 
 // On its first call: waits for a lock that the test holds while it ends the card layer.
@@ -75,23 +78,14 @@ void WaitOnTheDestroyersLock(long, unsigned long, void* pvRef) {
     auto* state = static_cast<tBlocked*>(pvRef);
     if (state->done.exchange(true))
         return;
+    state->tid = static_cast<pid_t>(syscall(SYS_gettid));
     state->entered.Set();
     { std::lock_guard<std::mutex> lock(*state->held); }
     state->returned.Set();
 }
 
-// The threads of this process, as the kernel lists them.
-size_t ThreadCount() {
-    size_t count = 0;
-    if (DIR* dir = opendir("/proc/self/task")) {
-        while (dirent* entry = readdir(dir)) {
-            if (entry->d_name[0] != '.')
-                count++;
-        }
-        closedir(dir);
-    }
-    return count;
-}
+// Whether the thread of that kernel id still runs in this process.
+bool ThreadAlive(pid_t tid) { return access(("/proc/self/task/" + std::to_string(tid)).c_str(), F_OK) == 0; }
 
 }  // namespace
 
@@ -110,7 +104,6 @@ TEST(CardLayerEnd, CallbackRunningDuringTheEndStillHasItsReader) {
 
 TEST(CardLayerEnd, CallbackWaitingOnTheDestroyersLockDoesNotHoldTheEndUp) {
     CardBench& bench = CardBench::Get();
-    const size_t threadsBefore = ThreadCount();
     std::mutex held;
     std::unique_lock<std::mutex> lock(held);
     tBlocked state;
@@ -128,7 +121,7 @@ TEST(CardLayerEnd, CallbackWaitingOnTheDestroyersLockDoesNotHoldTheEndUp) {
     EXPECT_TRUE(state.returned.WaitFor(EVENT_TIMEOUT));
     // Then its thread ends on its own (and releases its PC/SC context).
     const auto deadline = std::chrono::steady_clock::now() + EVENT_TIMEOUT;
-    while (ThreadCount() > threadsBefore && std::chrono::steady_clock::now() < deadline)
+    while (ThreadAlive(state.tid) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_LE(ThreadCount(), threadsBefore) << "the let-go event thread did not end";
+    EXPECT_FALSE(ThreadAlive(state.tid)) << "the let-go event thread did not end";
 }
