@@ -16,6 +16,9 @@ const unsigned long SW_WRONG_OFFSET = 0x6B00;
 const unsigned long SW_PINPAD_REFUSED = 0x6B80;  // the PIN-pad reader refused the structure
 const unsigned long SW_TRIES_LEFT = 0x63C0;      // 63 Cx: x tries left
 const unsigned long SW_TRIES_LEFT_MASK = 0xFFF0;
+// First bytes alone: 90 xx, and 61 xx (the answer waits in the card, GET RESPONSE fetches it).
+const unsigned char SW1_OK = 0x90;
+const unsigned char SW1_RESPONSE_WAITING = 0x61;
 
 // The tries left that a refused PIN's status word tells: x for 63 Cx, 0 for a blocked (69 83) or
 // unusable (69 84) reference. False for any other status word.
