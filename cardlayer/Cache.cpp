@@ -1,10 +1,11 @@
 #include "cardlayer/Cache.h"
 
 #include "cardlayer/CacheFolder.h"
-#include "cardlayer/Crc32.h"
 #include "common/MWException.h"
 
 #include <vector>
+
+#include <zlib.h>
 
 namespace Velna {
 
@@ -108,6 +109,10 @@ CByteArray CCache::MemGetFile(const std::string& csName) {
 
 void CCache::MemStoreFile(const std::string& csName, const CByteArray& oData) { m_MemCache[csName] = oData; }
 
+uint32_t CCache::Checksum(const unsigned char* pData, size_t ulLen) {
+    return static_cast<uint32_t>(crc32_z(0, pData, ulLen));
+}
+
 CByteArray CCache::DiskGetFile(const std::string& csName) {
     if (!EnsureCacheDir())
         return CByteArray();
@@ -117,7 +122,7 @@ CByteArray CCache::DiskGetFile(const std::string& csName) {
     if ((file[0] & FORMAT_MASK) != FORMAT_BYTE)
         return CByteArray();
     uint32_t ulStored = (uint32_t(file[1]) << 24) | (uint32_t(file[2]) << 16) | (uint32_t(file[3]) << 8) | file[4];
-    if (Crc32(file.data() + HEADER_LEN, file.size() - HEADER_LEN) != ulStored)
+    if (Checksum(file.data() + HEADER_LEN, file.size() - HEADER_LEN) != ulStored)
         return CByteArray();
     return CByteArray(file.data() + HEADER_LEN, static_cast<unsigned long>(file.size() - HEADER_LEN));
 }
@@ -127,7 +132,7 @@ void CCache::DiskStoreFile(const std::string& csName, const CByteArray& oData) {
         return;
     const unsigned char* pData = oData.GetBytes();
     size_t ulLen = oData.Size();
-    uint32_t ulCrc = Crc32(pData, ulLen);
+    uint32_t ulCrc = Checksum(pData, ulLen);
     std::vector<unsigned char> file;
     file.reserve(HEADER_LEN + ulLen);
     file.resize(HEADER_LEN, 0);

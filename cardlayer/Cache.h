@@ -12,6 +12,8 @@
 
 #include "common/ByteArray.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -52,6 +54,9 @@ public:
     void StoreFile(const std::string& csName, const CByteArray& oData, bool bStore = true);
     // Stores in memory unless a memory copy of that name exists already.
     void StoreFileToMem(const std::string& csName, const CByteArray& oData, bool bStore = true);
+
+    // The checksum of a disk file's content: CRC-32 of ISO-HDLC, as zlib computes it.
+    static uint32_t Checksum(const unsigned char* pData, size_t ulLen);
 
     // Drops the memory and the disk copy of one file (after the file was written on the card).
     void Forget(const std::string& csName);

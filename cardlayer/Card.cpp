@@ -182,16 +182,18 @@ CByteArray CCard::ReadCheckedCache(const std::string& csPath, const tCacheInfo& 
                 ulPos = ulTotal - CHECK_LEN;
         }
         if (ulPos != NO_POSITION) {
-            CByteArray oOnCard = ReadUncachedFile(csPath, ulPos, CHECK_LEN);
-            bool bSame = oOnCard.Size() == CHECK_LEN && ulPos < ulSize && ulSize - ulPos >= CHECK_LEN &&
-                         oOnCard.Equals(oCached.GetBytes(ulPos, CHECK_LEN));
-            if (bSame) {
+            if (CachedTailMatchesCard(csPath, oCached, ulPos, CHECK_LEN)) {
                 CardLayerLog(CL_INFO, "   Read file %s (%lu bytes) from disk cache", csPath.c_str(), ulSize);
                 m_oCache.StoreFileToMem(csName, oCached);
                 return CCache::Slice(oCached, ulOffset, ulMaxLen);
             }
             CardLayerLog(CL_INFO, "   Cached file %s differs from the one on card, re-reading from card!",
                          csPath.c_str());
+            try {
+                m_oCache.Forget(csName);
+            } catch (const CMWException&) {
+                // A copy that cannot be deleted is still never trusted: it fails this check again.
+            }
         }
     }
 
@@ -201,6 +203,25 @@ CByteArray CCard::ReadCheckedCache(const std::string& csPath, const tCacheInfo& 
         CardLayerLog(CL_INFO, "   (Re)stored file %s to cache", csPath.c_str());
     }
     return oData;
+}
+
+bool CCard::CachedTailMatchesCard(const std::string& csPath, const CByteArray& oCached, unsigned long ulPos,
+                                  unsigned long ulLen) {
+    // A copy too short for the place compared cannot be the file on the card: nothing to ask.
+    const unsigned long ulSize = oCached.Size();
+    if (ulPos >= ulSize || ulSize - ulPos < ulLen)
+        return false;
+    CByteArray oOnCard;
+    try {
+        oOnCard = ReadUncachedFile(csPath, ulPos, ulLen);
+    } catch (const CMWException& e) {
+        // The card refused the read (6B 00: the file on the card is shorter): the copy differs. Were
+        // the card gone, the read of the whole file that follows says so.
+        CardLayerLog(CL_INFO, "   Check read of %s failed (0x%0x)", csPath.c_str(),
+                     static_cast<unsigned int>(e.GetError()));
+        return false;
+    }
+    return oOnCard.Equals(oCached.GetBytes(ulPos, ulLen));
 }
 
 CByteArray CCard::ReadCachedFile(const std::string& /*csPath*/, const std::string& csName, bool& bFound,
@@ -361,6 +382,13 @@ unsigned char CCard::Hex2Byte(char cHex) {
         return static_cast<unsigned char>(cHex - 'a' + 10);
     CardLayerLog(CL_ERROR, "Invalid hex character 0x%02X found", static_cast<unsigned char>(cHex));
     throw CMWException(VELNA_ERR_BAD_PATH, __FILE__, __LINE__);
+}
+
+CByteArray CCard::PathBytes(const std::string& csPath) {
+    CByteArray oPath(csPath.size() / 2);
+    for (unsigned long i = 0; i < csPath.size() / 2; i++)
+        oPath.Append(Hex2Byte(csPath, i));
+    return oPath;
 }
 
 bool CCard::IsDigit(char c) { return c >= '0' && c <= '9'; }

@@ -120,6 +120,8 @@ public:
     virtual unsigned char Hex2Byte(const std::string& csHex, unsigned long ulIndex);
     // VELNA_ERR_BAD_PATH for anything but 0-9, A-F, a-f.
     virtual unsigned char Hex2Byte(char cHex);
+    // The file identifiers of a path as bytes: "3F005F00EF02" gives 3F 00 5F 00 EF 02.
+    CByteArray PathBytes(const std::string& csPath);
     virtual bool IsDigit(char c);
     // The status word of a response. With ulExpected not 0, a different status word raises its
     // error code. VELNA_ERR_CARD_COMM for a response shorter than 2 bytes.
@@ -140,6 +142,10 @@ protected:
                                 unsigned long ulMaxLen, bool bDoNotCache);
     CByteArray ReadCheckedCache(const std::string& csPath, const tCacheInfo& info, unsigned long ulOffset,
                                 unsigned long ulMaxLen, bool bDoNotCache);
+    // True when the card holds the copy's bytes [ulPos, ulPos + ulLen); a check read that fails means
+    // the copy differs.
+    bool CachedTailMatchesCard(const std::string& csPath, const CByteArray& oCached, unsigned long ulPos,
+                               unsigned long ulLen);
     CByteArray TransmitRecovering(const CByteArray& oCmdAPDU);
     // Overwrites the kept PIN values with zero bytes.
     void WipeKeptPins();

@@ -24,10 +24,13 @@ std::string FirstName(const CByteArray& oReaders) {
 CCardLayer::CCardLayer() = default;
 
 CCardLayer::~CCardLayer() {
+    // The event threads end before the readers go: a callback may call into a reader. (A callback
+    // still running after the bounded wait is let go.)
+    m_oContext.m_oThreadPool.Close();
     for (auto& poReader : m_poReaders)
         poReader.reset();
     m_csDefaultReader.clear();
-    // The context goes last: it stops and joins the event threads, then releases the PC/SC context.
+    // The context goes last: it releases the PC/SC context.
 }
 
 CByteArray CCardLayer::RawReaderList() {

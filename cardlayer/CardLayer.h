@@ -22,8 +22,8 @@ class CCardLayer {
 public:
     // Builds the shared context; makes no PC/SC call.
     CCardLayer();
-    // Deletes the readers (each leaves its card in the reader), stops this card layer's event
-    // threads and releases the PC/SC context.
+    // Stops this card layer's event threads (waiting a bounded time for running callbacks), then
+    // deletes the readers (each leaves its card in the reader) and releases the PC/SC context.
     ~CCardLayer();
     CCardLayer(const CCardLayer&) = delete;
     CCardLayer& operator=(const CCardLayer&) = delete;

@@ -30,6 +30,11 @@ bool CEventStopSignal::SleepUnlessStopped(unsigned long ulMillisecs, const std::
                            [&] { return m_bRaised.load() || bOther.load(); });
 }
 
+bool CEventStopSignal::WaitFor(unsigned long ulMillisecs, const std::function<bool()>& condition) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_wake.wait_for(lock, std::chrono::milliseconds(ulMillisecs), condition);
+}
+
 struct CEventCallbackThread::State {
     std::string csReader;
     tEventCallback callback;
@@ -93,6 +98,11 @@ void CEventCallbackThread::Join() {
     m_thread.join();
 }
 
+void CEventCallbackThread::LetGo() {
+    if (m_thread.joinable())
+        m_thread.detach();
+}
+
 void CEventCallbackThread::Run(std::shared_ptr<State> poState) {
     try {
         CPCSC oPCSC(CPCSC::CONTEXT_ONE_THREAD);  // this thread's waits never hold up other callers
@@ -113,6 +123,7 @@ void CEventCallbackThread::Run(std::shared_ptr<State> poState) {
         // A reader that went away or a stopped service ends the thread; no callback reports it.
     }
     poState->bEnded = true;
+    poState->poLayerStop->Wake();  // for an owner waiting until its threads have ended
 }
 
 }  // namespace Velna

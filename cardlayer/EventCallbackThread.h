@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -31,8 +32,11 @@ public:
     bool IsRaised() const { return m_bRaised.load(); }
     // Sleeps up to ulMillisecs or until this signal or the other flag is raised; true when stopped.
     bool SleepUnlessStopped(unsigned long ulMillisecs, const std::atomic<bool>& bOther);
-    // Wakes sleepers so that they look at their own flags again.
+    // Wakes sleepers so that they look at their own flags again (and whoever waits in WaitFor).
     void Wake();
+    // Waits up to ulMillisecs until the condition holds, looking again at each wake-up (an event
+    // thread that ends wakes its card layer's signal); true when it holds.
+    bool WaitFor(unsigned long ulMillisecs, const std::function<bool()>& condition);
 
 private:
     std::atomic<bool> m_bRaised{false};
@@ -58,6 +62,9 @@ public:
     // Waits until the thread has ended. Called on the thread itself (from its own callback), it
     // cannot wait: the thread is then let go and ends on its own once the callback returns.
     void Join();
+    // Lets the thread go without waiting: it ends on its own (its state is shared, so nothing it
+    // touches goes away under it, apart from whatever its callback uses).
+    void LetGo();
 
 private:
     struct State;

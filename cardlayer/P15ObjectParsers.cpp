@@ -16,6 +16,16 @@ void TakeCommonAttributes(tTlvItem& object, tRecord& record) {
     record.ulUserConsent = common.ulUserConsent;
 }
 
+// A PIN block goes in one short command: a card that claims longer PINs describes them wrongly.
+const uint32_t MAX_PIN_LENGTH = 255;
+
+uint32_t PinLength(const tTlvItem& element) {
+    const uint32_t ulLen = ValueToInt(element, P15_INT8);
+    if (ulLen > MAX_PIN_LENGTH)
+        P15_FORMAT_ERROR();
+    return ulLen;
+}
+
 // The PIN attributes: flags, type, minimum and stored length, then optional elements.
 void ParsePinAttributes(const tTlvItem& typeAttributes, tPin& pin) {
     tTlvItem attributes = RequireNext(typeAttributes, P15_TAG_SEQUENCE);
@@ -29,11 +39,11 @@ void ParsePinAttributes(const tTlvItem& typeAttributes, tPin& pin) {
     StepOver(attributes, element);
 
     element = RequireNext(attributes, P15_TAG_INTEGER);
-    pin.ulMinLen = ValueToInt(element, P15_INT8);
+    pin.ulMinLen = PinLength(element);
     StepOver(attributes, element);
 
     element = RequireNext(attributes, P15_TAG_INTEGER);
-    pin.ulStoredLen = ValueToInt(element, P15_INT8);
+    pin.ulStoredLen = PinLength(element);
     pin.ulMaxLen = pin.ulStoredLen;
     StepOver(attributes, element);
 
@@ -44,7 +54,7 @@ void ParsePinAttributes(const tTlvItem& typeAttributes, tPin& pin) {
             pin.ulPinRef = ValueToInt(element, P15_INT8);
             break;
         case P15_TAG_INTEGER:
-            pin.ulMaxLen = ValueToInt(element, P15_INT8);
+            pin.ulMaxLen = PinLength(element);
             break;
         case P15_TAG_OCTET_STRING:
             if (element.ulValueLen > 0)

@@ -4,6 +4,7 @@
 #ifndef JURN_CARDLAYER_P15OBJECTS_H
 #define JURN_CARDLAYER_P15OBJECTS_H
 
+#include <cstdint>
 #include <string>
 
 namespace Velna {
@@ -18,16 +19,16 @@ enum tPinEncoding {
 struct tPin {
     bool bValid = false;
     std::string csLabel;
-    unsigned long ulObjectFlags = 0;
-    unsigned long ulAuthID = 0;
-    unsigned long ulUserConsent = 0;
-    unsigned long ulID = 0;  // authentication PIN 1, signature PIN 2 on the national card
-    unsigned long ulPinFlags = 0;
-    unsigned long ulPinType = 0;  // 0 bcd, 1 ascii-numeric, 2 utf8, 3 half-nibble-bcd, 4 iso9564-1
-    unsigned long ulMinLen = 0;
-    unsigned long ulStoredLen = 0;
-    unsigned long ulMaxLen = 0;
-    unsigned long ulPinRef = 0;  // P2 of VERIFY and the other PIN commands
+    uint32_t ulObjectFlags = 0;
+    uint32_t ulAuthID = 0;
+    uint32_t ulUserConsent = 0;
+    uint32_t ulID = 0;  // authentication PIN 1, signature PIN 2 on the national card
+    uint32_t ulPinFlags = 0;
+    uint32_t ulPinType = 0;  // 0 bcd, 1 ascii-numeric, 2 utf8, 3 half-nibble-bcd, 4 iso9564-1
+    uint32_t ulMinLen = 0;
+    uint32_t ulStoredLen = 0;
+    uint32_t ulMaxLen = 0;
+    uint32_t ulPinRef = 0;  // P2 of VERIFY and the other PIN commands
     unsigned char ucPadChar = 0;
     tPinEncoding encoding = PIN_ENCODING_ASCII;
     std::string csLastChange;
@@ -47,10 +48,10 @@ struct tPin {
 struct tCert {
     bool bValid = false;
     std::string csLabel;
-    unsigned long ulObjectFlags = 0;
-    unsigned long ulAuthID = 0;
-    unsigned long ulUserConsent = 0;
-    unsigned long ulID = 0;   // 0x45 authentication, 0x46 signature certificate on the national card
+    uint32_t ulObjectFlags = 0;
+    uint32_t ulAuthID = 0;
+    uint32_t ulUserConsent = 0;
+    uint32_t ulID = 0;        // 0x45 authentication, 0x46 signature certificate on the national card
     bool bAuthority = false;  // a CA certificate
     bool bImplicitTrust = false;
     std::string csPath;  // upper-case hexadecimal path of the certificate file
@@ -66,15 +67,15 @@ struct tCert {
 struct tPrivKey {
     bool bValid = false;
     std::string csLabel;
-    unsigned long ulObjectFlags = 0;
-    unsigned long ulAuthID = 0;  // reference of the PIN that guards the key
-    unsigned long ulUserConsent = 0;
-    unsigned long ulID = 0;  // 0x45 authentication, 0x46 signature key on the national card
-    unsigned long ulKeyUsageFlags = 0;
-    unsigned long ulKeyAccessFlags = 0;
-    unsigned long ulKeyRef = 0;  // the key's reference on the card (MSE:SET)
+    uint32_t ulObjectFlags = 0;
+    uint32_t ulAuthID = 0;  // reference of the PIN that guards the key
+    uint32_t ulUserConsent = 0;
+    uint32_t ulID = 0;  // 0x45 authentication, 0x46 signature key on the national card
+    uint32_t ulKeyUsageFlags = 0;
+    uint32_t ulKeyAccessFlags = 0;
+    uint32_t ulKeyRef = 0;  // the key's reference on the card (MSE:SET)
     std::string csPath;
-    unsigned long ulKeyLenBytes = 0;  // modulus length in bytes
+    uint32_t ulKeyLenBytes = 0;  // modulus length in bytes
     bool bNative = false;
 
     bool operator==(const tPrivKey& o) const {

@@ -91,30 +91,32 @@ CPCSC::CPCSC(tContextUse use) : m_use(use), m_ulTransmitDelay(CardLayerSettings:
 
 CPCSC::~CPCSC() { ReleaseContext(); }
 
-void CPCSC::EstablishContext() {
-    std::lock_guard<std::mutex> lock(m_contextMutex);
-    if (m_hContext != 0)
-        return;
-    m_hContext = NewContext();
-}
+void CPCSC::EstablishContext() { ContextForCall(); }
 
 void CPCSC::ReleaseContext() {
-    std::lock_guard<std::mutex> lock(m_contextMutex);
-    tPcscContext hContext = m_hContext.exchange(0);
-    if (hContext != 0)
-        SCardReleaseContext(ScardContext(hContext));
+    std::shared_ptr<const CConnectionContext> poContext;
+    {
+        std::lock_guard<std::mutex> lock(m_contextMutex);
+        poContext.swap(m_poContext);
+        m_hContext = 0;
+    }
+    // Released here unless a call on another thread still holds it; then when that call returns.
 }
 
 tPcscContext CPCSC::GetContext() const { return m_hContext; }
 
-tPcscContext CPCSC::ContextForCall() {
-    if (m_hContext == 0)
-        EstablishContext();
-    return m_hContext;
+std::shared_ptr<const CConnectionContext> CPCSC::ContextForCall() {
+    std::lock_guard<std::mutex> lock(m_contextMutex);
+    if (!m_poContext) {
+        m_poContext = std::make_shared<const CConnectionContext>();
+        m_hContext = m_poContext->Get();
+    }
+    return m_poContext;
 }
 
 CByteArray CPCSC::ListReaders() {
-    SCARDCONTEXT hContext = ScardContext(ContextForCall());
+    const std::shared_ptr<const CConnectionContext> poContext = ContextForCall();
+    SCARDCONTEXT hContext = ScardContext(poContext->Get());
     // The list can grow between asking for its size and fetching it: ask again then.
     LONG lRet = SCARD_E_INSUFFICIENT_BUFFER;
     std::vector<char> buffer;
@@ -143,7 +145,7 @@ CByteArray CPCSC::ListReaders() {
 
 bool CPCSC::GetStatusChange(unsigned long ulTimeout, tReaderInfo* pReaderInfos, unsigned long ulReaderCount) {
     if (ulTimeout == 0 || m_use == CONTEXT_ONE_THREAD)
-        return WaitOnContext(ContextForCall(), ulTimeout, pReaderInfos, ulReaderCount);
+        return WaitOnContext(ContextForCall()->Get(), ulTimeout, pReaderInfos, ulReaderCount);
     CConnectionContext oWaitContext;
     return WaitOnContext(oWaitContext.Get(), ulTimeout, pReaderInfos, ulReaderCount);
 }
@@ -213,7 +215,8 @@ bool CPCSC::Status(const std::string& csReader) {
     SCARD_READERSTATE state = SCARD_READERSTATE();
     state.szReader = csReader.c_str();
     state.dwCurrentState = SCARD_STATE_UNAWARE;
-    LONG lRet = SCardGetStatusChange(ScardContext(ContextForCall()), 0, &state, 1);
+    const std::shared_ptr<const CConnectionContext> poContext = ContextForCall();
+    LONG lRet = SCardGetStatusChange(ScardContext(poContext->Get()), 0, &state, 1);
     if (lRet != SCARD_S_SUCCESS && lRet != SCARD_E_TIMEOUT)
         Raise(lRet, __FILE__, __LINE__);
     return (state.dwEventState & SCARD_STATE_PRESENT) != 0;
@@ -221,7 +224,7 @@ bool CPCSC::Status(const std::string& csReader) {
 
 tCardHandle CPCSC::Connect(const std::string& csReader, unsigned long ulShareMode, unsigned long ulPreferredProtocols,
                            unsigned long* pulProtocol) {
-    return ConnectOn(ContextForCall(), csReader, ulShareMode, ulPreferredProtocols, pulProtocol);
+    return ConnectOn(ContextForCall()->Get(), csReader, ulShareMode, ulPreferredProtocols, pulProtocol);
 }
 
 tCardHandle CPCSC::Connect(const CConnectionContext& oConnectionContext, const std::string& csReader,

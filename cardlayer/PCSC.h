@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -45,7 +46,7 @@ const uint32_t PCSC_STATE_EMPTY = 0x0010;
 const uint32_t PCSC_STATE_PRESENT = 0x0020;
 
 // pcsc-lite's control codes: SCARD_CTL_CODE(n) = 0x42000000 + n.
-inline unsigned long PcscCtlCode(unsigned long n) { return 0x42000000UL + n; }
+constexpr unsigned long PcscCtlCode(unsigned long n) { return 0x42000000UL + n; }
 
 // One reader in a state query.
 struct tReaderInfo {
@@ -152,15 +153,19 @@ public:
     unsigned long GetTransmitDelay() const { return m_ulTransmitDelay; }
 
 private:
-    tPcscContext ContextForCall();
+    // The context for one call, established when there is none. The caller holds it for the call:
+    // a ReleaseContext meanwhile (another thread's failed listing) releases it only once the last
+    // call on it has returned.
+    std::shared_ptr<const CConnectionContext> ContextForCall();
     tCardHandle ConnectOn(tPcscContext hContext, const std::string& csReader, unsigned long ulShareMode,
                           unsigned long ulPreferredProtocols, unsigned long* pulProtocol);
     bool WaitOnContext(tPcscContext hContext, unsigned long ulTimeout, tReaderInfo* pReaderInfos,
                        unsigned long ulReaderCount);
 
     tContextUse m_use;
-    mutable std::mutex m_contextMutex;  // guards establishing and releasing the context
-    std::atomic<tPcscContext> m_hContext{0};
+    mutable std::mutex m_contextMutex;  // guards m_poContext
+    std::shared_ptr<const CConnectionContext> m_poContext;
+    std::atomic<tPcscContext> m_hContext{0};  // m_poContext's handle, 0 without one
     std::atomic<uint32_t> m_ulListReadersLogCount{0};
     unsigned long m_ulTransmitDelay;
 };

@@ -37,7 +37,7 @@ tRecord AtIndex(const std::vector<tRecord>& records, unsigned long ulIndex) {
 
 // The first record whose field equals the value, else the empty record.
 template <typename tRecord>
-tRecord FirstWith(const std::vector<tRecord>& records, unsigned long tRecord::*field, unsigned long value) {
+tRecord FirstWith(const std::vector<tRecord>& records, uint32_t tRecord::*field, unsigned long value) {
     for (const tRecord& record : records) {
         if (record.*field == value)
             return record;

@@ -23,7 +23,10 @@ public:
     uint32_t Handle() const;
 
 private:
-    uint32_t m_handle;  // written by the dialogs through a pointer; read with atomic loads
+    const uint32_t m_reserved;  // set before the thread starts: read without the dialogs' store
+    // The dialogs' handle out-parameter (holding the reserved handle on the way in). The dialogs
+    // write it on the prompt's thread; it is read (atomically) only when nothing was reserved.
+    uint32_t m_shown;
     DlgPinOperation m_operation;
     std::wstring m_reader;
     DlgPinUsage m_usage;

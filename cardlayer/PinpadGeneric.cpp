@@ -6,6 +6,7 @@
 #include "common/Util.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace Velna {
@@ -15,6 +16,13 @@ namespace {
 const unsigned long PINPAD_ERR_SW = 0x6B80;  // the reader refused the structure
 const int PINPAD_ERR_PAUSE_MS = 500;
 const int PROMPT_POLL_MS = 2;
+// How long a close waits for a prompt without a reserved handle to show its own, and for a closed
+// prompt to go (a prompt goes within moments of its close; one that does not must not keep the
+// card, which the caller holds, for longer); and how long the handler's end waits for such
+// prompts.
+const auto PROMPT_SHOW_WAIT = std::chrono::seconds(2);
+const auto PROMPT_CLOSE_WAIT = std::chrono::seconds(1);
+const auto PROMPT_END_WAIT = std::chrono::seconds(5);
 
 // Answers-to-reset of the Gemsafe cards.
 const char* const GEMSAFE_ATRS[] = {
@@ -50,6 +58,14 @@ GenericPinpad::GenericPinpad(CContext* poContext, tCardHandle hCard, const std::
 GenericPinpad::~GenericPinpad() {
     while (!m_dialogThreads.empty())
         CloseDlg(m_dialogThreads.front().get());
+    const auto deadline = std::chrono::steady_clock::now() + PROMPT_END_WAIT;
+    while (ReapClosedPrompts() > 0 && std::chrono::steady_clock::now() < deadline)
+        CThread::SleepMillisecs(PROMPT_POLL_MS);
+    // A prompt that never returns keeps its thread object: the thread still writes into it.
+    for (auto& thread : m_closedThreads) {
+        CardLayerLog(CL_WARNING, "PIN-pad prompt did not go after its close; left running");
+        (void)thread.release();
+    }
 }
 
 void GenericPinpad::GetFeatureList() { m_features = ReadPinpadFeatures(m_poContext->m_oPCSC, m_hCard); }
@@ -138,12 +154,23 @@ void GenericPinpad::CloseDlg(PinpadDialogThread* pThread) {
     std::unique_ptr<PinpadDialogThread> thread = std::move(*it);
     m_dialogThreads.erase(it);
     // Without a reserved handle the prompt's own handle is known only once it shows: wait for it
-    // (or for the thread to end without a prompt) before closing.
-    while (thread->Handle() == 0 && thread->IsRunning())
+    // (or for the thread to end without a prompt) before closing, for a bounded time.
+    const auto deadline = std::chrono::steady_clock::now() + PROMPT_SHOW_WAIT;
+    while (thread->Handle() == 0 && thread->IsRunning() && std::chrono::steady_clock::now() < deadline)
         CThread::SleepMillisecs(PROMPT_POLL_MS);
     if (thread->Handle() != 0)
         CPinDialogs::Current().ClosePinpadInfo(thread->Handle());
-    thread->WaitTillStopped(PROMPT_POLL_MS);
+    const auto closeDeadline = std::chrono::steady_clock::now() + PROMPT_CLOSE_WAIT;
+    while (thread->IsRunning() && std::chrono::steady_clock::now() < closeDeadline)
+        CThread::SleepMillisecs(PROMPT_POLL_MS);
+    // A prompt still there keeps its thread object until its thread has ended.
+    m_closedThreads.push_back(std::move(thread));
+    ReapClosedPrompts();
+}
+
+size_t GenericPinpad::ReapClosedPrompts() {
+    m_closedThreads.remove_if([](const std::unique_ptr<PinpadDialogThread>& t) { return !t->IsRunning(); });
+    return m_closedThreads.size();
 }
 
 unsigned char GenericPinpad::ToFormatString(const tPin& pin) const {

@@ -72,10 +72,13 @@ protected:
     CByteArray PinpadControl(unsigned long ulControl, const CByteArray& oCmd, tPinOperation operation,
                              unsigned char ucPinType, const std::string& csPinLabel, void* wndGeometry);
 
-    // The prompt thread: ShowDlg starts it, CloseDlg closes its prompt and waits until it ended.
+    // The prompt thread: ShowDlg starts it, CloseDlg closes its prompt and waits a bounded time for
+    // it to go (the thread object is freed once its thread has ended).
     bool ShowDlg(tPinOperation operation, unsigned char ucPinType, const std::string& csPinLabel,
                  const std::string& csReader, PinpadDialogThread** ppThread, void* wndGeometry);
     void CloseDlg(PinpadDialogThread* pThread);
+    // Frees the closed prompts' threads that have ended; the number still running.
+    size_t ReapClosedPrompts();
 
     CContext* m_poContext;
     tCardHandle m_hCard;
@@ -86,6 +89,8 @@ protected:
 
 private:
     std::list<std::unique_ptr<PinpadDialogThread>> m_dialogThreads;
+    // Prompts closed whose threads may still be running; freed once they have ended.
+    std::list<std::unique_ptr<PinpadDialogThread>> m_closedThreads;
 };
 
 }  // namespace Velna

@@ -5,19 +5,19 @@
 #ifndef JURN_CARDLAYER_PINPADSTRUCTURES_H
 #define JURN_CARDLAYER_PINPADSTRUCTURES_H
 
+#include "cardlayer/PCSC.h"
 #include "common/ByteArray.h"
 
 #include <cstdint>
 
 namespace Velna {
 
-// pcsc-lite's control codes, SCARD_CTL_CODE(n).
-const unsigned long CTL_FEATURE_REQUEST = 0x42000000UL + 3400;
-const unsigned long CTL_GEMPC_LOAD_STRINGS = 0x42000000UL + 2048;
-const unsigned long CTL_GEMPC_VERIFY = 0x42000000UL + 2116;
-const unsigned long CTL_GEMPC_MODIFY = 0x42000000UL + 2117;
-const unsigned long CTL_ACR83_VERIFY = 0x42000000UL + 3406;
-const unsigned long CTL_ACR83_MODIFY = 0x42000000UL + 3407;
+const unsigned long CTL_FEATURE_REQUEST = PcscCtlCode(3400);
+const unsigned long CTL_GEMPC_LOAD_STRINGS = PcscCtlCode(2048);
+const unsigned long CTL_GEMPC_VERIFY = PcscCtlCode(2116);
+const unsigned long CTL_GEMPC_MODIFY = PcscCtlCode(2117);
+const unsigned long CTL_ACR83_VERIFY = PcscCtlCode(3406);
+const unsigned long CTL_ACR83_MODIFY = PcscCtlCode(3407);
 
 const uint16_t PINPAD_LANG_EN_US = 0x0409;
 const uint8_t PINPAD_TIMEOUT_SECONDS = 0x1E;

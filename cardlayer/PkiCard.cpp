@@ -3,6 +3,7 @@
 #include "cardlayer/CardLayerLog.h"
 #include "cardlayer/PinWipe.h"
 #include "cardlayer/PinpadGeneric.h"
+#include "cardlayer/StatusWords.h"
 #include "cardlayer/TransactionGuard.h"
 #include "common/MWException.h"
 #include "common/Util.h"
@@ -18,13 +19,9 @@ const unsigned long WRITE_CHUNK_LEN = 255;
 const unsigned char GET_CHALLENGE_CLA = 0x80;
 const unsigned long CHALLENGE_LEN = 8;
 
-const unsigned long SW_OK = 0x9000;
-const unsigned long SW_NOT_AUTHENTICATED = 0x6982;
-const unsigned long SW_WRONG_OFFSET = 0x6B00;
-const unsigned long SW_FILE_NOT_FOUND = 0x6A82;
-const unsigned long SW_WRONG_P1P2 = 0x6A86;
-
 const unsigned long TRIES_AFTER_SUCCESS = 3;
+// The data of a PIN command (one short APDU) and so the largest PIN block.
+const unsigned long MAX_PIN_DATA_LEN = 255;
 
 // Restores the card's class byte on every way out of a scope.
 class CClassByteScope {
@@ -100,9 +97,7 @@ tFileInfo CPkiCard::SelectFile(const std::string& csPath, bool bReturnFileInfo) 
 
 CByteArray CPkiCard::SelectByPath(const std::string& csPath, bool bReturnFileInfo) {
     const unsigned char ucP2 = bReturnFileInfo ? 0x00 : 0x0C;
-    CByteArray oPath;
-    for (unsigned long i = 0; i < csPath.size() / 2; i++)
-        oPath.Append(Hex2Byte(csPath, i));
+    const CByteArray oPath = PathBytes(csPath);
     CByteArray oResp = SendAPDU(0xA4, 0x00, ucP2, oPath);
     if (SelectApplet()) {
         m_ulAppletState = 1;
@@ -163,7 +158,7 @@ CByteArray CPkiCard::GetRandom(unsigned long ulLen) {
 bool CPkiCard::SelectApplet() { return false; }
 
 CByteArray CPkiCard::Sign(const tPrivKey& key, const tPin& Pin, tSignAlgo algo, const CByteArray& oData) {
-    CardLayerLog(CL_INFO, "PKiCard::Sign(): ask PIN and sign (key: ID=0x%0lx, algo=0x%0lx, %lu bytes input)", key.ulID,
+    CardLayerLog(CL_INFO, "PKiCard::Sign(): ask PIN and sign (key: ID=0x%0x, algo=0x%0lx, %lu bytes input)", key.ulID,
                  algo, oData.Size());
     return SignInternal(key, algo, oData, &Pin);
 }
@@ -199,13 +194,21 @@ CByteArray CPkiCard::MakePinHeader(tPinOperation operation, const tPin& Pin, boo
 
 CByteArray CPkiCard::MakePinBuf(const tPin& Pin, const std::string& csPin, bool bEmptyPin, bool bRightAlign) {
     const unsigned long ulLen = bEmptyPin && !bRightAlign ? 0 : static_cast<unsigned long>(csPin.size());
+    // Lengths come from the card: a block must fit one command, whatever the card claims.
+    if (Pin.ulStoredLen > MAX_PIN_DATA_LEN || ulLen > MAX_PIN_DATA_LEN) {
+        CardLayerLog(CL_WARNING, "PIN block of %lu bytes does not fit a command",
+                     static_cast<unsigned long>(std::max<unsigned long>(Pin.ulStoredLen, ulLen)));
+        throw CMWException(VELNA_ERR_PIN_FORMAT, __FILE__, __LINE__);
+    }
     if (!bEmptyPin) {
         if (Pin.ulMinLen != 0 && ulLen < Pin.ulMinLen) {
-            CardLayerLog(CL_WARNING, "PIN length is %lu, should be at least %lu", ulLen, Pin.ulMinLen);
+            CardLayerLog(CL_WARNING, "PIN length is %lu, should be at least %lu", ulLen,
+                         static_cast<unsigned long>(Pin.ulMinLen));
             throw CMWException(VELNA_ERR_PIN_FORMAT, __FILE__, __LINE__);
         }
         if (Pin.ulMaxLen != 0 && ulLen > Pin.ulMaxLen) {
-            CardLayerLog(CL_WARNING, "PIN length is %lu, should be at most %lu", ulLen, Pin.ulMaxLen);
+            CardLayerLog(CL_WARNING, "PIN length is %lu, should be at most %lu", ulLen,
+                         static_cast<unsigned long>(Pin.ulMaxLen));
             throw CMWException(VELNA_ERR_PIN_FORMAT, __FILE__, __LINE__);
         }
     }
@@ -262,109 +265,139 @@ void CPkiCard::KeepPin(const tPin& Pin, const std::string& csValue) {
     m_verifiedPINs[Pin.ulID] = csValue;
 }
 
-bool CPkiCard::PinCmd(tPinOperation operation, const tPin& Pin, const std::string& csPin1, const std::string& csPin2,
-                      unsigned long& ulRemaining, const tPrivKey* pKey, bool bShowDlg, void* wndGeometry,
-                      unsigned long unblockFlags) {
-    const bool bDefineNewPin = operation == PIN_OP_CHANGE || (unblockFlags & UNLOCK_FLAG_NEW_PIN) != 0;
-    const bool bPukMerge = (unblockFlags & UNLOCK_FLAG_PUK_MERGE) != 0;
-    const bool bPukVerified = (unblockFlags & UNLOCK_FLAG_PUK_VERIFIED) != 0;
-
-    bool bAskPin = true;
+CPkiCard::tPinCmdMode CPkiCard::PinCmdMode(tPinOperation operation, const std::string& csPin1,
+                                           const std::string& csPin2, unsigned long unblockFlags) const {
+    tPinCmdMode mode;
+    mode.bDefineNewPin = operation == PIN_OP_CHANGE || (unblockFlags & UNLOCK_FLAG_NEW_PIN) != 0;
+    mode.bPukMerge = (unblockFlags & UNLOCK_FLAG_PUK_MERGE) != 0;
+    mode.bPukVerified = (unblockFlags & UNLOCK_FLAG_PUK_VERIFIED) != 0;
     switch (operation) {
     case PIN_OP_VERIFY:
     case PIN_OP_CHANGE:
-        bAskPin = csPin1.empty();
+        mode.bAskPin = csPin1.empty();
         break;
     case PIN_OP_UNBLOCK:
-        bAskPin = !(!csPin1.empty() && !csPin2.empty() && !bPukMerge);
+        mode.bAskPin = !(!csPin1.empty() && !csPin2.empty() && !mode.bPukMerge);
         break;
     case PIN_OP_UNBLOCK_NO_PUK:
-        bAskPin = bDefineNewPin;
+        mode.bAskPin = mode.bDefineNewPin;
         break;
     default:
         break;  // asked, then refused by the dialog or by MakePinHeader before anything is sent
     }
-    if (IsUnblock(operation) && bPukVerified && !csPin1.empty())
-        bAskPin = false;
-    const bool bUsePinpad = bAskPin && m_poPinpad != nullptr;
+    if (IsUnblock(operation) && mode.bPukVerified && !csPin1.empty())
+        mode.bAskPin = false;
+    mode.bUsePinpad = mode.bAskPin && m_poPinpad != nullptr;
+    return mode;
+}
 
+void CPkiCard::PinValues(tPinOperation operation, const tPin& Pin, const tPinCmdMode& mode, const std::string& csPin1,
+                         const std::string& csPin2, const tPrivKey* pKey, void* wndGeometry, std::string& csFirst,
+                         std::string& csSecond) {
+    if (!mode.bAskPin || mode.bUsePinpad) {
+        csFirst = csPin1;
+        csSecond = csPin2;
+        return;
+    }
+    std::string csEntered1, csEntered2;
+    CWipeOnExit<std::string> oWipe1(csEntered1), oWipe2(csEntered2);
+    AskPinDialog(operation, Pin, csEntered1, csEntered2, pKey, wndGeometry);
+    if (mode.bPukMerge) {
+        // The user typed the leading part of the PUK; the caller holds the rest.
+        csFirst = csEntered1;
+        csFirst += csPin1;
+    } else {
+        csFirst = operation == PIN_OP_UNBLOCK_NO_PUK ? csPin1 : csEntered1;
+    }
+    csSecond = csEntered2;
+}
+
+CByteArray CPkiCard::MakePinCmd(tPinOperation operation, const tPin& Pin, const tPinCmdMode& mode,
+                                const std::string& csFirst, const std::string& csSecond) {
+    const CByteArray oFirstBlock = MakePinBuf(Pin, csFirst, csFirst.empty(), mode.bPukMerge);
+    CByteArray oSecondBlock;
+    if (mode.bDefineNewPin && !mode.bPukVerified)
+        oSecondBlock = MakePinBuf(Pin, csSecond, mode.bUsePinpad, false);
+    const unsigned long ulDataLen = oFirstBlock.Size() + oSecondBlock.Size();
+    if (ulDataLen > MAX_PIN_DATA_LEN) {
+        CardLayerLog(CL_WARNING, "PIN blocks of %lu bytes do not fit a command", ulDataLen);
+        throw CMWException(VELNA_ERR_PIN_FORMAT, __FILE__, __LINE__);
+    }
+    CByteArray oCmd = MakePinHeader(operation, Pin, IsUnblock(operation) && !mode.bDefineNewPin, mode.bPukVerified);
+    oCmd.Append(static_cast<unsigned char>(ulDataLen));
+    oCmd.Append(oFirstBlock);
+    oCmd.Append(oSecondBlock);
+    return oCmd;
+}
+
+CByteArray CPkiCard::SendPinCmd(tPinOperation operation, const tPin& Pin, const tPinCmdMode& mode,
+                                const CByteArray& oCmd, unsigned long& ulRemaining, const tPrivKey* pKey,
+                                void* wndGeometry) {
+    CTransactionGuard oLock(this);
+    if (!Pin.csPath.empty() && Pin.csPath != "3F00")
+        SelectFile(Pin.csPath, false);
+    if (mode.bUsePinpad)
+        return m_poPinpad->PinCmd(operation, Pin, PinUsage2Pinpad(Pin, pKey), oCmd, ulRemaining, wndGeometry);
+    return SendAPDU(oCmd);
+}
+
+bool CPkiCard::PinAccepted(tPinOperation operation, unsigned long ulSW12, unsigned long& ulRemaining) {
+    if (ulSW12 == SW_OK) {
+        ulRemaining = TRIES_AFTER_SUCCESS;
+        return true;
+    }
+    if (TriesLeftOf(ulSW12, ulRemaining))
+        return false;
+    if (ulSW12 == SW_NEW_PINS_DIFFER && operation == PIN_OP_VERIFY) {
+        ulRemaining = 0;
+        return false;
+    }
+    throw CMWException(CPCSC::SW12ToErr(ulSW12), __FILE__, __LINE__);
+}
+
+void CPkiCard::KeepPinAfter(tPinOperation operation, const tPin& Pin, const tPinCmdMode& mode,
+                            const std::string& csFirst, const std::string& csSecond) {
+    // Kept is what the PIN is now: the value verified or the new value set (none when it was typed
+    // on the PIN pad). An unblock that kept the PIN leaves its kept value.
+    if (operation == PIN_OP_VERIFY)
+        KeepPin(Pin, csFirst);
+    else if (mode.bDefineNewPin)
+        KeepPin(Pin, mode.bPukVerified ? csFirst : csSecond);
+}
+
+bool CPkiCard::RetryAfterBadPin(const tPin& Pin, const tPrivKey* pKey, unsigned long ulRemaining, void* wndGeometry) {
+    const std::wstring wsLabel = utilStringWiden(Pin.csLabel);
+    const DlgRet ret = CPinDialogs::Current().BadPin(PinUsage2Dlg(Pin, pKey), wsLabel.c_str(),
+                                                     static_cast<uint32_t>(ulRemaining), wndGeometry);
+    CardLayerLog(CL_DEBUG, "DlgBadPin returned %d", static_cast<int>(ret));
+    if (ret == DLG_CANCEL)
+        throw CMWException(VELNA_ERR_PIN_CANCEL, __FILE__, __LINE__);
+    return ret == DLG_RETRY && ulRemaining > 0;
+}
+
+bool CPkiCard::PinCmd(tPinOperation operation, const tPin& Pin, const std::string& csPin1, const std::string& csPin2,
+                      unsigned long& ulRemaining, const tPrivKey* pKey, bool bShowDlg, void* wndGeometry,
+                      unsigned long unblockFlags) {
+    const tPinCmdMode mode = PinCmdMode(operation, csPin1, csPin2, unblockFlags);
     for (;;) {
         CardLayerLog(CL_DEBUG, "DEBUG PinCmd: operation: %d, bUsePinpad:%d, bPukMerge: %d defineNewPin=%d",
-                     static_cast<int>(operation), bUsePinpad, bPukMerge, bDefineNewPin);
+                     static_cast<int>(operation), mode.bUsePinpad, mode.bPukMerge, mode.bDefineNewPin);
         std::string csFirst, csSecond;
         CWipeOnExit<std::string> oWipeFirst(csFirst), oWipeSecond(csSecond);
-        if (bAskPin && !bUsePinpad) {
-            std::string csEntered1, csEntered2;
-            CWipeOnExit<std::string> oWipe1(csEntered1), oWipe2(csEntered2);
-            AskPinDialog(operation, Pin, csEntered1, csEntered2, pKey, wndGeometry);
-            csFirst = operation == PIN_OP_UNBLOCK_NO_PUK ? csPin1 : csEntered1;
-            if (bPukMerge)
-                csFirst = csEntered1 + csPin1;
-            csSecond = csEntered2;
-        } else {
-            csFirst = csPin1;
-            csSecond = csPin2;
-        }
-
-        CByteArray oFirstBlock = MakePinBuf(Pin, csFirst, csFirst.empty(), bPukMerge);
-        CByteArray oSecondBlock;
-        CWipeOnExit<CByteArray> oWipeBlock1(oFirstBlock), oWipeBlock2(oSecondBlock);
-        if (bDefineNewPin && !bPukVerified)
-            oSecondBlock = MakePinBuf(Pin, csSecond, bUsePinpad, false);
-        CByteArray oCmd(5 + oFirstBlock.Size() + oSecondBlock.Size());
-        CWipeOnExit<CByteArray> oWipeCmd(oCmd);
-        oCmd.Append(MakePinHeader(operation, Pin, IsUnblock(operation) && !bDefineNewPin, bPukVerified));
-        oCmd.Append(static_cast<unsigned char>(oFirstBlock.Size() + oSecondBlock.Size()));
-        oCmd.Append(oFirstBlock);
-        oCmd.Append(oSecondBlock);
-
-        CByteArray oResp;
-        {
-            CTransactionGuard oLock(this);
-            if (!Pin.csPath.empty() && Pin.csPath != "3F00")
-                SelectFile(Pin.csPath, false);
-            if (bUsePinpad)
-                oResp = m_poPinpad->PinCmd(operation, Pin, PinUsage2Pinpad(Pin, pKey), oCmd, ulRemaining, wndGeometry);
-            else
-                oResp = SendAPDU(oCmd);
-        }
-
-        const unsigned long ulSW12 = getSW12(oResp);
-        bool bOK = false;
-        if (ulSW12 == SW_OK) {
-            bOK = true;
-            ulRemaining = TRIES_AFTER_SUCCESS;
-        } else if (ulSW12 == 0x6983 || ulSW12 == 0x6984 || (ulSW12 == 0x6402 && operation == PIN_OP_VERIFY)) {
-            ulRemaining = 0;
-        } else if ((ulSW12 & 0xFFF0) == 0x63C0) {
-            ulRemaining = ulSW12 & 0x000F;
-        } else {
-            throw CMWException(CPCSC::SW12ToErr(ulSW12), __FILE__, __LINE__);
-        }
+        PinValues(operation, Pin, mode, csPin1, csPin2, pKey, wndGeometry, csFirst, csSecond);
+        const CByteArray oCmd = MakePinCmd(operation, Pin, mode, csFirst, csSecond);
+        const CByteArray oResp = SendPinCmd(operation, Pin, mode, oCmd, ulRemaining, pKey, wndGeometry);
+        const bool bOK = PinAccepted(operation, getSW12(oResp), ulRemaining);
 
         if (!bOK && !bShowDlg)
             return false;
         if (operation == PIN_OP_UNBLOCK)
             return bOK;
         if (bOK) {
-            // Kept is what the PIN is now: the value verified or the new value set (none when it
-            // was typed on the PIN pad). An unblock that kept the PIN leaves its kept value.
-            if (operation == PIN_OP_VERIFY)
-                KeepPin(Pin, csFirst);
-            else if (bDefineNewPin)
-                KeepPin(Pin, bPukVerified ? csFirst : csSecond);
+            KeepPinAfter(operation, Pin, mode, csFirst, csSecond);
             return true;
         }
-        if (!bAskPin)
-            return false;
-
-        const std::wstring wsLabel = utilStringWiden(Pin.csLabel);
-        const DlgRet ret = CPinDialogs::Current().BadPin(PinUsage2Dlg(Pin, pKey), wsLabel.c_str(),
-                                                         static_cast<uint32_t>(ulRemaining), wndGeometry);
-        CardLayerLog(CL_DEBUG, "DlgBadPin returned %d", static_cast<int>(ret));
-        if (ret == DLG_CANCEL)
-            throw CMWException(VELNA_ERR_PIN_CANCEL, __FILE__, __LINE__);
-        if (ret != DLG_RETRY || ulRemaining == 0)
+        if (!mode.bAskPin || !RetryAfterBadPin(Pin, pKey, ulRemaining, wndGeometry))
             return false;
     }
 }

@@ -53,7 +53,7 @@ public:
                 unsigned long& ulRemaining, const tPrivKey* pKey, bool bShowDlg, void* wndGeometry,
                 unsigned long unblockFlags) override;
     // How the dialogs name the PIN.
-    virtual DlgPinUsage PinUsage2Dlg(const tPin& Pin, const tPrivKey* pKey) = 0;
+    DlgPinUsage PinUsage2Dlg(const tPin& Pin, const tPrivKey* pKey) override = 0;
 
     CByteArray Sign(const tPrivKey& key, const tPin& Pin, tSignAlgo algo, const CByteArray& oData) override;
     // Exactly ulLen bytes from the card's GET CHALLENGE; the class byte of later commands stays.
@@ -87,6 +87,35 @@ protected:
     unsigned long m_ulAppletState = 0;
 
 private:
+    // How one PinCmd call gets and sends its values.
+    struct tPinCmdMode {
+        bool bDefineNewPin = false;  // the command sets a new PIN
+        bool bPukMerge = false;      // the user types the leading part of the PUK, the caller gives the rest
+        bool bPukVerified = false;   // the PUK was verified before: the first value is the new PIN
+        bool bAskPin = true;         // the values are asked (dialog or PIN pad), not all given
+        bool bUsePinpad = false;     // asked on the reader's PIN pad
+    };
+    tPinCmdMode PinCmdMode(tPinOperation operation, const std::string& csPin1, const std::string& csPin2,
+                           unsigned long unblockFlags) const;
+    // The two values of one attempt: from the dialog, else as the caller gave them.
+    void PinValues(tPinOperation operation, const tPin& Pin, const tPinCmdMode& mode, const std::string& csPin1,
+                   const std::string& csPin2, const tPrivKey* pKey, void* wndGeometry, std::string& csFirst,
+                   std::string& csSecond);
+    // Header, Lc and the PIN blocks; VELNA_ERR_PIN_FORMAT when the blocks do not fit one command.
+    CByteArray MakePinCmd(tPinOperation operation, const tPin& Pin, const tPinCmdMode& mode, const std::string& csFirst,
+                          const std::string& csSecond);
+    // Selects the PIN's directory and sends the command (through the PIN pad when asked there),
+    // card lock held.
+    CByteArray SendPinCmd(tPinOperation operation, const tPin& Pin, const tPinCmdMode& mode, const CByteArray& oCmd,
+                          unsigned long& ulRemaining, const tPrivKey* pKey, void* wndGeometry);
+    // True when the card accepted the PIN; sets the tries left. Other status words raise.
+    static bool PinAccepted(tPinOperation operation, unsigned long ulSW12, unsigned long& ulRemaining);
+    // Single sign-on after a successful command.
+    void KeepPinAfter(tPinOperation operation, const tPin& Pin, const tPinCmdMode& mode, const std::string& csFirst,
+                      const std::string& csSecond);
+    // The wrong-PIN dialog: true when the user retries and tries are left; VELNA_ERR_PIN_CANCEL when
+    // the user cancels.
+    bool RetryAfterBadPin(const tPin& Pin, const tPrivKey* pKey, unsigned long ulRemaining, void* wndGeometry);
     // Keeps the PIN's value for single sign-on (or forgets it when the value is not known).
     void KeepPin(const tPin& Pin, const std::string& csValue);
 };

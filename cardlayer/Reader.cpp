@@ -66,9 +66,7 @@ CReader::~CReader() { Disconnect(DISCONNECT_LEAVE_CARD); }
 const std::string& CReader::GetReaderName() const { return m_csReader; }
 
 unsigned long CReader::SetEventCallback(tEventCallback callback, void* pvRef) {
-    unsigned long ulHandle = 0;
-    CEventCallbackThread& oThread = m_poContext->m_oThreadPool.NewThread(m_csReader, callback, ulHandle, pvRef);
-    oThread.Start();
+    const unsigned long ulHandle = m_poContext->m_oThreadPool.StartThread(m_csReader, callback, pvRef);
     CardLayerLog(CL_INFO, "    Started event callback thread %lu", ulHandle);
     return ulHandle;
 }

@@ -6,9 +6,20 @@ namespace Velna {
 
 CThreadPool::CThreadPool() : m_poStop(std::make_shared<CEventStopSignal>()) {}
 
-CThreadPool::~CThreadPool() {
+CThreadPool::~CThreadPool() { Close(); }
+
+void CThreadPool::Close() {
     m_poStop->Raise();
     FinishThreads();
+}
+
+unsigned long CThreadPool::StartThread(const std::string& csReader, tEventCallback callback, void* pvRef) {
+    auto thread = std::make_unique<CEventCallbackThread>(csReader, callback, pvRef, m_poStop);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    thread->Start();  // a thread that could not start counts as ended: the next removal frees it
+    const unsigned long ulHandle = ++m_ulHandleCounter;
+    m_threads[ulHandle] = std::move(thread);
+    return ulHandle;
 }
 
 CEventCallbackThread& CThreadPool::NewThread(const std::string& csReader, tEventCallback callback,
@@ -68,7 +79,18 @@ void CThreadPool::FinishThreads() {
         for (auto& entry : threads)
             entry.second->Stop();
     }
-    threads.clear();  // joins each one
+    m_poStop->WaitFor(FINISH_WAIT_MS, [&threads] {
+        for (const auto& entry : threads) {
+            if (!entry.second->HasStopped())
+                return false;
+        }
+        return true;
+    });
+    for (auto& entry : threads) {
+        if (!entry.second->HasStopped())
+            entry.second->LetGo();
+    }
+    threads.clear();  // joins the ended ones
 }
 
 size_t CThreadPool::ThreadCount() {

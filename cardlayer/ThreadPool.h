@@ -15,12 +15,16 @@ namespace Velna {
 class CThreadPool {
 public:
     CThreadPool();
-    // Stops and joins every thread of this pool (FinishThreads).
+    // Close().
     ~CThreadPool();
     CThreadPool(const CThreadPool&) = delete;
     CThreadPool& operator=(const CThreadPool&) = delete;
 
-    // A new, not yet started event thread for the reader; its handle is written to ulHandle.
+    // Starts a new event thread for the reader and returns its handle. The thread is started before
+    // it can be seen by anyone else, so no other caller can remove it half made.
+    unsigned long StartThread(const std::string& csReader, tEventCallback callback, void* pvRef);
+    // A new, not yet started event thread for the reader; its handle is written to ulHandle. The
+    // caller starts it; the reference is valid only until another caller removes the thread.
     CEventCallbackThread& NewThread(const std::string& csReader, tEventCallback callback, unsigned long& ulHandle,
                                     void* pvRef);
     // Asks the thread with that handle to stop, then frees every thread of the pool that has ended.
@@ -30,9 +34,15 @@ public:
     bool HasThreadStopped(unsigned long ulHandle);
     // Asks the thread with that handle to stop, waits until it has ended and frees it.
     void JoinThread(unsigned long ulHandle);
-    // Stops every thread of this pool, waits until they have ended and frees them. Once the stop
-    // flags are set no thread starts a new callback; a callback already running finishes first.
+    // Stops every thread of this pool, waits until they have ended (at most FINISH_WAIT_MS: a callback
+    // may wait on a lock the caller holds) and frees them; threads still in a callback then are let
+    // go. Once the stop flags are set no thread starts a new callback. The pool still serves new
+    // registrations afterwards.
     void FinishThreads();
+    // FinishThreads for good: threads registered later never call their callback either. For the
+    // end of the card layer.
+    void Close();
+    static const unsigned long FINISH_WAIT_MS = 120;
     // Number of threads held (running or ended but not yet freed).
     size_t ThreadCount();
 

@@ -33,6 +33,15 @@ void AppendHexByte(std::string& out, unsigned char byte, bool addSpace) {
         out += ' ';
 }
 
+// Every buffer is overwritten before it goes back to the heap: the arrays carry PINs, PUKs and
+// keys, and a freed block must not keep them (growth, assignment and destruction alike).
+void WipeAndFree(unsigned char* data, unsigned long capacity) {
+    if (data == nullptr)
+        return;
+    explicit_bzero(data, capacity);
+    std::free(data);
+}
+
 bool PointsInto(const unsigned char* p, const unsigned char* begin, unsigned long size) {
     std::less_equal<const unsigned char*> le;
     std::less<const unsigned char*> lt;
@@ -90,7 +99,7 @@ CByteArray& CByteArray::operator=(const CByteArray& other) {
         return *this;
     }
     if (m_capacity < size) {
-        std::free(m_data);
+        WipeAndFree(m_data, m_capacity);
         m_data = nullptr;
         m_length = 0;
         m_capacity = 0;
@@ -109,7 +118,7 @@ CByteArray& CByteArray::operator=(const CByteArray& other) {
     return *this;
 }
 
-CByteArray::~CByteArray() { std::free(m_data); }
+CByteArray::~CByteArray() { WipeAndFree(m_data, m_capacity); }
 
 void CByteArray::MakeArray(const unsigned char* data, unsigned long length, unsigned long capacityHint) {
     m_data = nullptr;
@@ -150,11 +159,15 @@ void CByteArray::Reserve(unsigned long extra) {
         throw CMWException(VELNA_ERR_MEMORY, __FILE__, __LINE__);
     }
     unsigned long capacity = m_length + extra + kGrowthSlack;
-    auto* grown = static_cast<unsigned char*>(std::realloc(m_data, capacity));
+    // Not realloc: it would free the old block as it stands.
+    auto* grown = static_cast<unsigned char*>(std::malloc(capacity));
     if (grown == nullptr) {
         m_allocFailed = true;
         throw CMWException(VELNA_ERR_MEMORY, __FILE__, __LINE__);
     }
+    if (m_length > 0)
+        std::memcpy(grown, m_data, m_length);
+    WipeAndFree(m_data, m_capacity);
     m_data = grown;
     m_capacity = static_cast<uint32_t>(capacity);
 }
@@ -316,7 +329,7 @@ void CByteArray::TrimRight(unsigned char value) {
 }
 
 void CByteArray::ClearContents() {
-    std::free(m_data);
+    WipeAndFree(m_data, m_capacity);
     m_data = nullptr;
     m_length = 0;
     m_capacity = 0;

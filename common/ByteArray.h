@@ -2,6 +2,9 @@
 // hashes, signatures) between the libraries. A plain value type: copied deeply, never shared.
 // CByteArrayReader reads one back in the order the Append operations wrote it.
 //
+// Arrays carry PINs, PUKs and keys: every buffer is overwritten before it goes back to the heap
+// (growth, assignment, destruction, ClearContents), so no freed block keeps what it held.
+//
 // Multi-byte integers are 4 bytes, most significant first. Failures raise CMWException:
 // VELNA_ERR_PARAM_RANGE for indexes and ranges outside the data, VELNA_ERR_MEMORY once an allocation
 // has failed (a failed allocation in a constructor or assignment is reported at the next use).

@@ -2,6 +2,7 @@
 #include "cardlayer/cardpluginquarn/QuarnCard.h"
 
 #include "cardlayer/CardLayerLog.h"
+#include "cardlayer/StatusWords.h"
 #include "cardlayer/TransactionGuard.h"
 #include "common/MWException.h"
 
@@ -15,14 +16,6 @@ const unsigned long CHUNK_CHIP1 = 231;
 // READ BINARY offsets are 15 bits (a set high bit of P1 would name a short file identifier).
 const unsigned long MAX_READ_OFFSET = 0x7FFF;
 
-// The file identifiers of a path as bytes: "3F005F00EF02" gives 3F 00 5F 00 EF 02.
-CByteArray PathBytes(CCard& oCard, const std::string& csPath) {
-    CByteArray oPath(csPath.size() / 2);
-    for (unsigned long i = 0; i < csPath.size() / 2; i++)
-        oPath.Append(oCard.Hex2Byte(csPath, i));
-    return oPath;
-}
-
 }  // namespace
 
 CByteArray CQuarnCard::SelectByPath(const std::string& csPath, bool bReturnFileInfo) {
@@ -30,24 +23,31 @@ CByteArray CQuarnCard::SelectByPath(const std::string& csPath, bool bReturnFileI
         return SelectByPathV1(csPath, bReturnFileInfo);
 
     // Chip version 0 walks the path one file identifier at a time.
-    CByteArray oPath = PathBytes(*this, csPath);
+    CByteArray oPath = PathBytes(csPath);
     CByteArray oResp;
     for (unsigned long i = 0; i + 1 < oPath.Size(); i += 2) {
         oResp = SendAPDU(0xA4, 0x00, 0x0C, oPath.GetBytes(i, 2));
-        getSW12(oResp, 0x9000);
+        getSW12(oResp, SW_OK);
     }
     return oResp;
 }
 
 CByteArray CQuarnCard::SelectByPathV1(const std::string& csPath, bool bReturnFileInfo) {
     SelectApplet();
-    CByteArray oPath = PathBytes(*this, csPath);
-    bool bFromMF = csPath.find("3F00") != std::string::npos;
-    CByteArray oData = bFromMF && oPath.Size() > 2 ? oPath.GetBytes(2) : oPath;
-    unsigned char ucP1 = bFromMF && oPath.Size() == 4 ? 0x02 : 0x09;
-    unsigned char ucP2 = bReturnFileInfo ? 0x04 : 0x0C;
-    CByteArray oResp = SendAPDU(0xA4, ucP1, ucP2, oData);
-    getSW12(oResp, 0x9000);
+    CByteArray oPath = PathBytes(csPath);
+    const bool bFromMF = csPath.find("3F00") != std::string::npos;
+    const unsigned char ucP1 = bFromMF && oPath.Size() == 4 ? 0x02 : 0x09;
+    const unsigned char ucP2 = bReturnFileInfo ? 0x04 : 0x0C;
+    // The path goes without its first file identifier when it names the master file: the path
+    // "3F00" alone leaves no data, and the command then carries none.
+    CByteArray oResp;
+    if (bFromMF && oPath.Size() <= 2) {
+        const unsigned char cmd[] = {m_ucCLA, 0xA4, ucP1, ucP2};
+        oResp = SendAPDU(CByteArray(cmd, sizeof(cmd)));
+    } else {
+        oResp = SendAPDU(0xA4, ucP1, ucP2, bFromMF ? oPath.GetBytes(2) : oPath);
+    }
+    getSW12(oResp, SW_OK);
     return oResp;
 }
 
@@ -70,7 +70,7 @@ CByteArray CQuarnCard::ReadUncachedFile(const std::string& csPath, unsigned long
         unsigned long ulLe = ulRemaining < ulChunk ? ulRemaining : ulChunk;
         CByteArray oResp = ReadBinary(ulOffset + ulRead, ulLe);
         unsigned long ulSW12 = getSW12(oResp);
-        if (ulSW12 == 0x9000 || (ulSW12 == 0x6B00 && !bFirstChunk)) {
+        if (ulSW12 == SW_OK || (ulSW12 == SW_WRONG_OFFSET && !bFirstChunk)) {
             unsigned long ulGot = oResp.Size() - 2;
             if (ulGot > ulRemaining)
                 ulGot = ulRemaining;  // never more than asked for
@@ -79,9 +79,9 @@ CByteArray CQuarnCard::ReadUncachedFile(const std::string& csPath, unsigned long
             // An answer shorter than a chunk is the file's end (6B 00 past the end is one too).
             if (oResp.Size() < ulChunk)
                 break;
-        } else if (ulSW12 == 0x6982) {
+        } else if (ulSW12 == SW_NOT_AUTHENTICATED) {
             throw CNotAuthenticatedException(VELNA_ERR_NOT_AUTHENTICATED, 0);
-        } else if (ulSW12 == 0x6B00) {
+        } else if (ulSW12 == SW_WRONG_OFFSET) {
             throw CMWException(VELNA_ERR_PARAM_RANGE, __FILE__, __LINE__);
         } else {
             throw CMWException(CPCSC::SW12ToErr(ulSW12), __FILE__, __LINE__);
@@ -128,11 +128,11 @@ CByteArray CQuarnCard::RootCAPubKey() {
                            0x01, 0x44, 0x7F, 0x49, 0x02, 0x81, 0x00, 0x00};
     try {
         CByteArray oModulus = SendAPDU(CByteArray(cmd, sizeof(cmd)));
-        getSW12(oModulus, 0x9000);
+        getSW12(oModulus, SW_OK);
         oModulus.Chop(2);
         cmd[13] = 0x82;
         CByteArray oExponent = SendAPDU(CByteArray(cmd, sizeof(cmd)));
-        getSW12(oExponent, 0x9000);
+        getSW12(oExponent, SW_OK);
         oExponent.Chop(2);
         oModulus.Append(oExponent);
         return oModulus;

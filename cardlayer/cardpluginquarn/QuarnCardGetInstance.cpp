@@ -1,8 +1,8 @@
 // Recognition of the national card: the applet probe and the card factory's hook.
 #include "cardlayer/CardFactory.h"
 #include "cardlayer/Context.h"
+#include "cardlayer/StatusWords.h"
 #include "cardlayer/cardpluginquarn/QuarnCard.h"
-
 #include "common/MWException.h"
 
 #include <cstdio>
@@ -15,8 +15,9 @@ const unsigned char QUARN_AID_KAL[7] = {0x60, 0x46, 0x32, 0xFF, 0x00, 0x55, 0x03
 
 namespace {
 
-bool IsStatusWord(const CByteArray& oResp, unsigned char sw1, unsigned char sw2) {
-    return oResp.Size() == 2 && oResp.GetByte(0) == sw1 && oResp.GetByte(1) == sw2;
+// A bare status word (no data) equal to ulSW12.
+bool IsStatusWord(const CByteArray& oResp, unsigned long ulSW12) {
+    return oResp.Size() == 2 && 256UL * oResp.GetByte(0) + oResp.GetByte(1) == ulSW12;
 }
 
 }  // namespace
@@ -31,14 +32,14 @@ int ProbeQuarnApplet(CPCSC& oPCSC, tCardHandle hCard, unsigned long ulProtocol, 
 
     long lRet = 0;
     CByteArray oResp = oPCSC.Transmit(hCard, oCmd, &lRet, ulProtocol);
-    if (IsStatusWord(oResp, 0x6A, 0x82) || IsStatusWord(oResp, 0x6A, 0x86)) {
+    if (IsStatusWord(oResp, SW_FILE_NOT_FOUND) || IsStatusWord(oResp, SW_WRONG_P1P2)) {
         oCmd.SetByte(QUARN_AID_KAL[sizeof(QUARN_AID_KAL) - 1], oCmd.Size() - 1);
         oResp = oPCSC.Transmit(hCard, oCmd, &lRet, ulProtocol);
-        if (IsStatusWord(oResp, 0x90, 0x00))
+        if (IsStatusWord(oResp, SW_OK))
             documentKind = CQuarnCard::DOCUMENT_KAL;
     }
     // Data in the answer means some other applet answered: not a national card.
-    bool bFound = oResp.Size() == 2 && (oResp.GetByte(0) == 0x61 || oResp.GetByte(0) == 0x90);
+    bool bFound = oResp.Size() == 2 && (oResp.GetByte(0) == SW1_RESPONSE_WAITING || oResp.GetByte(0) == SW1_OK);
     return bFound ? 1 : 0;
 }
 

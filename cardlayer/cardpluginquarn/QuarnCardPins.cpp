@@ -3,6 +3,7 @@
 #include "cardlayer/cardpluginquarn/QuarnCard.h"
 
 #include "cardlayer/CardLayerLog.h"
+#include "cardlayer/StatusWords.h"
 #include "cardlayer/PinWipe.h"
 #include "common/MWException.h"
 #include "common/Util.h"
@@ -80,12 +81,11 @@ unsigned long CQuarnCard::QueryPinStatus(unsigned long ulPinRef) {
 }
 
 unsigned long CQuarnCard::TriesLeftFromStatus(unsigned long ulSW12, unsigned long ulVerified) {
-    if (ulSW12 == 0x9000)
+    if (ulSW12 == SW_OK)
         return ulVerified;  // verified in this session
-    if ((ulSW12 & 0xFFF0) == 0x63C0)
-        return ulSW12 & 0x000F;
-    if (ulSW12 == 0x6983 || ulSW12 == 0x6984)
-        return 0;  // blocked
+    unsigned long ulTries = 0;
+    if (TriesLeftOf(ulSW12, ulTries))
+        return ulTries;
     // Any other answer tells nothing about the tries: it is an error, not a count.
     throw CMWException(CPCSC::SW12ToErr(ulSW12), __FILE__, __LINE__);
 }
@@ -130,7 +130,7 @@ bool CQuarnCard::unlockPIN(const tPin& pin, const tPin* /*puk*/, const char* psz
     std::string csPuk = pszPuk != nullptr ? pszPuk : "";
     std::string csNewPin = pszNewPin != nullptr ? pszNewPin : "";
     CWipeOnExit<std::string> oWipePuk(csPuk), oWipeNewPin(csNewPin);
-    CardLayerLog(CL_DEBUG, "QuarnCard::unlockPIN called with PIN ulID=%lu PUK length=%d unblockFlags=%lu", pin.ulID,
+    CardLayerLog(CL_DEBUG, "QuarnCard::unlockPIN called with PIN ulID=%u PUK length=%d unblockFlags=%lu", pin.ulID,
                  static_cast<int>(csPuk.size()), unblockFlags);
     try {
         if (pin.ulID != AUTH_PIN_ID && pin.ulID != SIGN_PIN_ID)
@@ -188,7 +188,7 @@ void CQuarnCard::ForgetKeptPin(unsigned long ulID) {
 bool CQuarnCard::ResetRetryCounter(const tPin& pin) {
     // RESET RETRY COUNTER after the PUK was verified, keeping the PIN: the command has no data.
     const unsigned char cmd[] = {m_ucCLA, 0x2C, 0x03, static_cast<unsigned char>(pin.ulPinRef)};
-    getSW12(SendAPDU(CByteArray(cmd, sizeof(cmd))), 0x9000);
+    getSW12(SendAPDU(CByteArray(cmd, sizeof(cmd))), SW_OK);
     return true;
 }
 
@@ -271,12 +271,14 @@ bool CQuarnCard::Activate(const char* pinCode, CByteArray BCDDate, bool blockAct
 
 void CQuarnCard::BlockActivationCode(const tPin& activationCode) {
     // Each wrong code lowers the card's counter until the code is blocked. A dummy that happens to
-    // be the card's code is accepted (and resets the counter): the next dummy differs from it.
+    // be the card's code is accepted (and resets the counter): the next dummy differs from it, and
+    // the accepted one is not kept for single sign-on.
     std::string csDummy = DUMMY_ACTIVATION_CODE;
     CWipeOnExit<std::string> oWipeDummy(csDummy);
     unsigned long ulRemaining = PIN_TRIES;
     for (int attempt = 0; attempt < MAX_BLOCKING_ATTEMPTS && ulRemaining > 0; attempt++) {
         if (PinCmd(PIN_OP_VERIFY, activationCode, csDummy, "", ulRemaining, nullptr, true, nullptr, 0)) {
+            ForgetKeptPin(activationCode.ulID);
             char& last = csDummy[csDummy.size() - 1];
             last = last == '9' ? '0' : static_cast<char>(last + 1);
         }

@@ -4,6 +4,7 @@
 #include "cardlayer/cardpluginquarn/QuarnCard.h"
 
 #include "cardlayer/CardLayerLog.h"
+#include "cardlayer/StatusWords.h"
 #include "cardlayer/Context.h"
 #include "cardlayer/PinWipe.h"
 #include "cardlayer/TransactionGuard.h"
@@ -39,7 +40,7 @@ void CQuarnCard::SetSecurityEnv(const tPrivKey& key, unsigned long /*algo*/, uns
         ucKeyRef |= 0x80;
     const unsigned char data[] = {0x80, 0x01, MseAlgorithm(ulInputLen), 0x84, 0x01, ucKeyRef};
     CByteArray oResp = SendAPDU(0x22, 0x41, 0xB6, CByteArray(data, sizeof(data)));
-    getSW12(oResp, 0x9000);
+    getSW12(oResp, SW_OK);
 }
 
 void CQuarnCard::VerifyPinForSignature(const tPrivKey& key, const tPin& pin) {
@@ -97,7 +98,7 @@ CByteArray CQuarnCard::SignInternal(const tPrivKey& key, unsigned long algo, con
     CByteArray oResp = ComputeSignature(oData);
     unsigned long ulSW12 = getSW12(oResp);
     CardLayerLog(CL_INFO, "Resp oResp PSO is: 0x%2lX", ulSW12);
-    if (ulSW12 != 0x9000)
+    if (ulSW12 != SW_OK)
         throw CMWException(CPCSC::SW12ToErr(ulSW12), __FILE__, __LINE__);
     oResp.Chop(2);
     return oResp;

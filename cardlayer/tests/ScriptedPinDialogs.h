@@ -33,7 +33,16 @@ public:
     };
 
     CScriptedPinDialogs() { CPinDialogs::Install(this); }
-    ~CScriptedPinDialogs() override { CPinDialogs::Install(nullptr); }
+    // Waits for every reserved prompt to have come and gone: a prompt's thread may outlive the
+    // command that closed it.
+    ~CScriptedPinDialogs() override {
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_holdAfterClose = false;
+            m_changed.wait(lock, [&] { return m_returned >= m_reservations && m_returned == m_shown; });
+        }
+        CPinDialogs::Install(nullptr);
+    }
 
     // Answers of the next AskPin/AskPins calls, and choices of the next BadPin calls, in order.
     std::deque<tAnswer> answers;
@@ -92,21 +101,52 @@ public:
 
     uint32_t ReservePinpadInfo() override {
         std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_reservations;
         return ++m_lastHandle;
     }
 
     DlgRet DisplayPinpadInfo(DlgPinOperation operation, const wchar_t*, DlgPinUsage usage, const wchar_t* pinName,
                              const wchar_t*, uint32_t* handle, void*) override {
         std::unique_lock<std::mutex> lock(m_mutex);
-        const uint32_t h = *handle != 0 ? *handle : ++m_lastHandle;
-        *handle = h;
+        // The caller may read the handle from another thread while the prompt shows: atomic, as
+        // the dialog library stores it.
+        const uint32_t reserved = __atomic_load_n(handle, __ATOMIC_ACQUIRE);
+        const uint32_t h = reserved != 0 ? reserved : ++m_lastHandle;
+        __atomic_store_n(handle, h, __ATOMIC_RELEASE);
         m_calls.push_back({"Pinpad", operation, usage, pinName ? pinName : L"", 0});
         ++m_shown;
-        if (m_closedEarly.erase(h) != 0)
-            return DLG_OK;
-        m_open.insert(h);
-        m_changed.wait(lock, [&] { return m_open.count(h) == 0; });
+        m_changed.notify_all();
+        if (m_closedEarly.erase(h) == 0) {
+            m_open.insert(h);
+            m_changed.wait(lock, [&] { return m_open.count(h) == 0; });
+        }
+        // A prompt that takes its time to go away after the close (until ReleaseHeldPrompts).
+        m_changed.wait(lock, [&] { return !m_holdAfterClose; });
+        ++m_returned;
+        m_changed.notify_all();
         return DLG_OK;
+    }
+
+    // From now on prompts stay on after their close, until ReleaseHeldPrompts.
+    void HoldPromptsAfterClose() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_holdAfterClose = true;
+    }
+    void ReleaseHeldPrompts() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_holdAfterClose = false;
+        m_changed.notify_all();
+    }
+    // Prompts whose DisplayPinpadInfo call has returned.
+    size_t PromptsReturned() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_returned;
+    }
+    // Waits until at least that many prompts have shown and every prompt shown has returned (the
+    // dialogs must outlive their prompts' threads).
+    void WaitPromptsReturned(size_t atLeast = 0) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_shown >= atLeast && m_returned == m_shown; });
     }
 
     void ClosePinpadInfo(uint32_t handle) override {
@@ -141,6 +181,9 @@ private:
     std::set<uint32_t> m_open, m_closedEarly;
     uint32_t m_lastHandle = 0;
     size_t m_shown = 0;
+    size_t m_returned = 0;
+    size_t m_reservations = 0;
+    bool m_holdAfterClose = false;
 };
 
 }  // namespace p15test

@@ -84,6 +84,33 @@ TEST(PcscReaders, ListedAsTheServiceNamesThem) {
     EXPECT_NE(context.m_oPCSC.GetContext(), 0u) << "the context stays established";
 }
 
+// A failed listing releases the shared context (so that a restarted service is picked up); calls
+// that other threads are making on it at that moment must still complete on it.
+TEST(PcscReaders, ContextReleasedWhileAnotherThreadUsesIt) {
+    CardBench& bench = CardBench::Get();
+    bench.Insert(0, "iso-t0");
+    CContext context;
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0}, calls{0};
+    std::thread user([&] {
+        while (!stop) {
+            try {
+                if (!context.m_oPCSC.Status(bench.Reader(0)))
+                    wrong++;
+            } catch (const CMWException&) {
+                wrong++;
+            }
+            calls++;
+        }
+    });
+    for (int i = 0; i < 300 || calls < 300; i++)
+        context.m_oPCSC.ReleaseContext();
+    stop = true;
+    user.join();
+    EXPECT_EQ(wrong.load(), 0) << "of " << calls.load() << " calls";
+    bench.Remove(0);
+}
+
 TEST(PcscReaders, PresenceOfACard) {
     CardBench& bench = CardBench::Get();
     CContext context;

@@ -12,7 +12,7 @@ namespace {
 
 std::string Code(unsigned long n) {
     char text[9];
-    snprintf(text, sizeof(text), "%08lX", 0x42000000UL + n);
+    snprintf(text, sizeof(text), "%08lX", PcscCtlCode(n));
     return text;
 }
 

@@ -1,6 +1,5 @@
 // The card-file cache without a card: its folder, its disk format and what it refuses to trust.
 #include "cardlayer/Cache.h"
-#include "cardlayer/Crc32.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +18,7 @@ namespace {
 const std::string NAME = "0123456789ABCDEF_3F005F00EF02.bin";
 
 std::vector<unsigned char> DiskFile(unsigned char format, const std::vector<unsigned char>& content) {
-    uint32_t crc = Crc32(content.data(), content.size());
+    uint32_t crc = CCache::Checksum(content.data(), content.size());
     std::vector<unsigned char> file = {format, static_cast<unsigned char>(crc >> 24),
                                        static_cast<unsigned char>(crc >> 16), static_cast<unsigned char>(crc >> 8),
                                        static_cast<unsigned char>(crc)};
@@ -60,10 +59,10 @@ Lookup LookUp(const std::string& name) {
 
 TEST(Crc32, KnownValues) {
     const unsigned char abc[] = {'a', 'b', 'c'};
-    EXPECT_EQ(Crc32(abc, 3), 0x352441C2u);
+    EXPECT_EQ(CCache::Checksum(abc, 3), 0x352441C2u);
     const std::string check = "123456789";
-    EXPECT_EQ(Crc32(reinterpret_cast<const unsigned char*>(check.data()), check.size()), 0xCBF43926u);
-    EXPECT_EQ(Crc32(nullptr, 0), 0u);
+    EXPECT_EQ(CCache::Checksum(reinterpret_cast<const unsigned char*>(check.data()), check.size()), 0xCBF43926u);
+    EXPECT_EQ(CCache::Checksum(nullptr, 0), 0u);
 }
 
 TEST(CacheFolder, CreatedPrivateUnderTheDataHome) {

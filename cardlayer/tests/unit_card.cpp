@@ -33,8 +33,9 @@ public:
         if (pulled)
             throw CMWException(VELNA_ERR_NO_CARD, __FILE__, __LINE__);
         const CByteArray& file = files.at(csPath);
+        // As the card does: a read that starts past the end of the file is refused (6B 00).
         if (ulOffset >= file.Size())
-            return CByteArray();
+            throw CMWException(CPCSC::SW12ToErr(0x6B00), __FILE__, __LINE__);
         return file.GetBytes(ulOffset, ulMaxLen);
     }
     void WriteUncachedFile(const std::string& csPath, unsigned long ulOffset, const CByteArray& oData) override {
@@ -170,6 +171,37 @@ TEST_F(CardFiles, DerTailPolicyReReadsAChangedFile) {
     later->files[CERT_FILE] = DerFile(0x80);
     EXPECT_TRUE(later->ReadFile(CERT_FILE).Equals(DerFile(0x80))) << "stored again";
     EXPECT_EQ(later->reads.size(), 1u);
+}
+
+// A check read that fails (the file on the card is now shorter, or the copy's DER length points
+// past the file) means the copy differs: the file is read from the card, never an error.
+TEST_F(CardFiles, FailingCheckReadMeansTheCopyDiffers) {
+    const struct {
+        const char* what;
+        CByteArray cached;
+        CByteArray onCard;
+    } cases[] = {
+        {"file on the card shorter than the compared place", DerFile(0x40), Hex("3082000401020304")},
+        {"DER length past the copy and the file", Hex("308200FF0102030405060708090A0B0C0D0E0F10"),
+         Hex("308200FF0102030405060708090A0B0C0D0E0F10")},
+    };
+    for (const auto& c : cases) {
+        {
+            auto card = NewCard();
+            card->files[CERT_FILE] = c.cached;
+            card->ReadFile(CERT_FILE);
+        }
+        ASSERT_TRUE(OnDisk(CERT_FILE)) << c.what;
+        auto again = NewCard();
+        again->files[CERT_FILE] = c.onCard;
+        CByteArray got;
+        EXPECT_NO_THROW(got = again->ReadFile(CERT_FILE)) << c.what;
+        EXPECT_TRUE(got.Equals(c.onCard)) << c.what;
+        auto third = NewCard();
+        third->files[CERT_FILE] = c.onCard;
+        EXPECT_TRUE(third->ReadFile(CERT_FILE).Equals(c.onCard)) << c.what << ": the stored copy is the card's";
+        CCache::Delete("");
+    }
 }
 
 TEST_F(CardFiles, CopyThatFailedTheCheckIsNeverTrusted) {

@@ -225,6 +225,16 @@ TEST(Pkcs15Parser, AodfEntryWithoutPinAttributes) {
     EXPECT_EQ(PIN_ENCODING_ASCII, pins[0].encoding);
 }
 
+TEST(Pkcs15Parser, AodfPinLengthsUpTo255) {
+    const Bytes entry = Seq({Seq({Utf8("Long")}), Seq({Octets("03")}),
+                             Tlv({0xA1}, Seq({Bits(0), Tlv({0x0A}, {1}), Int(255), Int(255), Int(255)}))});
+    const std::vector<tPin> pins = Parse(ParseAodf, entry);
+    ASSERT_EQ(1u, pins.size());
+    EXPECT_EQ(255u, pins[0].ulMinLen);
+    EXPECT_EQ(255u, pins[0].ulStoredLen);
+    EXPECT_EQ(255u, pins[0].ulMaxLen);
+}
+
 TEST(Pkcs15Parser, AodfBcdPinWithLastChange) {
     const Bytes entry = Seq({Seq({Utf8("BCD")}), Seq({Octets("03")}),
                              Tlv({0xA1}, Seq({Bits(0), Tlv({0x0A}, {0x00}), Int(4), Int(6), Int(12),
@@ -314,6 +324,13 @@ std::vector<tBadFile> BadFiles() {
         {"AODF PIN attributes without stored length", aodf,
          Seq({pinCommon, pinAuth, Tlv({0xA1}, Seq({Bits(0), Tlv({0x0A}, {1}), Int(4)}))})},
         {"AODF PIN attributes not a SEQUENCE", aodf, Seq({pinCommon, pinAuth, Tlv({0xA1}, Bits(0))})},
+        // A PIN block must fit one command: lengths a hostile card could use to stall a VERIFY.
+        {"AODF minimum length 256", aodf,
+         Seq({pinCommon, pinAuth, Tlv({0xA1}, Seq({Bits(0), Tlv({0x0A}, {1}), Int(256), Int(8)}))})},
+        {"AODF stored length 0xFFFFFFFF", aodf,
+         Seq({pinCommon, pinAuth, Tlv({0xA1}, Seq({Bits(0), Tlv({0x0A}, {1}), Int(4), Int(0xFFFFFFFF)}))})},
+        {"AODF maximum length 0x10000", aodf,
+         Seq({pinCommon, pinAuth, Tlv({0xA1}, Seq({Bits(0), Tlv({0x0A}, {1}), Int(4), Int(8), Int(0x10000)}))})},
         {"AODF entry ends after the authentication attributes", aodf, Seq({pinCommon, pinAuth})},
         {"AODF authentication id not an OCTET STRING", aodf, Seq({pinCommon, Seq({Int(1)}), Tlv({0xA0}, {})})},
         {"AODF authentication id of 9 bytes", aodf,

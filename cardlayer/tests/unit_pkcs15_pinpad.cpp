@@ -160,14 +160,15 @@ TEST(Pinpad, APromptClosedBeforeItShowsIsStillClosed) {
     CContext context;
     CPromptingPinpad pinpad(&context, 0, "Jurn Sim PinPad B");
     // Without a card the request fails at once, mostly before the prompt's thread has shown it;
-    // every prompt must still end, and end before the request returns.
+    // every prompt must still end. (The request does not wait for that: its caller holds the card.)
     const int requests = 50;
     for (int i = 0; i < requests; i++) {
         EXPECT_THROW(pinpad.PinpadControl(CTL_ACR83_VERIFY, CByteArray("00", true), PIN_OP_CHANGE, 2, "PIN", nullptr),
                      CMWException);
-        EXPECT_EQ(static_cast<size_t>(i + 1), dialogs.PromptsShown());
-        EXPECT_EQ(0u, dialogs.PromptsOpen());
     }
+    dialogs.WaitPromptsReturned(requests);
+    EXPECT_EQ(static_cast<size_t>(requests), dialogs.PromptsShown());
+    EXPECT_EQ(0u, dialogs.PromptsOpen());
     const auto calls = dialogs.Calls();
     EXPECT_EQ(DLG_PIN_OP_CHANGE, calls[0].operation);
     EXPECT_EQ(DLG_PIN_SIGN, calls[0].usage);

@@ -43,6 +43,10 @@ TEST_F(PkiCardBlocks, PinBlocksOfEveryEncoding) {
     tPin padZero = PinOf(PIN_ENCODING_ASCII);
     padZero.ucPadChar = 0x00;
     tPin noLimits = PinOf(PIN_ENCODING_ASCII, 0, 0, 6);
+    // Lengths from a hostile card: a block must still fit one command.
+    tPin hugeStored = PinOf(PIN_ENCODING_ASCII, 0, 0, 0xFFFFFFFF);
+    tPin hugeBcd = PinOf(PIN_ENCODING_BCD, 0, 0, 0xFFFFFFFF);
+    const std::string digits256(256, '7');
     const tBlockCase cases[] = {
         {"ascii", PinOf(PIN_ENCODING_ASCII), "1234", false, false, "31323334FFFFFFFF"},
         {"ascii right-aligned", PinOf(PIN_ENCODING_ASCII), "1234", false, true, "FFFFFFFF31323334"},
@@ -62,6 +66,9 @@ TEST_F(PkiCardBlocks, PinBlocksOfEveryEncoding) {
         {"empty but not a placeholder", PinOf(PIN_ENCODING_ASCII), "", false, false, nullptr},
         {"a letter", PinOf(PIN_ENCODING_ASCII), "12a4", false, false, nullptr},
         {"a letter in a merged part", PinOf(PIN_ENCODING_ASCII), "1a", true, true, nullptr},
+        {"stored length 0xFFFFFFFF", hugeStored, "1234", false, false, nullptr},
+        {"stored length 0xFFFFFFFF, placeholder", hugeBcd, "", true, false, nullptr},
+        {"256 digits without limits", noLimits, digits256.c_str(), false, true, nullptr},
     };
     for (const tBlockCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -74,6 +81,17 @@ TEST_F(PkiCardBlocks, PinBlocksOfEveryEncoding) {
     }
     EXPECT_EQ(VELNA_ERR_PARAM_BAD,
               ErrorOf([&] { card.MakePinBuf(PinOf(static_cast<tPinEncoding>(3)), "1234", false, false); }));
+}
+
+TEST_F(PkiCardBlocks, PinCommandOverOneApduIsRefusedBeforeAnythingIsSent) {
+    // Two blocks of 200 bytes: Lc cannot say 400. (The card object has no connection: anything
+    // sent would fail with another error.)
+    const tPin pin = PinOf(PIN_ENCODING_ASCII, 4, 8, 200);
+    unsigned long ulRemaining = 9;
+    EXPECT_EQ(VELNA_ERR_PIN_FORMAT, ErrorOf([&] {
+                  card.PinCmd(PIN_OP_CHANGE, pin, "1234", "5678", ulRemaining, nullptr, false, nullptr, 0);
+              }));
+    EXPECT_EQ(9u, ulRemaining);
 }
 
 TEST_F(PkiCardBlocks, CommandHeaders) {

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
 using namespace Velna;
 using namespace cardlayer_test;
 
@@ -86,6 +91,64 @@ TEST_F(CardWithoutConnection, PinUsageAndRefusedUnblock) {
     unsigned long tries = 0;
     pin.ulID = 3;
     ExpectError(VELNA_ERR_PARAM_BAD, [&] { card.unlockPIN(pin, nullptr, "12345678", "1234", tries, 5); });
+}
+
+// A national card of chip version 1 whose commands are answered by the test: every command is
+// recorded; the answer is 90 00 unless the test says otherwise.
+class ScriptedQuarnCard : public CQuarnCard {
+public:
+    explicit ScriptedQuarnCard(CContext* poContext)
+        : CQuarnCard(0, PCSC_PROTOCOL_T0, poContext, Hex(ATR_CHIP1_KAL), CQuarnCard::DOCUMENT_VOB) {}
+
+    CByteArray SendAPDU(const CByteArray& oCmd) override {
+        sent.push_back(oCmd.ToString(false));
+        return answer ? answer(oCmd) : Hex("9000");
+    }
+    bool SelectApplet() override { return true; }
+    void Lock() override {}
+    void Unlock() override {}
+    std::map<unsigned long, std::string>& KeptPins() { return m_verifiedPINs; }
+
+    std::vector<std::string> sent;
+    std::function<CByteArray(const CByteArray&)> answer;
+};
+
+TEST_F(CardWithoutConnection, ChipVersion1SelectionByPath) {
+    const struct {
+        const char* path;
+        bool fileInfo;
+        const char* expected;
+    } cases[] = {
+        {"3F00", false, "00A4090C"},  // the master file itself: no data at all
+        {"3F002F00", true, "00A40204022F00"},
+        {"3F005F00EF08", false, "00A4090C045F00EF08"},
+        {"DF01EF02", false, "00A4090C04DF01EF02"},
+    };
+    for (const auto& c : cases) {
+        ScriptedQuarnCard card(&m_context);
+        card.SelectByPathV1(c.path, c.fileInfo);
+        ASSERT_EQ(card.sent.size(), 1u) << c.path;
+        EXPECT_EQ(card.sent[0], c.expected) << c.path;
+    }
+}
+
+TEST_F(CardWithoutConnection, DummyActivationCodeTheCardAcceptsIsNotKept) {
+    ScriptedQuarnCard card(&m_context);
+    card.setSSO(true);
+    // The card's activation code happens to be the first dummy: accepted once, then each other
+    // code lowers the counter until it is blocked.
+    int wrong = 0;
+    card.answer = [&](const CByteArray& oCmd) {
+        const std::string cmd = oCmd.ToString(false);
+        if (cmd.rfind("00200085", 0) != 0)
+            return Hex("9000");
+        if (cmd == "002000850831323334FFFFFFFF" || cmd == "002000850835323734FFFFFFFF")
+            return Hex("9000");
+        return Hex(++wrong >= 3 ? "63C0" : wrong == 2 ? "63C1" : "63C2");
+    };
+    EXPECT_TRUE(card.Activate("1234", Hex("20261214"), true));
+    EXPECT_EQ(wrong, 3) << "blocked after the accepted dummy";
+    EXPECT_TRUE(card.KeptPins().empty()) << "neither the code nor an accepted dummy is kept";
 }
 
 }  // namespace

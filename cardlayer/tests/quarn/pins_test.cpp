@@ -6,6 +6,8 @@
 #include "cardlayer/cardpluginquarn/QuarnCard.h"
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 
 using namespace Velna;
 using namespace quarn_test;
@@ -178,6 +180,27 @@ TEST_F(QuarnCardTest, PinTypedOnThePinPad) {
     EXPECT_EQ(dialogs.PromptsOpen(), 0U);
     for (const auto& call : dialogs.Calls())
         EXPECT_EQ(call.function, "Pinpad");
+}
+
+// A prompt that is slow to go after its close does not keep the command (and the card transaction)
+// waiting.
+TEST_F(QuarnCardTest, PinPadCommandDoesNotWaitForItsPromptToGo) {
+    CReader& reader = Insert("chip1-kal", "PinPad B");
+    ASSERT_TRUE(reader.IsPinpadReader());
+    CScriptedPinDialogs dialogs;
+    dialogs.HoldPromptsAfterClose();
+    tPin auth = reader.GetPinByID(0x81);
+    Bench().Control("PinPad B").keypad({AUTH_PIN});
+    auto command = std::async(std::launch::async, [&] {
+        unsigned long tries = 0;
+        return reader.PinCmd(PIN_OP_VERIFY, auth, "", "", tries);
+    });
+    const bool returned = command.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    dialogs.ReleaseHeldPrompts();
+    ASSERT_TRUE(returned) << "the command waited for its prompt";
+    EXPECT_TRUE(command.get());
+    EXPECT_EQ(dialogs.PromptsOpen(), 0U) << "closed";
+    dialogs.WaitPromptsReturned();
 }
 
 TEST_F(QuarnCardTest, PinPadNotUsedForAPinTheCallerGives) {
