@@ -88,14 +88,14 @@ SSLConnection::SSLConnection(const char* host, const char* port, long timeoutMs)
       m_timeoutMs(timeoutMs),
       m_signer([this](int digestNid, const CByteArray& digest) { return signWithCard(digestNid, digest); }) {}
 
-// The handle goes first: the TLS contexts of its connections hold keys that lend m_signer.
-SSLConnection::~SSLConnection() { m_curl.reset(); }
+SSLConnection::~SSLConnection() = default;
 
 bool SSLConnection::connectToServer() {
     MWLOG(LEV_DEBUG, MOD_APPLAYER, "SSLConnection: connecting to server: %s", (m_host + ":" + m_port).c_str());
     OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
 
     m_curl = makeCurlEasy();
+    m_proxySet = false;  // a new handle has no proxy yet
     if (!m_curl) {
         MWLOG(LEV_ERROR, MOD_APPLAYER, "SSLConnection: libcurl could not make a transfer handle");
         return false;
@@ -122,7 +122,11 @@ bool SSLConnection::connectToServer() {
 }
 
 size_t SSLConnection::AppendResponse(char* data, size_t size, size_t count, void* connection) {
-    static_cast<SSLConnection*>(connection)->m_response.append(data, size * count);
+    try {
+        static_cast<SSLConnection*>(connection)->m_response.append(data, size * count);
+    } catch (...) {
+        return 0;  // libcurl ends the transfer with a write error
+    }
     return size * count;
 }
 

@@ -58,12 +58,13 @@ private:
     std::string m_port;
     long m_timeoutMs;
     bool m_proxySet = false;
+    // What the handshake key calls to sign; lent to every key this connection makes, so it is
+    // declared before the handle, whose TLS contexts hold those keys, and outlives it.
+    TlsDigestSigner m_signer;
     CurlEasyPtr m_curl;
     std::string m_response;
     // The error of the card or of the TLS set-up during the transfer under way; 0 for none.
     tErrorCode m_error = 0;
-    // What the handshake key calls to sign; lent to every key this connection makes.
-    TlsDigestSigner m_signer;
 };
 
 }  // namespace Velna

@@ -10,6 +10,9 @@
 
 #include "applayer/SSLConnection.h"
 #include "cardlayer/tests/ScriptedPinDialogs.h"
+#include "common/Config.h"
+
+#include <sys/stat.h>
 
 #include <openssl/evp.h>
 
@@ -17,6 +20,7 @@
 #include <future>
 #include <mutex>
 #include <cstdlib>
+#include <fstream>
 
 using namespace Velna;
 using namespace applayer_test;
@@ -210,6 +214,28 @@ TEST_F(TlsConnection, ServersThatTheSystemBundleDoesNotTrustForTheAddressAreRefu
         SSLConnection connection(host, std::to_string(server.Port()).c_str());
         EXPECT_EQ(Post(connection, "/status", "{}").first, 200) << host;
     }
+}
+
+TEST_F(TlsConnection, InTestModeTheTestCaFileIsTrustedAsWell) {
+    InsertCard();
+    // The system bundle trusts another CA; the test certificates folder holds the server's CA.
+    sandbox.env.Set("SSL_CERT_FILE", TestPkiPath("root-ca.pem"));
+    const std::string folder = sandbox.dir / "certs_test";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const CByteArray testCa = JurnTest::ReadBytes(TestPkiPath("tls-ca.pem"));
+    std::ofstream(folder + "/ruwa-test.pem", std::ios::binary)
+        .write(reinterpret_cast<const char*>(testCa.GetBytes()), static_cast<std::streamsize>(testCa.Size()));
+    sandbox.WriteUserStore("[Software\\JURN\\general]\ncerts_dir_test=sz:" + folder + "\n");
+    LoopbackHttpServer server(ServerFiles("tls-server"));
+    server.ServeOthers(200, "application/json", "{}");
+    SSLConnection connection("127.0.0.1", std::to_string(server.Port()).c_str());
+
+    ExpectError(VELNA_TLS_UNKNOWN_ERROR, [&] { Post(connection, "/status", "{}"); });
+    struct TestMode {
+        TestMode() { CConfig::SetTestMode(true); }
+        ~TestMode() { CConfig::SetTestMode(false); }
+    } testMode;
+    EXPECT_EQ(Post(connection, "/status", "{}").first, 200);
 }
 
 TEST_F(TlsConnection, AServerThatDoesNotAnswerInTimeIsATimeOut) {
