@@ -71,6 +71,10 @@ std::string Bytes(const CByteArray& bytes) {
     return std::string(reinterpret_cast<const char*>(bytes.GetBytes()), bytes.Size());
 }
 
+CByteArray Array(const std::string& bytes) {
+    return CByteArray(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
 // A certificate file of a card image, without the file's padding.
 std::string CardCertificate(const std::string& card, const char* file) {
     return Bytes(certificateDerPrefix(JurnTest::ReadBytes(JurnTest::CardFilePath(card, file))));
@@ -315,6 +319,33 @@ TEST_F(PdfCardSigning, FailuresLeaveNoFileBehind) {
     EXPECT_TRUE(Leftovers(dir.path()).empty());
     // No such folder: nothing can be written at all.
     ExpectError(VELNA_ERR_UNKNOWN, [&] { SignOne(card, fixture("classic"), dir.file("no/such/folder.pdf")); });
+    // A folder where not even root may create a file.
+    ExpectError(VELNA_PERMISSION_DENIED, [&] { SignOne(card, fixture("classic"), "/sys/signed.pdf"); });
+}
+
+TEST_F(PdfCardSigning, ExternalCertificateIsPreparedHereAndSignedByTheCaller) {
+    const std::string card = "chip1-kal";
+    PDFSignature job(fixture("indirect-annots").c_str());
+    const std::string signer = CardCertificate(card, "3F005F00EF08");
+    job.setExternCertificate(Array(signer));
+    std::vector<CByteArray> chain;
+    for (const char* file : {"3F005F00EF10", "3F005F00EF11"})
+        chain.push_back(Array(CardCertificate(card, file)));
+    job.setExternCertificateCA(chain);
+    job.setVisible(1, 2);
+    const std::string output = dir.file("external.pdf");
+    ASSERT_EQ(job.signFiles("Lisbon", "Approval", output.c_str(), false), 0);
+    EXPECT_FALSE(pdftest::fileExists(output)) << "nothing is saved before the signature";
+    std::string name, number;
+    ASSERT_TRUE(certificateHolder(Array(signer), name, number));
+    EXPECT_EQ(job.getCitizenCertificateName(), name);
+    EXPECT_EQ(job.getCitizenCertificateID(), number);
+
+    const std::string value = JurnTest::SignHashLikeTheCard(card, job.getHash());
+    const CByteArray signature = Array(value);
+    ASSERT_EQ(job.signClose(signature), 0);
+    ExpectSignedByCard(output, card);
+    EXPECT_EQ(job.signClose(signature), -1) << "no signature is started any more";
 }
 
 TEST_F(PdfCardSigning, JobCanBeRetriedAfterTheCardFailedItAndReplacesAnOutputKeepingItsMode) {
@@ -446,18 +477,18 @@ TEST_F(PdfCardSigning, BatchAsksThePinOnceAndNamesEveryOutput) {
         ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
     pdftest::writeFile(in1 + "/report.pdf", readFile(fixture("classic")));
     pdftest::writeFile(in2 + "/report.pdf", readFile(fixture("already-signed")));
-    pdftest::writeFile(in2 + "/two.pages.pdf", readFile(TurnedDocument(dir)));
+    pdftest::writeFile(in2 + "/relatório.v2.pdf", readFile(TurnedDocument(dir)));
 
     PDFSignature job;
     job.batchAddFile((in1 + "/report.pdf").c_str(), false);
     job.batchAddFile((in2 + "/report.pdf").c_str(), false);
-    job.batchAddFile((in2 + "/two.pages.pdf").c_str(), true);
+    job.batchAddFile((in2 + "/relatório.v2.pdf").c_str(), true);
     job.setVisible(1, 3);
     ASSERT_EQ(card.SignPDF(&job, "Lisbon", "Approval", out.c_str()), 0);
     EXPECT_EQ(dialogs.asked, 1) << "one PIN for the batch";
-    for (const char* name : {"report_signed.pdf", "report_1_signed.pdf", "two.pages_signed.pdf"})
+    for (const char* name : {"report_signed.pdf", "report_1_signed.pdf", "relatório.v2_signed.pdf"})
         ExpectSignedByCard(out + "/" + name, "chip1-vob");
-    PDFDoc last((out + "/two.pages_signed.pdf").c_str());
+    PDFDoc last((out + "/relatório.v2_signed.pdf").c_str());
     EXPECT_EQ(last.getOccupiedSectors(2).value_or("?"), "3") << "signed on its last page";
     EXPECT_TRUE(Leftovers(out).empty());
 

@@ -15,8 +15,6 @@
 #include "support/TestPki.h"
 
 #include <gtest/gtest.h>
-#include <openssl/pem.h>
-#include <openssl/rsa.h>
 #include <openssl/ts.h>
 
 #include <cstdlib>
@@ -25,7 +23,6 @@
 
 using namespace Velna;
 using JurnTest::CardFilePath;
-using JurnTest::CardKeyPath;
 using JurnTest::LoopbackTsa;
 using JurnTest::ReadBytes;
 using JurnTest::RunProgram;
@@ -57,24 +54,8 @@ std::string Sha256Of(const std::string& data) {
     return std::string(reinterpret_cast<char*>(digest), sizeof digest);
 }
 
-// What the card does with a hash: an RSA PKCS #1 v1.5 signature of its SHA-256 DigestInfo.
-std::string CardSign(const CByteArray& hash) {
-    BioPtr file(BIO_new_file(CardKeyPath(CARD, "sign").c_str(), "r"));
-    EvpPkeyPtr key(file ? PEM_read_bio_PrivateKey(file.get(), nullptr, nullptr, nullptr) : nullptr);
-    OpenSslPtr<EVP_PKEY_CTX, EVP_PKEY_CTX_free> context(key ? EVP_PKEY_CTX_new(key.get(), nullptr) : nullptr);
-    size_t length = 0;
-    if (!context || EVP_PKEY_sign_init(context.get()) != 1 ||
-        EVP_PKEY_CTX_set_rsa_padding(context.get(), RSA_PKCS1_PADDING) != 1 ||
-        EVP_PKEY_CTX_set_signature_md(context.get(), EVP_sha256()) != 1 ||
-        EVP_PKEY_sign(context.get(), nullptr, &length, hash.GetBytes(), hash.Size()) != 1)
-        return std::string();
-    std::string signature(length, '\0');
-    if (EVP_PKEY_sign(context.get(), reinterpret_cast<unsigned char*>(&signature[0]), &length, hash.GetBytes(),
-                      hash.Size()) != 1)
-        return std::string();
-    signature.resize(length);
-    return signature;
-}
+// What the card does with a hash.
+std::string CardSign(const CByteArray& hash) { return JurnTest::SignHashLikeTheCard(CARD, hash); }
 
 X509Ptr Certificate(const CByteArray& der) {
     const unsigned char* data = der.GetBytes();

@@ -1,6 +1,31 @@
 #include "CmsParts.h"
 
+#include "TestPki.h"
+
+#include <openssl/pem.h>
+#include <openssl/rsa.h>
+
 namespace JurnTest {
+
+using namespace Velna;
+
+std::string SignHashLikeTheCard(const std::string& card, const CByteArray& hash) {
+    BioPtr file(BIO_new_file(CardKeyPath(card, "sign").c_str(), "r"));
+    EvpPkeyPtr key(file ? PEM_read_bio_PrivateKey(file.get(), nullptr, nullptr, nullptr) : nullptr);
+    OpenSslPtr<EVP_PKEY_CTX, EVP_PKEY_CTX_free> context(key ? EVP_PKEY_CTX_new(key.get(), nullptr) : nullptr);
+    size_t length = 0;
+    if (!context || EVP_PKEY_sign_init(context.get()) != 1 ||
+        EVP_PKEY_CTX_set_rsa_padding(context.get(), RSA_PKCS1_PADDING) != 1 ||
+        EVP_PKEY_CTX_set_signature_md(context.get(), EVP_sha256()) != 1 ||
+        EVP_PKEY_sign(context.get(), nullptr, &length, hash.GetBytes(), hash.Size()) != 1)
+        return std::string();
+    std::string signature(length, '\0');
+    if (EVP_PKEY_sign(context.get(), reinterpret_cast<unsigned char*>(&signature[0]), &length, hash.GetBytes(),
+                      hash.Size()) != 1)
+        return std::string();
+    signature.resize(length);
+    return signature;
+}
 
 Pkcs7Ptr ParsePkcs7(const std::string& der) {
     const unsigned char* data = reinterpret_cast<const unsigned char*>(der.data());

@@ -1,7 +1,8 @@
 #pragma once
-// Reading a CMS signed-data object in tests: its one signer and the time-stamp token in that
-// signer's unsigned attributes.
+// CMS signed data in tests: what a card's signature key makes of a hash, and reading an object's
+// one signer and the time-stamp token in that signer's unsigned attributes.
 #include "applayer/OpenSslPtr.h"
+#include "common/ByteArray.h"
 
 #include <openssl/pkcs7.h>
 
@@ -10,6 +11,10 @@
 namespace JurnTest {
 
 using Pkcs7Ptr = Velna::OpenSslPtr<PKCS7, PKCS7_free>;
+
+// What the signature key of a generated card makes of a SHA-256 hash: an RSA PKCS #1 v1.5
+// signature of its DigestInfo; empty when the key cannot be used.
+std::string SignHashLikeTheCard(const std::string& card, const Velna::CByteArray& hash);
 
 // The object of the DER (trailing bytes are ignored); null when it does not decode.
 Pkcs7Ptr ParsePkcs7(const std::string& der);
