@@ -306,8 +306,10 @@ int PDFSignature::signSingleFile(const char* location, const char* reason, const
     }
 
     if (m_hasExternCertificate && m_attribute1 == nullptr) {
-        if (!certificateHolder(m_externCertificate, m_name, m_number))
-            m_name.clear(), m_number.clear();
+        if (!certificateHolder(m_externCertificate, m_name, m_number)) {
+            m_name.clear();
+            m_number.clear();
+        }
     } else if (isCardSign || !m_hasExternCertificate) {
         readCardSigner();
     }
