@@ -259,6 +259,8 @@ TEST_F(PdfCardSigning, FailingTimestampAuthorityLeavesTheFileSignedWithoutAToken
         {"answer for another imprint", tsa.Url(), TsaBehaviour::WrongImprint},
         {"garbage", tsa.Url(), TsaBehaviour::Garbage},
         {"HTTP 500", tsa.Url(), TsaBehaviour::ServerError},
+        // Last: the answer comes only after the client's time-out has ended the request.
+        {"answer later than the time-out", tsa.Url(), TsaBehaviour::Stall},
     };
     APL_EIDCard& card = InsertEIDCard("chip1-vob");
     for (const Case& c : cases) {
@@ -269,6 +271,8 @@ TEST_F(PdfCardSigning, FailingTimestampAuthorityLeavesTheFileSignedWithoutAToken
         job.enableTimestamp();
         const std::string output = dir.file(std::string(c.name) + ".pdf");
         ExpectError(VELNA_TIMESTAMP_ERROR, [&] { card.SignPDF(&job, "Porto", "Approval", output.c_str()); });
+        if (c.behaviour == TsaBehaviour::Stall)
+            tsa.Release();
         ExpectSignedByCard(output, "chip1-vob");
         EXPECT_FALSE(TimestampVerifies(output));
     }
