@@ -413,19 +413,26 @@ TEST_F(PdfCardSigning, VisibleSignatureOnATurnedPageRendersInsideItsSector) {
     }
     ASSERT_EQ(rotation, 90);
     APL_EIDCard& card = InsertEIDCard("chip1-kal");
-    const std::string output = dir.file("turned-signed.pdf");
-    PDFSignature job(input.c_str());
-    job.setVisible(2, 1);
-    ASSERT_EQ(card.SignPDF(&job, "Lisbon", "Approval", output.c_str()), 0);
-    ExpectSignedByCard(output, "chip1-kal");
+    for (const bool small : {false, true}) {
+        SCOPED_TRACE(small ? "small" : "full size");
+        const std::string output = dir.file(small ? "turned-small.pdf" : "turned-full.pdf");
+        PDFSignature job(input.c_str());
+        job.setVisible(2, 1);
+        if (small)
+            job.enableSmallSignature();
+        ASSERT_EQ(card.SignPDF(&job, "Lisbon", "Approval", output.c_str()), 0);
+        ExpectSignedByCard(output, "chip1-kal");
 
-    // Shown turned, the page is wider than high: four columns, sector 1 at the top left.
-    const double shownWidth = media.y2, shownHeight = media.x2;
-    const double columnWidth = (shownWidth - 60) / 4, offset = 4 * (shownHeight - 80) / 5;
-    const pdftest::ShownBox box{30, shownHeight - (offset + 56 + 90), 30 + columnWidth, shownHeight - (offset + 56)};
-    const PixelCount count = CompareRendered(pdftest::renderPage(input, 2), pdftest::renderPage(output, 2), box);
-    EXPECT_EQ(count.changedOutside, 0);
-    EXPECT_GT(count.changedInside, 800);
+        // Shown turned, the page is wider than high: four columns, sector 1 at the top left.
+        const double shownWidth = media.y2, shownHeight = media.x2, height = small ? 45 : 90;
+        const int rows = small ? 10 : 5;
+        const double columnWidth = (shownWidth - 60) / 4, offset = (rows - 1) * (shownHeight - 80) / rows;
+        const pdftest::ShownBox box{30, shownHeight - (offset + 56 + height), 30 + columnWidth,
+                                    shownHeight - (offset + 56)};
+        const PixelCount count = CompareRendered(pdftest::renderPage(input, 2), pdftest::renderPage(output, 2), box);
+        EXPECT_EQ(count.changedOutside, 0);
+        EXPECT_GT(count.changedInside, small ? 300 : 800);
+    }
 }
 
 TEST_F(PdfCardSigning, CustomPictureRendersInsideTheSignatureBox) {
