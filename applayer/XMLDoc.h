@@ -61,7 +61,7 @@ protected:
     APL_Crypto() = default;
 };
 
-// The Base64 text of the bytes as the XML library encodes it (lines of 76 characters, each ended
+// The Base64 text of the bytes as the XML library encodes it (lines of 60 characters, each ended
 // by a line feed); false, with an empty text, when the encoder gives nothing usable.
 bool exportBase64(const CByteArray& data, std::string& text);
 // The same text with each line feed turned into a space, (a CSV field, an attribute-free XML element).
