@@ -163,8 +163,15 @@ TEST_F(PcscdAppLayerTest, DirectoryHoldsTheCardsCAAndABrokenFile) {
     EXPECT_EQ(Owners(store->getSODCAs()), (std::vector<std::string>{CITIZEN_NAME, ROOT_NAME, SOD_CA_NAME}));
 }
 
-TEST_F(PcscdAppLayerTest, CertificateFilesWhenTheCardListsNoCertificates) {
-    JurnTest::CertsDirectory emptyDir;
+// With the root in the certificates directory too, the root's file refreshes the directory's
+// entry: it moves to the end of the order and stays the directory's.
+class CertificateFiles : public PcscdAppLayerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CertificateFiles, UsedWhenTheCardListsNoCertificates) {
+    const bool rootInDirectory = GetParam();
+    JurnTest::CertsDirectory dir;
+    if (rootInDirectory)
+        dir.Add("root-ca");
     APL_ReaderContext& reader = Insert("chip1-vob");
     // The certificate directory file of the card's PKCS#15 data cannot be selected.
     Bench().Control("Reader A").fault("00A40904045F00EF0E", "answer 6A82");
@@ -176,18 +183,23 @@ TEST_F(PcscdAppLayerTest, CertificateFilesWhenTheCardListsNoCertificates) {
     const APL_CertifType types[] = {APL_CERTIF_TYPE_AUTHENTICATION, APL_CERTIF_TYPE_SIGNATURE, APL_CERTIF_TYPE_CA,
                                     APL_CERTIF_TYPE_ROOT};
     for (unsigned long i = 0; i < 4; i++) {
-        APL_Certif* cert = store->getCertFromCard(i);
-        EXPECT_EQ(store->getCert(i), cert);
+        APL_Certif* cert = store->getCert(i);
         EXPECT_EQ(cert->getType(), types[i]);
-        EXPECT_EQ(cert->getIndexOnCard(), i);
-        EXPECT_TRUE(cert->isFromCard());
         EXPECT_FALSE(cert->isTest());
         EXPECT_EQ(cert->getID(), 0UL) << "no PKCS#15 description";
+        const bool fromDirectory = rootInDirectory && i == 3;
+        EXPECT_EQ(cert->isFromCard(), !fromDirectory);
+        EXPECT_EQ(cert->getIndexOnCard(), fromDirectory ? APL_CERTIF_NOT_ON_CARD : i);
+        if (!fromDirectory) {
+            EXPECT_EQ(store->getCertFromCard(i), cert);
+        }
     }
-    EXPECT_EQ(std::string(store->getAuthentication()->getLabel()),
-              std::string(store->getAuthentication()->getOwnerName()));
+    EXPECT_EQ(std::string(store->getAuthentication()->getLabel()), store->getAuthentication()->getOwnerName());
+    EXPECT_EQ(store->getRoot(), store->getCert(3));
     EXPECT_EQ(std::string(store->getRoot()->getOwnerName()), ROOT_NAME);
 }
+
+INSTANTIATE_TEST_SUITE_P(RootInDirectory, CertificateFiles, ::testing::Bool());
 
 // One export against its expected file. The files hold "@STATUS@" where a status goes (the
 // validation result of the moment), one per certificate in the order of the rendering.
