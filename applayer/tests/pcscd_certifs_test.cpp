@@ -9,13 +9,12 @@
 #include "applayer/CryptoFwk.h"
 #include "support/CertsDirectory.h"
 #include "support/TestPki.h"
+#include "common/tests/TempFolder.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
 
 using namespace Velna;
+using JurnTest::OwnerNames;
 using namespace applayer_test;
 using namespace quarn_test;
 
@@ -24,20 +23,6 @@ namespace {
 const char* const ROOT_NAME = "Torlanda Test Root CA";
 const char* const CITIZEN_NAME = "Torlanda Test Citizen CA 001";
 const char* const SOD_CA_NAME = "Torlanda Test Document Signing CA";
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + path);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> Owners(const std::vector<APL_Certif*>& certs) {
-    std::vector<std::string> owners;
-    for (APL_Certif* cert : certs)
-        owners.push_back(cert->getOwnerName());
-    return owners;
-}
 
 // The certificate file of the card holds the certificate's DER object, then zero bytes.
 void ExpectCardFileHolds(const std::string& card, const std::string& path, const CByteArray& der) {
@@ -130,7 +115,7 @@ TEST_F(PcscdAppLayerTest, CardChainEndsInTheBuiltInRoot) {
     EXPECT_EQ(root->countChildren(), 2UL);
     EXPECT_EQ(root->getChildren(0), ca);
     EXPECT_EQ(root->getChildren(1), root);
-    EXPECT_EQ(Owners(store->getSODCAs()), std::vector<std::string>{ROOT_NAME});
+    EXPECT_EQ(OwnerNames(store->getSODCAs()), std::vector<std::string>{ROOT_NAME});
 }
 
 TEST_F(PcscdAppLayerTest, DirectoryHoldsTheCardsCAAndABrokenFile) {
@@ -160,7 +145,7 @@ TEST_F(PcscdAppLayerTest, DirectoryHoldsTheCardsCAAndABrokenFile) {
     APL_Certif* auth = store->getAuthentication();
     EXPECT_EQ(auth->getIssuer(), held);
     EXPECT_TRUE(auth->isFromQuarnValidChain());
-    EXPECT_EQ(Owners(store->getSODCAs()), (std::vector<std::string>{CITIZEN_NAME, ROOT_NAME, SOD_CA_NAME}));
+    EXPECT_EQ(OwnerNames(store->getSODCAs()), (std::vector<std::string>{CITIZEN_NAME, ROOT_NAME, SOD_CA_NAME}));
 }
 
 // With the root in the certificates directory too, the root's file refreshes the directory's
@@ -233,8 +218,8 @@ TEST_P(CertifExports, MatchTheExpectedFile) {
                          : format == "csv" ? doc->writeCsvToFile(path.c_str())
                                            : doc->writeTlvToFile(path.c_str());
     ASSERT_TRUE(written);
-    std::string expected =
-        ReadText(std::string(JURN_APPLAYER_EXPECTED_DIR) + "/certificates-" + subject + "-chip1-vob." + format);
+    std::string expected = JurnTest::ReadFileText(std::string(JURN_APPLAYER_EXPECTED_DIR) + "/certificates-" + subject +
+                                                  "-chip1-vob." + format);
     const std::string placeholder = "@STATUS@";
     size_t at = 0;
     for (APL_Certif* cert : shown) {
@@ -243,7 +228,7 @@ TEST_P(CertifExports, MatchTheExpectedFile) {
         expected.replace(at, placeholder.size(), std::to_string(cert->getStatus()));
     }
     EXPECT_EQ(expected.find(placeholder), std::string::npos);
-    EXPECT_EQ(ReadText(path), expected);
+    EXPECT_EQ(JurnTest::ReadFileText(path), expected);
 }
 
 const tCertifExportCase EXPORTS[] = {{"auth", "xml"},  {"auth", "csv"},  {"auth", "tlv"},
