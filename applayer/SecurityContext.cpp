@@ -68,6 +68,9 @@ SecurityContext::~SecurityContext() {
 }
 
 void SecurityContext::initMuthualAuthProcess() {
+    // A new agreement ends the card's session: the old keys are of no more use.
+    m_session.Clear();
+    SecureMessaging::Wipe(m_k);
     DHParams params;
     m_sam.getDHParams(params);
     m_dhP = params.dh_p;

@@ -195,6 +195,16 @@ TEST_F(SecureMessagingTest, AWrongMacFromTheTerminalEndsTheSession) {
         VELNA_ERR_CVC_GENERIC_ERROR, [&] { context->readFile(ID_PATH, 6, WHOLE); }, "session ended");
 }
 
+TEST_F(SecureMessagingTest, ANewChannelReplacesTheOldOne) {
+    SecurityContext* first = nullptr;
+    APL_EIDCard& card = OpenOn("chip0-kal", first);
+    SecurityContext second(&card);
+    Open(second);
+    EXPECT_EQ(Hex(second.readFile(ID_PATH, 6, WHOLE)), Hex(CardFile("chip0-kal", "3F005F00EF02")));
+    ExpectError(
+        VELNA_ERR_CVC_GENERIC_ERROR, [&] { first->readFile(ID_PATH, 6, WHOLE); }, "old keys");
+}
+
 TEST_F(SecureMessagingTest, WritingIsNotOffered) {
     APL_EIDCard& card = InsertEIDCard("chip1-vob");
     SecurityContext context(&card);
