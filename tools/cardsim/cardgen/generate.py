@@ -28,9 +28,13 @@ def _write_pki(pki, built, root):
         _write(os.path.join(root, name + ".der"), pki_mod.der(cert))
     keys = {"root-ca": pki.root.key, "citizen-ca": pki.citizen.key, "sod-ca": pki.sod_ca.key,
             "rogue-ca": pki.rogue_ca.key, "sod-signer": pki.sod_signer_key, "tsa": pki.tsa_key,
-            "ocsp-responder": pki.ocsp_key, "cvca": pki.cvca_key}
+            "ocsp-responder": pki.ocsp_key, "cvca": pki.cvca_key, "terminal": pki.terminal_key}
     for name, key in keys.items():
         _write(os.path.join(root, "keys", name + ".key.pem"), pem_private(key), 0o600)
+
+    # Secure messaging: the terminal's card-verifiable certificates (terminal.key.pem signs).
+    _write(os.path.join(root, "terminal.cvc"), pki.terminal_cvc)
+    _write(os.path.join(root, "terminal-rogue.cvc"), pki.terminal_cvc_rogue)
 
     # The certificates directory of the middleware: the CAs that it trusts, also for the
     # security object.

@@ -15,6 +15,8 @@ from cryptography.hazmat.primitives import hashes, serialization
 from cryptography.hazmat.primitives.asymmetric import padding
 from cryptography.x509.oid import ExtendedKeyUsageOID, NameOID
 
+from . import cvc
+
 DEFAULT_URL_BASE = "http://127.0.0.1:18480"
 DEFAULT_OCSP_URL = "http://127.0.0.1:18481/ocsp"
 
@@ -184,6 +186,13 @@ class Pki:
             revocation=False, extra=[(x509.OCSPNoCheck(), False)])
         # The card-verifiable root key that GET DATA hands out (key reference 44).
         self.cvca_key = self.keys.get("cvca", 1024)
+        # Secure messaging: the test terminal's certificate under that key and its key, and a
+        # terminal certificate signed by a key outside the PKI (the card refuses it).
+        self.terminal_key = self.keys.get("terminal", 1024)
+        self.terminal_cvc = cvc.terminal_certificate(self.cvca_key, self.terminal_key)
+        self.rogue_cvca_key = self.keys.get("cvca-rogue", 1024)
+        self.terminal_cvc_rogue = cvc.terminal_certificate(self.rogue_cvca_key, self.terminal_key,
+                                                           cvc.CHR_ROGUE)
 
     def citizen_certs(self, tag, holder, auth_key, sign_key, expired=False):
         """The authentication and signature certificates of one card holder."""
