@@ -1,12 +1,16 @@
 #include "applayer/PDFSignature.h"
 
 #include "applayer/Card.h"
+#include "applayer/Certif.h"
+#include "applayer/CertifChain.h"
+#include "applayer/Certifs.h"
 #include "applayer/CmsSignedData.h"
 #include "applayer/ConfigAccess.h"
-#include "applayer/PdfSignCertificates.h"
+#include "applayer/PdfSignHolder.h"
 #include "applayer/PdfSignOutput.h"
 #include "applayer/PdfSignRectangle.h"
 #include "applayer/ReaderContext.h"
+#include "applayer/SmartCard.h"
 #include "applayer/Utils.h"
 #include "cardlayer/Reader.h"
 #include "common/Config.h"
@@ -253,17 +257,27 @@ int PDFSignature::signFiles(const char* location, const char* reason, const char
 }
 
 void PDFSignature::readCardSigner() {
-    if (m_card == nullptr) {
-        MWLOG(LEV_ERROR, MOD_APPLAYER, "PDFSignature: no card to sign with");
+    APL_SmartCard* card = dynamic_cast<APL_SmartCard*>(m_card);
+    if (card == nullptr) {
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "PDFSignature: no card with certificates to sign with");
         Fail(VELNA_ERR_CHECK);
     }
-    // Read once per card: a batch reads them with its first file.
-    if (m_certificatesCard != m_card || m_signerCertificate.Size() == 0) {
-        SigningCardCertificates certificates = readSigningCardCertificates(*m_card);
-        m_signerCertificate = certificates.signer;
-        m_cardCertificates = std::move(certificates.candidates);
-        m_certificatesCard = m_card;
+    MWLOG(LEV_DEBUG, MOD_APPLAYER, "DEBUG: getCitizenCertificate() This should only be called for Card Signature!");
+    // The signer and its chain come from the store of the card that signs, whatever card the
+    // current reader holds.
+    APL_Certif* signer = card->getCertificates()->getCert(APL_CERTIF_TYPE_SIGNATURE, APL_CERTIF_NOT_ON_CARD);
+    m_signerCertificate = signer->getData();
+    if (m_signerCertificate.Size() == 0) {
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "PDFSignature: the card's signature certificate could not be read");
+        Fail(VELNA_ERR_NO_CARD);
     }
+    const CertifChain chain = certifChainOf(*signer);
+    m_cardChain.clear();
+    for (APL_Certif* issuer : chain.issuers)
+        m_cardChain.push_back(issuer->getData());
+    if (chain.brokenAt != nullptr)
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "addCardCertificateChain() Couldn't find issuer for cert: %s",
+              chain.brokenAt->getLabel());
     if (m_number.empty())
         certificateHolder(m_signerCertificate, m_name, m_number);
 }
@@ -359,8 +373,7 @@ void PDFSignature::prepareHash() {
         m_signerCertificate = m_externCertificate;
     m_signedData.reset(PKCS7_new());
     m_signerInfo = nullptr;
-    // With the card, the chain comes from the certificates of the card that signs.
-    std::vector<CByteArray>& chain = external ? m_externCA : m_cardCertificates;
+    std::vector<CByteArray>& chain = external ? m_externCA : m_cardChain;
     m_hash = m_signedData ? computeHash_pkcs7(toSign.get(), length, m_signerCertificate, chain, m_signedData.get(),
                                               &m_signerInfo, !external)
                           : CByteArray();

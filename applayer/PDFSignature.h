@@ -108,9 +108,8 @@ private:
     void abandonSignature();
 
     CByteArray m_signerCertificate;
-    std::vector<CByteArray> m_cardCertificates;  // of m_certificatesCard, to find the chain in
+    std::vector<CByteArray> m_cardChain;  // the signer's issuers up to the root, from the signing card
     APL_Card* m_card = nullptr;
-    APL_Card* m_certificatesCard = nullptr;  // the card m_signerCertificate was read from
     std::unique_ptr<PDFDoc> m_doc;
     std::string m_inputPath;
     std::string m_name, m_number;  // from the signer certificate, or lent by setPRAVAttributes

@@ -1,9 +1,12 @@
 #include "applayer/SSLConnection.h"
 
 #include "applayer/AppLayer.h"
+#include "applayer/Certif.h"
+#include "applayer/CertifChain.h"
+#include "applayer/Certifs.h"
 #include "applayer/ConfigAccess.h"
+#include "applayer/CryptoFwk.h"
 #include "applayer/ReaderContext.h"
-#include "applayer/SSLConnectionCerts.h"
 #include "applayer/SmartCard.h"
 #include "applayer/Utils.h"
 #include "cardlayer/SignatureBlocks.h"
@@ -29,13 +32,6 @@ std::string OpenSslError() {
     std::string text = code != 0 ? ERR_error_string(code, nullptr) : "no details";
     ERR_clear_error();
     return text;
-}
-
-std::string OwnerName(X509* x509) {
-    char name[256] = {0};
-    if (X509_NAME_get_text_by_NID(X509_get_subject_name(x509), NID_commonName, name, sizeof name) < 0)
-        return std::string();
-    return name;
 }
 
 // The card's flag for a bare hash of this algorithm; 0 for one the card is not given.
@@ -66,16 +62,19 @@ void LoadTrustedCAs(SSL_CTX* context) {
               OpenSslError().c_str());
 }
 
-// The card's CA certificates, sent after the client certificate.
-void LoadCertChain(SSL_CTX* context, const std::vector<CardTlsCertificate>& issuers) {
+// The certificates above cert in the card's store, up to the root, sent after the client
+// certificate. They go out as the client chain only: the server is never trusted through them.
+void LoadCertChain(SSL_CTX* context, APL_Certif& cert) {
     int count = 0;
-    for (const CardTlsCertificate& issuer : issuers) {
-        MWLOG(LEV_DEBUG, MOD_APPLAYER, "loadCertChain: Loading cert: %s", OwnerName(issuer.x509.get()).c_str());
-        if (SSL_CTX_add1_chain_cert(context, issuer.x509.get()) != 1)
+    for (APL_Certif* issuer : certifChainOf(cert).issuers) {
+        MWLOG(LEV_DEBUG, MOD_APPLAYER, "loadCertChain: Loading cert: %s", issuer->getOwnerName());
+        // The store holds only certificates that parse.
+        const X509Ptr x509 = APL_CryptoFwk::ParseCertificate(issuer->getData());
+        if (SSL_CTX_add1_chain_cert(context, x509.get()) != 1)
             MWLOG(LEV_ERROR, MOD_APPLAYER, "SSLConnection::loadCertChain: error adding certificate #%d Details: %s",
                   count, OpenSslError().c_str());
         else
-            MWLOG(LEV_DEBUG, MOD_APPLAYER, "Added certificate with subject: %s", issuer.label.c_str());
+            MWLOG(LEV_DEBUG, MOD_APPLAYER, "Added certificate with subject: %s", issuer->getLabel());
         count++;
     }
 }
@@ -149,22 +148,21 @@ bool SSLConnection::setUpTlsContext(SSL_CTX* context) {
         MWLOG(LEV_ERROR, MOD_APPLAYER, "SSLConnection: client signature algorithms refused: %s",
               OpenSslError().c_str());
 
-    APL_Card* card = CAppLayer::instance().getReader().getCard();
-    APL_SmartCard* smartCard = dynamic_cast<APL_SmartCard*>(card);
-    if (smartCard == nullptr)
+    APL_SmartCard* card = dynamic_cast<APL_SmartCard*>(CAppLayer::instance().getReader().getCard());
+    if (card == nullptr)
         throw CMWException(VELNA_ERR_NO_CARD, __FILE__, __LINE__);
-    const CardTlsCertificates certificates = cardTlsCertificates(*smartCard);
-    X509* authentication = certificates.authentication.x509.get();
+    m_certificates = card->getCertificates();
+    APL_Certif* cert = m_certificates->getCert(APL_CERTIF_TYPE_AUTHENTICATION, APL_CERTIF_NOT_ON_CARD);
     MWLOG(LEV_DEBUG, MOD_APPLAYER, "Loading from APL_Certifs -> cert length= %ld",
-          static_cast<long>(i2d_X509(authentication, nullptr)));
-
-    if (SSL_CTX_use_certificate(context, authentication) != 1)
+          static_cast<long>(cert->getData().Size()));
+    const X509Ptr authentication = APL_CryptoFwk::ParseCertificate(cert->getData());
+    if (SSL_CTX_use_certificate(context, authentication.get()) != 1)
         MWLOG(LEV_ERROR, MOD_APPLAYER, "Error loading Auth certificate for SSL handshake! Detail: %s",
               OpenSslError().c_str());
-    LoadCertChain(context, certificates.issuers);
+    LoadCertChain(context, *cert);
     LoadTrustedCAs(context);
 
-    const EvpPkeyPtr key = makeCardTlsKey(authentication, &m_signer);
+    const EvpPkeyPtr key = makeCardTlsKey(authentication.get(), &m_signer);
     if (!key) {
         MWLOG(LEV_ERROR, MOD_APPLAYER, "Dummy key generation failed. OpenSSL error: %s", OpenSslError().c_str());
         m_error = VELNA_TLS_UNKNOWN_ERROR;

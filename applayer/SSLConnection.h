@@ -22,6 +22,8 @@
 
 namespace Velna {
 
+class APL_Certifs;
+
 class SSLConnection {
 public:
     static const long DEFAULT_TIMEOUT_MS = 30000;
@@ -54,6 +56,9 @@ private:
     bool setUpTlsContext(SSL_CTX* context);
     CByteArray signWithCard(int digestNid, const CByteArray& digest);
 
+    // The certificate store of the card whose certificate the last TLS set-up presented; lent by
+    // that card object, so valid only while that card stays in its reader.
+    APL_Certifs* m_certificates = nullptr;
     std::string m_host;
     std::string m_port;
     long m_timeoutMs;

@@ -2,12 +2,14 @@
 // own server (which verifies the client certificate) and for the tests' HTTPS server, which gives
 // the JSON answers; the server is trusted through SSL_CERT_FILE only and checked against the host
 // name; card, transfer and argument errors become their codes.
+#include "CertsDirectory.h"
 #include "LoopbackHttpServer.h"
 #include "PcscdAppLayer.h"
 #include "Programs.h"
 #include "ProxySandbox.h"
 #include "TestPki.h"
 
+#include "applayer/ConfigAccess.h"
 #include "applayer/SSLConnection.h"
 #include "cardlayer/tests/ScriptedPinDialogs.h"
 #include "common/Config.h"
@@ -36,6 +38,7 @@ namespace {
 
 const char HOLDER_NAME[] = "Ana Luísa Conceição Vaz Brandão";
 const char CITIZEN_CA_NAME[] = "Torlanda Test Citizen CA 001";
+const char ROOT_NAME[] = "Torlanda Test Root CA";
 
 JurnTest::TlsServerFiles ServerFiles(const std::string& certificate) {
     return {TestPkiPath(certificate + ".pem"), TestPkiPath("keys/tls-server.key.pem"), TestPkiPath("chain.pem")};
@@ -72,6 +75,8 @@ protected:
         // Only the test PKI's TLS CA is trusted for servers.
         sandbox.env.Set("SSL_CERT_FILE", TestPkiPath("tls-ca.pem"));
         sandbox.env.Set("SSL_CERT_DIR", TestPkiPath("no-such-folder"));
+        // The certificates directory of an installation: the root the card's chain ends in.
+        certificates.Add("root-ca");
     }
 
     // The card in reader A, its PIN answered once per signature.
@@ -88,6 +93,7 @@ protected:
     }
 
     JurnTest::ProxySandbox sandbox;
+    JurnTest::CertsDirectory certificates;
     CScriptedPinDialogs dialogs;
 };
 
@@ -158,7 +164,7 @@ TEST_F(TlsConnection, AnswersOfTheServiceAreReturnedAsTheyCame) {
         const HttpRequest request = server.WaitForRequests(++requests).back();
         EXPECT_EQ(request.method, "POST");
         EXPECT_EQ(request.body, body);
-        EXPECT_EQ(request.clientChain, (std::vector<std::string>{HOLDER_NAME, CITIZEN_CA_NAME}));
+        EXPECT_EQ(request.clientChain, (std::vector<std::string>{HOLDER_NAME, CITIZEN_CA_NAME, ROOT_NAME}));
         // The header lines in their order, the caller's last.
         std::vector<std::string> expected;
         if (c.json)
@@ -186,6 +192,32 @@ TEST_F(TlsConnection, AnswersOfTheServiceAreReturnedAsTheyCame) {
     ASSERT_EQ(EVP_DigestVerifyInit(verifying.get(), nullptr, EVP_sha256(), nullptr, softwareKey.get()), 1);
     EXPECT_EQ(EVP_DigestVerify(verifying.get(), signature.data(), length, message, sizeof message), 1);
     EXPECT_EQ(CardSignatures(Bench().Commands("Reader A")), requests);
+}
+
+// The client chain is the authentication certificate's chain in the card's certificate store: the
+// card does not list its root, which comes from the certificates directory when that holds it.
+TEST_F(TlsConnection, ClientChainGoesUpTheCardsCertificateStore) {
+    LoopbackHttpServer server(ServerFiles("tls-server"));
+    server.ServeOthers(200, "application/json", "{}");
+    JurnTest::CertsDirectory empty;
+    struct {
+        const char* name;
+        std::string directory;
+        std::vector<std::string> chain;
+    } cases[] = {
+        {"root in the certificates directory", certificates.Path(), {HOLDER_NAME, CITIZEN_CA_NAME, ROOT_NAME}},
+        {"no root in the certificates directory", empty.Path(), {HOLDER_NAME, CITIZEN_CA_NAME}},
+    };
+    size_t requests = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        APL_Config(CConfig::VELNA_CONFIG_PARAM_GENERAL_CERTS_DIR).setString(c.directory.c_str(), false);
+        // A new card object, which makes its certificate store anew.
+        InsertCard();
+        SSLConnection connection("127.0.0.1", std::to_string(server.Port()).c_str());
+        EXPECT_EQ(Post(connection, "/status", "{}").first, 200);
+        EXPECT_EQ(server.WaitForRequests(++requests).back().clientChain, c.chain);
+    }
 }
 
 TEST_F(TlsConnection, ServersThatTheSystemBundleDoesNotTrustForTheAddressAreRefused) {

@@ -4,6 +4,7 @@
 // rendered with pdftoppm, batches (one PIN, a card pulled in the middle), two cards signing at
 // once, and the failures that must leave no file behind.
 #include "PcscdAppLayer.h"
+#include "support/CertsDirectory.h"
 #include "support/CmsParts.h"
 #include "support/LoopbackTsa.h"
 #include "support/Programs.h"
@@ -13,7 +14,7 @@
 #include "applayer/ConfigAccess.h"
 #include "applayer/OpenSslPtr.h"
 #include "applayer/PDFSignature.h"
-#include "applayer/PdfSignCertificates.h"
+#include "applayer/PdfSignHolder.h"
 #include "cardlayer/PinDialogs.h"
 #include "pdfsign/tests/Fixtures.h"
 #include "pdfsign/tests/PageView.h"
@@ -67,17 +68,8 @@ public:
     std::atomic<bool> cancel{false};
 };
 
-std::string Bytes(const CByteArray& bytes) {
-    return std::string(reinterpret_cast<const char*>(bytes.GetBytes()), bytes.Size());
-}
-
 CByteArray Array(const std::string& bytes) {
     return CByteArray(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-}
-
-// A certificate file of a card image, without the file's padding.
-std::string CardCertificate(const std::string& card, const char* file) {
-    return Bytes(certificateDerPrefix(JurnTest::ReadBytes(JurnTest::CardFilePath(card, file))));
 }
 
 std::string DerOf(X509* certificate) {
@@ -86,6 +78,14 @@ std::string DerOf(X509* certificate) {
     std::string bytes(reinterpret_cast<char*>(der), static_cast<size_t>(length > 0 ? length : 0));
     OPENSSL_free(der);
     return bytes;
+}
+
+// A certificate file of a card image, without the file's padding.
+std::string CardCertificate(const std::string& card, const char* file) {
+    const CByteArray bytes = JurnTest::ReadBytes(JurnTest::CardFilePath(card, file));
+    const unsigned char* data = bytes.GetBytes();
+    X509Ptr certificate(d2i_X509(nullptr, &data, static_cast<long>(bytes.Size())));
+    return certificate ? DerOf(certificate.get()) : std::string();
 }
 
 // The last signature of a signed file: its CMS object and the bytes it signs.
@@ -135,6 +135,7 @@ protected:
         // No PIN pad: the PIN comes from the dialogs above, whichever reader the card is in.
         APL_Config(CConfig::VELNA_CONFIG_PARAM_GENERAL_PINPAD_ENABLED).setLong(0, false);
         SetTsaUrl("");
+        certificates.Add("root-ca");
     }
 
     void SetTsaUrl(const std::string& url) {
@@ -166,13 +167,14 @@ protected:
         ASSERT_TRUE(signer);
         EXPECT_TRUE(DerOf(signer.get()) == CardCertificate(card, "3F005F00EF08")) << "not the card's certificate";
 
-        // The signer's certificate, then its chain from the card that signed, root included.
+        // The signer's certificate, then its chain in the store of the card that signed: the
+        // card's CA and the root of the certificates directory.
         Pkcs7Ptr p7 = JurnTest::ParsePkcs7(signature.cms);
         ASSERT_TRUE(p7);
         STACK_OF(X509)* embedded = p7->d.sign->cert;
-        const std::vector<std::string> expected = {CardCertificate(card, "3F005F00EF08"),
-                                                   CardCertificate(card, "3F005F00EF10"),
-                                                   CardCertificate(card, "3F005F00EF11")};
+        std::vector<std::string> expected = {CardCertificate(card, "3F005F00EF08")};
+        for (const char* file : chainFiles)
+            expected.push_back(CardCertificate(card, file));
         ASSERT_EQ(sk_X509_num(embedded), static_cast<int>(expected.size()));
         for (size_t i = 0; i < expected.size(); ++i)
             EXPECT_TRUE(DerOf(sk_X509_value(embedded, static_cast<int>(i))) == expected[i]) << "certificate " << i;
@@ -206,6 +208,10 @@ protected:
     }
 
     JurnTest::ProxySandbox settings;
+    // The certificates directory of an installation, which holds the root the cards' chains end in.
+    JurnTest::CertsDirectory certificates;
+    // The card files of the chain that a signature embeds after the signer's certificate.
+    std::vector<const char*> chainFiles = {"3F005F00EF10", "3F005F00EF11"};
     CountingPinDialogs dialogs;
     TempDir dir;
 };
@@ -350,6 +356,17 @@ TEST_F(PdfCardSigning, ExternalCertificateIsPreparedHereAndSignedByTheCaller) {
     ASSERT_EQ(job.signClose(signature), 0);
     ExpectSignedByCard(output, card);
     EXPECT_EQ(job.signClose(signature), -1) << "no signature is started any more";
+}
+
+// The chain goes up the card's certificate store as far as it reaches: the card does not list its
+// root, so without the root in the certificates directory the chain ends at the card's CA.
+TEST_F(PdfCardSigning, WithoutItsRootInTheCertificatesDirectoryTheChainEndsAtTheCardsCA) {
+    JurnTest::CertsDirectory empty;
+    chainFiles = {"3F005F00EF10"};
+    APL_EIDCard& card = InsertEIDCard("chip0-vob");
+    const std::string output = dir.file("no-root.pdf");
+    ASSERT_EQ(SignOne(card, fixture("classic"), output), 0);
+    ExpectSignedByCard(output, "chip0-vob");
 }
 
 TEST_F(PdfCardSigning, JobCanBeRetriedAfterTheCardFailedItAndReplacesAnOutputKeepingItsMode) {

@@ -161,11 +161,14 @@ struct ChainCase {
 
 TEST_F(CmsSignedDataTest, SignatureVerifiesWithItsChainAndFailsForOtherContent) {
     const std::vector<std::string> fullChain = {"", "Torlanda Test Citizen CA 001", "Torlanda Test Root CA"};
-    std::vector<CByteArray> shuffled = {ReadBytes(TestPkiPath("sod-ca.der")), CardCertificates()[3],
-                                        CardCertificates()[1], CardCertificates()[2], CardCertificates()[0]};
+    // Both chains go in as given: the card's as its certificate store walked it (padded card files
+    // included), the external one as the caller made it.
     const std::vector<ChainCase> cases = {
-        {"card: the chain is found among the card's certificates", true, CardCertificates(), fullChain},
-        {"card: in any order, among certificates of other chains", true, shuffled, fullChain},
+        {"card: the signing card's chain up to its root",
+         true,
+         {CardCertificates()[2], CardCertificates()[3]},
+         fullChain},
+        {"card: a chain that ends below the root", true, {CardCertificates()[2]}, {"", fullChain[1]}},
         {"external: the chain as given", false, {ReadBytes(TestPkiPath("citizen-ca.der"))}, {"", fullChain[1]}},
     };
     for (const ChainCase& c : cases) {
@@ -193,6 +196,12 @@ TEST_F(CmsSignedDataTest, SignatureVerifiesWithItsChainAndFailsForOtherContent) 
 
 TEST_F(CmsSignedDataTest, ChainWalkStopsWhereNoIssuerIsFound) {
     const std::vector<CByteArray> card = CardCertificates();
+    // In any order, among certificates of other chains.
+    const std::vector<CByteArray> shuffled = {ReadBytes(TestPkiPath("sod-ca.der")), card[3], card[1], card[2], card[0]};
+    std::vector<std::string> subjects;
+    for (const CByteArray& der : certificateChainOf(card[0], shuffled))
+        subjects.push_back(Subject(Certificate(der).get()));
+    EXPECT_EQ(subjects, (std::vector<std::string>{"Torlanda Test Citizen CA 001", "Torlanda Test Root CA"}));
     EXPECT_EQ(certificateChainOf(card[0], {card[2]}).size(), 1u) << "no root among the candidates";
     EXPECT_TRUE(certificateChainOf(card[0], {card[3], ReadBytes(TestPkiPath("sod-ca.der"))}).empty())
         << "only the root, which did not issue the signer";
