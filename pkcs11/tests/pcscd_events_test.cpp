@@ -7,6 +7,7 @@
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <regex>
 
 using namespace p11_test;
 
@@ -144,6 +145,11 @@ TEST_F(EventTest, LogReceivesErrorsButNoPin) {
               log.find("| E: p11_get_attribute_value (object=5) returned CKR_ATTRIBUTE_TYPE_INVALID"))
         << log;
     EXPECT_EQ(std::string::npos, log.find("1234")) << log;
+    // Each line starts with the process, the thread and the local time, day first.
+    EXPECT_TRUE(
+        std::regex_search(log, std::regex("(^|\n)[0-9]+ [0-9]+ [0-3][0-9]\\.[01][0-9]\\.[0-9]{4} "
+                                          "[0-2][0-9]:[0-5][0-9]:[0-6][0-9] C_GetAttributeValue\\(\\) +\\| E: ")))
+        << log;
 }
 
 }  // namespace
