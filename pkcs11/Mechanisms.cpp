@@ -149,6 +149,20 @@ CK_RV cal_get_mechanism_list(CK_SLOT_ID id, CK_MECHANISM_TYPE* list, CK_ULONG* c
     return CKR_OK;
 }
 
+CK_RV p11_output_room(CK_ULONG needed, const unsigned char* output, CK_ULONG* outputLength, bool* done) {
+    *done = true;
+    if (output == nullptr) {
+        *outputLength = needed;
+        return CKR_OK;
+    }
+    if (*outputLength < needed) {
+        *outputLength = needed;
+        return CKR_BUFFER_TOO_SMALL;
+    }
+    *done = false;
+    return CKR_OK;
+}
+
 }  // namespace jurn_p11
 
 using namespace jurn_p11;
@@ -267,14 +281,10 @@ CK_RV C_Digest(CK_SESSION_HANDLE hSession, CK_BYTE_PTR pData, CK_ULONG ulDataLen
         }
         if (pulDigestLen == nullptr || (pData == nullptr && ulDataLen > 0))
             return CKR_ARGUMENTS_BAD;
-        if (pDigest == nullptr) {
-            *pulDigestLen = digest.length;
-            return CKR_OK;
-        }
-        if (*pulDigestLen < digest.length) {
-            *pulDigestLen = digest.length;
-            return CKR_BUFFER_TOO_SMALL;
-        }
+        bool done = false;
+        rv = p11_output_room(digest.length, pDigest, pulDigestLen, &done);
+        if (done)
+            return rv;
         rv = hash_update(digest.hash.get(), pData, ulDataLen);
         if (rv == CKR_OK)
             rv = hash_final(&digest.hash, pDigest, pulDigestLen);
@@ -315,14 +325,10 @@ CK_RV C_DigestFinal(CK_SESSION_HANDLE hSession, CK_BYTE_PTR pDigest, CK_ULONG_PT
         tDigestData& digest = *session->digest;
         if (pulDigestLen == nullptr)
             return CKR_ARGUMENTS_BAD;
-        if (pDigest == nullptr) {
-            *pulDigestLen = digest.length;
-            return CKR_OK;
-        }
-        if (*pulDigestLen < digest.length) {
-            *pulDigestLen = digest.length;
-            return CKR_BUFFER_TOO_SMALL;
-        }
+        bool done = false;
+        rv = p11_output_room(digest.length, pDigest, pulDigestLen, &done);
+        if (done)
+            return rv;
         rv = hash_final(&digest.hash, pDigest, pulDigestLen);
         if (rv != CKR_OK)
             p11_log("C_DigestFinal()", "E: hash_final failed()");

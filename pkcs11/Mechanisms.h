@@ -28,6 +28,11 @@ CK_RV hash_update(Velna::CHash* hash, const unsigned char* data, CK_ULONG length
 // Finishes the digest into the buffer (room for the digest length) and frees the hash.
 CK_RV hash_final(std::unique_ptr<Velna::CHash>* hash, unsigned char* out, CK_ULONG* length);
 
+// The length query of an operation's output (digest or signature): a null buffer gives the length,
+// a short one the length and CKR_BUFFER_TOO_SMALL; both set *done and leave the operation active.
+// CKR_OK with *done false when the output fits.
+CK_RV p11_output_room(CK_ULONG needed, const unsigned char* output, CK_ULONG* outputLength, bool* done);
+
 }  // namespace jurn_p11
 
 #endif

@@ -376,11 +376,11 @@ void WriteLine(const char* function, const char* format, va_list args) {
     message.resize(n < 0 ? 0 : std::min<size_t>(static_cast<size_t>(n), MESSAGE_BUFFER - 1));
 
     time_t now = time(nullptr);
-    struct tm local;
+    struct tm local {};
     localtime_r(&now, &local);
     char when[32];
-    std::snprintf(when, sizeof(when), "%02d.%02d.%04d %02d:%02d:%02d", local.tm_mday, local.tm_mon + 1,
-                  local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
+    if (std::strftime(when, sizeof(when), "%d.%m.%Y %H:%M:%S", &local) == 0)
+        when[0] = '\0';
     std::string line = Format("%d %ld %19s %-26s | ", static_cast<int>(getpid()),
                               static_cast<long>(syscall(SYS_gettid)), when, function != nullptr ? function : "");
     Append(line + message + "\n");

@@ -147,22 +147,6 @@ CK_RV SignOnCard(const char* function, tSession* session, const unsigned char* d
     return rv;
 }
 
-// Null buffer: the length; a short buffer: the length and CKR_BUFFER_TOO_SMALL; both leave the
-// operation active. CKR_OK when the signature fits.
-CK_RV SignatureRoom(const tSignData& sign, CK_BYTE_PTR signature, CK_ULONG_PTR signatureLength, bool* done) {
-    *done = true;
-    if (signature == nullptr) {
-        *signatureLength = sign.signatureLength;
-        return CKR_OK;
-    }
-    if (*signatureLength < sign.signatureLength) {
-        *signatureLength = sign.signatureLength;
-        return CKR_BUFFER_TOO_SMALL;
-    }
-    *done = false;
-    return CKR_OK;
-}
-
 }  // namespace
 
 CK_RV C_SignInit(CK_SESSION_HANDLE hSession, CK_MECHANISM_PTR pMechanism, CK_OBJECT_HANDLE hKey) {
@@ -225,7 +209,7 @@ CK_RV C_Sign(CK_SESSION_HANDLE hSession, CK_BYTE_PTR pData, CK_ULONG ulDataLen, 
         if (pulSignatureLen == nullptr || (pData == nullptr && ulDataLen > 0))
             return CKR_ARGUMENTS_BAD;
         bool done = false;
-        rv = SignatureRoom(sign, pSignature, pulSignatureLen, &done);
+        rv = p11_output_room(sign.signatureLength, pSignature, pulSignatureLen, &done);
         if (done)
             return rv;
         if (sign.hash) {
@@ -287,7 +271,7 @@ CK_RV C_SignFinal(CK_SESSION_HANDLE hSession, CK_BYTE_PTR pSignature, CK_ULONG_P
             return CKR_ARGUMENTS_BAD;
         tSignData& sign = *session->sign;
         bool done = false;
-        rv = SignatureRoom(sign, pSignature, pulSignatureLen, &done);
+        rv = p11_output_room(sign.signatureLength, pSignature, pulSignatureLen, &done);
         if (done)
             return rv;
         if (sign.hash) {

@@ -11,7 +11,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 "$root/scripts/setup"
 build=${JURN_BENCH_BUILD:-$root/build/bench}
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJURN_BUILD_TESTS=OFF \
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DJURN_BUILD_TESTS=OFF \
   -DJURN_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j "${JURN_JOBS:-4}" --target jurn-pkcs11 cardsim-images cardsim-ctl jurn-cardsim-ifd
 

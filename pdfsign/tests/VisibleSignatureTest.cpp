@@ -300,14 +300,14 @@ TEST(VisibleSignatureObjects, FontsAreTheTeXGyreHerosFilesWithTheirWidths) {
     // Widths read from the font files: Helvetica's metrics, through the WINDOWS-1252 code page.
     const pdfsign::EmbeddedFont& regular = pdfsign::embeddedFont(pdfsign::FontStyle::regular);
     const pdfsign::EmbeddedFont& bold = pdfsign::embeddedFont(pdfsign::FontStyle::bold);
-    EXPECT_EQ(regular.widths[' '], 278);
-    EXPECT_EQ(regular.widths['A'], 667);
-    EXPECT_EQ(bold.widths['A'], 722);
+    EXPECT_EQ(regular.widths[0x20], 278) << "space";
+    EXPECT_EQ(regular.widths[0x41], 667) << "A";
+    EXPECT_EQ(bold.widths[0x41], 722) << "bold A";
     EXPECT_EQ(regular.widths[0x80], 556) << "euro sign";
     EXPECT_EQ(regular.widths[0xE9], 556) << "e acute";
     EXPECT_EQ(regular.widths[0x97], 1000) << "em dash";
     EXPECT_EQ(regular.widths[0x81], 0) << "unassigned";
-    EXPECT_EQ(regular.widths['\t'], 0) << "control";
+    EXPECT_EQ(regular.widths[0x09], 0) << "tab, a control";
 }
 
 TEST(VisibleSignatureObjects, BuiltInPicturesFollowTheCardKind) {

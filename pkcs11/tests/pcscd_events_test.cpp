@@ -3,6 +3,7 @@
 #include "P11Fixture.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <future>
@@ -144,6 +145,18 @@ TEST_F(EventTest, LogReceivesErrorsButNoPin) {
               log.find("| E: p11_get_attribute_value (object=5) returned CKR_ATTRIBUTE_TYPE_INVALID"))
         << log;
     EXPECT_EQ(std::string::npos, log.find("1234")) << log;
+    // Each line starts with the process, the thread and the local time, day first.
+    const size_t error = log.find("| E: p11_get_attribute_value");
+    ASSERT_NE(std::string::npos, error) << log;
+    const size_t previousEnd = log.rfind('\n', error);
+    const size_t lineStart = previousEnd == std::string::npos ? 0 : previousEnd + 1;
+    int pid = 0, day = 0, month = 0, year = 0, hour = 0, minute = 0, second = 0;
+    long thread = 0;
+    EXPECT_EQ(8, std::sscanf(log.c_str() + lineStart, "%d %ld %2d.%2d.%4d %2d:%2d:%2d", &pid, &thread, &day, &month,
+                             &year, &hour, &minute, &second))
+        << log.substr(lineStart, error - lineStart);
+    EXPECT_TRUE(day >= 1 && day <= 31 && month >= 1 && month <= 12 && year >= 2020 && hour <= 23)
+        << log.substr(lineStart, error - lineStart);
 }
 
 }  // namespace
