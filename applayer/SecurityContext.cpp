@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace Velna {
 
@@ -222,8 +223,10 @@ bool SecurityContext::internalAuthenticate() {
         std::fprintf(stderr, "Error obtaining PRND2 bytes of random from OpenSSL\n");
         return false;
     }
-    Bytes command = {0x8C, 0x88, 0x00, 0x00, static_cast<unsigned char>(RND_SIZE)};
-    command.insert(command.end(), m_rndIfd.begin(), m_rndIfd.end());
+    Bytes command(5 + m_rndIfd.size());
+    const unsigned char header[] = {0x8C, 0x88, 0x00, 0x00, static_cast<unsigned char>(RND_SIZE)};
+    std::copy(std::begin(header), std::end(header), command.begin());
+    std::copy(m_rndIfd.begin(), m_rndIfd.end(), command.begin() + sizeof header);
     answer = SendProtected(command);
     if (StatusWord(answer) != SW_OK) {
         MWLOG(LEV_ERROR, MOD_APPLAYER, "internalAuthenticate() failed!");

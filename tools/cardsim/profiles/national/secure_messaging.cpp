@@ -439,10 +439,9 @@ NationalSecureMessaging::Inner NationalSecureMessaging::internalAuthenticate(Car
     const Bytes prnd = card.random(kPrndSize);
     const Bytes& rndIfd = inner.data;
     const Bytes digest = sm::sha1({&prnd, &kicc_, &cardRandom, &rndIfd, &kifd_, &g_, &p_, &q_});
-    Bytes block{0x6A};
-    block.insert(block.end(), prnd.begin(), prnd.end());
-    block.insert(block.end(), digest.begin(), digest.end());
-    block.push_back(0xBC);
+    const Bytes header{0x6A};
+    const Bytes trailer{0xBC};
+    const Bytes block = concat({&header, &prnd, &digest, &trailer});
     const Bytes signature = key->signRaw(block);
     out.data = concat({&cardRandom, &signature});
     out.rndIfd = rndIfd;
