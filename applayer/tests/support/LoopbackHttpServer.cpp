@@ -175,6 +175,20 @@ void LoopbackHttpServer::Answer(int connection) {
     SendAll(connection, answer + "Connection: close\r\n\r\n" + response.body);
 }
 
+HttpHandler HeldAnswer::Handler() {
+    return [this](const HttpRequest&) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_open.wait(lock, [this] { return m_released; });
+        return m_response;
+    };
+}
+
+void HeldAnswer::Release() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_released = true;
+    m_open.notify_all();
+}
+
 RefusingLoopbackPort::RefusingLoopbackPort() : m_fd(BoundLoopbackSocket(m_port)) {}
 
 RefusingLoopbackPort::~RefusingLoopbackPort() { close(m_fd); }

@@ -69,6 +69,21 @@ private:
     std::thread m_thread;
 };
 
+// A server that does not answer in time: the handler holds each request until Release(), then
+// answers with the response. Release before the server goes.
+class HeldAnswer {
+public:
+    explicit HeldAnswer(HttpResponse response) : m_response(std::move(response)) {}
+    HttpHandler Handler();
+    void Release();
+
+private:
+    HttpResponse m_response;
+    std::mutex m_mutex;
+    std::condition_variable m_open;
+    bool m_released = false;
+};
+
 // A TCP port on 127.0.0.1 that is bound but never listened on: connections to it are refused, and
 // no other program can take it while the object lives.
 class RefusingLoopbackPort {
