@@ -43,15 +43,15 @@ bool AllDigits(const std::string& text, size_t minLength, size_t maxLength) {
 
 bool KnownCode(int code) {
     switch (code) {
-    case CSC_COMPUTING:
-    case CSC_VALID:
-    case CSC_STATUS_2_3:
-    case CSC_EXPIRED:
-    case CSC_CONNECT:
-    case CSC_ISSUER:
-    case CSC_REVOKED:
-    case CSC_ERROR:
-    case CSC_SUSPENDED:
+    case CSC_STATUS_WAIT:
+    case CSC_STATUS_VALID:
+    case CSC_STATUS_VALID_OTHER:
+    case CSC_STATUS_DATE:
+    case CSC_STATUS_CONNECT:
+    case CSC_STATUS_ISSUER:
+    case CSC_STATUS_REVOKED:
+    case CSC_STATUS_ERROR:
+    case CSC_STATUS_SUSPENDED:
         return true;
     default:
         return false;
@@ -156,29 +156,29 @@ std::string APL_CertStatusCache::utcTimeAfter(long seconds) { return UtcText(std
 int APL_CertStatusCache::convertStatus(int status) {
     switch (status) {
     case 1:  // valid
-        return CSC_VALID;
+        return CSC_STATUS_VALID;
     case 2:
     case 3:
-        return CSC_STATUS_2_3;
+        return CSC_STATUS_VALID_OTHER;
     case 4:  // revoked
-        return CSC_REVOKED;
+        return CSC_STATUS_REVOKED;
     case 5:  // suspended
-        return CSC_SUSPENDED;
+        return CSC_STATUS_SUSPENDED;
     case 6:  // connection
-        return CSC_CONNECT;
+        return CSC_STATUS_CONNECT;
     case 7:  // issuer
-        return CSC_ISSUER;
+        return CSC_STATUS_ISSUER;
     default:
-        return CSC_ERROR;
+        return CSC_STATUS_ERROR;
     }
 }
 
 int APL_CertStatusCache::getCertStatus(unsigned long uniqueId, const std::function<int()>& validate) {
     std::unique_ptr<ComputeLock> computeLock;
     int code;
-    while ((code = getStatusFromCache(uniqueId, KIND, computeLock)) == CSC_COMPUTING)
+    while ((code = getStatusFromCache(uniqueId, KIND, computeLock)) == CSC_STATUS_WAIT)
         CThread::SleepMillisecs(WAIT_STEP_MS);
-    if (code != CSC_COMPUTE)
+    if (code != CSC_STATUS_NONE)
         return code;
     try {
         code = validate();
@@ -196,7 +196,7 @@ int APL_CertStatusCache::getStatusFromCache(unsigned long uniqueId, unsigned lon
     std::lock_guard<std::mutex> guard(m_mutex);
     std::unique_ptr<FileLock> lock;
     if (!loadFile(lock))
-        return CSC_FILE_ERROR;
+        return CSC_STATUS_CACHE_ERROR;
 
     auto found = std::find_if(m_lines.begin(), m_lines.end(), [&](const std::unique_ptr<APL_CscLine>& line) {
         return line->m_uniqueId == uniqueId && line->m_kind == kind;
@@ -204,7 +204,7 @@ int APL_CertStatusCache::getStatusFromCache(unsigned long uniqueId, unsigned lon
     const std::string now = utcTimeAfter(0);
     if (found != m_lines.end() && now < (*found)->m_validityEnd) {
         const int code = (*found)->m_code;
-        if (code != CSC_COMPUTING && code != CSC_CONNECT && code != CSC_ISSUER)
+        if (code != CSC_STATUS_WAIT && code != CSC_STATUS_CONNECT && code != CSC_STATUS_ISSUER)
             return code;
     }
     // Another caller may be validating the certificate (its mark is in the file, or its mark
@@ -212,13 +212,13 @@ int APL_CertStatusCache::getStatusFromCache(unsigned long uniqueId, unsigned lon
     // running (its process ended) is taken over.
     auto mine = std::make_unique<ComputeLock>(m_fileName + ".busy", uniqueId);
     if (!mine->tryLock())
-        return CSC_COMPUTING;
+        return CSC_STATUS_WAIT;
     if (found != m_lines.end())
         m_lines.erase(found);
-    m_lines.push_back(std::make_unique<APL_CscLine>(uniqueId, kind, CSC_COMPUTING, utcTimeAfter(m_waitSeconds)));
+    m_lines.push_back(std::make_unique<APL_CscLine>(uniqueId, kind, CSC_STATUS_WAIT, utcTimeAfter(m_waitSeconds)));
     writeFile(lock);
     computeLock = std::move(mine);
-    return CSC_COMPUTE;
+    return CSC_STATUS_NONE;
 }
 
 void APL_CertStatusCache::storeStatus(unsigned long uniqueId, unsigned long kind, int code) {
@@ -247,7 +247,7 @@ void APL_CertStatusCache::dropMark(unsigned long uniqueId, unsigned long kind) {
     m_lines.erase(std::remove_if(m_lines.begin(), m_lines.end(),
                                  [&](const std::unique_ptr<APL_CscLine>& line) {
                                      return line->m_uniqueId == uniqueId && line->m_kind == kind &&
-                                            line->m_code == CSC_COMPUTING;
+                                            line->m_code == CSC_STATUS_WAIT;
                                  }),
                   m_lines.end());
     writeFile(lock);

@@ -23,22 +23,23 @@
 
 namespace Velna {
 
+class APL_Certif;
 class APL_Certifs;
 class APL_CryptoFwk;
 
 // Cache codes, as the file holds them.
-enum tCertStatusCacheCode {
-    CSC_COMPUTING = 0,  // being validated by some caller
-    CSC_COMPUTE = 1,    // no usable code: validate
-    CSC_VALID = 2,
-    CSC_STATUS_2_3 = 3,  // statuses 2 and 3 (never produced)
-    CSC_EXPIRED = 5,     // outside the validity period
-    CSC_CONNECT = 6,     // responder or CRL not reachable (never served from the file)
-    CSC_ISSUER = 7,      // an issuer is missing (never served from the file)
-    CSC_REVOKED = 8,
-    CSC_ERROR = 9,
-    CSC_FILE_ERROR = 10,  // the cache file could not be read or created (never written)
-    CSC_SUSPENDED = 11,
+enum tCscStatus {
+    CSC_STATUS_WAIT = 0,  // being validated by some caller
+    CSC_STATUS_NONE = 1,  // no usable code: validate
+    CSC_STATUS_VALID = 2,
+    CSC_STATUS_VALID_OTHER = 3,  // statuses 2 and 3 (never produced)
+    CSC_STATUS_DATE = 5,         // outside the validity period
+    CSC_STATUS_CONNECT = 6,      // responder or CRL not reachable (never served from the file)
+    CSC_STATUS_ISSUER = 7,       // an issuer is missing (never served from the file)
+    CSC_STATUS_REVOKED = 8,
+    CSC_STATUS_ERROR = 9,
+    CSC_STATUS_CACHE_ERROR = 10,  // the cache file could not be read or created (never written)
+    CSC_STATUS_SUSPENDED = 11,
 };
 
 // One line of the file.
@@ -83,15 +84,16 @@ private:
     class FileLock;
     class ComputeLock;
 
-    // The code in the file for (uniqueId, kind), or CSC_COMPUTE after writing this caller's mark
-    // (then computeLock holds the validation's lock), or CSC_COMPUTING while another caller
-    // validates, or CSC_FILE_ERROR.
+    // The code in the file for (uniqueId, kind), or CSC_STATUS_NONE after writing this caller's mark
+    // (then computeLock holds the validation's lock), or CSC_STATUS_WAIT while another caller
+    // validates, or CSC_STATUS_CACHE_ERROR.
     int getStatusFromCache(unsigned long uniqueId, unsigned long kind, std::unique_ptr<ComputeLock>& computeLock);
     // Writes the computed code over this caller's mark.
     void storeStatus(unsigned long uniqueId, unsigned long kind, int code);
     // Drops this caller's mark after a validation that failed with an exception.
     void dropMark(unsigned long uniqueId, unsigned long kind);
     int checkCertValidation(unsigned long uniqueId, unsigned long kind, APL_Certifs* store);
+    int validateCertificate(APL_Certif* cert, unsigned long stepsLeft);
 
     // Takes the file lock and reads the file into m_lines; false when the lock file or the file
     // cannot be opened (lines then empty).
