@@ -43,10 +43,10 @@ std::string ReadLine(int fd) {
 LoopbackPki::LoopbackPki(const std::string& urlBase, const std::string& ocspUrl) {
     const std::string out = m_folder / "images";
     std::string output;
-    const int status =
-        RunProgram({JURN_CARDGEN, "--out", out, "--key-cache", JURN_CARDGEN_KEYS, "--url-base", urlBase, "--ocsp-url",
-                    ocspUrl, "--card", "chip1-vob", "--card", "chip1-vob-revoked", "--card", "chip1-vob-suspended"},
-                   &output);
+    const int status = RunProgram({JURN_CARDGEN, "--out", out, "--key-cache", JURN_CARDGEN_KEYS, "--url-base", urlBase,
+                                   "--ocsp-url", ocspUrl, "--card", "chip1-vob", "--card", "chip1-vob-revoked",
+                                   "--card", "chip1-vob-suspended", "--card", "chip1-vob-expired-certs"},
+                                  &output);
     if (status != 0)
         throw std::runtime_error("jurn-cardgen failed: " + output);
 }

@@ -13,7 +13,8 @@
 namespace JurnTest {
 
 // The test PKI (jurn-cardgen) whose certificates name urlBase for CRLs and CA certificates and
-// ocspUrl for OCSP, with the cards chip1-vob, chip1-vob-revoked and chip1-vob-suspended.
+// ocspUrl for OCSP, with the cards chip1-vob, chip1-vob-revoked, chip1-vob-suspended and
+// chip1-vob-expired-certs.
 class LoopbackPki {
 public:
     LoopbackPki(const std::string& urlBase, const std::string& ocspUrl);
