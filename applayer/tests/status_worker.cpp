@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
     try {
         CAppLayer::instance();
         store = std::make_unique<APL_Certifs>();
+        store->initSODCAs();  // the CAs that OCSP answers are checked against, as a card's store has them
         std::vector<APL_Certif*> certs;
         for (int i = 2; i < argc; ++i)
             certs.push_back(store->addCert(ReadBytes(argv[i]), APL_CERTIF_TYPE_AUTHENTICATION, false));
