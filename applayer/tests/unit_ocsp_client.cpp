@@ -6,6 +6,7 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/ProxySandbox.h"
 #include "support/RevocationServers.h"
+#include "support/Programs.h"
 #include "support/TestPki.h"
 
 #include <gtest/gtest.h>
@@ -211,6 +212,53 @@ TEST_F(OcspClientTest, ThroughTheProxy) {
               REVOCATION_REVOKED);
     seen = proxy.WaitForRequests(2);
     EXPECT_EQ(seen[1].target, responder.Url("/ocsp"));
+}
+
+}  // namespace
+
+namespace {
+
+// A TLS certificate and key for the responder, made for the test.
+struct TlsIdentity {
+    TlsIdentity(const JurnTest::TempFolder& folder, const std::string& name, const std::string& altName)
+        : certificate(folder / (name + ".pem")), key(folder / (name + ".key")) {
+        const int status = JurnTest::RunProgram({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj",
+                                                 "/CN=" + name, "-addext", "subjectAltName=" + altName, "-days", "2",
+                                                 "-keyout", key, "-out", certificate});
+        if (status != 0)
+            throw std::runtime_error("openssl req failed");
+    }
+    std::string certificate;
+    std::string key;
+};
+
+// https: the responder's certificate must chain to the system's CA certificates (SSL_CERT_FILE
+// here) and name the host it was asked at.
+TEST_F(OcspClientTest, OverTls) {
+    JurnTest::TempFolder folder;
+    const TlsIdentity loopback(folder, "responder", "IP:127.0.0.1");
+    const TlsIdentity otherName(folder, "elsewhere", "DNS:ocsp.elsewhere.example");
+    OcspCertIdPtr id = IdOf("chip1-vob-suspended");
+    struct Row {
+        const char* what;
+        const TlsIdentity& served;
+        std::string trusted;
+        int code;
+    };
+    const Row rows[] = {
+        {"trusted, for this address", loopback, loopback.certificate, REVOCATION_ON_HOLD},
+        {"not trusted", loopback, TestPkiPath("root-ca.pem"), REVOCATION_CONNECT},
+        {"trusted, for another name", otherName, otherName.certificate, REVOCATION_CONNECT},
+    };
+    for (const Row& row : rows) {
+        LoopbackHttpServer server(row.served.certificate, row.served.key);
+        server.Handle("/ocsp", [](const HttpRequest& request) {
+            return HttpResponse{200, "application/ocsp-response", JurnTest::OcspAnswer(request.body)};
+        });
+        sandbox.env.Set("SSL_CERT_FILE", row.trusted);
+        EXPECT_EQ(Ask(server.Url("/ocsp"), id.get()), row.code) << row.what;
+        EXPECT_EQ(server.Requests().size(), row.code == REVOCATION_CONNECT ? 0u : 1u) << row.what;
+    }
 }
 
 }  // namespace
