@@ -5,6 +5,7 @@
 #include "applayer/Certif.h"
 #include "applayer/Certifs.h"
 #include "applayer/Crl.h"
+#include "applayer/CryptoFwk.h"
 #include "applayer/OcspResponse.h"
 
 #include "common/Config.h"
@@ -17,6 +18,8 @@
 #include "support/TestPki.h"
 
 #include <gtest/gtest.h>
+#include <openssl/bn.h>
+#include <openssl/ocsp.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -203,6 +206,53 @@ TEST_F(CertValidationTest, OcspAnswersKept) {
     const size_t requests = net.Requests().size();
     EXPECT_EQ(cert->getStatus(), APL_CERTIF_STATUS_VALID);
     EXPECT_EQ(net.Requests().size(), requests);
+}
+
+// The root's responder says that the citizen CA is revoked: its card holders are revoked too,
+// without a request of their own.
+TEST_F(CertValidationTest, NeverBetterThanTheIssuer) {
+    // The root's database with the citizen CA revoked.
+    std::istringstream rootIndex(JurnTest::ReadFileText(JurnTest::TestPkiPath("ocsp/root-ca.index")));
+    X509Ptr citizen = APL_CryptoFwk::ParseCertificate(ReadBytes(pki.Path("citizen-ca.der")));
+    BIGNUM* serialNumber = ASN1_INTEGER_to_BN(X509_get0_serialNumber(citizen.get()), nullptr);
+    char* serialHex = BN_bn2hex(serialNumber);
+    const std::string citizenSerial = serialHex;
+    OPENSSL_free(serialHex);
+    BN_free(serialNumber);
+    std::string revokedIndex;
+    std::string line;
+    while (std::getline(rootIndex, line)) {
+        if (line.find("\t" + citizenSerial + "\t") != std::string::npos)
+            line = "R" + line.substr(1, 15) + "240601000000Z,keyCompromise" + line.substr(16);
+        revokedIndex += line + "\n";
+    }
+    JurnTest::WriteFileText(sandbox.dir / "root-revoked.index", revokedIndex);
+    JurnTest::WriteFileText(sandbox.dir / "root-revoked.index.attr", "unique_subject = no\n");
+
+    // Requests about the root's certificates go to the root's database, signed by the root.
+    unsigned char rootNameHash[EVP_MAX_MD_SIZE];
+    unsigned int hashLength = 0;
+    X509_NAME_digest(X509_get_issuer_name(citizen.get()), EVP_sha1(), rootNameHash, &hashLength);
+    const std::string byRoot(reinterpret_cast<char*>(rootNameHash), hashLength);
+    std::atomic<int> leafRequests{0};
+    net.Handle("/ocsp", [&](const HttpRequest& request) {
+        const unsigned char* data = reinterpret_cast<const unsigned char*>(request.body.data());
+        OcspRequestPtr parsed(d2i_OCSP_REQUEST(nullptr, &data, static_cast<long>(request.body.size())));
+        ASN1_OCTET_STRING* nameHash = nullptr;
+        OCSP_id_get0_info(&nameHash, nullptr, nullptr, nullptr,
+                          OCSP_onereq_get0_id(OCSP_request_onereq_get0(parsed.get(), 0)));
+        if (std::string(reinterpret_cast<const char*>(ASN1_STRING_get0_data(nameHash)),
+                        static_cast<size_t>(ASN1_STRING_length(nameHash))) == byRoot)
+            return HttpResponse{
+                200, "application/ocsp-response",
+                JurnTest::OcspAnswer(request.body, "root-ca", "root-ca", sandbox.dir / "root-revoked.index")};
+        ++leafRequests;
+        return OcspFromOpenSsl(request);
+    });
+    EXPECT_EQ(Card("chip1-vob")->getStatus(), APL_CERTIF_STATUS_REVOKED);
+    EXPECT_EQ(Card("chip1-vob", "sign")->getStatus(), APL_CERTIF_STATUS_REVOKED);
+    EXPECT_EQ(leafRequests, 0);
+    EXPECT_EQ(RequestsFor("/crl/citizen-ca.crl"), 0u);
 }
 
 // Worker processes (jurn-applayer-status-worker) validating the same certificates.

@@ -114,13 +114,15 @@ OpenSslOcspResponder::~OpenSslOcspResponder() {
     m_drain.join();
 }
 
-std::string OcspAnswer(const std::string& requestDer, const std::string& signer) {
+std::string OcspAnswer(const std::string& requestDer, const std::string& signer, const std::string& ca,
+                       const std::string& index) {
     TempFolder folder;
     WriteFileText(folder / "request.der", requestDer);
-    const int status = RunProgram({"openssl", "ocsp", "-index", TestPkiPath("ocsp/citizen-ca.index"), "-CA",
-                                   TestPkiPath("citizen-ca.pem"), "-rsigner", TestPkiPath(signer + ".pem"), "-rkey",
-                                   TestPkiPath("keys/" + signer + ".key.pem"), "-reqin", folder / "request.der",
-                                   "-respout", folder / "response.der"});
+    const int status =
+        RunProgram({"openssl", "ocsp", "-index", index.empty() ? TestPkiPath("ocsp/" + ca + ".index") : index, "-CA",
+                    TestPkiPath(ca + ".pem"), "-rsigner", TestPkiPath(signer + ".pem"), "-rkey",
+                    TestPkiPath("keys/" + signer + ".key.pem"), "-reqin", folder / "request.der", "-respout",
+                    folder / "response.der"});
     if (status != 0)
         throw std::runtime_error("openssl ocsp failed");
     return ReadFileText(folder / "response.der");

@@ -45,8 +45,11 @@ private:
 };
 
 // The DER answer that `openssl ocsp` gives to the DER request, signed by the test PKI's signer
-// ("ocsp-responder", or another certificate of the PKI with its key).
-std::string OcspAnswer(const std::string& requestDer, const std::string& signer = "ocsp-responder");
+// ("ocsp-responder", or another certificate of the PKI with its key), for the certificates that
+// the CA ("citizen-ca" or another of the PKI) issued as its index lists them (the PKI's own index
+// of that CA by default).
+std::string OcspAnswer(const std::string& requestDer, const std::string& signer = "ocsp-responder",
+                       const std::string& ca = "citizen-ca", const std::string& index = "");
 
 // The settings of a manual proxy on loopback, with credentials.
 void UseManualProxy(unsigned short port, const std::wstring& user, const std::wstring& password);
