@@ -20,9 +20,7 @@
 #include <gtest/gtest.h>
 #include <openssl/bn.h>
 #include <openssl/ocsp.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <atomic>
@@ -32,8 +30,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 using namespace Velna;
 using JurnTest::HttpRequest;
@@ -199,6 +195,9 @@ TEST_F(CertValidationTest, OcspAnswersKept) {
     EXPECT_EQ(RequestsFor("/ocsp"), asked);
     EXPECT_EQ(good->verifyCert(), APL_CERTIF_STATUS_VALID);
     EXPECT_EQ(RequestsFor("/ocsp"), asked + 1);
+    // Asked for now, kept nowhere.
+    EXPECT_GT(Card("chip1-vob")->getOCSPResponse().Size(), 0u);
+    EXPECT_EQ(RequestsFor("/ocsp"), asked + 2);
 
     // And a status within the cache's validity makes no request at all.
     APL_Certif* cert = Card("chip1-vob", "sign");
@@ -262,23 +261,11 @@ public:
     pid_t Start(int threads, const std::vector<std::string>& certs) {
         std::vector<std::string> arguments = {JURN_STATUS_WORKER, std::to_string(threads)};
         arguments.insert(arguments.end(), certs.begin(), certs.end());
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        int out[2];
-        if (pipe2(out, O_CLOEXEC) != 0)
-            throw std::runtime_error("pipe");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        pid_t pid = -1;
-        const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        if (started != 0)
+        int output = -1;
+        const pid_t pid = JurnTest::StartProgram(arguments, &output);
+        if (pid < 0)
             throw std::runtime_error("cannot start the worker");
-        m_output[pid] = out[0];
+        m_output[pid] = output;
         return pid;
     }
     // Waits for the worker; its output, and its exit status (-1 when it was killed).

@@ -6,13 +6,12 @@
 //
 //     jurn-certstatus-bench [processes]   (default 8)
 #include "LoopbackHttpServer.h"
+#include "Programs.h"
 #include "RevocationServers.h"
 #include "common/Config.h"
 #include "common/Util.h"
 #include "common/tests/TempFolder.h"
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,8 +22,6 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 using namespace JurnTest;
 using Velna::CConfig;
 
@@ -34,20 +31,12 @@ namespace {
 bool RunRound(int processes, const std::vector<std::string>& certs) {
     std::vector<std::string> arguments = {JURN_STATUS_WORKER, "1"};
     arguments.insert(arguments.end(), certs.begin(), certs.end());
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
     std::vector<pid_t> pids;
     for (int i = 0; i < processes; ++i) {
-        pid_t pid = -1;
-        if (posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ) == 0)
+        const pid_t pid = StartProgram(arguments, nullptr);
+        if (pid > 0)
             pids.push_back(pid);
     }
-    posix_spawn_file_actions_destroy(&quiet);
     bool ok = static_cast<int>(pids.size()) == processes;
     for (pid_t pid : pids) {
         int status = 0;

@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,8 +17,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
-
-extern char** environ;
 
 namespace JurnTest {
 
@@ -64,42 +61,24 @@ std::string LoopbackPki::CardCertificate(const std::string& card, const std::str
 }
 
 OpenSslOcspResponder::OpenSslOcspResponder() {
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0)
-        throw std::runtime_error("pipe failed");
-    const std::vector<std::string> arguments = {"openssl",  "ocsp",
-                                                "-port",    "0",
-                                                "-index",   TestPkiPath("ocsp/citizen-ca.index"),
-                                                "-CA",      TestPkiPath("citizen-ca.pem"),
-                                                "-rsigner", TestPkiPath("ocsp-responder.pem"),
-                                                "-rkey",    TestPkiPath("keys/ocsp-responder.key.pem"),
-                                                "-nmin",    "5"};
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 2);
-    const int started = posix_spawnp(&m_pid, "openssl", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (started != 0) {
-        close(out[0]);
+    int output = -1;
+    m_pid = StartProgram({"openssl", "ocsp", "-port", "0", "-index", TestPkiPath("ocsp/citizen-ca.index"), "-CA",
+                          TestPkiPath("citizen-ca.pem"), "-rsigner", TestPkiPath("ocsp-responder.pem"), "-rkey",
+                          TestPkiPath("keys/ocsp-responder.key.pem"), "-nmin", "5"},
+                         &output);
+    if (m_pid < 0)
         throw std::runtime_error("cannot start openssl ocsp");
-    }
     // "ACCEPT [::]:<port> PID=<pid>" once it listens.
-    const std::string line = ReadLine(out[0]);
+    const std::string line = ReadLine(output);
     const size_t colon = line.rfind("]:");
     if (line.compare(0, 6, "ACCEPT") != 0 || colon == std::string::npos) {
         kill(m_pid, SIGKILL);
         waitpid(m_pid, nullptr, 0);
-        close(out[0]);
+        close(output);
         throw std::runtime_error("openssl ocsp did not start: " + line);
     }
     m_port = static_cast<unsigned short>(std::atoi(line.c_str() + colon + 2));
-    m_drain = std::thread([fd = out[0]] {
+    m_drain = std::thread([fd = output] {
         char buffer[4096];
         while (read(fd, buffer, sizeof buffer) > 0 || errno == EINTR) {
         }
