@@ -261,4 +261,31 @@ TEST_F(OcspClientTest, OverTls) {
     }
 }
 
+// An https responder behind the proxy is reached through a tunnel: TLS runs end to end, so the
+// responder's certificate is still checked here.
+TEST_F(OcspClientTest, OverTlsThroughTheProxy) {
+    JurnTest::TempFolder folder;
+    const TlsIdentity loopback(folder, "responder", "IP:127.0.0.1");
+    LoopbackHttpServer server(loopback.certificate, loopback.key);
+    server.Handle("/ocsp", [](const HttpRequest& request) {
+        return HttpResponse{200, "application/ocsp-response", JurnTest::OcspAnswer(request.body)};
+    });
+    LoopbackHttpServer proxy;
+    proxy.TunnelConnects();
+    JurnTest::UseManualProxy(proxy.Port(), L"alice", L"s3cret");
+    OcspCertIdPtr id = IdOf("chip1-vob-revoked");
+
+    sandbox.env.Set("SSL_CERT_FILE", loopback.certificate);
+    EXPECT_EQ(Ask(server.Url("/ocsp"), id.get()), REVOCATION_REVOKED);
+    std::vector<HttpRequest> seen = proxy.WaitForRequests(1);
+    EXPECT_EQ(seen[0].method, "CONNECT");
+    EXPECT_EQ(seen[0].target, "127.0.0.1:" + std::to_string(server.Port()));
+    EXPECT_NE(seen[0].headers.find("Proxy-Authorization: Basic YWxpY2U6czNjcmV0"), std::string::npos);
+    EXPECT_EQ(server.Requests().size(), 1u);
+
+    sandbox.env.Set("SSL_CERT_FILE", TestPkiPath("root-ca.pem"));
+    EXPECT_EQ(Ask(server.Url("/ocsp"), id.get()), REVOCATION_CONNECT);
+    EXPECT_EQ(server.Requests().size(), 1u);
+}
+
 }  // namespace

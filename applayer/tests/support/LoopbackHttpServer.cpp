@@ -64,6 +64,36 @@ bool SendAll(int fd, void* tls, const std::string& data) {
     return true;
 }
 
+// Relays bytes both ways between the client and 127.0.0.1:<port of target> until one side closes.
+void Tunnel(int client, const std::string& target) {
+    const size_t colon = target.rfind(':');
+    const int upstream = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<unsigned short>(std::atoi(target.c_str() + colon + 1)));
+    if (upstream < 0 || colon == std::string::npos ||
+        connect(upstream, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        SendAll(client, nullptr, "HTTP/1.0 502 Bad Gateway\r\n\r\n");
+        if (upstream >= 0)
+            close(upstream);
+        return;
+    }
+    SendAll(client, nullptr, "HTTP/1.0 200 Connection established\r\n\r\n");
+    char buffer[4096];
+    for (;;) {
+        pollfd fds[2] = {{client, POLLIN, 0}, {upstream, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0)
+            continue;
+        const int from = fds[0].revents ? client : upstream;
+        const int to = from == client ? upstream : client;
+        const ssize_t n = recv(from, buffer, sizeof buffer, 0);
+        if (n <= 0 || !SendAll(to, nullptr, std::string(buffer, static_cast<size_t>(n))))
+            break;
+    }
+    close(upstream);
+}
+
 HttpHandler Fixed(int status, const std::string& contentType, const std::string& body) {
     return [response = HttpResponse{status, contentType, body}](const HttpRequest&) { return response; };
 }
@@ -194,6 +224,16 @@ void LoopbackHttpServer::Answer(int connection, void* tls) {
         if (n <= 0)
             break;
         request.body.append(buffer, static_cast<size_t>(n));
+    }
+
+    if (m_tunnels && request.method == "CONNECT") {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_requests.push_back(request);
+        }
+        m_arrived.notify_all();
+        Tunnel(connection, request.target);
+        return;
     }
 
     // Recorded before the answer is made, so that a client that has its answer finds its request.

@@ -51,6 +51,10 @@ public:
     // must be let go before the server is destroyed.
     void Handle(const std::string& target, HttpHandler handler);
 
+    // CONNECT requests to a loopback port open a tunnel to it (after the request is recorded), as a
+    // proxy does for https; without this they get the answer for their target like any request.
+    void TunnelConnects() { m_tunnels = true; }
+
     // Waits until at least count requests came in and returns them all.
     std::vector<HttpRequest> WaitForRequests(size_t count);
     std::vector<HttpRequest> Requests();
@@ -71,6 +75,7 @@ private:
     std::vector<HttpRequest> m_requests;
     std::thread m_thread;
     void* m_tlsContext = nullptr;  // SSL_CTX when serving TLS
+    bool m_tunnels = false;
 };
 
 // A server that does not answer in time: the handler holds each request until Release(), then
