@@ -269,7 +269,9 @@ int APL_CryptoFwk::GetOCSPResponse(const char* url, OCSP_CERTID* certId, OcspRes
         OSSL_HTTP_REQ_CTX_add1_header(exchange.get(), "Proxy-Authorization", value.c_str());
     }
     OSSL_HTTP_REQ_CTX_add1_header(exchange.get(), "User-Agent", "Torlanda eID v1");
-    OSSL_HTTP_REQ_CTX_add1_header(exchange.get(), "Host", originHost.c_str());
+    const bool defaultPort = originPort == (tls ? "443" : "80");
+    const std::string hostHeader = defaultPort ? originHost : originHost + ":" + originPort;
+    OSSL_HTTP_REQ_CTX_add1_header(exchange.get(), "Host", hostHeader.c_str());
     OSSL_HTTP_REQ_CTX_set_max_response_length(exchange.get(),
                                               static_cast<unsigned long>(m_ocspLimits.maxResponseBytes));
     if (OSSL_HTTP_REQ_CTX_set_expected(exchange.get(), nullptr, 1, 0, 0) != 1 ||
