@@ -5,6 +5,8 @@
 #include "applayer/CertifExport.h"
 #include "applayer/CertifFile.h"
 #include "applayer/Certifs.h"
+#include "applayer/Crl.h"
+#include "applayer/OcspResponse.h"
 #include "applayer/CryptoFwk.h"
 #include "applayer/SmartCard.h"
 #include "common/Log.h"

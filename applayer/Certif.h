@@ -16,12 +16,16 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 
 namespace Velna {
 
 class APL_CardFile_Certificate;
 class APL_CertStatusCache;
 class APL_Certifs;
+class APL_Crl;
+class APL_OcspResponse;
 struct tCertifInfo;
 
 // The index on card of a certificate that no card lists.
@@ -86,6 +90,13 @@ public:
     APL_CertifStatus verifyCRL(bool bForceDownload = false);
     APL_CertifStatus verifyOCSP();
 
+    // The CRL of the certificate's distribution point and its OCSP responder, made on first use;
+    // null when the certificate names none. VELNA_ERR_CHECK when its bytes do not parse.
+    APL_Crl* getCRL();
+    APL_OcspResponse* getOcspResponse();
+    // The DER of an OCSP answer about the certificate, asked for now; empty when none came.
+    CByteArray getOCSPResponse();
+
     CByteArray getXML(bool bNoHeader = false) override;
     CByteArray getCSV() override;
     CByteArray getTLV() override;
@@ -113,6 +124,9 @@ private:
     std::atomic<tCertifInfo*> m_info{nullptr};
     std::atomic<uint32_t> m_childrenCount{0xFFFFFFFF};
     std::atomic<APL_CertifType> m_type;
+    std::mutex m_revocationMutex;  // the creation of the two below
+    std::unique_ptr<APL_Crl> m_crl;
+    std::unique_ptr<APL_OcspResponse> m_ocspResponse;
 };
 
 }  // namespace Velna

@@ -17,6 +17,21 @@
 
 namespace JurnTest {
 
+namespace {
+
+bool SendAllPlain(int fd, const std::string& data) {
+    size_t sent = 0;
+    while (sent < data.size()) {
+        const ssize_t n = send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        sent += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
 // One accepted connection, plain or over TLS.
 class HttpConnection {
 public:
@@ -27,17 +42,18 @@ public:
         return SSL_read(m_ssl, buffer, static_cast<int>(size));
     }
     bool SendAll(const std::string& data) {
+        if (m_ssl == nullptr)
+            return SendAllPlain(m_fd, data);
         size_t sent = 0;
         while (sent < data.size()) {
-            const ssize_t n = m_ssl == nullptr
-                                  ? send(m_fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL)
-                                  : SSL_write(m_ssl, data.data() + sent, static_cast<int>(data.size() - sent));
+            const int n = SSL_write(m_ssl, data.data() + sent, static_cast<int>(data.size() - sent));
             if (n <= 0)
                 return false;
             sent += static_cast<size_t>(n);
         }
         return true;
     }
+    int Fd() const { return m_fd; }
     std::vector<std::string> PeerChain() const {
         std::vector<std::string> names;
         if (m_ssl == nullptr || SSL_get0_peer_certificate(m_ssl) == nullptr)
@@ -93,6 +109,36 @@ const char* ReasonOf(int status) {
     }
 }
 
+// Relays bytes both ways between the client and 127.0.0.1:<port of target> until one side closes.
+void Tunnel(int client, const std::string& target) {
+    const size_t colon = target.rfind(':');
+    const int upstream = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<unsigned short>(std::atoi(target.c_str() + colon + 1)));
+    if (upstream < 0 || colon == std::string::npos ||
+        connect(upstream, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        SendAllPlain(client, "HTTP/1.0 502 Bad Gateway\r\n\r\n");
+        if (upstream >= 0)
+            close(upstream);
+        return;
+    }
+    SendAllPlain(client, "HTTP/1.0 200 Connection established\r\n\r\n");
+    char buffer[4096];
+    for (;;) {
+        pollfd fds[2] = {{client, POLLIN, 0}, {upstream, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0)
+            continue;
+        const int from = fds[0].revents ? client : upstream;
+        const int to = from == client ? upstream : client;
+        const ssize_t n = recv(from, buffer, sizeof buffer, 0);
+        if (n <= 0 || !SendAllPlain(to, std::string(buffer, static_cast<size_t>(n))))
+            break;
+    }
+    close(upstream);
+}
+
 HttpHandler Fixed(int status, const std::string& contentType, const std::string& body) {
     return [response = HttpResponse{status, contentType, body}](const HttpRequest&) { return response; };
 }
@@ -116,11 +162,12 @@ LoopbackHttpServer::LoopbackHttpServer(const TlsServerFiles& tls) : LoopbackHttp
     if (context == nullptr || SSL_CTX_set_max_proto_version(context, TLS1_2_VERSION) != 1 ||
         SSL_CTX_use_certificate_chain_file(context, tls.certificate.c_str()) != 1 ||
         SSL_CTX_use_PrivateKey_file(context, tls.key.c_str(), SSL_FILETYPE_PEM) != 1 ||
-        SSL_CTX_load_verify_locations(context, tls.clientCAs.c_str(), nullptr) != 1) {
+        (!tls.clientCAs.empty() && SSL_CTX_load_verify_locations(context, tls.clientCAs.c_str(), nullptr) != 1)) {
         SSL_CTX_free(context);
         throw std::runtime_error("TLS server files not usable: " + tls.certificate);
     }
-    SSL_CTX_set_verify(context, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+    if (!tls.clientCAs.empty())
+        SSL_CTX_set_verify(context, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
     // OpenSSL writes with write(): an answer to a client that gave up must not end the test program.
     std::signal(SIGPIPE, SIG_IGN);
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -225,6 +272,17 @@ void LoopbackHttpServer::Answer(HttpConnection& connection) {
     request.body = received.substr(headerEnd + 4);
     request.clientChain = connection.PeerChain();
 
+    // A proxy's tunnel: only on plain connections, as a proxy is asked in the clear.
+    if (m_tunnels && request.method == "CONNECT") {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_requests.push_back(request);
+        }
+        m_arrived.notify_all();
+        Tunnel(connection.Fd(), request.target);
+        return;
+    }
+
     size_t contentLength = 0;
     const size_t lengthAt = request.headers.find("Content-Length:");
     if (lengthAt != std::string::npos)
@@ -251,6 +309,20 @@ void LoopbackHttpServer::Answer(HttpConnection& connection) {
     if (response.withLength)
         answer += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
     connection.SendAll(answer + "Connection: close\r\n\r\n" + response.body);
+}
+
+HttpHandler HeldAnswer::Handler() {
+    return [this](const HttpRequest&) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_open.wait(lock, [this] { return m_released; });
+        return m_response;
+    };
+}
+
+void HeldAnswer::Release() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_released = true;
+    m_open.notify_all();
 }
 
 RefusingLoopbackPort::RefusingLoopbackPort() : m_fd(BoundLoopbackSocket(m_port)) {}

@@ -2,8 +2,8 @@
 // A small HTTP/1.0 server on 127.0.0.1 for tests: it answers each request with the response set
 // for its request target (the path, or the whole address when it is asked as a proxy), records
 // every request, and lets a test wait for the n-th one. One connection is served at a time; each
-// is closed after its answer. Made with TLS files it speaks HTTPS (TLS 1.2 at most) and requires a
-// client certificate that its client CAs verify.
+// is closed after its answer. Made with TLS files it speaks HTTPS (TLS 1.2 at most) and, when
+// given client CAs, requires a client certificate that they verify.
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -30,7 +30,8 @@ struct HttpRequest {
 struct TlsServerFiles {
     std::string certificate;  // PEM: the server's certificate
     std::string key;          // PEM: its private key
-    std::string clientCAs;    // PEM: the CAs that verify client certificates
+    // PEM: the CAs that verify client certificates, which are then required; empty: none asked for.
+    std::string clientCAs;
 };
 
 struct HttpResponse {
@@ -47,6 +48,7 @@ using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;
 class LoopbackHttpServer {
 public:
     LoopbackHttpServer();
+    // The same over TLS: Url() then begins "https".
     explicit LoopbackHttpServer(const TlsServerFiles& tls);
     ~LoopbackHttpServer();
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
@@ -62,6 +64,10 @@ public:
     // Answers every request for target with what the handler makes of it. A handler that waits
     // must be let go before the server is destroyed.
     void Handle(const std::string& target, HttpHandler handler);
+
+    // CONNECT requests to a loopback port open a tunnel to it (after the request is recorded), as a
+    // proxy does for https; without this they get the answer for their target like any request.
+    void TunnelConnects() { m_tunnels = true; }
 
     // Waits until at least count requests came in and returns them all.
     std::vector<HttpRequest> WaitForRequests(size_t count);
@@ -83,6 +89,22 @@ private:
     HttpHandler m_others;
     std::vector<HttpRequest> m_requests;
     std::thread m_thread;
+    bool m_tunnels = false;
+};
+
+// A server that does not answer in time: the handler holds each request until Release(), then
+// answers with the response. Release before the server goes.
+class HeldAnswer {
+public:
+    explicit HeldAnswer(HttpResponse response) : m_response(std::move(response)) {}
+    HttpHandler Handler();
+    void Release();
+
+private:
+    HttpResponse m_response;
+    std::mutex m_mutex;
+    std::condition_variable m_open;
+    bool m_released = false;
 };
 
 // A TCP port on 127.0.0.1 that is bound but never listened on: connections to it are refused, and

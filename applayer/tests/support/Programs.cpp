@@ -13,7 +13,12 @@ extern char** environ;
 
 namespace JurnTest {
 
-int RunProgram(const std::vector<std::string>& arguments, std::string* output) {
+namespace {
+
+// Starts the program with its standard input from a pipe whose writing end goes into *input (else
+// the test program's own), and its standard output and error into a pipe whose reading end goes
+// into *output (else nowhere). Returns its process id, or -1 with no pipe left open.
+pid_t Spawn(const std::vector<std::string>& arguments, int* input, int* output) {
     if (arguments.empty())
         return -1;
     std::vector<char*> argv;
@@ -21,14 +26,24 @@ int RunProgram(const std::vector<std::string>& arguments, std::string* output) {
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
 
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+    int inputFds[2] = {-1, -1};
+    int outputFds[2] = {-1, -1};
+    if (input && pipe2(inputFds, O_CLOEXEC) != 0)
         return -1;
+    if (output && pipe2(outputFds, O_CLOEXEC) != 0) {
+        if (input) {
+            close(inputFds[0]);
+            close(inputFds[1]);
+        }
+        return -1;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (input)
+        posix_spawn_file_actions_adddup2(&actions, inputFds[0], 0);
     if (output) {
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+        posix_spawn_file_actions_adddup2(&actions, outputFds[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, outputFds[1], 2);
     } else {
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
@@ -36,17 +51,40 @@ int RunProgram(const std::vector<std::string>& arguments, std::string* output) {
     pid_t child = -1;
     const int started = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    if (started == 0 && output) {
+    // The child's ends are its own now; ours are handed over, or closed when nothing started.
+    for (int fd : {inputFds[0], outputFds[1]})
+        if (fd >= 0)
+            close(fd);
+    if (started != 0) {
+        for (int fd : {inputFds[1], outputFds[0]})
+            if (fd >= 0)
+                close(fd);
+        return -1;
+    }
+    if (input)
+        *input = inputFds[1];
+    if (output)
+        *output = outputFds[0];
+    return child;
+}
+
+}  // namespace
+
+pid_t StartProgram(const std::vector<std::string>& arguments, int* output) { return Spawn(arguments, nullptr, output); }
+
+int RunProgram(const std::vector<std::string>& arguments, std::string* output) {
+    int pipeFd = -1;
+    const pid_t child = StartProgram(arguments, output ? &pipeFd : nullptr);
+    if (child < 0)
+        return -1;
+    if (output) {
         char buffer[4096];
         ssize_t n;
-        while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+        while ((n = read(pipeFd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
             if (n > 0)
                 output->append(buffer, static_cast<size_t>(n));
+        close(pipeFd);
     }
-    close(pipeFds[0]);
-    if (started != 0)
-        return -1;
     int status = 0;
     while (waitpid(child, &status, 0) < 0)
         if (errno != EINTR)
@@ -55,38 +93,9 @@ int RunProgram(const std::vector<std::string>& arguments, std::string* output) {
 }
 
 BackgroundProgram::BackgroundProgram(const std::vector<std::string>& arguments) {
-    if (arguments.empty())
-        throw std::runtime_error("no program");
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-
-    int inputFds[2];
-    int outputFds[2];
-    if (pipe2(inputFds, O_CLOEXEC) != 0)
-        throw std::runtime_error("pipe failed");
-    if (pipe2(outputFds, O_CLOEXEC) != 0) {
-        close(inputFds[0]);
-        close(inputFds[1]);
-        throw std::runtime_error("pipe failed");
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, inputFds[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, outputFds[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, outputFds[1], 2);
-    const int started = posix_spawnp(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(inputFds[0]);
-    close(outputFds[1]);
-    m_input = inputFds[1];
-    m_output = outputFds[0];
-    if (started != 0) {
-        close(m_input);
-        close(m_output);
-        throw std::runtime_error("cannot start " + arguments[0]);
-    }
+    m_pid = Spawn(arguments, &m_input, &m_output);
+    if (m_pid < 0)
+        throw std::runtime_error("cannot start " + (arguments.empty() ? std::string("no program") : arguments[0]));
     // A program that went away must fail a Write, not end the test program.
     std::signal(SIGPIPE, SIG_IGN);
     m_reader = std::thread([this] { Collect(); });

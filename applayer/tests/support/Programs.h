@@ -15,6 +15,11 @@ namespace JurnTest {
 // when given, else nowhere. Safe to call from any thread of the test program.
 int RunProgram(const std::vector<std::string>& arguments, std::string* output = nullptr);
 
+// Starts the program and returns its process id (-1 when it could not be started); the caller
+// waits for it (or kills it). Its standard output and error go to a pipe whose reading end is
+// stored in *output (the caller closes it), or nowhere when output is null.
+pid_t StartProgram(const std::vector<std::string>& arguments, int* output);
+
 // A program that runs beside the test (a server): its standard input is a pipe that the test
 // writes to and may close, its standard output and error are collected. The destructor ends it
 // (SIGTERM) and waits for it.

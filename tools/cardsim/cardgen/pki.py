@@ -93,10 +93,11 @@ class Pki:
                 issuer.key.public_key()), critical=False)
         return b
 
-    def _revocation_info(self, b, issuer, with_ocsp=True):
-        b = b.add_extension(x509.CRLDistributionPoints([x509.DistributionPoint(
-            full_name=[x509.UniformResourceIdentifier(self.crl_url(issuer.slug))],
-            relative_name=None, reasons=None, crl_issuer=None)]), critical=False)
+    def _revocation_info(self, b, issuer, with_ocsp=True, with_crl=True):
+        if with_crl:
+            b = b.add_extension(x509.CRLDistributionPoints([x509.DistributionPoint(
+                full_name=[x509.UniformResourceIdentifier(self.crl_url(issuer.slug))],
+                relative_name=None, reasons=None, crl_issuer=None)]), critical=False)
         access = []
         if with_ocsp:
             access.append(x509.AccessDescription(x509.oid.AuthorityInformationAccessOID.OCSP,
@@ -125,7 +126,7 @@ class Pki:
 
     def make_leaf(self, name, subject, public_key, issuer, usage, eku=(), policies=(),
                   not_before=VALID_FROM, not_after=VALID_UNTIL, revocation=True, ocsp=True,
-                  extra=()):
+                  crl=True, extra=()):
         b = self._builder(subject, public_key, issuer, name, not_before, not_after)
         b = b.add_extension(x509.BasicConstraints(ca=False, path_length=None), critical=True)
         flags = dict(digital_signature=False, content_commitment=False, key_encipherment=False,
@@ -141,7 +142,7 @@ class Pki:
                 [x509.PolicyInformation(x509.ObjectIdentifier(p), None) for p in policies]),
                 critical=False)
         if revocation:
-            b = self._revocation_info(b, issuer, with_ocsp=ocsp)
+            b = self._revocation_info(b, issuer, with_ocsp=ocsp, with_crl=crl)
         for ext, critical in extra:
             b = b.add_extension(ext, critical=critical)
         return self._sign(b, issuer.key)
@@ -184,6 +185,18 @@ class Pki:
             "ocsp-responder", _name("Torlanda Test OCSP Responder"), self.ocsp_key.public_key(),
             self.citizen, ["digital_signature"], eku=[ExtendedKeyUsageOID.OCSP_SIGNING],
             revocation=False, extra=[(x509.OCSPNoCheck(), False)])
+        # Citizen certificates that name fewer revocation sources than the cards' do, for the
+        # validation tests: OCSP only, CRL only, and none at all. Their key is the responder's
+        # (nothing signs with them).
+        self.ocsp_only = self.make_leaf(
+            "citizen-ocsp-only", _name("Torlanda Test Citizen (OCSP only)"), self.ocsp_key.public_key(),
+            self.citizen, ["digital_signature"], crl=False)
+        self.crl_only = self.make_leaf(
+            "citizen-crl-only", _name("Torlanda Test Citizen (CRL only)"), self.ocsp_key.public_key(),
+            self.citizen, ["digital_signature"], ocsp=False)
+        self.no_revocation = self.make_leaf(
+            "citizen-no-revocation", _name("Torlanda Test Citizen (no revocation source)"),
+            self.ocsp_key.public_key(), self.citizen, ["digital_signature"], revocation=False)
         # The card-verifiable root key that GET DATA hands out (key reference 44).
         self.cvca_key = self.keys.get("cvca", 1024)
         # Secure messaging: the test terminal's certificate under that key and its key, and a
@@ -239,17 +252,17 @@ class Pki:
             "tls-server-citizen-ca": server("tls-server-citizen-ca", self.citizen, loopback),
         }
 
-    def crl(self, authority, revoked):
+    def crl(self, authority, revoked, this_update=CRL_THIS_UPDATE, next_update=CRL_NEXT_UPDATE):
         """revoked: list of (certificate, reason or None)."""
         b = (x509.CertificateRevocationListBuilder()
              .issuer_name(authority.cert.subject)
-             .last_update(CRL_THIS_UPDATE).next_update(CRL_NEXT_UPDATE)
+             .last_update(this_update).next_update(next_update)
              .add_extension(x509.CRLNumber(1), critical=False)
              .add_extension(x509.AuthorityKeyIdentifier.from_issuer_public_key(
                  authority.key.public_key()), critical=False))
         for cert, reason in revoked:
             rb = (x509.RevokedCertificateBuilder().serial_number(cert.serial_number)
-                  .revocation_date(CRL_THIS_UPDATE))
+                  .revocation_date(min(this_update, CRL_THIS_UPDATE)))
             if reason is not None:
                 rb = rb.add_extension(x509.CRLReason(reason), critical=False)
             b = b.add_revoked_certificate(rb.build())
