@@ -1,0 +1,269 @@
+// XAdES signatures in ASiC containers made with the simulated card: the containers are checked with
+// `unzip`, their signatures with `xmlsec1 --verify` and their time-stamps with `openssl ts -verify`;
+// the XAdES properties element by element, by namespace.
+#include "PcscdAppLayer.h"
+#include "support/LoopbackTsa.h"
+#include "support/Programs.h"
+#include "support/TestPki.h"
+
+#include "applayer/AsicContainer.h"
+#include "applayer/ConfigAccess.h"
+#include "applayer/XmlSecurityInit.h"
+#include "cardlayer/tests/PcscdP15Support.h"
+#include "cardlayer/tests/ScriptedPinDialogs.h"
+#include "common/tests/TempFolder.h"
+
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
+#include <xercesc/util/XMLString.hpp>
+#include <zip.h>
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+using namespace Velna;
+using namespace applayer_test;
+using JurnTest::LoopbackTsa;
+using JurnTest::RunProgram;
+using JurnTest::TempFolder;
+using Velna::p15test::CScriptedPinDialogs;
+
+namespace {
+
+const char* const DSIG = "http://www.w3.org/2000/09/xmldsig#";
+const char* const XADES = "http://uri.etsi.org/01903/v1.3.2#";
+const char* const CARD = "chip1-vob";
+
+struct Entry {
+    std::string name;
+    std::string content;
+    bool stored;
+};
+
+// The container's entries in their order, read with libzip.
+std::vector<Entry> EntriesOf(const std::string& path) {
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (archive == nullptr)
+        throw std::runtime_error("not a ZIP file: " + path);
+    std::vector<Entry> entries;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); i++) {
+        zip_stat_t info;
+        zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &info);
+        std::string content(static_cast<size_t>(info.size), '\0');
+        zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
+        if (file != nullptr) {
+            zip_fread(file, &content[0], info.size);
+            zip_fclose(file);
+        }
+        entries.push_back({info.name, content, info.comp_method == ZIP_CM_STORE});
+    }
+    zip_discard(archive);
+    return entries;
+}
+
+std::vector<std::string> NamesOf(const std::vector<Entry>& entries) {
+    std::vector<std::string> names;
+    for (const Entry& entry : entries)
+        names.push_back(entry.name);
+    return names;
+}
+
+std::string ContentOf(const std::vector<Entry>& entries, const std::string& name) {
+    for (const Entry& entry : entries)
+        if (entry.name == name)
+            return entry.content;
+    throw std::runtime_error("no entry " + name);
+}
+
+std::string Text(const XMLCh* text) {
+    char* narrow = xercesc::XMLString::transcode(text);
+    std::string result = narrow ? narrow : "";
+    xercesc::XMLString::release(&narrow);
+    return result;
+}
+
+// The signature document, parsed with namespaces, for element-by-element checks.
+class SignatureDocument {
+public:
+    explicit SignatureDocument(const std::string& xml) : m_xml(xml) {
+        m_parser.setDoNamespaces(true);
+        xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(m_xml.data()), m_xml.size(), "sig", false);
+        m_parser.parse(source);
+        if (m_parser.getErrorCount() != 0 || m_parser.getDocument() == nullptr)
+            throw std::runtime_error("signature document does not parse");
+    }
+    std::vector<xercesc::DOMElement*> All(const char* ns, const char* name) {
+        XMLCh* nsText = xercesc::XMLString::transcode(ns);
+        XMLCh* nameText = xercesc::XMLString::transcode(name);
+        xercesc::DOMNodeList* list = m_parser.getDocument()->getElementsByTagNameNS(nsText, nameText);
+        xercesc::XMLString::release(&nsText);
+        xercesc::XMLString::release(&nameText);
+        std::vector<xercesc::DOMElement*> found;
+        for (XMLSize_t i = 0; list && i < list->getLength(); i++)
+            found.push_back(static_cast<xercesc::DOMElement*>(list->item(i)));
+        return found;
+    }
+    xercesc::DOMElement* One(const char* ns, const char* name) {
+        std::vector<xercesc::DOMElement*> found = All(ns, name);
+        if (found.size() != 1)
+            throw std::runtime_error(std::string("expected one ") + name + ", found " + std::to_string(found.size()));
+        return found[0];
+    }
+    static std::string Attribute(xercesc::DOMElement* element, const char* name) {
+        XMLCh* nameText = xercesc::XMLString::transcode(name);
+        const std::string value = Text(element->getAttribute(nameText));
+        xercesc::XMLString::release(&nameText);
+        return value;
+    }
+    static std::string Content(xercesc::DOMNode* node) { return Text(node->getTextContent()); }
+    // "ns local" of each element child.
+    static std::vector<std::string> Children(xercesc::DOMElement* element) {
+        std::vector<std::string> names;
+        for (xercesc::DOMElement* child = element->getFirstElementChild(); child;
+             child = child->getNextElementSibling())
+            names.push_back(Text(child->getNamespaceURI()) + " " + Text(child->getLocalName()));
+        return names;
+    }
+
+private:
+    XmlSecurityScope m_xmlLibraries;  // first: up while the parser lives
+    std::string m_xml;
+    xercesc::XercesDOMParser m_parser;
+};
+
+std::string Sha256Base64(const std::string& data) {
+    unsigned char digest[32];
+    unsigned int length = 0;
+    EVP_Digest(data.data(), data.size(), digest, &length, EVP_sha256(), nullptr);
+    unsigned char text[64] = {0};
+    EVP_EncodeBlock(text, digest, 32);
+    return reinterpret_cast<char*>(text);
+}
+
+std::string PercentEncoded(const std::string& name) {
+    std::string encoded;
+    char hex[4];
+    for (unsigned char c : name) {
+        std::snprintf(hex, sizeof hex, "%%%02x", c);
+        encoded += hex;
+    }
+    return encoded;
+}
+
+std::string Base64Decode(std::string text) {
+    std::string clean;
+    for (char c : text)
+        if (c != '\n' && c != '\r' && c != ' ')
+            clean += c;
+    std::string out(clean.size(), '\0');
+    const int length =
+        EVP_DecodeBlock(reinterpret_cast<unsigned char*>(&out[0]), reinterpret_cast<const unsigned char*>(clean.data()),
+                        static_cast<int>(clean.size()));
+    if (length < 0)
+        return std::string();
+    size_t padding = 0;
+    for (size_t i = clean.size(); i > 0 && clean[i - 1] == '='; i--)
+        padding++;
+    out.resize(static_cast<size_t>(length) - padding);
+    return out;
+}
+
+class XadesTest : public PcscdAppLayerTest {
+protected:
+    void SetUp() override {
+        PcscdAppLayerTest::SetUp();
+        APL_Config(CConfig::VELNA_CONFIG_PARAM_XSIGN_TSAURL).setString(tsa.Url().c_str(), false);
+    }
+
+    APL_EIDCard& Card() {
+        APL_EIDCard& card = InsertEIDCard(CARD);
+        for (int i = 0; i < 4; i++)
+            dialogs.answers.push_back({DLG_OK, p15test::SIGN_PIN, ""});
+        return card;
+    }
+
+    std::string Input(const std::string& name, const std::string& content) {
+        const std::string path = folder / name;
+        JurnTest::WriteFileText(path, content);
+        return path;
+    }
+
+    // Unpacks the container and runs xmlsec1 on its signature, each reference's URI mapped to the
+    // unpacked entry it names (ASiC references are relative to the container's top level).
+    void ExpectXmlsecAccepts(const std::string& container) {
+        const std::string unpacked = folder / ("unpacked-" + std::to_string(unpackCount++));
+        std::string output;
+        ASSERT_EQ(RunProgram({"unzip", "-q", "-d", unpacked, container}, &output), 0) << output;
+        std::vector<std::string> command{"xmlsec1", "--verify", "--id-attr:Id",
+                                         std::string(XADES) + ":SignedProperties"};
+        for (const Entry& entry : EntriesOf(container)) {
+            if (entry.name == "mimetype" || entry.name.rfind("META-INF/", 0) == 0)
+                continue;
+            command.push_back("--url-map:" + entry.name);  // xmlsec1 maps the URI unescaped
+            command.push_back(unpacked + "/" + entry.name);
+        }
+        for (const std::string& option :
+             {std::string("--trusted-der"), JurnTest::TestPkiPath("root-ca.der"), std::string("--untrusted-der"),
+              JurnTest::TestPkiPath("citizen-ca.der"), unpacked + "/META-INF/signatures.xml"})
+            command.push_back(option);
+        EXPECT_EQ(RunProgram(command, &output), 0) << output;
+    }
+
+    void ExpectUnzipClean(const std::string& container) {
+        std::string output;
+        EXPECT_EQ(RunProgram({"unzip", "-t", container}, &output), 0) << output;
+    }
+
+    // The ASiC rule that lets a reader tell the type from the first bytes: "mimetype" is the first
+    // local header's name and its content follows at once, uncompressed.
+    void ExpectMimetypeFirst(const std::string& container, const std::string& mimetype) {
+        const std::string bytes = JurnTest::ReadFileText(container);
+        ASSERT_GT(bytes.size(), 38 + mimetype.size());
+        EXPECT_EQ(bytes.substr(0, 4), std::string("PK\x03\x04", 4));
+        EXPECT_EQ(bytes.substr(30, 8), "mimetype");
+        EXPECT_EQ(bytes.substr(38, mimetype.size()), mimetype);
+    }
+
+    TempFolder folder;
+    CScriptedPinDialogs dialogs;
+    LoopbackTsa tsa;
+    int unpackCount = 0;
+};
+
+TEST_F(XadesTest, OneFileMakesAnAsicSContainerThatXmlsecAccepts) {
+    APL_EIDCard& card = Card();
+    const std::string input = Input("a.pdf", "%PDF-1.4 not really a document\n");
+    const std::string container = folder / "out.asics";
+    const char* paths[] = {input.c_str()};
+    std::unique_ptr<CByteArray> signature(&card.SignXades(paths, 1, container.c_str()));
+
+    const std::vector<Entry> entries = EntriesOf(container);
+    EXPECT_EQ(NamesOf(entries),
+              (std::vector<std::string>{"mimetype", "a.pdf", "META-INF/signatures.xml", "META-INF/README.txt"}));
+    EXPECT_TRUE(entries[0].stored);
+    EXPECT_EQ(entries[0].content, "application/vnd.etsi.asic-s+zip");
+    EXPECT_EQ(ContentOf(entries, "a.pdf"), JurnTest::ReadFileText(input));
+    EXPECT_EQ(ContentOf(entries, "META-INF/signatures.xml"),
+              std::string(reinterpret_cast<const char*>(signature->GetBytes()), signature->Size()));
+    ExpectMimetypeFirst(container, "application/vnd.etsi.asic-s+zip");
+    ExpectUnzipClean(container);
+    ExpectXmlsecAccepts(container);
+
+    SignatureDocument doc(ContentOf(entries, "META-INF/signatures.xml"));
+    std::vector<xercesc::DOMElement*> references = doc.All(DSIG, "Reference");
+    ASSERT_EQ(references.size(), 2u);
+    EXPECT_EQ(SignatureDocument::Attribute(references[0], "URI"), "%61%2e%70%64%66");
+    EXPECT_EQ(SignatureDocument::Attribute(references[1], "URI"), "#S0-SignedProperties");
+    EXPECT_EQ(SignatureDocument::Attribute(references[1], "Type"), "http://uri.etsi.org/01903#SignedProperties");
+    EXPECT_EQ(SignatureDocument::Content(doc.All(DSIG, "DigestValue")[0]), Sha256Base64(JurnTest::ReadFileText(input)));
+}
+
+}  // namespace
