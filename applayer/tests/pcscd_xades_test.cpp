@@ -45,6 +45,7 @@ struct Entry {
     std::string name;
     std::string content;
     bool stored;
+    uint64_t size;
 };
 
 // The container's entries in their order, read with libzip.
@@ -57,13 +58,14 @@ std::vector<Entry> EntriesOf(const std::string& path) {
     for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); i++) {
         zip_stat_t info;
         zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &info);
-        std::string content(static_cast<size_t>(info.size), '\0');
-        zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
+        // Large entries are only listed.
+        std::string content(info.size <= (1u << 20) ? static_cast<size_t>(info.size) : 0, '\0');
+        zip_file_t* file = content.empty() ? nullptr : zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
         if (file != nullptr) {
-            zip_fread(file, &content[0], info.size);
+            zip_fread(file, &content[0], content.size());
             zip_fclose(file);
         }
-        entries.push_back({info.name, content, info.comp_method == ZIP_CM_STORE});
+        entries.push_back({info.name, content, info.comp_method == ZIP_CM_STORE, info.size});
     }
     zip_discard(archive);
     return entries;
@@ -264,6 +266,169 @@ TEST_F(XadesTest, OneFileMakesAnAsicSContainerThatXmlsecAccepts) {
     EXPECT_EQ(SignatureDocument::Attribute(references[1], "URI"), "#S0-SignedProperties");
     EXPECT_EQ(SignatureDocument::Attribute(references[1], "Type"), "http://uri.etsi.org/01903#SignedProperties");
     EXPECT_EQ(SignatureDocument::Content(doc.All(DSIG, "DigestValue")[0]), Sha256Base64(JurnTest::ReadFileText(input)));
+}
+
+
+size_t PinRequests(CScriptedPinDialogs& dialogs) {
+    size_t asked = 0;
+    for (const CScriptedPinDialogs::tCall& call : dialogs.Calls())
+        asked += call.function == "AskPin" ? 1 : 0;
+    return asked;
+}
+
+TEST_F(XadesTest, SeveralFilesMakeAnAsicEContainerWithDistinctEntriesForTheSameName) {
+    APL_EIDCard& card = Card();
+    ASSERT_EQ(mkdir((folder / "one").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((folder / "two").c_str(), 0700), 0);
+    const std::string first = Input("one/doc.pdf", "first document");
+    const std::string second = Input("two/doc.pdf", "second document");
+    const std::string accented = Input("relatório final (versão 2).txt", "");  // empty, accents and spaces
+    const std::string container = folder / "out.asice";
+    const char* paths[] = {first.c_str(), second.c_str(), accented.c_str()};
+    delete &card.SignXades(paths, 3, container.c_str());
+
+    const std::vector<Entry> entries = EntriesOf(container);
+    EXPECT_EQ(NamesOf(entries),
+              (std::vector<std::string>{"mimetype", "META-INF/manifest.xml", "doc.pdf", "doc_1.pdf",
+                                        "relatório final (versão 2).txt", "META-INF/signatures.xml",
+                                        "META-INF/README.txt"}));
+    EXPECT_EQ(entries[0].content, "application/vnd.etsi.asic-e+zip");
+    EXPECT_TRUE(entries[0].stored);
+    EXPECT_EQ(ContentOf(entries, "META-INF/manifest.xml"), "");
+    EXPECT_EQ(ContentOf(entries, "doc.pdf"), "first document");
+    EXPECT_EQ(ContentOf(entries, "doc_1.pdf"), "second document");
+    ExpectMimetypeFirst(container, "application/vnd.etsi.asic-e+zip");
+    ExpectUnzipClean(container);
+    ExpectXmlsecAccepts(container);
+
+    SignatureDocument doc(ContentOf(entries, "META-INF/signatures.xml"));
+    std::vector<xercesc::DOMElement*> references = doc.All(DSIG, "Reference");
+    ASSERT_EQ(references.size(), 4u);
+    EXPECT_EQ(SignatureDocument::Attribute(references[0], "URI"), PercentEncoded("doc.pdf"));
+    EXPECT_EQ(SignatureDocument::Attribute(references[1], "URI"), PercentEncoded("doc_1.pdf"));
+    EXPECT_EQ(SignatureDocument::Attribute(references[2], "URI"), PercentEncoded("relatório final (versão 2).txt"));
+    EXPECT_EQ(SignatureDocument::Content(doc.All(DSIG, "DigestValue")[2]), Sha256Base64(""));
+    EXPECT_EQ(PinRequests(dialogs), 1u);
+}
+
+TEST_F(XadesTest, BasicSignaturePropertiesByNamespace) {
+    APL_EIDCard& card = Card();
+    const std::string input = Input("a.txt", "text");
+    const std::string container = folder / "out.asics";
+    const char* paths[] = {input.c_str()};
+    std::unique_ptr<CByteArray> bytes(&card.SignXades(paths, 1, container.c_str()));
+    SignatureDocument doc(std::string(reinterpret_cast<const char*>(bytes->GetBytes()), bytes->Size()));
+
+    xercesc::DOMElement* signature = doc.One(DSIG, "Signature");
+    const std::string id = SignatureDocument::Attribute(signature, "Id");
+    EXPECT_EQ(id.size(), 46u);
+    EXPECT_EQ(id.find_first_not_of("0123456789abcdef", 6), std::string::npos) << id;
+    EXPECT_EQ(id.substr(0, 6), "xades-");
+    EXPECT_EQ(SignatureDocument::Children(signature),
+              (std::vector<std::string>{std::string(DSIG) + " SignedInfo", std::string(DSIG) + " SignatureValue",
+                                        std::string(DSIG) + " KeyInfo", std::string(DSIG) + " Object"}));
+    xercesc::DOMElement* qualifying = doc.One(XADES, "QualifyingProperties");
+    EXPECT_EQ(SignatureDocument::Attribute(qualifying, "Target"), "#" + id);
+    xercesc::DOMElement* signedProperties = doc.One(XADES, "SignedProperties");
+    EXPECT_EQ(SignatureDocument::Attribute(signedProperties, "Id"), "S0-SignedProperties");
+    EXPECT_EQ(SignatureDocument::Children(doc.One(XADES, "SignedSignatureProperties")),
+              (std::vector<std::string>{std::string(XADES) + " SigningTime", std::string(XADES) + " SigningCertificate"}));
+    const std::string signingTime = SignatureDocument::Content(doc.One(XADES, "SigningTime"));
+    EXPECT_EQ(signingTime.size(), 20u);
+    EXPECT_EQ(signingTime.back(), 'Z');
+
+    // The signing certificate is the card's signature certificate, named by digest, issuer and serial.
+    const std::string signCert = JurnTest::ReadFileText(JurnTest::CardFilePath(CARD, "3F005F00EF08"));
+    const std::vector<xercesc::DOMElement*> keyCerts = doc.All(DSIG, "X509Certificate");
+    ASSERT_EQ(keyCerts.size(), 3u) << "signer, citizen CA, root";
+    const std::string signerDer = Base64Decode(SignatureDocument::Content(keyCerts[0]));
+    EXPECT_EQ(signCert.substr(0, signerDer.size()), signerDer);
+    xercesc::DOMElement* cert = doc.One(XADES, "Cert");
+    EXPECT_EQ(SignatureDocument::Children(cert),
+              (std::vector<std::string>{std::string(XADES) + " CertDigest", std::string(XADES) + " IssuerSerial"}));
+    EXPECT_EQ(SignatureDocument::Content(doc.All(DSIG, "DigestValue").back()), Sha256Base64(signerDer));
+    EXPECT_EQ(SignatureDocument::Content(doc.One(DSIG, "X509IssuerName")),
+              "CN=Torlanda Test Citizen CA 001,O=Torlanda Test PKI,C=TL");
+    EXPECT_EQ(SignatureDocument::Children(doc.One(XADES, "UnsignedSignatureProperties")),
+              std::vector<std::string>{});
+}
+
+TEST_F(XadesTest, FileThatCannotBeReadFailsBeforeTheCardIsAskedAndLeavesNoContainer) {
+    APL_EIDCard& card = Card();
+    const std::string good = Input("good.txt", "good");
+    const std::string directory = folder / "a-folder";
+    ASSERT_EQ(mkdir(directory.c_str(), 0700), 0);
+    const std::string container = folder / "out.asice";
+    JurnTest::WriteFileText(container, "an earlier file");
+
+    const char* unreadable[] = {good.c_str(), directory.c_str()};
+    ExpectError(VELNA_FILE_NOT_OPENED, [&] { card.SignXades(unreadable, 2, container.c_str()); });
+    const std::string missingPath = folder / "missing.txt";
+    const char* missing[] = {good.c_str(), missingPath.c_str()};
+    ExpectError(VELNA_ERR_CHECK, [&] { card.SignXades(missing, 2, container.c_str()); });
+    ExpectError(VELNA_ERR_CHECK, [&] { card.SignXadesIndividual(missing, 2, folder.Path().c_str()); });
+    ExpectError(VELNA_ERR_CHECK, [&] { card.SignXades(nullptr, 1, container.c_str()); });
+    ExpectError(VELNA_ERR_CHECK, [&] { card.SignXades(missing, 0, container.c_str()); });
+
+    EXPECT_EQ(PinRequests(dialogs), 0u) << "the card is never asked";
+    EXPECT_EQ(JurnTest::ReadFileText(container), "an earlier file");
+    std::string listing;
+    RunProgram({"ls", "-A", folder.Path()}, &listing);
+    EXPECT_EQ(listing, "a-folder\ngood.txt\nout.asice\n") << "no container and no temporary file";
+}
+
+TEST_F(XadesTest, PerFileBatchAsksThePinOnceAndNamesEachContainer) {
+    APL_EIDCard& card = Card();
+    ASSERT_EQ(mkdir((folder / "in").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((folder / "in2").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((folder / "out").c_str(), 0700), 0);
+    const std::string x = Input("in/x.pdf", "x");
+    const std::string y = Input("in/y.tar.gz", "y");
+    const std::string x2 = Input("in2/x.pdf", "another x");
+    const char* paths[] = {x.c_str(), y.c_str(), x2.c_str()};
+    card.SignXadesIndividual(paths, 3, (folder / "out").c_str());
+
+    EXPECT_EQ(PinRequests(dialogs), 1u);
+    const std::map<std::string, std::string> expected{
+        {"x_pdf.asics", "x.pdf"}, {"y.tar_gz.asics", "y.tar.gz"}, {"x_pdf_1.asics", "x.pdf"}};
+    for (const auto& c : expected) {
+        SCOPED_TRACE(c.first);
+        const std::string container = folder / ("out/" + c.first);
+        const std::vector<Entry> entries = EntriesOf(container);
+        EXPECT_EQ(NamesOf(entries), (std::vector<std::string>{"mimetype", c.second, "META-INF/signatures.xml",
+                                                               "META-INF/README.txt"}));
+        ExpectUnzipClean(container);
+        ExpectXmlsecAccepts(container);
+    }
+    EXPECT_EQ(ContentOf(EntriesOf(folder / "out/x_pdf_1.asics"), "x.pdf"), "another x");
+
+    // Single sign-on ended with the batch: the next signature asks again.
+    const char* one[] = {x.c_str()};
+    card.SignXadesIndividual(one, 1, (folder / "out").c_str());
+    EXPECT_EQ(PinRequests(dialogs), 2u);
+}
+
+TEST_F(XadesTest, LargeSparseFileIsHashedAndStoredWhole) {
+    APL_EIDCard& card = Card();
+    const std::string large = folder / "large.bin";
+    {
+        std::ofstream out(large, std::ios::binary);
+        out << "start";
+    }
+    // Many whole 4 KiB reads and a short last one. (Past 4 GiB, where ZIP64 entries start, the same
+    // checks pass but take over a minute: too long for the suite.)
+    const off_t size = (off_t(64) << 20) + 4097;
+    ASSERT_EQ(truncate(large.c_str(), size), 0);
+    const std::string container = folder / "large.asics";
+    const char* paths[] = {large.c_str()};
+    delete &card.SignXades(paths, 1, container.c_str());
+
+    const std::vector<Entry> entries = EntriesOf(container);
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[1].name, "large.bin");
+    EXPECT_EQ(entries[1].size, static_cast<uint64_t>(size));
+    ExpectUnzipClean(container);
+    ExpectXmlsecAccepts(container);
 }
 
 }  // namespace
