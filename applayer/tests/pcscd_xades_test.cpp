@@ -187,7 +187,7 @@ protected:
 
     APL_EIDCard& Card() {
         APL_EIDCard& card = InsertEIDCard(CARD);
-        for (int i = 0; i < 4; i++)
+        for (int i = 0; i < 8; i++)
             dialogs.answers.push_back({DLG_OK, p15test::SIGN_PIN, ""});
         return card;
     }
@@ -268,7 +268,6 @@ TEST_F(XadesTest, OneFileMakesAnAsicSContainerThatXmlsecAccepts) {
     EXPECT_EQ(SignatureDocument::Content(doc.All(DSIG, "DigestValue")[0]), Sha256Base64(JurnTest::ReadFileText(input)));
 }
 
-
 size_t PinRequests(CScriptedPinDialogs& dialogs) {
     size_t asked = 0;
     for (const CScriptedPinDialogs::tCall& call : dialogs.Calls())
@@ -288,10 +287,9 @@ TEST_F(XadesTest, SeveralFilesMakeAnAsicEContainerWithDistinctEntriesForTheSameN
     delete &card.SignXades(paths, 3, container.c_str());
 
     const std::vector<Entry> entries = EntriesOf(container);
-    EXPECT_EQ(NamesOf(entries),
-              (std::vector<std::string>{"mimetype", "META-INF/manifest.xml", "doc.pdf", "doc_1.pdf",
-                                        "relatório final (versão 2).txt", "META-INF/signatures.xml",
-                                        "META-INF/README.txt"}));
+    EXPECT_EQ(NamesOf(entries), (std::vector<std::string>{"mimetype", "META-INF/manifest.xml", "doc.pdf", "doc_1.pdf",
+                                                          "relatório final (versão 2).txt", "META-INF/signatures.xml",
+                                                          "META-INF/README.txt"}));
     EXPECT_EQ(entries[0].content, "application/vnd.etsi.asic-e+zip");
     EXPECT_TRUE(entries[0].stored);
     EXPECT_EQ(ContentOf(entries, "META-INF/manifest.xml"), "");
@@ -331,8 +329,9 @@ TEST_F(XadesTest, BasicSignaturePropertiesByNamespace) {
     EXPECT_EQ(SignatureDocument::Attribute(qualifying, "Target"), "#" + id);
     xercesc::DOMElement* signedProperties = doc.One(XADES, "SignedProperties");
     EXPECT_EQ(SignatureDocument::Attribute(signedProperties, "Id"), "S0-SignedProperties");
-    EXPECT_EQ(SignatureDocument::Children(doc.One(XADES, "SignedSignatureProperties")),
-              (std::vector<std::string>{std::string(XADES) + " SigningTime", std::string(XADES) + " SigningCertificate"}));
+    EXPECT_EQ(
+        SignatureDocument::Children(doc.One(XADES, "SignedSignatureProperties")),
+        (std::vector<std::string>{std::string(XADES) + " SigningTime", std::string(XADES) + " SigningCertificate"}));
     const std::string signingTime = SignatureDocument::Content(doc.One(XADES, "SigningTime"));
     EXPECT_EQ(signingTime.size(), 20u);
     EXPECT_EQ(signingTime.back(), 'Z');
@@ -349,8 +348,7 @@ TEST_F(XadesTest, BasicSignaturePropertiesByNamespace) {
     EXPECT_EQ(SignatureDocument::Content(doc.All(DSIG, "DigestValue").back()), Sha256Base64(signerDer));
     EXPECT_EQ(SignatureDocument::Content(doc.One(DSIG, "X509IssuerName")),
               "CN=Torlanda Test Citizen CA 001,O=Torlanda Test PKI,C=TL");
-    EXPECT_EQ(SignatureDocument::Children(doc.One(XADES, "UnsignedSignatureProperties")),
-              std::vector<std::string>{});
+    EXPECT_EQ(SignatureDocument::Children(doc.One(XADES, "UnsignedSignatureProperties")), std::vector<std::string>{});
 }
 
 TEST_F(XadesTest, FileThatCannotBeReadFailsBeforeTheCardIsAskedAndLeavesNoContainer) {
@@ -395,8 +393,8 @@ TEST_F(XadesTest, PerFileBatchAsksThePinOnceAndNamesEachContainer) {
         SCOPED_TRACE(c.first);
         const std::string container = folder / ("out/" + c.first);
         const std::vector<Entry> entries = EntriesOf(container);
-        EXPECT_EQ(NamesOf(entries), (std::vector<std::string>{"mimetype", c.second, "META-INF/signatures.xml",
-                                                               "META-INF/README.txt"}));
+        EXPECT_EQ(NamesOf(entries),
+                  (std::vector<std::string>{"mimetype", c.second, "META-INF/signatures.xml", "META-INF/README.txt"}));
         ExpectUnzipClean(container);
         ExpectXmlsecAccepts(container);
     }
@@ -429,6 +427,65 @@ TEST_F(XadesTest, LargeSparseFileIsHashedAndStoredWhole) {
     EXPECT_EQ(entries[1].size, static_cast<uint64_t>(size));
     ExpectUnzipClean(container);
     ExpectXmlsecAccepts(container);
+}
+
+// The token verifies with `openssl ts -verify` over the data given, trusting the test root.
+void ExpectTokenOver(const TempFolder& folder, const std::string& token, const std::string& data) {
+    JurnTest::WriteFileText(folder / "token.der", token);
+    JurnTest::WriteFileText(folder / "stamped.bin", data);
+    std::string output;
+    EXPECT_EQ(RunProgram({"openssl", "ts", "-verify", "-token_in", "-in", folder / "token.der", "-data",
+                          folder / "stamped.bin", "-CAfile", LoopbackTsa::RootPath()},
+                         &output),
+              0)
+        << output;
+}
+
+std::string TokenOf(xercesc::DOMElement* timestamp) {
+    for (xercesc::DOMElement* child = timestamp->getFirstElementChild(); child; child = child->getNextElementSibling())
+        if (Text(child->getLocalName()) == "EncapsulatedTimeStamp")
+            return Base64Decode(SignatureDocument::Content(child));
+    return std::string();
+}
+
+TEST_F(XadesTest, TimestampedSignatureCarriesATokenOverTheSignatureValue) {
+    APL_EIDCard& card = Card();
+    const std::string input = Input("a.pdf", "stamped");
+    const std::string container = folder / "out.asics";
+    const char* paths[] = {input.c_str()};
+    std::unique_ptr<CByteArray> bytes(&card.SignXadesT(paths, 1, container.c_str()));
+    ExpectUnzipClean(container);
+    ExpectXmlsecAccepts(container);
+
+    SignatureDocument doc(std::string(reinterpret_cast<const char*>(bytes->GetBytes()), bytes->Size()));
+    EXPECT_EQ(SignatureDocument::Children(doc.One(XADES, "UnsignedSignatureProperties")),
+              std::vector<std::string>{std::string(XADES) + " SignatureTimeStamp"});
+    xercesc::DOMElement* timestamp = doc.One(XADES, "SignatureTimeStamp");
+    EXPECT_EQ(SignatureDocument::Children(timestamp),
+              (std::vector<std::string>{std::string(DSIG) + " CanonicalizationMethod",
+                                        std::string(XADES) + " EncapsulatedTimeStamp"}));
+    EXPECT_EQ(SignatureDocument::Attribute(timestamp, "Id").substr(0, 6), "xades-");
+    EXPECT_NE(SignatureDocument::Attribute(timestamp, "Id"),
+              SignatureDocument::Attribute(doc.One(XADES, "EncapsulatedTimeStamp"), "Id"));
+    // The exclusive canonical form of ds:SignatureValue, written out by hand.
+    const std::string canonical = std::string("<ds:SignatureValue xmlns:ds=\"") + DSIG + "\">" +
+                                  SignatureDocument::Content(doc.One(DSIG, "SignatureValue")) + "</ds:SignatureValue>";
+    ExpectTokenOver(folder, TokenOf(timestamp), canonical);
+}
+
+TEST_F(XadesTest, TimestampFailureFailsTheSignatureAndWritesNoContainer) {
+    APL_EIDCard& card = Card();
+    const std::string input = Input("a.pdf", "stamped");
+    const std::string container = folder / "out.asics";
+    const char* paths[] = {input.c_str()};
+    for (const JurnTest::TsaBehaviour behaviour :
+         {JurnTest::TsaBehaviour::Refuse, JurnTest::TsaBehaviour::WrongImprint, JurnTest::TsaBehaviour::Garbage}) {
+        tsa.Behave(behaviour);
+        ExpectError(VELNA_TIMESTAMP_ERROR, [&] { card.SignXadesT(paths, 1, container.c_str()); });
+        ExpectError(VELNA_TIMESTAMP_ERROR, [&] { card.SignXadesTIndividual(paths, 1, folder.Path().c_str()); });
+    }
+    EXPECT_FALSE(JurnTest::FileExists(container));
+    EXPECT_FALSE(JurnTest::FileExists(folder / "a_pdf.asics"));
 }
 
 }  // namespace
