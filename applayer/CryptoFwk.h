@@ -10,6 +10,7 @@
 #include "applayer/OpenSslPtr.h"
 #include "common/ByteArray.h"
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,15 @@ enum tRevocationCode {
     REVOCATION_ERROR = 4,    // bad or unverifiable answer, wrong nonce, not in the answer, bad input
     REVOCATION_UNKNOWN = 5,  // unknown to the responder, or no responder named
     REVOCATION_ON_HOLD = 6,  // revoked with reason certificateHold
+};
+
+// What one OCSP exchange may cost: each wait on the connection (connecting, sending, receiving)
+// ends after waitMs, the whole exchange after totalMs, and an answer longer than maxResponseBytes
+// is dropped; so a responder that never answers or sends endless bytes fails in bounded time.
+struct OcspLimits {
+    long waitMs = 10000;
+    long totalMs = 30000;
+    size_t maxResponseBytes = 100 * 1024;
 };
 
 class APL_CryptoFwk {
@@ -93,6 +103,25 @@ public:
     int CheckOCSPResponse(OCSP_REQUEST* request, OCSP_RESPONSE* response, OCSP_CERTID* certId, X509* issuer,
                           const std::vector<CByteArray>& trustedCAs, const char* url);
 
+    // One certificate checked with its issuer at the responder that it names, trusting the given
+    // CA certificates (the certificate store's SOD CA list). The DER of the answer is appended to
+    // out (when given) unless the code is REVOCATION_CONNECT or _ERROR. Never throws for network
+    // or input faults: they are codes.
+    int ValidateOCSP(const CByteArray& certDer, const CByteArray& issuerDer, const std::vector<CByteArray>& trustedCAs,
+                     CByteArray* out);
+    // One OCSP exchange with the responder at url (directly, through the proxy of the settings or
+    // of the PAC file; https with the server's name checked against the system's CA certificates).
+    // response receives the answer when one came. VELNA_ERR_CHECK for an empty url or a null id.
+    int GetOCSPResponse(const char* url, OCSP_CERTID* certId, OcspResponsePtr& response, X509* issuer,
+                        const std::vector<CByteArray>& trustedCAs);
+    // Where to connect for url: a proxy (then the target is the whole url and there is no TLS), or
+    // the url's own host, port (80 or 443 by default) and path. False when url does not parse.
+    bool ParseOcspUrl(const std::string& url, std::string& host, std::string& port, std::string& path, bool& tls,
+                      bool& viaProxy);
+
+    void setOcspLimits(const OcspLimits& limits) { m_ocspLimits = limits; }
+    const OcspLimits& getOcspLimits() const { return m_ocspLimits; }
+
     // DER parsing that ignores padding after the object; VELNA_ERR_CHECK when it does not parse.
     static X509Ptr ParseCertificate(const CByteArray& der);
     static X509CrlPtr ParseCrl(const CByteArray& der);
@@ -102,6 +131,7 @@ private:
     std::string m_proxyPort;
     std::string m_proxyPacFile;
     std::unique_ptr<CrlMemoryCache> m_crlCache;
+    OcspLimits m_ocspLimits;
 };
 
 // The framework of the national card: its built-in root is the national PKI's root.

@@ -11,6 +11,17 @@ bool curlGlobalInit() {
     return result == CURLE_OK;
 }
 
+size_t CollectBody(char* data, size_t size, size_t count, void* context) {
+    CurlBody* download = static_cast<CurlBody*>(context);
+    const size_t length = size * count;
+    if (download->body->Size() + length > download->limit) {
+        download->tooLong = true;
+        return 0;  // libcurl ends the transfer with a write error
+    }
+    download->body->Append(reinterpret_cast<const unsigned char*>(data), static_cast<unsigned long>(length));
+    return length;
+}
+
 CurlEasyPtr makeCurlEasy() {
     if (!curlGlobalInit())
         return nullptr;

@@ -35,23 +35,6 @@ std::mutex& RequestMutex() {
     return mutex;
 }
 
-struct Download {
-    CByteArray* body;
-    size_t limit;
-    bool tooLong;
-};
-
-size_t AppendChunk(char* data, size_t size, size_t count, void* context) {
-    Download* download = static_cast<Download*>(context);
-    const size_t length = size * count;
-    if (download->body->Size() + length > download->limit) {
-        download->tooLong = true;
-        return 0;  // libcurl ends the transfer with a write error
-    }
-    download->body->Append(reinterpret_cast<const unsigned char*>(data), static_cast<unsigned long>(length));
-    return length;
-}
-
 std::string OpenSslErrors() {
     BioPtr text(BIO_new(BIO_s_mem()));
     if (!text)
@@ -75,7 +58,7 @@ void Post(CURL* curl, const std::string& url, const CByteArray& request, const T
     }
 
     char errorText[CURL_ERROR_SIZE] = {0};
-    Download download{body, limits.maxResponseBytes, false};
+    CurlBody download{body, limits.maxResponseBytes, false};
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_POST, 1L);
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.GetBytes());
@@ -85,7 +68,7 @@ void Post(CURL* curl, const std::string& url, const CByteArray& request, const T
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxResponseBytes));
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendChunk);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, CollectBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &download);
     curl_set_proxy(curl, url.c_str());
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <openssl/ssl.h>
 
 #include <cstdlib>
 #include <stdexcept>
@@ -43,10 +44,19 @@ const char* ReasonOf(int status) {
     }
 }
 
-bool SendAll(int fd, const std::string& data) {
+// One connection, plain or TLS.
+ssize_t Receive(int fd, void* tls, char* buffer, size_t size) {
+    if (tls)
+        return SSL_read(static_cast<SSL*>(tls), buffer, static_cast<int>(size));
+    return recv(fd, buffer, size, 0);
+}
+
+bool SendAll(int fd, void* tls, const std::string& data) {
     size_t sent = 0;
     while (sent < data.size()) {
-        const ssize_t n = send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+        const ssize_t n =
+            tls ? SSL_write(static_cast<SSL*>(tls), data.data() + sent, static_cast<int>(data.size() - sent))
+                : send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
         if (n <= 0)
             return false;
         sent += static_cast<size_t>(n);
@@ -60,7 +70,21 @@ HttpHandler Fixed(int status, const std::string& contentType, const std::string&
 
 }  // namespace
 
-LoopbackHttpServer::LoopbackHttpServer() : m_others(Fixed(404, "text/plain", "not found")) {
+LoopbackHttpServer::LoopbackHttpServer() : m_others(Fixed(404, "text/plain", "not found")) { Start(); }
+
+LoopbackHttpServer::LoopbackHttpServer(const std::string& certificatePem, const std::string& keyPem)
+    : m_others(Fixed(404, "text/plain", "not found")) {
+    SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+    if (context == nullptr || SSL_CTX_use_certificate_chain_file(context, certificatePem.c_str()) != 1 ||
+        SSL_CTX_use_PrivateKey_file(context, keyPem.c_str(), SSL_FILETYPE_PEM) != 1) {
+        SSL_CTX_free(context);
+        throw std::runtime_error("cannot load the TLS certificate " + certificatePem);
+    }
+    m_tlsContext = context;
+    Start();
+}
+
+void LoopbackHttpServer::Start() {
     m_listener = BoundLoopbackSocket(m_port);
     int wake[2];
     if (listen(m_listener, 16) != 0 || pipe2(wake, O_CLOEXEC) != 0) {
@@ -79,10 +103,11 @@ LoopbackHttpServer::~LoopbackHttpServer() {
     close(m_listener);
     close(m_wakeRead);
     close(m_wakeWrite);
+    SSL_CTX_free(static_cast<SSL_CTX*>(m_tlsContext));
 }
 
 std::string LoopbackHttpServer::Url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(m_port) + path;
+    return (m_tlsContext ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(m_port) + path;
 }
 
 void LoopbackHttpServer::Serve(const std::string& target, int status, const std::string& contentType,
@@ -121,17 +146,30 @@ void LoopbackHttpServer::Run() {
         const int connection = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (connection < 0)
             continue;
-        Answer(connection);
+        SSL* tls = nullptr;
+        if (m_tlsContext) {
+            tls = SSL_new(static_cast<SSL_CTX*>(m_tlsContext));
+            // A client that refuses the certificate ends the handshake: nothing to answer.
+            if (tls == nullptr || SSL_set_fd(tls, connection) != 1 || SSL_accept(tls) != 1) {
+                SSL_free(tls);
+                close(connection);
+                continue;
+            }
+        }
+        Answer(connection, tls);
+        if (tls)
+            SSL_shutdown(tls);
+        SSL_free(tls);
         close(connection);
     }
 }
 
-void LoopbackHttpServer::Answer(int connection) {
+void LoopbackHttpServer::Answer(int connection, void* tls) {
     std::string received;
     size_t headerEnd = std::string::npos;
     char buffer[4096];
     while ((headerEnd = received.find("\r\n\r\n")) == std::string::npos) {
-        const ssize_t n = recv(connection, buffer, sizeof buffer, 0);
+        const ssize_t n = Receive(connection, tls, buffer, sizeof buffer);
         if (n <= 0)
             return;
         received.append(buffer, static_cast<size_t>(n));
@@ -152,7 +190,7 @@ void LoopbackHttpServer::Answer(int connection) {
     if (lengthAt != std::string::npos)
         contentLength = std::strtoul(request.headers.c_str() + lengthAt + 15, nullptr, 10);
     while (request.body.size() < contentLength) {
-        const ssize_t n = recv(connection, buffer, sizeof buffer, 0);
+        const ssize_t n = Receive(connection, tls, buffer, sizeof buffer);
         if (n <= 0)
             break;
         request.body.append(buffer, static_cast<size_t>(n));
@@ -172,7 +210,21 @@ void LoopbackHttpServer::Answer(int connection) {
                          "\r\nContent-Type: " + response.contentType + "\r\n";
     if (response.withLength)
         answer += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
-    SendAll(connection, answer + "Connection: close\r\n\r\n" + response.body);
+    SendAll(connection, tls, answer + "Connection: close\r\n\r\n" + response.body);
+}
+
+HttpHandler HeldAnswer::Handler() {
+    return [this](const HttpRequest&) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_open.wait(lock, [this] { return m_released; });
+        return m_response;
+    };
+}
+
+void HeldAnswer::Release() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_released = true;
+    m_open.notify_all();
 }
 
 RefusingLoopbackPort::RefusingLoopbackPort() : m_fd(BoundLoopbackSocket(m_port)) {}

@@ -34,6 +34,8 @@ using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;
 class LoopbackHttpServer {
 public:
     LoopbackHttpServer();
+    // The same over TLS, with the certificate and key (PEM files): Url() then begins "https".
+    LoopbackHttpServer(const std::string& certificatePem, const std::string& keyPem);
     ~LoopbackHttpServer();
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
@@ -54,8 +56,9 @@ public:
     std::vector<HttpRequest> Requests();
 
 private:
+    void Start();
     void Run();
-    void Answer(int connection);
+    void Answer(int connection, void* tls);
 
     int m_listener = -1;
     int m_wakeRead = -1;
@@ -67,6 +70,22 @@ private:
     HttpHandler m_others;
     std::vector<HttpRequest> m_requests;
     std::thread m_thread;
+    void* m_tlsContext = nullptr;  // SSL_CTX when serving TLS
+};
+
+// A server that does not answer in time: the handler holds each request until Release(), then
+// answers with the response. Release before the server goes.
+class HeldAnswer {
+public:
+    explicit HeldAnswer(HttpResponse response) : m_response(std::move(response)) {}
+    HttpHandler Handler();
+    void Release();
+
+private:
+    HttpResponse m_response;
+    std::mutex m_mutex;
+    std::condition_variable m_open;
+    bool m_released = false;
 };
 
 // A TCP port on 127.0.0.1 that is bound but never listened on: connections to it are refused, and

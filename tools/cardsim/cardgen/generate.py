@@ -21,7 +21,9 @@ def _write_pki(pki, built, root):
         "root-ca": pki.root.cert, "citizen-ca": pki.citizen.cert, "sod-ca": pki.sod_ca.cert,
         "rogue-ca": pki.rogue_ca.cert, "sod-signer": pki.sod_signer,
         "sod-signer-expired": pki.sod_signer_expired, "sod-signer-rogue": pki.sod_signer_rogue,
-        "tsa": pki.tsa, "ocsp-responder": pki.ocsp,
+        "tsa": pki.tsa, "ocsp-responder": pki.ocsp, "cross-a": pki.cross_a.cert, "cross-b": pki.cross_b.cert,
+        "citizen-ocsp-only": pki.ocsp_only, "citizen-crl-only": pki.crl_only,
+        "citizen-no-revocation": pki.no_revocation,
     }
     for name, cert in named.items():
         _write(os.path.join(root, name + ".pem"), pki_mod.pem(cert))
@@ -46,7 +48,10 @@ def _write_pki(pki, built, root):
     revoked = [(cert, reason) for cert, status, reason in entries if status == "R"]
     citizen_crl = pki.crl(pki.citizen, revoked)
     root_crl = pki.crl(pki.root, [])
-    for name, crl in (("citizen-ca", citizen_crl), ("root-ca", root_crl)):
+    # The same list, published long ago and past its next update since 2019.
+    citizen_crl_expired = pki.crl(pki.citizen, revoked, pki_mod.EXPIRED_FROM, pki_mod.EXPIRED_UNTIL)
+    for name, crl in (("citizen-ca", citizen_crl), ("root-ca", root_crl),
+                      ("citizen-ca-expired", citizen_crl_expired)):
         _write(os.path.join(root, "crl", name + ".crl"), crl.public_bytes(serialization.Encoding.DER))
         _write(os.path.join(root, "crl", name + ".crl.pem"), crl.public_bytes(serialization.Encoding.PEM))
 
@@ -54,6 +59,8 @@ def _write_pki(pki, built, root):
     lines = [pki_mod.ocsp_index_line(cert, status, reason.name if reason else None)
              for cert, status, reason in entries]
     lines.append(pki_mod.ocsp_index_line(pki.ocsp, "V"))
+    for cert in (pki.ocsp_only, pki.crl_only, pki.no_revocation):
+        lines.append(pki_mod.ocsp_index_line(cert, "V"))
     _write(os.path.join(root, "ocsp", "citizen-ca.index"), "".join(lines).encode())
     _write(os.path.join(root, "ocsp", "root-ca.index"), "".join(
         [pki_mod.ocsp_index_line(pki.citizen.cert, "V"), pki_mod.ocsp_index_line(pki.tsa, "V")]).encode())

@@ -90,10 +90,11 @@ class Pki:
                 issuer.key.public_key()), critical=False)
         return b
 
-    def _revocation_info(self, b, issuer, with_ocsp=True):
-        b = b.add_extension(x509.CRLDistributionPoints([x509.DistributionPoint(
-            full_name=[x509.UniformResourceIdentifier(self.crl_url(issuer.slug))],
-            relative_name=None, reasons=None, crl_issuer=None)]), critical=False)
+    def _revocation_info(self, b, issuer, with_ocsp=True, with_crl=True):
+        if with_crl:
+            b = b.add_extension(x509.CRLDistributionPoints([x509.DistributionPoint(
+                full_name=[x509.UniformResourceIdentifier(self.crl_url(issuer.slug))],
+                relative_name=None, reasons=None, crl_issuer=None)]), critical=False)
         access = []
         if with_ocsp:
             access.append(x509.AccessDescription(x509.oid.AuthorityInformationAccessOID.OCSP,
@@ -122,7 +123,7 @@ class Pki:
 
     def make_leaf(self, name, subject, public_key, issuer, usage, eku=(), policies=(),
                   not_before=VALID_FROM, not_after=VALID_UNTIL, revocation=True, ocsp=True,
-                  extra=()):
+                  crl=True, extra=()):
         b = self._builder(subject, public_key, issuer, name, not_before, not_after)
         b = b.add_extension(x509.BasicConstraints(ca=False, path_length=None), critical=True)
         flags = dict(digital_signature=False, content_commitment=False, key_encipherment=False,
@@ -138,7 +139,7 @@ class Pki:
                 [x509.PolicyInformation(x509.ObjectIdentifier(p), None) for p in policies]),
                 critical=False)
         if revocation:
-            b = self._revocation_info(b, issuer, with_ocsp=ocsp)
+            b = self._revocation_info(b, issuer, with_ocsp=ocsp, with_crl=crl)
         for ext, critical in extra:
             b = b.add_extension(ext, critical=critical)
         return self._sign(b, issuer.key)
@@ -165,6 +166,12 @@ class Pki:
             "sod-signer-rogue", _name("Rogue Document Signer"), self.sod_signer_key.public_key(),
             self.rogue_ca, ["digital_signature"], revocation=False)
 
+        # Two CAs that certify each other (cross-certification): following issuers from either
+        # never reaches a root. A is first made self-signed only to give B its issuer.
+        cross_a = self.make_ca("cross-a", "Torlanda Test Cross CA A")
+        self.cross_b = self.make_ca("cross-b", "Torlanda Test Cross CA B", cross_a)
+        self.cross_a = self.make_ca("cross-a", "Torlanda Test Cross CA A", self.cross_b)
+
         self.tsa_key = self.keys.get("tsa")
         self.tsa = self.make_leaf(
             "tsa", _name("Torlanda Test Time-Stamping Authority"), self.tsa_key.public_key(),
@@ -175,6 +182,18 @@ class Pki:
             "ocsp-responder", _name("Torlanda Test OCSP Responder"), self.ocsp_key.public_key(),
             self.citizen, ["digital_signature"], eku=[ExtendedKeyUsageOID.OCSP_SIGNING],
             revocation=False, extra=[(x509.OCSPNoCheck(), False)])
+        # Citizen certificates that name fewer revocation sources than the cards' do, for the
+        # validation tests: OCSP only, CRL only, and none at all. Their key is the responder's
+        # (nothing signs with them).
+        self.ocsp_only = self.make_leaf(
+            "citizen-ocsp-only", _name("Torlanda Test Citizen (OCSP only)"), self.ocsp_key.public_key(),
+            self.citizen, ["digital_signature"], crl=False)
+        self.crl_only = self.make_leaf(
+            "citizen-crl-only", _name("Torlanda Test Citizen (CRL only)"), self.ocsp_key.public_key(),
+            self.citizen, ["digital_signature"], ocsp=False)
+        self.no_revocation = self.make_leaf(
+            "citizen-no-revocation", _name("Torlanda Test Citizen (no revocation source)"),
+            self.ocsp_key.public_key(), self.citizen, ["digital_signature"], revocation=False)
         # The card-verifiable root key that GET DATA hands out (key reference 44).
         self.cvca_key = self.keys.get("cvca", 1024)
 
@@ -199,17 +218,17 @@ class Pki:
             self.citizen, ["content_commitment"], policies=[POLICY_SIGN], **dates)
         return auth, sign
 
-    def crl(self, authority, revoked):
+    def crl(self, authority, revoked, this_update=CRL_THIS_UPDATE, next_update=CRL_NEXT_UPDATE):
         """revoked: list of (certificate, reason or None)."""
         b = (x509.CertificateRevocationListBuilder()
              .issuer_name(authority.cert.subject)
-             .last_update(CRL_THIS_UPDATE).next_update(CRL_NEXT_UPDATE)
+             .last_update(this_update).next_update(next_update)
              .add_extension(x509.CRLNumber(1), critical=False)
              .add_extension(x509.AuthorityKeyIdentifier.from_issuer_public_key(
                  authority.key.public_key()), critical=False))
         for cert, reason in revoked:
             rb = (x509.RevokedCertificateBuilder().serial_number(cert.serial_number)
-                  .revocation_date(CRL_THIS_UPDATE))
+                  .revocation_date(min(this_update, CRL_THIS_UPDATE)))
             if reason is not None:
                 rb = rb.add_extension(x509.CRLReason(reason), critical=False)
             b = b.add_revoked_certificate(rb.build())

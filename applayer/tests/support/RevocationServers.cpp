@@ -1,0 +1,200 @@
+#include "RevocationServers.h"
+
+#include "Programs.h"
+#include "TestPki.h"
+#include "common/Config.h"
+#include "common/Util.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace JurnTest {
+
+namespace {
+
+std::string ReadLine(int fd) {
+    std::string line;
+    char c;
+    for (;;) {
+        const ssize_t n = read(fd, &c, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0 || c == '\n')
+            return line;
+        line += c;
+    }
+}
+
+}  // namespace
+
+LoopbackPki::LoopbackPki(const std::string& urlBase, const std::string& ocspUrl) {
+    const std::string out = m_folder / "images";
+    std::string output;
+    const int status = RunProgram({JURN_CARDGEN, "--out", out, "--key-cache", JURN_CARDGEN_KEYS, "--url-base", urlBase,
+                                   "--ocsp-url", ocspUrl, "--card", "chip1-vob", "--card", "chip1-vob-revoked",
+                                   "--card", "chip1-vob-suspended", "--card", "chip1-vob-expired-certs"},
+                                  &output);
+    if (status != 0)
+        throw std::runtime_error("jurn-cardgen failed: " + output);
+}
+
+std::string LoopbackPki::Path(const std::string& name) const { return m_folder / ("images/pki/" + name); }
+
+std::string LoopbackPki::CardCertificate(const std::string& card, const std::string& role) const {
+    const std::string der = m_folder / ("images/cards/" + card + "/" + role + ".crt.der");
+    if (!FileExists(der)) {
+        const std::string pem = m_folder / ("images/cards/" + card + "/" + role + ".crt.pem");
+        if (RunProgram({"openssl", "x509", "-in", pem, "-outform", "DER", "-out", der}) != 0)
+            throw std::runtime_error("cannot convert " + pem);
+    }
+    return der;
+}
+
+OpenSslOcspResponder::OpenSslOcspResponder() {
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+    const std::vector<std::string> arguments = {"openssl",  "ocsp",
+                                                "-port",    "0",
+                                                "-index",   TestPkiPath("ocsp/citizen-ca.index"),
+                                                "-CA",      TestPkiPath("citizen-ca.pem"),
+                                                "-rsigner", TestPkiPath("ocsp-responder.pem"),
+                                                "-rkey",    TestPkiPath("keys/ocsp-responder.key.pem"),
+                                                "-nmin",    "5"};
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+    const int started = posix_spawnp(&m_pid, "openssl", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (started != 0) {
+        close(out[0]);
+        throw std::runtime_error("cannot start openssl ocsp");
+    }
+    // "ACCEPT [::]:<port> PID=<pid>" once it listens.
+    const std::string line = ReadLine(out[0]);
+    const size_t colon = line.rfind("]:");
+    if (line.compare(0, 6, "ACCEPT") != 0 || colon == std::string::npos) {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+        close(out[0]);
+        throw std::runtime_error("openssl ocsp did not start: " + line);
+    }
+    m_port = static_cast<unsigned short>(std::atoi(line.c_str() + colon + 2));
+    m_drain = std::thread([fd = out[0]] {
+        char buffer[4096];
+        while (read(fd, buffer, sizeof buffer) > 0 || errno == EINTR) {
+        }
+        close(fd);
+    });
+}
+
+OpenSslOcspResponder::~OpenSslOcspResponder() {
+    kill(m_pid, SIGTERM);
+    while (waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    m_drain.join();
+}
+
+std::string OcspAnswer(const std::string& requestDer, const std::string& signer) {
+    TempFolder folder;
+    WriteFileText(folder / "request.der", requestDer);
+    const int status = RunProgram({"openssl", "ocsp", "-index", TestPkiPath("ocsp/citizen-ca.index"), "-CA",
+                                   TestPkiPath("citizen-ca.pem"), "-rsigner", TestPkiPath(signer + ".pem"), "-rkey",
+                                   TestPkiPath("keys/" + signer + ".key.pem"), "-reqin", folder / "request.der",
+                                   "-respout", folder / "response.der"});
+    if (status != 0)
+        throw std::runtime_error("openssl ocsp failed");
+    return ReadFileText(folder / "response.der");
+}
+
+void UseManualProxy(unsigned short port, const std::wstring& user, const std::wstring& password) {
+    using Velna::CConfig;
+    CConfig::SetString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_HOST, L"127.0.0.1");
+    CConfig::SetLong(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_PORT, port);
+    CConfig::SetString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_USERNAME, user);
+    CConfig::SetString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_PWD, password);
+}
+
+void UsePacProxy(LoopbackHttpServer& pacServer, unsigned short proxyPort) {
+    using Velna::CConfig;
+    pacServer.Serve(
+        "/proxy.pac", 200, "application/x-ns-proxy-autoconfig",
+        "function FindProxyForURL(url, host) { return \"PROXY 127.0.0.1:" + std::to_string(proxyPort) + "\"; }");
+    CConfig::SetString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_HOST, L"");
+    CConfig::SetLong(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_PORT, 0);
+    CConfig::SetString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_PACFILE,
+                       Velna::utilStringWiden(pacServer.Url("/proxy.pac")));
+}
+
+HttpResponse ForwardToOrigin(const HttpRequest& request) {
+    // http://127.0.0.1:<port>/<path>
+    const std::string prefix = "http://127.0.0.1:";
+    if (request.target.compare(0, prefix.size(), prefix) != 0)
+        return HttpResponse{502, "text/plain", "only loopback origins"};
+    const size_t slash = request.target.find('/', prefix.size());
+    const int port = std::atoi(request.target.c_str() + prefix.size());
+    const std::string path = slash == std::string::npos ? "/" : request.target.substr(slash);
+
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<unsigned short>(port));
+    if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        if (fd >= 0)
+            close(fd);
+        return HttpResponse{502, "text/plain", "no origin"};
+    }
+    std::string headers;
+    size_t at = 0;
+    while (at < request.headers.size()) {
+        size_t end = request.headers.find("\r\n", at);
+        if (end == std::string::npos)
+            end = request.headers.size();
+        const std::string line = request.headers.substr(at, end - at);
+        if (line.compare(0, 6, "Proxy-") != 0 && line.compare(0, 11, "Connection:") != 0)
+            headers += line + "\r\n";
+        at = end + 2;
+    }
+    const std::string outgoing =
+        request.method + " " + path + " HTTP/1.0\r\n" + headers + "Connection: close\r\n\r\n" + request.body;
+    send(fd, outgoing.data(), outgoing.size(), MSG_NOSIGNAL);
+    std::string answer;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = recv(fd, buffer, sizeof buffer, 0)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0)
+            answer.append(buffer, static_cast<size_t>(n));
+    close(fd);
+
+    const size_t headEnd = answer.find("\r\n\r\n");
+    if (answer.compare(0, 5, "HTTP/") != 0 || headEnd == std::string::npos)
+        return HttpResponse{502, "text/plain", "bad answer from the origin"};
+    HttpResponse response{std::atoi(answer.c_str() + answer.find(' ') + 1), "application/octet-stream",
+                          answer.substr(headEnd + 4)};
+    const size_t type = answer.find("Content-Type: ");
+    if (type != std::string::npos && type < headEnd)
+        response.contentType = answer.substr(type + 14, answer.find("\r\n", type) - type - 14);
+    return response;
+}
+
+}  // namespace JurnTest
