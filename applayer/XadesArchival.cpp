@@ -6,6 +6,8 @@
 #include "applayer/AppLayer.h"
 #include "applayer/CmsSignedData.h"
 #include "applayer/Conversions.h"
+#include "applayer/CrlDownload.h"
+#include "applayer/CryptoFwk.h"
 #include "applayer/TimestampClient.h"
 #include "applayer/XadesDom.h"
 #include "common/Log.h"
@@ -32,6 +34,45 @@ std::string Base64Text(const CByteArray& bytes) {
         throw CMWException(VELNA_ERR_MEMORY, __FILE__, __LINE__);
     return text.get();
 }
+
+// The responders and distribution points that the certificates name. An OCSP answer is kept only
+// when it checks (signed by a responder of the chain, for this certificate); else the CRL.
+class NetworkRevocationSource {
+public:
+    NetworkRevocationSource(APL_CryptoFwk& fwk, const std::vector<CByteArray>& trustedCAs)
+        : m_fwk(fwk), m_trustedCAs(trustedCAs) {}
+
+    CByteArray ocspResponse(X509* certificate, X509* issuer) {
+        const std::string url = m_fwk.GetOCSPUrl(certificate).value_or("");
+        if (url.empty())
+            return CByteArray();
+        try {
+            OcspCertIdPtr certId = m_fwk.GetOCSPCertId(certificate, issuer);
+            OcspResponsePtr response;
+            const int code = m_fwk.GetOCSPResponse(url.c_str(), certId.get(), response, issuer, m_trustedCAs);
+            if (!response || (code != REVOCATION_GOOD && code != REVOCATION_REVOKED && code != REVOCATION_ON_HOLD))
+                return CByteArray();
+            unsigned char* der = nullptr;
+            const int length = i2d_OCSP_RESPONSE(response.get(), &der);
+            if (length <= 0)
+                return CByteArray();
+            CByteArray bytes(der, static_cast<unsigned long>(length));
+            OPENSSL_free(der);
+            return bytes;
+        } catch (const CMWException&) {
+            return CByteArray();
+        }
+    }
+
+    CByteArray crl(X509* certificate) {
+        const std::string url = m_fwk.GetCDPUrl(certificate).value_or("");
+        return url.empty() ? CByteArray() : fetch_CRL_file(url.c_str());
+    }
+
+private:
+    APL_CryptoFwk& m_fwk;
+    const std::vector<CByteArray>& m_trustedCAs;
+};
 
 }  // namespace
 
@@ -75,8 +116,11 @@ void XadesSignature::addTimestamp(DOMElement* parent, const char* name, const CB
 }
 
 void XadesSignature::addRevocationValues() {
-    if (CAppLayer::instance().getCryptoFwk() == nullptr)
+    APL_CryptoFwk* fwk = CAppLayer::instance().getCryptoFwk();
+    if (fwk == nullptr)
         throw CMWException(VELNA_ERR_CHECK, __FILE__, __LINE__);
+    NetworkRevocationSource network(*fwk, m_caCertsDer);
+    NetworkRevocationSource* source = &network;
     DOMElement* parent = unsignedSignatureProperties();
     if (parent == nullptr)
         return;
@@ -89,14 +133,14 @@ void XadesSignature::addRevocationValues() {
     for (const X509Ptr& issuer : m_chain)
         chain.push_back(issuer.get());
     for (size_t i = 0; i + 1 < chain.size(); i++) {
-        CByteArray ocsp = m_revocation ? m_revocation->ocspResponse(chain[i], chain[i + 1]) : CByteArray();
+        CByteArray ocsp = source->ocspResponse(chain[i], chain[i + 1]);
         if (ocsp.Size() > 0) {
             DOMElement* value = createXadesElement("EncapsulatedOCSPValue");
             setElementText(value, Base64Text(ocsp));
             ocspValues->appendChild(value);
             continue;
         }
-        CByteArray crl = m_revocation ? m_revocation->crl(chain[i]) : CByteArray();
+        CByteArray crl = source->crl(chain[i]);
         if (crl.Size() > 0) {
             DOMElement* value = createXadesElement("EncapsulatedCRLValue");
             setElementText(value, Base64Text(crl));

@@ -29,16 +29,6 @@ extern const char* const XADES_NAMESPACE;
 extern const char* const XADES_SIGNED_PROPERTIES_ID;
 extern const char* const XADES_SIGNATURE_CERT_FILE;
 
-// Where the archival level gets the revocation values of one certificate of the chain: the DER
-// OCSP response of its responder, else the DER CRL of its distribution point. Empty bytes when
-// there is none.
-class XadesRevocationSource {
-public:
-    virtual ~XadesRevocationSource() = default;
-    virtual CByteArray ocspResponse(X509* certificate, X509* issuer) = 0;
-    virtual CByteArray crl(X509* certificate) = 0;
-};
-
 class XadesSignature {
 public:
     explicit XadesSignature(APL_Card* card);
@@ -48,9 +38,6 @@ public:
 
     void enableTimestamp() { m_timestamp = true; }
     void enableArchive() { m_archive = true; }
-    // The archival level's revocation values come from here (not owned); without one, from the
-    // responders and distribution points that the certificates name.
-    void setRevocationSource(XadesRevocationSource* source) { m_revocation = source; }
 
     // The signature document (UTF-8) over the files, whose references name the entries
     // entryNames[i] (one per path).
@@ -86,7 +73,6 @@ private:
     APL_Card* m_card;
     bool m_timestamp = false;
     bool m_archive = false;
-    XadesRevocationSource* m_revocation = nullptr;
 
     X509Ptr m_signatureCert;
     CByteArray m_signatureCertDer;

@@ -2,7 +2,9 @@
 // `unzip`, their signatures with `xmlsec1 --verify` and their time-stamps with `openssl ts -verify`;
 // the XAdES properties element by element, by namespace.
 #include "PcscdAppLayer.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/LoopbackTsa.h"
+#include "support/RevocationServers.h"
 #include "support/Programs.h"
 #include "support/TestPki.h"
 
@@ -486,6 +488,112 @@ TEST_F(XadesTest, TimestampFailureFailsTheSignatureAndWritesNoContainer) {
     }
     EXPECT_FALSE(JurnTest::FileExists(container));
     EXPECT_FALSE(JurnTest::FileExists(folder / "a_pdf.asics"));
+}
+
+// The answers a server gave, as it gave them.
+class RecordedAnswers {
+public:
+    JurnTest::HttpResponse Record(JurnTest::HttpResponse response) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bodies.push_back(response.body);
+        return response;
+    }
+    std::vector<std::string> Bodies() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_bodies;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_bodies;
+};
+
+class XadesArchivalTest : public XadesTest {
+protected:
+    XadesArchivalTest() {
+        net.Handle("/ocsp", [this](const JurnTest::HttpRequest& request) {
+            return ocspAnswers.Record({200, "application/ocsp-response", JurnTest::OcspAnswer(request.body)});
+        });
+        for (const std::string name : {"citizen-ca.crl", "root-ca.crl"})
+            net.Serve("/crl/" + name, 200, "application/pkix-crl", JurnTest::ReadFileText(pki.Path("crl/" + name)));
+    }
+
+    // The card of this test's PKI, whose certificates name this test's servers.
+    APL_EIDCard& ArchivalCard() {
+        APL_EIDCard* card = InsertImage(pki.Path("../cards/chip1-vob/image.json")).getEIDCard();
+        if (card == nullptr)
+            throw std::runtime_error("no national card");
+        for (int i = 0; i < 4; i++)
+            dialogs.answers.push_back({DLG_OK, p15test::SIGN_PIN, ""});
+        return *card;
+    }
+
+    JurnTest::LoopbackHttpServer net;
+    RecordedAnswers ocspAnswers;
+    JurnTest::LoopbackPki pki{net.Url(""), net.Url("/ocsp")};
+};
+
+TEST_F(XadesArchivalTest, ArchivalSignatureCarriesTheServersRevocationValuesAndThreeTimestamps) {
+    APL_EIDCard& card = ArchivalCard();
+    const std::string input = Input("contract.pdf", "archived for years");
+    const std::string container = folder / "out.asics";
+    const char* paths[] = {input.c_str()};
+    std::unique_ptr<CByteArray> bytes(&card.SignXadesA(paths, 1, container.c_str()));
+    ExpectUnzipClean(container);
+    {
+        // xmlsec1 trusts this test's PKI.
+        const std::string unpacked = folder / "unpacked-archival";
+        std::string output;
+        ASSERT_EQ(RunProgram({"unzip", "-q", "-d", unpacked, container}, &output), 0) << output;
+        EXPECT_EQ(
+            RunProgram({"xmlsec1", "--verify", "--id-attr:Id", std::string(XADES) + ":SignedProperties",
+                        "--url-map:contract.pdf", unpacked + "/contract.pdf", "--trusted-der", pki.Path("root-ca.der"),
+                        "--untrusted-der", pki.Path("citizen-ca.der"), unpacked + "/META-INF/signatures.xml"},
+                       &output),
+            0)
+            << output;
+    }
+
+    SignatureDocument doc(std::string(reinterpret_cast<const char*>(bytes->GetBytes()), bytes->Size()));
+    const std::string x = std::string(XADES) + " ";
+    EXPECT_EQ(
+        SignatureDocument::Children(doc.One(XADES, "UnsignedSignatureProperties")),
+        (std::vector<std::string>{x + "SignatureTimeStamp", x + "RevocationValues", x + "CompleteCertificateRefs",
+                                  x + "CompleteRevocationRefs", x + "SigAndRefsTimeStamp", x + "ArchiveTimeStamp"}));
+    EXPECT_EQ(SignatureDocument::Children(doc.One(XADES, "RevocationValues")),
+              (std::vector<std::string>{x + "OCSPValues", x + "CRLValues"}));
+    EXPECT_EQ(SignatureDocument::Children(doc.One(XADES, "CompleteRevocationRefs")), std::vector<std::string>{});
+    // The citizen CA and the root, by digest.
+    xercesc::DOMElement* certRefs = doc.One(XADES, "CertRefs");
+    EXPECT_EQ(SignatureDocument::Children(certRefs), (std::vector<std::string>{x + "Cert", x + "Cert"}));
+
+    // The signature certificate's status from the responder, the CA's from the root's CRL.
+    const std::vector<xercesc::DOMElement*> ocsp = doc.All(XADES, "EncapsulatedOCSPValue");
+    ASSERT_EQ(ocsp.size(), 1u);
+    const std::vector<std::string> answers = ocspAnswers.Bodies();
+    EXPECT_NE(std::find(answers.begin(), answers.end(), Base64Decode(SignatureDocument::Content(ocsp[0]))),
+              answers.end());
+    const std::vector<xercesc::DOMElement*> crls = doc.All(XADES, "EncapsulatedCRLValue");
+    ASSERT_EQ(crls.size(), 1u);
+    EXPECT_EQ(Base64Decode(SignatureDocument::Content(crls[0])), JurnTest::ReadFileText(pki.Path("crl/root-ca.crl")));
+
+    // Each time-stamp is a token of the authority; the first over the canonical signature value.
+    const std::string canonical = std::string("<ds:SignatureValue xmlns:ds=\"") + DSIG + "\">" +
+                                  SignatureDocument::Content(doc.One(DSIG, "SignatureValue")) + "</ds:SignatureValue>";
+    ExpectTokenOver(folder, TokenOf(doc.One(XADES, "SignatureTimeStamp")), canonical);
+    for (const char* name : {"SigAndRefsTimeStamp", "ArchiveTimeStamp"}) {
+        SCOPED_TRACE(name);
+        const std::string token = TokenOf(doc.One(XADES, name));
+        ASSERT_FALSE(token.empty());
+        JurnTest::WriteFileText(folder / "token.der", token);
+        std::string text;
+        ASSERT_EQ(
+            RunProgram({"openssl", "ts", "-reply", "-token_in", "-in", folder / "token.der", "-token_out", "-text"},
+                       &text),
+            0)
+            << text;
+        EXPECT_NE(text.find("Hash Algorithm: sha256"), std::string::npos) << text;
+    }
 }
 
 }  // namespace
