@@ -27,14 +27,6 @@ namespace {
 
 const char* const DSIG_NAMESPACE = "http://www.w3.org/2000/09/xmldsig#";
 
-std::string Base64Text(const CByteArray& bytes) {
-    std::unique_ptr<char, decltype(&std::free)> text(base64Encode(bytes.GetBytes(), static_cast<int>(bytes.Size())),
-                                                     &std::free);
-    if (!text)
-        throw CMWException(VELNA_ERR_MEMORY, __FILE__, __LINE__);
-    return text.get();
-}
-
 // The responders and distribution points that the certificates name. An OCSP answer is kept only
 // when it checks (signed by a responder of the chain, for this certificate); else the CRL.
 class NetworkRevocationSource {
@@ -108,7 +100,7 @@ void XadesSignature::addTimestamp(DOMElement* parent, const char* name, const CB
     method->setAttributeNS(nullptr, algorithm, DSIGConstants::s_unicodeStrURIEXC_C14N_NOC);
     DOMElement* encapsulated = createXadesElement("EncapsulatedTimeStamp");
     encapsulated->setAttributeNS(nullptr, id, encapsulatedIdText);
-    XmlText token(Base64Text(m_lastTimestampToken));
+    XmlText token(base64Text(m_lastTimestampToken));
     encapsulated->appendChild(m_doc->createTextNode(token));
     timestamp->appendChild(method);
     timestamp->appendChild(encapsulated);
@@ -136,14 +128,14 @@ void XadesSignature::addRevocationValues() {
         CByteArray ocsp = source->ocspResponse(chain[i], chain[i + 1]);
         if (ocsp.Size() > 0) {
             DOMElement* value = createXadesElement("EncapsulatedOCSPValue");
-            setElementText(value, Base64Text(ocsp));
+            setElementText(value, base64Text(ocsp));
             ocspValues->appendChild(value);
             continue;
         }
         CByteArray crl = source->crl(chain[i]);
         if (crl.Size() > 0) {
             DOMElement* value = createXadesElement("EncapsulatedCRLValue");
-            setElementText(value, Base64Text(crl));
+            setElementText(value, base64Text(crl));
             crlValues->appendChild(value);
         } else {
             MWLOG(LEV_WARNING, MOD_APPLAYER,

@@ -1,12 +1,16 @@
 #include "applayer/XadesDom.h"
 
+#include "applayer/Conversions.h"
 #include "common/Log.h"
+#include "common/MWException.h"
 
 #include <xercesc/framework/MemBufFormatTarget.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/util/TransService.hpp>
 #include <xercesc/util/XMLString.hpp>
 #include <xsec/canon/XSECC14n20010315.hpp>
+
+#include <cstdlib>
 
 using namespace xercesc;
 
@@ -36,6 +40,14 @@ std::string utf8Of(const XMLCh* text) {
         return std::string();
     TranscodeToStr utf8(text, "UTF-8");
     return std::string(reinterpret_cast<const char*>(utf8.str()), utf8.length());
+}
+
+std::string base64Text(const CByteArray& bytes) {
+    std::unique_ptr<char, decltype(&std::free)> text(base64Encode(bytes.GetBytes(), static_cast<int>(bytes.Size())),
+                                                     &std::free);
+    if (!text)
+        throw CMWException(VELNA_ERR_MEMORY, __FILE__, __LINE__);
+    return text.get();
 }
 
 CByteArray serialiseDocument(DOMDocument* doc) {

@@ -47,14 +47,6 @@ const char* const SIGNED_PROPERTIES_TYPE = "http://uri.etsi.org/01903#SignedProp
 const char* const XMLNS_NAMESPACE = "http://www.w3.org/2000/xmlns/";
 const size_t READ_BLOCK = 4096;
 
-std::string Base64(const CByteArray& bytes) {
-    std::unique_ptr<char, decltype(&std::free)> text(base64Encode(bytes.GetBytes(), static_cast<int>(bytes.Size())),
-                                                     &std::free);
-    if (!text)
-        throw CMWException(VELNA_ERR_MEMORY, __FILE__, __LINE__);
-    return text.get();
-}
-
 CByteArray Sha256(const CByteArray& data) {
     unsigned char digest[32];
     if (sha256Digest(data.GetBytes(), data.Size(), digest) != sizeof digest)
@@ -97,7 +89,7 @@ void setDigestValue(const CByteArray& digest, XMLSize_t index, DOMDocument* doc)
     DOMNodeList* values = doc->getElementsByTagNameNS(DSIGConstants::s_unicodeStrURIDSIG, name);
     if (values == nullptr || index >= values->getLength())
         throw CMWException(VELNA_ERR_CHECK, __FILE__, __LINE__);
-    setElementText(static_cast<DOMElement*>(values->item(index)), Base64(digest));
+    setElementText(static_cast<DOMElement*>(values->item(index)), base64Text(digest));
 }
 
 struct DocumentReleaser {
@@ -246,7 +238,7 @@ void XadesSignature::addCertRef(const CByteArray& der, X509* certificate, DOMEle
     XmlText algorithm("Algorithm");
     method->setAttributeNS(nullptr, algorithm, DSIGConstants::s_unicodeStrURISHA256);
     DOMElement* value = createDsigElement("DigestValue");
-    setElementText(value, Base64(Sha256(der)));
+    setElementText(value, base64Text(Sha256(der)));
     certDigest->appendChild(method);
     certDigest->appendChild(value);
 
@@ -308,7 +300,7 @@ void XadesSignature::addCardCertificateChain(DSIGKeyInfoX509* x509Data) {
             ERR_clear_error();
             MWLOG(LEV_ERROR, MOD_APPLAYER, "loadCert() Error decoding certificate data (CA Sign)");
         } else {
-            XmlText base64(Base64(der));
+            XmlText base64(base64Text(der));
             x509Data->appendX509Certificate(base64);
             m_chain.push_back(std::move(issuer));
         }
@@ -402,7 +394,7 @@ CByteArray XadesSignature::SignXades(const std::vector<std::string>& paths,
         const CByteArray toSign = Sha256(signedInfo);
 
         DSIGKeyInfoX509* x509Data = signature->appendX509Data();
-        XmlText signerBase64(Base64(m_signatureCertDer));
+        XmlText signerBase64(base64Text(m_signatureCertDer));
         x509Data->appendX509Certificate(signerBase64);
         addCardCertificateChain(x509Data);
 
@@ -416,7 +408,7 @@ CByteArray XadesSignature::SignXades(const std::vector<std::string>& paths,
         DOMElement* valueNode = findElement(m_doc, DSIGConstants::s_unicodeStrURIDSIG, "SignatureValue");
         if (valueNode == nullptr)
             throw CMWException(VELNA_ERR_CHECK, __FILE__, __LINE__);
-        setElementText(valueNode, Base64(signatureValue));
+        setElementText(valueNode, base64Text(signatureValue));
 
         if (m_timestamp || m_archive) {
             DOMElement* parent = unsignedSignatureProperties();
