@@ -1,5 +1,6 @@
 #include "applayer/AsicContainer.h"
 
+#include "applayer/OpenSslPtr.h"
 #include "applayer/PathUtil.h"
 #include "applayer/Utils.h"
 #include "common/Log.h"
@@ -8,6 +9,7 @@
 #include <zip.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -129,6 +131,111 @@ bool AddBuffer(zip_t* archive, const char* name, const void* data, size_t length
     return true;
 }
 
+// A signed file as a libzip source that hashes the bytes as the archive takes them and fails the
+// archive when they are not the bytes that were signed (the file changed after it was hashed, for
+// example while the user typed the PIN).
+class SignedFileSource {
+public:
+    SignedFileSource(const std::string& path, const CByteArray& digest) : m_path(path), m_digest(digest) {
+        zip_error_init(&m_error);
+    }
+    ~SignedFileSource() {
+        Close();
+        zip_error_fini(&m_error);
+    }
+
+    static zip_int64_t Callback(void* self, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+        return static_cast<SignedFileSource*>(self)->Run(data, length, command);
+    }
+
+private:
+    zip_int64_t Fail(int zipError, int systemError) {
+        zip_error_set(&m_error, zipError, systemError);
+        return -1;
+    }
+
+    void Close() {
+        if (m_fd >= 0)
+            close(m_fd);
+        m_fd = -1;
+    }
+
+    zip_int64_t Run(void* data, zip_uint64_t length, zip_source_cmd_t command) {
+        switch (command) {
+        case ZIP_SOURCE_OPEN:
+            m_fd = open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (m_fd < 0)
+                return Fail(ZIP_ER_OPEN, errno);
+            m_hash.reset(EVP_MD_CTX_new());
+            if (!m_hash || EVP_DigestInit_ex(m_hash.get(), EVP_sha256(), nullptr) != 1)
+                return Fail(ZIP_ER_MEMORY, 0);
+            return 0;
+        case ZIP_SOURCE_READ: {
+            ssize_t got;
+            do
+                got = read(m_fd, data, static_cast<size_t>(length));
+            while (got < 0 && errno == EINTR);
+            if (got < 0)
+                return Fail(ZIP_ER_READ, errno);
+            if (got > 0) {
+                EVP_DigestUpdate(m_hash.get(), data, static_cast<size_t>(got));
+                return got;
+            }
+            unsigned char digest[EVP_MAX_MD_SIZE];
+            unsigned int size = 0;
+            if (EVP_DigestFinal_ex(m_hash.get(), digest, &size) != 1 || !CByteArray(digest, size).Equals(m_digest)) {
+                MWLOG(LEV_ERROR, MOD_APPLAYER, "The file %s changed after it was signed", m_path.c_str());
+                return Fail(ZIP_ER_CHANGED, 0);
+            }
+            return 0;
+        }
+        case ZIP_SOURCE_CLOSE:
+            Close();
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            zip_stat_t* stat = static_cast<zip_stat_t*>(data);
+            struct stat info;
+            if (length < sizeof(zip_stat_t) || ::stat(m_path.c_str(), &info) != 0)
+                return Fail(ZIP_ER_READ, errno);
+            zip_stat_init(stat);
+            stat->size = static_cast<zip_uint64_t>(info.st_size);
+            stat->mtime = info.st_mtime;
+            stat->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&m_error, data, length);
+        case ZIP_SOURCE_FREE:
+            delete this;
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default:
+            return Fail(ZIP_ER_OPNOTSUPP, 0);
+        }
+    }
+
+    std::string m_path;
+    CByteArray m_digest;
+    int m_fd = -1;
+    EvpMdCtxPtr m_hash;
+    zip_error_t m_error;
+};
+
+zip_source_t* FileSource(zip_t* archive, const std::string& path, const CByteArray* digest) {
+    if (digest == nullptr)
+        return zip_source_file(archive, path.c_str(), 0, -1);
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return nullptr;
+    SignedFileSource* file = new SignedFileSource(path, *digest);
+    zip_source_t* source = zip_source_function(archive, SignedFileSource::Callback, file);
+    if (source == nullptr)
+        delete file;
+    return source;
+}
+
 }  // namespace
 
 std::vector<std::string> asicEntryNames(const std::vector<std::string>& paths) {
@@ -160,10 +267,12 @@ bool StoreSignatureToDisk(const CByteArray& signature, const char** paths, unsig
 }
 
 bool StoreSignatureToDisk(const CByteArray& signature, const std::vector<std::string>& paths,
-                          const std::vector<std::string>& entryNames, const char* outputPath) {
+                          const std::vector<std::string>& entryNames, const char* outputPath,
+                          const std::vector<CByteArray>* digests) {
     const std::string output = outputPath ? outputPath : "";
     MWLOG(LEV_DEBUG, MOD_APPLAYER, "StoreSignatureToDisk() called with output_file = %s", output.c_str());
-    if (output.empty() || paths.empty() || entryNames.size() != paths.size())
+    if (output.empty() || paths.empty() || entryNames.size() != paths.size() ||
+        (digests && digests->size() != paths.size()))
         return false;
 
     const std::string temporary = CreateTemporaryBeside(output);
@@ -196,7 +305,7 @@ bool StoreSignatureToDisk(const CByteArray& signature, const std::vector<std::st
 
     for (size_t i = 0; i < paths.size(); i++) {
         MWLOG(LEV_DEBUG, MOD_APPLAYER, "Adding file %s to archive", paths[i].c_str());
-        zip_source_t* source = zip_source_file(archive, paths[i].c_str(), 0, -1);
+        zip_source_t* source = FileSource(archive, paths[i], digests ? &(*digests)[i] : nullptr);
         if (source == nullptr)
             return abandon("Failed to add " + entryNames[i] + " to zip container");
         if (zip_file_add(archive, entryNames[i].c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {

@@ -21,9 +21,11 @@ namespace Velna {
 std::vector<std::string> asicEntryNames(const std::vector<std::string>& paths);
 
 // Writes the container; false (logged) when it could not be written, and then nothing is at the
-// output path that was not there before.
+// output path that was not there before. With digests (SHA-256, one per path), a file whose bytes
+// no longer have the digest that was signed fails the container.
 bool StoreSignatureToDisk(const CByteArray& signature, const std::vector<std::string>& paths,
-                          const std::vector<std::string>& entryNames, const char* outputPath);
+                          const std::vector<std::string>& entryNames, const char* outputPath,
+                          const std::vector<CByteArray>* digests = nullptr);
 bool StoreSignatureToDisk(const CByteArray& signature, const char** paths, unsigned int nPaths, const char* outputPath);
 
 }  // namespace Velna

@@ -46,7 +46,7 @@ void SignIntoContainer(APL_Card* card, XadesLevel level, const std::vector<std::
         signer.enableArchive();
     const std::vector<std::string> names = asicEntryNames(files);
     const CByteArray signature = signer.SignXades(files, names);
-    if (!StoreSignatureToDisk(signature, files, names, output.c_str()))
+    if (!StoreSignatureToDisk(signature, files, names, output.c_str(), &signer.fileDigests()))
         throw CMWException(VELNA_FILE_NOT_OPENED, __FILE__, __LINE__);
     if (signatureOut != nullptr)
         *signatureOut = signature;

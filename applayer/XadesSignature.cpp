@@ -336,7 +336,8 @@ CByteArray XadesSignature::SignXades(const std::vector<std::string>& paths,
         throw CMWException(VELNA_ERR_CHECK, __FILE__, __LINE__);
 
     // Every file is read before anything is signed.
-    std::vector<CByteArray> digests;
+    std::vector<CByteArray>& digests = m_fileDigests;
+    digests.clear();
     for (const std::string& path : paths) {
         MWLOG(LEV_DEBUG, MOD_APPLAYER, "SignXades(): Hashing file %s", path.c_str());
         digests.push_back(HashFile(path.c_str()));

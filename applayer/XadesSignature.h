@@ -45,6 +45,9 @@ public:
     // The same with the entry names the container writer gives the paths.
     CByteArray SignXades(const char** paths, unsigned int nPaths);
 
+    // The SHA-256 of each file signed by the last SignXades, in the order of the paths.
+    const std::vector<CByteArray>& fileDigests() const { return m_fileDigests; }
+
     // SHA-256 of the file in 4096-byte reads; empty when it is a directory or cannot be read whole.
     CByteArray HashFile(const char* path);
 
@@ -80,6 +83,7 @@ private:
     std::vector<CByteArray> m_caCertsDer;  // their DER bytes, in chain order
     EvpMdCtxPtr m_archiveDigest;           // the referenced files' bytes, in order (archival level)
     CByteArray m_lastTimestampToken;
+    std::vector<CByteArray> m_fileDigests;
     xercesc::DOMDocument* m_doc = nullptr;  // the document being built, during SignXades
 };
 

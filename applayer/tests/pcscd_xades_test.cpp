@@ -596,4 +596,14 @@ TEST_F(XadesArchivalTest, ArchivalSignatureCarriesTheServersRevocationValuesAndT
     }
 }
 
+TEST_F(XadesTest, FileChangedWhileThePinIsTypedFailsTheContainer) {
+    APL_EIDCard& card = Card();
+    const std::string input = Input("a.txt", "what the user chose");
+    const std::string container = folder / "out.asics";
+    dialogs.whileAsking = [&] { JurnTest::WriteFileText(input, "what someone wrote meanwhile"); };
+    const char* paths[] = {input.c_str()};
+    ExpectError(VELNA_FILE_NOT_OPENED, [&] { card.SignXades(paths, 1, container.c_str()); });
+    EXPECT_FALSE(JurnTest::FileExists(container));
+}
+
 }  // namespace

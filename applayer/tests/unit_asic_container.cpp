@@ -80,6 +80,12 @@ TEST_F(AsicWriteTest, FailureLeavesNoPartialContainerAndTheEarlierFileAsItWas) {
     EXPECT_EQ(JurnTest::ReadFileText(output), "an earlier container");
     EXPECT_EQ(Listing(), "dir\ngood.txt\nout.asice\n") << "no temporary file left";
 
+    // Bytes that are not the ones signed.
+    const std::vector<CByteArray> otherDigest{CByteArray(std::string(32, 'x'), false)};
+    EXPECT_FALSE(StoreSignatureToDisk(signature, {good}, asicEntryNames({good}), output.c_str(), &otherDigest));
+    EXPECT_EQ(JurnTest::ReadFileText(output), "an earlier container");
+    EXPECT_EQ(Listing(), "dir\ngood.txt\nout.asice\n");
+
     const std::string nowhere = folder / "no-such-folder/out.asics";
     EXPECT_FALSE(StoreSignatureToDisk(signature, {good}, asicEntryNames({good}), nowhere.c_str()));
     EXPECT_FALSE(JurnTest::FileExists(nowhere));
