@@ -490,6 +490,27 @@ TEST_F(XadesTest, TimestampFailureFailsTheSignatureAndWritesNoContainer) {
     EXPECT_FALSE(JurnTest::FileExists(folder / "a_pdf.asics"));
 }
 
+// The exclusive canonical form of the first element named qname in the signature document, made by
+// libxml2 (`xmllint --exc-c14n`) from the element's text with its prefix's namespace declared on it.
+std::string CanonicalOf(const TempFolder& folder, const std::string& xml, const std::string& qname) {
+    size_t start = xml.find("<" + qname);
+    while (start != std::string::npos && std::string(" />").find(xml[start + 1 + qname.size()]) == std::string::npos)
+        start = xml.find("<" + qname, start + 1);
+    if (start == std::string::npos)
+        throw std::runtime_error("no " + qname);
+    const size_t tagEnd = xml.find('>', start);
+    const size_t end = xml[tagEnd - 1] == '/' ? tagEnd + 1 : xml.find("</" + qname + ">", start) + qname.size() + 3;
+    std::string element = xml.substr(start, end - start);
+    const std::string prefix = qname.substr(0, qname.find(':'));
+    const std::string ns = prefix == "ds" ? DSIG : XADES;
+    element.insert(1 + qname.size(), " xmlns:" + prefix + "=\"" + ns + "\"");
+    JurnTest::WriteFileText(folder / "element.xml", element);
+    std::string canonical;
+    if (RunProgram({"xmllint", "--exc-c14n", folder / "element.xml"}, &canonical) != 0)
+        throw std::runtime_error("xmllint failed: " + canonical);
+    return canonical;
+}
+
 // The answers a server gave, as it gave them.
 class RecordedAnswers {
 public:
@@ -581,18 +602,24 @@ TEST_F(XadesArchivalTest, ArchivalSignatureCarriesTheServersRevocationValuesAndT
     const std::string canonical = std::string("<ds:SignatureValue xmlns:ds=\"") + DSIG + "\">" +
                                   SignatureDocument::Content(doc.One(DSIG, "SignatureValue")) + "</ds:SignatureValue>";
     ExpectTokenOver(folder, TokenOf(doc.One(XADES, "SignatureTimeStamp")), canonical);
-    for (const char* name : {"SigAndRefsTimeStamp", "ArchiveTimeStamp"}) {
-        SCOPED_TRACE(name);
-        const std::string token = TokenOf(doc.One(XADES, name));
-        ASSERT_FALSE(token.empty());
-        JurnTest::WriteFileText(folder / "token.der", token);
-        std::string text;
-        ASSERT_EQ(
-            RunProgram({"openssl", "ts", "-reply", "-token_in", "-in", folder / "token.der", "-token_out", "-text"},
-                       &text),
-            0)
-            << text;
-        EXPECT_NE(text.find("Hash Algorithm: sha256"), std::string::npos) << text;
+    // The other two over the canonical forms that libxml2 makes of the elements they cover.
+    const std::string xml(reinterpret_cast<const char*>(bytes->GetBytes()), bytes->Size());
+    std::string sigAndRefs;
+    for (const char* qname : {"ds:SignatureValue", "etsi:SignatureTimeStamp", "etsi:CompleteCertificateRefs",
+                              "etsi:CompleteRevocationRefs"})
+        sigAndRefs += CanonicalOf(folder, xml, qname);
+    {
+        SCOPED_TRACE("SigAndRefsTimeStamp");
+        ExpectTokenOver(folder, TokenOf(doc.One(XADES, "SigAndRefsTimeStamp")), sigAndRefs);
+    }
+    std::string archive = JurnTest::ReadFileText(input);
+    for (const char* qname : {"etsi:SignedProperties", "ds:SignedInfo", "ds:SignatureValue", "ds:KeyInfo",
+                              "etsi:SignatureTimeStamp", "etsi:RevocationValues", "etsi:CompleteCertificateRefs",
+                              "etsi:CompleteRevocationRefs", "etsi:SigAndRefsTimeStamp"})
+        archive += CanonicalOf(folder, xml, qname);
+    {
+        SCOPED_TRACE("ArchiveTimeStamp");
+        ExpectTokenOver(folder, TokenOf(doc.One(XADES, "ArchiveTimeStamp")), archive);
     }
 }
 
