@@ -202,7 +202,9 @@ protected:
 
     // Unpacks the container and runs xmlsec1 on its signature, each reference's URI mapped to the
     // unpacked entry it names (ASiC references are relative to the container's top level).
-    void ExpectXmlsecAccepts(const std::string& container) {
+    void ExpectXmlsecAccepts(const std::string& container,
+                             const std::string& root = JurnTest::TestPkiPath("root-ca.der"),
+                             const std::string& ca = JurnTest::TestPkiPath("citizen-ca.der")) {
         const std::string unpacked = folder / ("unpacked-" + std::to_string(unpackCount++));
         std::string output;
         ASSERT_EQ(RunProgram({"unzip", "-q", "-d", unpacked, container}, &output), 0) << output;
@@ -214,9 +216,8 @@ protected:
             command.push_back("--url-map:" + entry.name);  // xmlsec1 maps the URI unescaped
             command.push_back(unpacked + "/" + entry.name);
         }
-        for (const std::string& option :
-             {std::string("--trusted-der"), JurnTest::TestPkiPath("root-ca.der"), std::string("--untrusted-der"),
-              JurnTest::TestPkiPath("citizen-ca.der"), unpacked + "/META-INF/signatures.xml"})
+        for (const std::string& option : {std::string("--trusted-der"), root, std::string("--untrusted-der"), ca,
+                                          unpacked + "/META-INF/signatures.xml"})
             command.push_back(option);
         EXPECT_EQ(RunProgram(command, &output), 0) << output;
     }
@@ -561,19 +562,7 @@ TEST_F(XadesArchivalTest, ArchivalSignatureCarriesTheServersRevocationValuesAndT
     const char* paths[] = {input.c_str()};
     std::unique_ptr<CByteArray> bytes(&card.SignXadesA(paths, 1, container.c_str()));
     ExpectUnzipClean(container);
-    {
-        // xmlsec1 trusts this test's PKI.
-        const std::string unpacked = folder / "unpacked-archival";
-        std::string output;
-        ASSERT_EQ(RunProgram({"unzip", "-q", "-d", unpacked, container}, &output), 0) << output;
-        EXPECT_EQ(
-            RunProgram({"xmlsec1", "--verify", "--id-attr:Id", std::string(XADES) + ":SignedProperties",
-                        "--url-map:contract.pdf", unpacked + "/contract.pdf", "--trusted-der", pki.Path("root-ca.der"),
-                        "--untrusted-der", pki.Path("citizen-ca.der"), unpacked + "/META-INF/signatures.xml"},
-                       &output),
-            0)
-            << output;
-    }
+    ExpectXmlsecAccepts(container, pki.Path("root-ca.der"), pki.Path("citizen-ca.der"));
 
     SignatureDocument doc(std::string(reinterpret_cast<const char*>(bytes->GetBytes()), bytes->Size()));
     const std::string x = std::string(XADES) + " ";
@@ -631,6 +620,26 @@ TEST_F(XadesTest, FileChangedWhileThePinIsTypedFailsTheContainer) {
     const char* paths[] = {input.c_str()};
     ExpectError(VELNA_FILE_NOT_OPENED, [&] { card.SignXades(paths, 1, container.c_str()); });
     EXPECT_FALSE(JurnTest::FileExists(container));
+}
+
+TEST_F(XadesArchivalTest, ArchiveTimestampCoversEveryReferencedFileInOrder) {
+    APL_EIDCard& card = ArchivalCard();
+    const std::string first = Input("first.txt", "the first file");
+    const std::string second = Input("second.txt", "and the second");
+    const std::string container = folder / "out.asice";
+    const char* paths[] = {first.c_str(), second.c_str()};
+    std::unique_ptr<CByteArray> bytes(&card.SignXadesA(paths, 2, container.c_str()));
+    ExpectUnzipClean(container);
+    ExpectXmlsecAccepts(container, pki.Path("root-ca.der"), pki.Path("citizen-ca.der"));
+
+    const std::string xml(reinterpret_cast<const char*>(bytes->GetBytes()), bytes->Size());
+    SignatureDocument doc(xml);
+    std::string archive = JurnTest::ReadFileText(first) + JurnTest::ReadFileText(second);
+    for (const char* qname : {"etsi:SignedProperties", "ds:SignedInfo", "ds:SignatureValue", "ds:KeyInfo",
+                              "etsi:SignatureTimeStamp", "etsi:RevocationValues", "etsi:CompleteCertificateRefs",
+                              "etsi:CompleteRevocationRefs", "etsi:SigAndRefsTimeStamp"})
+        archive += CanonicalOf(folder, xml, qname);
+    ExpectTokenOver(folder, TokenOf(doc.One(XADES, "ArchiveTimeStamp")), archive);
 }
 
 }  // namespace
