@@ -180,7 +180,7 @@ void XadesSignature::addArchiveTimestamp() {
                                          {DSIG_NAMESPACE, "SignatureValue"},
                                          {DSIG_NAMESPACE, "KeyInfo"}});
     // Then every unsigned signature property, in document order.
-    ParsedDocument parsed(serialiseDocument(m_doc));
+    ParsedDocument parsed(WriteToByteArray(m_doc));
     XmlText ns(XADES_NAMESPACE);
     DOMElement* properties = findElement(parsed.get(), ns, "UnsignedSignatureProperties");
     for (DOMNode* child = properties ? properties->getFirstChild() : nullptr; child; child = child->getNextSibling())

@@ -50,7 +50,7 @@ std::string base64Text(const CByteArray& bytes) {
     return text.get();
 }
 
-CByteArray serialiseDocument(DOMDocument* doc) {
+CByteArray WriteToByteArray(DOMDocument* doc) {
     DOMImplementation* implementation = DOMImplementationRegistry::getDOMImplementation(LS);
     std::unique_ptr<DOMLSSerializer, Releaser<DOMLSSerializer>> serializer(implementation->createLSSerializer());
     std::unique_ptr<DOMLSOutput, Releaser<DOMLSOutput>> output(implementation->createLSOutput());

@@ -32,7 +32,7 @@ std::string utf8Of(const XMLCh* text);
 std::string base64Text(const CByteArray& bytes);
 
 // The document as UTF-8 bytes (Xerces-C's LS serializer, default settings).
-CByteArray serialiseDocument(xercesc::DOMDocument* doc);
+CByteArray WriteToByteArray(xercesc::DOMDocument* doc);
 
 // A document parsed from bytes (namespaces on, no external entities); the parser owns it.
 class ParsedDocument {

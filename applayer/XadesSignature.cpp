@@ -309,7 +309,7 @@ void XadesSignature::addCardCertificateChain(DSIGKeyInfoX509* x509Data) {
 }
 
 CByteArray XadesSignature::canonicalFormsOf(const std::vector<std::pair<const char*, const char*>>& elements) {
-    ParsedDocument parsed(serialiseDocument(m_doc));
+    ParsedDocument parsed(WriteToByteArray(m_doc));
     CByteArray forms;
     for (const auto& element : elements) {
         XmlText ns(element.first);
@@ -424,7 +424,7 @@ CByteArray XadesSignature::SignXades(const std::vector<std::string>& paths,
             addArchiveTimestamp();
         }
 
-        CByteArray result = serialiseDocument(m_doc);
+        CByteArray result = WriteToByteArray(m_doc);
         m_doc = nullptr;
         return result;
     } catch (const XSECCryptoException& e) {
