@@ -60,16 +60,4 @@ int APL_Card::SignPDF(PDFSignature* pdfSignature, const char* location, const ch
     return pdfSignature->signFiles(location, reason, outfilePath, true);
 }
 
-CByteArray& APL_Card::SignXades(const char**, unsigned int, const char*) { NotSupportedYet("XAdES signing"); }
-
-CByteArray& APL_Card::SignXadesT(const char**, unsigned int, const char*) { NotSupportedYet("XAdES-T signing"); }
-
-CByteArray& APL_Card::SignXadesA(const char**, unsigned int, const char*) { NotSupportedYet("XAdES-A signing"); }
-
-void APL_Card::SignXadesIndividual(const char**, unsigned int, const char*) { NotSupportedYet("XAdES signing"); }
-
-void APL_Card::SignXadesTIndividual(const char**, unsigned int, const char*) { NotSupportedYet("XAdES-T signing"); }
-
-void APL_Card::SignXadesAIndividual(const char**, unsigned int, const char*) { NotSupportedYet("XAdES-A signing"); }
-
 }  // namespace Velna
