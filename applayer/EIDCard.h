@@ -11,6 +11,9 @@
 
 namespace Velna {
 
+class APL_CardFile_Certificate;
+class APL_CardFile_Info;
+
 class APL_EIDCard : public APL_SmartCard {
 public:
     // VELNA_ERR_CHECK when the application layer has no cryptographic framework.
@@ -24,6 +27,12 @@ public:
     APLPublicKey* getRootCAPubKey() override;
     const char* getSerialNumber() override;
     const char* getTokenLabel() override;
+    // The card layer's count; when it cannot tell, the certificate files that load, each added to
+    // the certificate store as it is found.
+    unsigned long certificateCount() override;
+
+    // The card-information record (the card hands none out: it never maps).
+    APL_CardFile_Info* getFileInfo();
 
     bool Activate(const char* activationCode, CByteArray& bcdDate, bool blockActivationCode);
     unsigned long getActivateTriesLeft();
@@ -41,6 +50,9 @@ private:
     std::string m_serialNumber;
     std::string m_tokenLabel;
     std::atomic<bool> m_sodCheck{true};
+    // The certificate files, in the order of CERTIFICATE_FILES (EIDCard.cpp); made by the count's
+    // fallback, under the card mutex.
+    APL_CardFile_Certificate* m_certFiles[4] = {};
 };
 
 }  // namespace Velna

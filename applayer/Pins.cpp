@@ -7,6 +7,8 @@
 #include "common/MWException.h"
 #include "common/TLVBuffer.h"
 
+#include <vector>
+
 namespace Velna {
 
 namespace {
@@ -81,19 +83,10 @@ CByteArray APL_Pins::getCSV() {
 }
 
 CByteArray APL_Pins::getTLV() {
-    CTLVBuffer inner;
-    CByteArray size;
-    size.AppendLong(static_cast<uint32_t>(m_pins.size()));
-    inner.SetTagData(0, size.GetBytes(), size.Size());
-    unsigned char tag = 1;
-    for (auto& entry : m_pins) {
-        const CByteArray pin = entry.second->getTLV();
-        inner.SetTagData(tag++, pin.GetBytes(), pin.Size());
-    }
-    const CByteArray records = extractTLV(inner);
-    CTLVBuffer outer;
-    outer.SetTagData(PINS_TLV_TAG, records.GetBytes(), records.Size());
-    return extractTLV(outer);
+    std::vector<CByteArray> records;
+    for (auto& entry : m_pins)
+        records.push_back(entry.second->getTLV());
+    return listTLV(PINS_TLV_TAG, records);
 }
 
 APL_Pin::APL_Pin(APL_SmartCard* card, unsigned long ulIndex, const tPin& pin)

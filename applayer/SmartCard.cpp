@@ -1,5 +1,7 @@
 #include "applayer/SmartCard.h"
 
+#include "applayer/CardFile.h"
+#include "applayer/Certifs.h"
 #include "applayer/Pins.h"
 #include "applayer/PublicKey.h"
 #include "applayer/ReaderContext.h"
@@ -7,6 +9,7 @@
 #include "cardlayer/Reader.h"
 #include "common/MWException.h"
 
+#include <memory>
 #include <string>
 
 namespace Velna {
@@ -15,6 +18,8 @@ APL_SmartCard::APL_SmartCard(APL_ReaderContext* reader) : APL_Card(reader) {}
 
 APL_SmartCard::~APL_SmartCard() {
     delete m_pins.load();
+    delete m_certifs.load();
+    delete m_fileInfo.load();
     delete m_rootCAPubKey.load();
 }
 
@@ -106,6 +111,29 @@ unsigned long APL_SmartCard::certificateCount() {
     }
     m_certificateCount = count;
     return count;
+}
+
+APL_Certifs* APL_SmartCard::getCertificates() {
+    if (APL_Certifs* certifs = m_certifs)
+        return certifs;
+    CMutexGuard guard(&m_cardMutex);
+    if (APL_Certifs* certifs = m_certifs)
+        return certifs;
+    const unsigned long count = certificateCount();
+    // A card class that finds its certificates in its certificate files fills the store while it
+    // counts them.
+    if (APL_Certifs* certifs = m_certifs)
+        return certifs;
+    std::unique_ptr<APL_Certifs> certifs(new APL_Certifs(this));
+    for (unsigned long i = 0; i < count; i++)
+        certifs->getCertFromCard(i);
+    certifs->linkChains();
+    certifs->loadCertificatesDirectory();
+    certifs->initSODCAs();
+    for (unsigned long i = 0; i < count; i++)
+        certifs->getCertFromCard(i);
+    m_certifs = certifs.release();
+    return m_certifs;
 }
 
 tCert APL_SmartCard::getP15Cert(unsigned long ulIndex) {

@@ -12,6 +12,8 @@
 
 namespace Velna {
 
+class APL_CardFile_Info;
+class APL_Certifs;
 class APL_Pin;
 class APL_Pins;
 class APLPublicKey;
@@ -46,6 +48,9 @@ public:
                         unsigned long& ulRemaining, bool bShowDlg = true, void* wndGeometry = nullptr);
     // The card layer's certificate count less one, asked once.
     virtual unsigned long certificateCount();
+    // The certificate store, made once: the card's certificates linked to their issuers, the
+    // certificates directory, and the security object's CA list.
+    virtual APL_Certifs* getCertificates();
     // VELNA_ERR_CHECK for an index not below certificateCount().
     virtual tCert getP15Cert(unsigned long ulIndex);
     virtual const char* getSerialNumber() = 0;
@@ -57,12 +62,14 @@ protected:
     // Kept counts; UNKNOWN_COUNT until asked.
     static const uint32_t UNKNOWN_COUNT = 0xFFFFFFFF;
     std::atomic<uint32_t> m_certificateCount{UNKNOWN_COUNT};
-    std::atomic<APLPublicKey*> m_rootCAPubKey{nullptr};  // made by the card class, owned here
+    std::atomic<APLPublicKey*> m_rootCAPubKey{nullptr};   // made by the card class, owned here
+    std::atomic<APL_CardFile_Info*> m_fileInfo{nullptr};  // made by the card class, owned here
 
 private:
     void verifyFirst(APL_Pin* pin, const char* csPinCode);
 
     std::atomic<APL_Pins*> m_pins{nullptr};
+    std::atomic<APL_Certifs*> m_certifs{nullptr};
     std::atomic<uint32_t> m_pinCount{UNKNOWN_COUNT};
 };
 

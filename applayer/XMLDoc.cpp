@@ -116,4 +116,27 @@ CByteArray extractTLV(CTLVBuffer& buffer) {
     return CByteArray(bytes.data(), written);
 }
 
+CByteArray listTLV(unsigned char outerTag, const std::vector<CByteArray>& records) {
+    CTLVBuffer inner;
+    CByteArray size;
+    size.AppendLong(static_cast<uint32_t>(records.size()));
+    inner.SetTagData(0, size.GetBytes(), size.Size());
+    unsigned char tag = 1;
+    for (const CByteArray& record : records)
+        inner.SetTagData(tag++, record.GetBytes(), record.Size());
+    const CByteArray encoded = extractTLV(inner);
+    CTLVBuffer outer;
+    outer.SetTagData(outerTag, encoded.GetBytes(), encoded.Size());
+    return extractTLV(outer);
+}
+
+void setTLVText(CTLVBuffer& buffer, unsigned char tag, const std::string& text) {
+    buffer.SetTagData(tag, reinterpret_cast<const unsigned char*>(text.data()),
+                      static_cast<unsigned long>(text.size()));
+}
+
+std::string exportNumber(unsigned long value) {
+    return std::to_string(static_cast<int32_t>(static_cast<uint32_t>(value)));
+}
+
 }  // namespace Velna

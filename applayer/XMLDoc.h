@@ -16,6 +16,7 @@
 #include "common/Mutex.h"
 
 #include <string>
+#include <vector>
 
 namespace Velna {
 
@@ -60,7 +61,7 @@ protected:
     APL_Crypto() = default;
 };
 
-// The Base64 text of the bytes as the XML library encodes it (lines of 76 characters, each ended
+// The Base64 text of the bytes as the XML library encodes it (lines of 60 characters, each ended
 // by a line feed); false, with an empty text, when the encoder gives nothing usable.
 bool exportBase64(const CByteArray& data, std::string& text);
 // The same text with each line feed turned into a space, (a CSV field, an attribute-free XML element).
@@ -71,6 +72,13 @@ std::string xmlEscape(const std::string& text);
 std::string csvField(const std::string& text);
 // The encoding that Extract writes; empty when the buffer holds no record.
 CByteArray extractTLV(CTLVBuffer& buffer);
+// The TLV of a list: an inner buffer with tag 0 the count (4 bytes) and tags 1 to n the records,
+// as the single value of the outer tag.
+CByteArray listTLV(unsigned char outerTag, const std::vector<CByteArray>& records);
+// A text as the value of a TLV tag.
+void setTLVText(CTLVBuffer& buffer, unsigned char tag, const std::string& text);
+// A number as the exports have always written it: signed 32-bit decimal.
+std::string exportNumber(unsigned long value);
 
 }  // namespace Velna
 

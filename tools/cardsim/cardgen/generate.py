@@ -21,7 +21,7 @@ def _write_pki(pki, built, root):
         "root-ca": pki.root.cert, "citizen-ca": pki.citizen.cert, "sod-ca": pki.sod_ca.cert,
         "rogue-ca": pki.rogue_ca.cert, "sod-signer": pki.sod_signer,
         "sod-signer-expired": pki.sod_signer_expired, "sod-signer-rogue": pki.sod_signer_rogue,
-        "tsa": pki.tsa, "ocsp-responder": pki.ocsp,
+        "tsa": pki.tsa, "ocsp-responder": pki.ocsp, "cross-a": pki.cross_a.cert, "cross-b": pki.cross_b.cert,
     }
     for name, cert in named.items():
         _write(os.path.join(root, name + ".pem"), pki_mod.pem(cert))

@@ -165,6 +165,12 @@ class Pki:
             "sod-signer-rogue", _name("Rogue Document Signer"), self.sod_signer_key.public_key(),
             self.rogue_ca, ["digital_signature"], revocation=False)
 
+        # Two CAs that certify each other (cross-certification): following issuers from either
+        # never reaches a root. A is first made self-signed only to give B its issuer.
+        cross_a = self.make_ca("cross-a", "Torlanda Test Cross CA A")
+        self.cross_b = self.make_ca("cross-b", "Torlanda Test Cross CA B", cross_a)
+        self.cross_a = self.make_ca("cross-a", "Torlanda Test Cross CA A", self.cross_b)
+
         self.tsa_key = self.keys.get("tsa")
         self.tsa = self.make_leaf(
             "tsa", _name("Torlanda Test Time-Stamping Authority"), self.tsa_key.public_key(),
