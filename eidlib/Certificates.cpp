@@ -40,6 +40,10 @@ QUARN_CertifStatus PublicStatus(APL_CertifStatus status) {
 
 }  // namespace
 
+const unsigned long QUARN_Certificate::CITIZEN_AUTH;
+const unsigned long QUARN_Certificate::CITIZEN_SIGN;
+const unsigned long QUARN_Certificate::SUB_CA;
+
 QUARN_Certificates::QUARN_Certificates(const QUARN_SharedContext* context, void* impl)
     : QUARN_Crypto(context, impl, static_cast<APL_XMLDoc*>(static_cast<APL_Certifs*>(impl))) {}
 QUARN_Certificates::~QUARN_Certificates() = default;

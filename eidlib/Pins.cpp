@@ -17,6 +17,15 @@ const char* const PIN_LABELS[] = {"Unknown", "Authentication PIN", "Signature PI
 
 }  // namespace
 
+// The class constants live here too, for callers that take their address (or bind a reference).
+const unsigned long QUARN_Pin::AUTH_PIN;
+const unsigned long QUARN_Pin::SIGN_PIN;
+const unsigned long QUARN_Pin::ADDR_PIN;
+const unsigned long QUARN_Pin::UNLOCK_FLAG_SAME_PIN;
+const unsigned long QUARN_Pin::UNLOCK_FLAG_NEW_PIN;
+const unsigned long QUARN_Pin::UNLOCK_FLAG_PUK_MERGE;
+const unsigned long QUARN_Pin::UNLOCK_FLAG_NEW_PIN_NO_ASKPIN;
+
 QUARN_Pins::QUARN_Pins(const QUARN_SharedContext* context, void* impl)
     : QUARN_Crypto(context, impl, static_cast<APL_XMLDoc*>(static_cast<APL_Pins*>(impl))) {}
 QUARN_Pins::~QUARN_Pins() = default;
