@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 using namespace Velna;
@@ -120,6 +121,20 @@ TEST_F(OutsideCard, SignsAHashWithEachKey) {
         EXPECT_TRUE(card.SignSHA256(toSign, key.signatureKey).Equals(signature)) << "PKCS #1 v1.5 is deterministic";
         Control("PinPad B").request("keypad clear");
     }
+}
+
+// A failure below the SDK (the application layer refuses a second transaction) reaches the caller as
+// an SDK exception with the reader's lock let go: a call from another thread goes through afterwards.
+TEST_F(OutsideCard, AFailureBelowLeavesTheReaderFree) {
+    QUARN_EIDCard& card = InsertEIDCard("chip1-vob");
+    QUARN_ReaderContext& reader = Reader();
+    reader.BeginTransaction();
+    EXPECT_THROW(reader.BeginTransaction(), QUARN_ExBadTransaction);
+    QUARN_CardType seenByOther = QUARN_CARDTYPE_UNKNOWN;
+    std::thread other([&] { seenByOther = card.getType(); });
+    other.join();
+    EXPECT_EQ(seenByOther, QUARN_CARDTYPE_VOB);
+    reader.EndTransaction();
 }
 
 struct tEvents {
