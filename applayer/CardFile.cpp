@@ -57,7 +57,12 @@ void APL_CardFile::readFromCard() {
 
 tCardFileStatus APL_CardFile::LoadData(bool bForceReload) {
     CMutexGuard guard(&m_fileMutex);
-    if (m_card != nullptr && (m_status == CARDFILESTATUS_UNREAD || bForceReload)) {
+    const bool read = m_card != nullptr && (m_status == CARDFILESTATUS_UNREAD || bForceReload);
+    // A file that could not be read stays so until a reload reads it: checking and mapping its
+    // emptied bytes would report something else for a file nobody read.
+    if (!read && m_status == CARDFILESTATUS_READ_ERROR)
+        return m_status;
+    if (read) {
         try {
             readFromCard();
         } catch (CMWException& e) {

@@ -3,8 +3,16 @@
 #include "applayer/AppLayer.h"
 #include "applayer/CardFile.h"
 #include "applayer/CertifFile.h"
+#include "applayer/CardDocuments.h"
 #include "applayer/CertifTypes.h"
 #include "applayer/Certifs.h"
+#include "applayer/IdentityDocument.h"
+#include "applayer/IdentityFile.h"
+#include "applayer/NotesFile.h"
+#include "applayer/PhotoFile.h"
+#include "applayer/SodFile.h"
+#include "applayer/TokenInfoFile.h"
+#include "applayer/TraceFile.h"
 #include "applayer/PublicKey.h"
 #include "applayer/ReaderContext.h"
 #include "cardlayer/Reader.h"
@@ -35,6 +43,25 @@ const tCertificateFile CERTIFICATE_FILES[] = {
     {"3F005F00EF11", APL_CERTIF_TYPE_ROOT},
 };
 
+const char* const NOTES_PATHS[] = {"3F005F00EF05", "3F005F00EF06", "3F005F00EF07"};
+
+// The object in the slot, made by make under the card mutex when there is none yet (checked
+// before and after locking); published only when complete.
+template <class T, class tMake>
+T* madeOnce(std::atomic<T*>& slot, CMutex& cardMutex, tMake make) {
+    if (T* object = slot)
+        return object;
+    CMutexGuard guard(&cardMutex);
+    if (slot.load() == nullptr)
+        slot = make();
+    return slot;
+}
+
+template <class T>
+void deleteSlot(std::atomic<T*>& slot) {
+    delete slot.exchange(nullptr);
+}
+
 }  // namespace
 
 APL_EIDCard::APL_EIDCard(APL_ReaderContext* reader, APL_CardType cardType)
@@ -43,21 +70,38 @@ APL_EIDCard::APL_EIDCard(APL_ReaderContext* reader, APL_CardType cardType)
 }
 
 APL_EIDCard::~APL_EIDCard() {
+    // Documents first: they read the files.
+    delete m_docQV;
+    deleteSlot(m_docID);
+    deleteSlot(m_docSod);
+    deleteSlot(m_docInfo);
+    for (auto& notes : m_docNotes)
+        deleteSlot(notes);
+    deleteSlot(m_fileTrace);
+    deleteSlot(m_fileID);
+    deleteSlot(m_filePhoto);
+    deleteSlot(m_fileSod);
+    deleteSlot(m_fileTokenInfo);
+    for (auto& notes : m_filePersoData)
+        deleteSlot(notes);
     for (APL_CardFile_Certificate* file : m_certFiles)
         delete file;
 }
 
 const CByteArray& APL_EIDCard::getRawData(APL_RawDataType type) {
     switch (type) {
-    case APL_RAWDATA_CARD_INFO:
-        return getFileInfo()->getData();
     case APL_RAWDATA_ID:
+        return getRawData_Id();
     case APL_RAWDATA_TRACE:
+        return getRawData_Trace();
     case APL_RAWDATA_SOD:
+        return getRawData_Sod();
+    case APL_RAWDATA_CARD_INFO:
+        return getRawData_CardInfo();
     case APL_RAWDATA_TOKEN_INFO:
+        return getRawData_TokenInfo();
     case APL_RAWDATA_PERSO_DATA:
-        MWLOG(LEV_ERROR, MOD_APPLAYER, "Card file objects are not supported by this build of the application layer");
-        throw CMWException(VELNA_ERR_NOT_SUPPORTED, __FILE__, __LINE__);
+        return getRawData_PersoData(NOTES_PATHS[0]);
     }
     throw CMWException(VELNA_ERR_CHECK, __FILE__, __LINE__);
 }
@@ -142,6 +186,99 @@ unsigned long APL_EIDCard::certificateCount() {
     return m_certificateCount;
 }
 
-void APL_EIDCard::doSODCheck(bool check) { m_sodCheck = check; }
+const CByteArray& APL_EIDCard::getRawData_Id() { return getFileID()->getData(); }
+const CByteArray& APL_EIDCard::getRawData_Trace() { return getFileTrace()->getData(); }
+const CByteArray& APL_EIDCard::getRawData_Sod() { return getFileSod()->getData(); }
+const CByteArray& APL_EIDCard::getRawData_CardInfo() { return getFileInfo()->getData(); }
+const CByteArray& APL_EIDCard::getRawData_TokenInfo() { return getFileTokenInfo()->getData(); }
+const CByteArray& APL_EIDCard::getRawData_PersoData(const char* csPath) { return getFilePersoData(csPath)->getData(); }
+
+APL_EidFile_ID* APL_EIDCard::getFileID() {
+    return madeOnce(m_fileID, m_cardMutex, [this] { return new APL_EidFile_ID(this); });
+}
+
+APL_EidFile_Sod* APL_EIDCard::getFileSod() {
+    return madeOnce(m_fileSod, m_cardMutex, [this] { return new APL_EidFile_Sod(this); });
+}
+
+APL_EidFile_Photo* APL_EIDCard::getFilePhoto() {
+    return madeOnce(m_filePhoto, m_cardMutex, [this] { return new APL_EidFile_Photo(this); });
+}
+
+APL_EidFile_TokenInfo* APL_EIDCard::getFileTokenInfo() {
+    return madeOnce(m_fileTokenInfo, m_cardMutex, [this] { return new APL_EidFile_TokenInfo(this); });
+}
+
+APL_EidFile_Trace* APL_EIDCard::getFileTrace() {
+    bool made = false;
+    APL_EidFile_Trace* trace = madeOnce(m_fileTrace, m_cardMutex, [this, &made] {
+        made = true;
+        return new APL_EidFile_Trace(this);
+    });
+    // One object read anew at each request, so that the texts it handed out stay valid.
+    if (!made)
+        trace->getStatus(true);
+    return trace;
+}
+
+bool APL_EIDCard::isActive() {
+    APL_EidFile_Trace* trace = getFileTrace();
+    return trace->canShowData() && trace->isActive();
+}
+
+namespace {
+
+// The index of a personal-notes path; VELNA_ERR_CHECK for any other text.
+size_t notesIndex(const char* csPath) {
+    for (size_t i = 0; i < std::size(NOTES_PATHS); i++)
+        if (csPath != nullptr && std::string(csPath) == NOTES_PATHS[i])
+            return i;
+    MWLOG(LEV_ERROR, MOD_APPLAYER, "Bad file passed to notes file object constructors.");
+    throw CMWException(VELNA_ERR_CHECK, __FILE__, __LINE__);
+}
+
+}  // namespace
+
+APL_EidFile_PersoData* APL_EIDCard::getFilePersoData(const char* csPath) {
+    const size_t index = notesIndex(csPath);
+    return madeOnce(m_filePersoData[index], m_cardMutex,
+                    [this, index] { return new APL_EidFile_PersoData(this, NOTES_PATHS[index]); });
+}
+
+APL_PersonalNotesEId* APL_EIDCard::getPersonalNotes(const char* csPath) {
+    const size_t index = notesIndex(csPath);
+    return madeOnce(m_docNotes[index], m_cardMutex,
+                    [this, index] { return new APL_PersonalNotesEId(this, NOTES_PATHS[index]); });
+}
+
+APL_DocEId* APL_EIDCard::getID() {
+    return madeOnce(m_docID, m_cardMutex, [this] { return new APL_DocEId(this); });
+}
+
+APL_SodEid* APL_EIDCard::getSod() {
+    return madeOnce(m_docSod, m_cardMutex, [this] { return new APL_SodEid(this); });
+}
+
+APL_DocVersionInfo* APL_EIDCard::getDocInfo() {
+    return madeOnce(m_docInfo, m_cardMutex, [this] { return new APL_DocVersionInfo(this); });
+}
+
+APL_QVXML_Doc* APL_EIDCard::getXmlQVDoc(APL_XmlUserRequestedInfo& selection) {
+    CMutexGuard guard(&m_cardMutex);
+    delete m_docQV;
+    m_docQV = nullptr;
+    m_docQV = new APL_QVXML_Doc(this, selection);
+    return m_docQV;
+}
+
+void APL_EIDCard::doSODCheck(bool check) {
+    m_sodCheck = check;
+    // Every checked file follows the caller's choice; files made later take it at construction.
+    getFileSod()->doSODCheck(check);
+    if (APL_EidFile_ID* file = m_fileID)
+        file->doSODCheck(check);
+    if (APL_EidFile_Photo* file = m_filePhoto)
+        file->doSODCheck(check);
+}
 
 }  // namespace Velna

@@ -107,6 +107,19 @@ std::string csvField(const std::string& text) {
     return out + "\"";
 }
 
+std::string csvLine(const std::vector<std::string>& fields) {
+    std::string csv;
+    for (const std::string& field : fields)
+        csv += csvField(field) + ";";
+    return csv;
+}
+
+std::string base64Text(const CByteArray& data) {
+    std::string base64;
+    exportBase64(data, base64);
+    return base64;
+}
+
 CByteArray extractTLV(CTLVBuffer& buffer) {
     const unsigned long length = buffer.GetLengthNeeded();
     if (length == 0)

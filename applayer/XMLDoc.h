@@ -70,6 +70,10 @@ std::string base64OnOneLine(const std::string& base64);
 std::string xmlEscape(const std::string& text);
 // A CSV field, quoted when it must be.
 std::string csvField(const std::string& text);
+// The fields as one CSV line: each quoted when it must be and followed by ";".
+std::string csvLine(const std::vector<std::string>& fields);
+// exportBase64's text, empty when it gives none.
+std::string base64Text(const CByteArray& data);
 // The encoding that Extract writes; empty when the buffer holds no record.
 CByteArray extractTLV(CTLVBuffer& buffer);
 // The TLV of a list: an inner buffer with tag 0 the count (4 bytes) and tags 1 to n the records,

@@ -33,8 +33,6 @@ Velna::CByteArray LoadFileBytes(const std::string& path) {
     return Velna::CByteArray(bytes.data(), static_cast<unsigned long>(bytes.size()));
 }
 
-bool FileExists(const std::string& path) { return std::filesystem::is_regular_file(path); }
-
 std::string CardFilePathOf(const std::string& card, const std::string& path) {
     return CardImagesDir() + "/cards/" + card + "/files/" + path + ".bin";
 }

@@ -15,6 +15,7 @@ std::vector<std::string> CardImageNames();
 // The whole file; throws std::runtime_error when it cannot be read.
 std::vector<unsigned char> LoadFile(const std::string& path);
 Velna::CByteArray LoadFileBytes(const std::string& path);
+// Whether anything exists at the path (the common library's test helper, built in with it).
 bool FileExists(const std::string& path);
 // cards/<card>/files/<path>.bin, path from the MF as hexadecimal text ("3F005F00EF04").
 std::string CardFilePathOf(const std::string& card, const std::string& path);

@@ -66,6 +66,9 @@ CARDS = [
              notes="Notas públicas do cartão de teste: grupo sanguíneo A+."),
     CardSpec("chip1-kal", "chip version 1, residence permit; right fingerprint only", chip=1,
              kind="KAL", holder="kofi", serial="2932435465768798", fingerprints="right"),
+    CardSpec("chip0-vob-marks", "chip version 0, national identity card; names with quotes, \"<\", "
+             "\"&\", \";\" and a line break", chip=0, kind="VOB", holder="rui",
+             serial="1934455667788990"),
     CardSpec("gemsafe", "chip version 0 card with a Gemsafe answer-to-reset", chip=0,
              kind="VOB", holder="ines", serial="1933445566778899", atr=GEMSAFE_ATR),
     CardSpec("blank", "a card of no known kind: every applet selection answers 6A82",
@@ -306,6 +309,12 @@ def build(spec, pki, keys, out_dir):
         _write(os.path.join(out_dir, "keys", role + ".key.pem"), pem_private(key), private=True)
     _write(os.path.join(out_dir, "auth.crt.pem"), pki_mod.pem(auth_cert))
     _write(os.path.join(out_dir, "sign.crt.pem"), pki_mod.pem(sign_cert))
+    # The identity fields that the layout holds, as the generator wrote them: one "name<tab>text"
+    # line each, a backslash in the text written as two and a line break as a backslash and "n".
+    fields = identity.field_values(holder, kal)
+    lines = "".join("%s\t%s\n" % (name, fields[name].replace("\\", "\\\\").replace("\n", "\\n"))
+                    for name in sorted(fields) if identity.LAYOUT[name][1 if kal else 0] is not None)
+    _write(os.path.join(out_dir, "identity.tsv"), lines.encode("utf-8"))
     # The picture in the photo file before JPEG 2000 compression.
     _write(os.path.join(out_dir, "photo.ppm"), photo.source_ppm(photo_seed))
     return BuiltCard(spec, auth_cert, sign_cert)

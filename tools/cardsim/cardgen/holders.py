@@ -54,4 +54,15 @@ HOLDERS = {
         surname_mother="d'Ávila", surname_father="Gonçalves",
         given_name_mother="Graça", given_name_father="Amândio",
         accidental_indications="", kind_of_title="", place_of_birth="", residence=""),
+    # Marks that the exports must escape or quote: quotes, the CSV separator, "<", "&" and a line
+    # break.
+    "rui": Holder(
+        given_name='Rui "Ruca"; José', surname="Sá & Filhos <Vaz>", gender="M",
+        document_number="005566778ZX2", civil_id="005566778", pan="4321000100020064",
+        document_version="001.002.25", validity_begin="07 04 2025", validity_end="07 04 2035",
+        local_of_request="Vila <Nova> & Ândara", date_of_birth="11 11 1961", height="1,75",
+        surname_mother="O'Neil \"Mãe\"", surname_father="Sá; Filho",
+        given_name_mother="Rosa & Lis", given_name_father="Rui <Pai>",
+        accidental_indications="Linha um;\nlinha dois", kind_of_title="", place_of_birth="",
+        residence=""),
 }
