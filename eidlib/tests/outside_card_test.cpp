@@ -94,6 +94,10 @@ TEST_F(OutsideCard, ListsTheCertificatesWithTheirChain) {
     EXPECT_THROW(root.getIssuer(), QUARN_ExCertNoIssuer);
     EXPECT_EQ(std::string(ca.getIssuer().getOwnerName()), root.getOwnerName());
 
+    // No responder for the test PKI runs here: a status comes back, never an exception.
+    const QUARN_CertifStatus status = auth.getStatus();
+    EXPECT_LE(status, QUARN_CERTIF_STATUS_EXPIRED);
+
     const unsigned long all = certs.countAll();
     QUARN_ByteArray rootDer = root.getCertData();
     EXPECT_EQ(certs.addCertificate(rootDer).getType(), QUARN_CERTIF_TYPE_ROOT);
