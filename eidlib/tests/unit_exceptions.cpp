@@ -251,8 +251,9 @@ TEST(SdkByteArrays, OwnedArraysAndViews) {
     owned.Append(reinterpret_cast<const unsigned char*>("d"), 1);
     EXPECT_EQ(owned.Size(), 4UL);
     EXPECT_EQ(object.bytes.Size(), 3UL) << "the viewed bytes are left alone";
-    owned = owned;
-    EXPECT_EQ(owned.Size(), 4UL);
+    QUARN_ByteArray& sameObject = owned;
+    owned = sameObject;
+    EXPECT_EQ(owned.Size(), 4UL) << "assigned to itself";
 
     QUARN_ByteArray same(reinterpret_cast<const unsigned char*>("abc"), 3);
     EXPECT_TRUE(same.Equals(view));
