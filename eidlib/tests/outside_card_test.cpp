@@ -34,6 +34,8 @@ TEST_F(OutsideCard, ListsTheReadersAndFindsTheCard) {
     QUARN_EIDCard& card = pinpad.getEIDCard();
     EXPECT_EQ(&pinpad.getEIDCard(), &card);
     EXPECT_EQ(card.getType(), QUARN_CARDTYPE_KAL);
+    EXPECT_EQ(&readers.getReaderByCardSerialNumber(card.getVersionInfo().getSerialNumber()), &pinpad);
+    EXPECT_THROW(readers.getReaderByCardSerialNumber("0000000000000000"), QUARN_ExParamRange);
 
     EXPECT_THROW(Reader("Reader A").getCardType(), QUARN_ExNoCardPresent);
     EXPECT_THROW(Reader("Reader A").getEIDCard(), QUARN_ExNoCardPresent);
@@ -201,6 +203,8 @@ TEST_F(OutsideCard, TransactionsAndReleases) {
     EXPECT_THROW(reader.getName(), QUARN_ExReaderSetChanged);
     EXPECT_THROW(card.getType(), QUARN_ExReaderSetChanged);
     EXPECT_EQ(Reader().getEIDCard().getType(), QUARN_CARDTYPE_VOB) << "a new lookup works";
+    QUARN_ReaderSet::instance().releaseReaders(true);
+    EXPECT_EQ(Reader().getEIDCard().getType(), QUARN_CARDTYPE_VOB) << "and after the objects were freed";
 }
 
 }  // namespace
