@@ -1,0 +1,95 @@
+// The SDK's exceptions, the message of every error code, and the translation of the internal
+// exception at the public boundary.
+#include "eidlib/ErrorMessages.h"
+#include "eidlib/SdkInternal.h"
+
+#include "common/Log.h"
+
+#include <cstdio>
+
+namespace Velna {
+
+QUARN_Exception::QUARN_Exception(long lError) : m_lError(lError) {}
+QUARN_Exception::QUARN_Exception(const QUARN_Exception& other) = default;
+QUARN_Exception& QUARN_Exception::operator=(const QUARN_Exception& other) = default;
+QUARN_Exception::~QUARN_Exception() = default;
+
+long QUARN_Exception::GetError() const { return m_lError; }
+
+const char* QUARN_Exception::GetMessage() {
+    if (const char* message = sdk::ErrorMessage(m_lError))
+        m_message = message;
+    else
+        m_message = "Unmapped error: " + std::to_string(m_lError);
+    return m_message.c_str();
+}
+
+QUARN_ExReleaseNeeded::QUARN_ExReleaseNeeded() : QUARN_Exception(VELNA_ERR_RELEASE_NEEDED) {}
+QUARN_ExUnknown::QUARN_ExUnknown() : QUARN_Exception(VELNA_ERR_UNKNOWN) {}
+QUARN_ExParamRange::QUARN_ExParamRange() : QUARN_Exception(VELNA_ERR_PARAM_RANGE) {}
+QUARN_ExCmdNotAllowed::QUARN_ExCmdNotAllowed() : QUARN_Exception(VELNA_ERR_CMD_NOT_ALLOWED) {}
+QUARN_ExCmdNotSupported::QUARN_ExCmdNotSupported() : QUARN_Exception(VELNA_ERR_NOT_SUPPORTED) {}
+QUARN_ExNoCardPresent::QUARN_ExNoCardPresent() : QUARN_Exception(VELNA_ERR_NO_CARD) {}
+QUARN_ExCardTypeUnknown::QUARN_ExCardTypeUnknown() : QUARN_Exception(VELNA_ERR_CARDTYPE_UNKNOWN) {}
+QUARN_ExCertNoRoot::QUARN_ExCertNoRoot() : QUARN_Exception(VELNA_ERR_CERT_NOROOT) {}
+QUARN_ExBadUsage::QUARN_ExBadUsage() : QUARN_Exception(VELNA_ERR_BAD_USAGE) {}
+QUARN_ExBadTransaction::QUARN_ExBadTransaction() : QUARN_Exception(VELNA_ERR_BAD_TRANSACTION) {}
+QUARN_ExNoReader::QUARN_ExNoReader() : QUARN_Exception(VELNA_ERR_NO_READER) {}
+QUARN_ExSOD::QUARN_ExSOD(long lError) : QUARN_Exception(lError) {}
+QUARN_ExCardBadType::QUARN_ExCardBadType() : QUARN_Exception(-1) {}
+QUARN_ExReaderSetChanged::QUARN_ExReaderSetChanged() : QUARN_Exception(-1) {}
+QUARN_ExCardChanged::QUARN_ExCardChanged() : QUARN_Exception(-1) {}
+QUARN_ExCertNoIssuer::QUARN_ExCertNoIssuer() : QUARN_Exception(-1) {}
+QUARN_ExDocTypeUnknown::QUARN_ExDocTypeUnknown() : QUARN_Exception(-1) {}
+QUARN_ExFileTypeUnknown::QUARN_ExFileTypeUnknown() : QUARN_Exception(-1) {}
+
+namespace sdk {
+
+void ThrowFromInternal(const CMWException& e) {
+    const int32_t code = e.GetError();
+    MWLOG(LEV_DEBUG, MOD_EIDLIB, "QUARN_Exception generated from %s:%ld error code: %08x", e.GetFile().c_str(),
+          e.GetLine(), static_cast<unsigned int>(code));
+    switch (code) {
+    case VELNA_ERR_PARAM_RANGE:
+        throw QUARN_ExParamRange();
+    case VELNA_ERR_BAD_USAGE:
+        throw QUARN_ExBadUsage();
+    case VELNA_ERR_NOT_SUPPORTED:
+        throw QUARN_ExCmdNotSupported();
+    case VELNA_ERR_NO_CARD:
+        throw QUARN_ExNoCardPresent();
+    case VELNA_ERR_CMD_NOT_ALLOWED:
+        throw QUARN_ExCmdNotAllowed();
+    case VELNA_ERR_NO_READER:
+        throw QUARN_ExNoReader();
+    case VELNA_ERR_UNKNOWN:
+        throw QUARN_ExUnknown();
+    case VELNA_ERR_CARDTYPE_UNKNOWN:
+        throw QUARN_ExCardTypeUnknown();
+    case VELNA_ERR_RELEASE_NEEDED:
+        throw QUARN_ExReleaseNeeded();
+    case VELNA_ERR_BAD_TRANSACTION:
+        throw QUARN_ExBadTransaction();
+    case VELNA_ERR_CERT_NOROOT:
+        throw QUARN_ExCertNoRoot();
+    default:
+        break;
+    }
+    if (code >= VELNA_SOD_UNEXPECTED_VALUE && code <= VELNA_SOD_ERR_VERIFY_SOD_SIGN)
+        throw QUARN_ExSOD(code);
+    throw QUARN_Exception(code);
+}
+
+void ThrowFromMemory() {
+    MWLOG(LEV_ERROR, MOD_SDK, "Out of memory below the SDK");
+    throw QUARN_Exception(VELNA_ERR_MEMORY);
+}
+
+void ThrowFromForeign(const char* what) {
+    MWLOG(LEV_ERROR, MOD_SDK, "Unexpected exception below the SDK: %s", what != nullptr ? what : "");
+    throw QUARN_ExUnknown();
+}
+
+}  // namespace sdk
+
+}  // namespace Velna

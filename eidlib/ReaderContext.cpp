@@ -1,0 +1,112 @@
+// QUARN_ReaderContext: one reader, the card in it, card events and transactions.
+#include "eidlib/SdkInternal.h"
+
+#include "applayer/EIDCard.h"
+#include "applayer/ReaderContext.h"
+
+namespace Velna {
+
+namespace {
+
+const unsigned long CARD_KEY = 1;
+
+APL_ReaderContext& Reader(void* impl) { return *static_cast<APL_ReaderContext*>(impl); }
+
+QUARN_CardType PublicCardType(APL_CardType type) {
+    switch (type) {
+    case APL_CARDTYPE_VOB:
+        return QUARN_CARDTYPE_VOB;
+    case APL_CARDTYPE_KAL:
+        return QUARN_CARDTYPE_KAL;
+    default:
+        return QUARN_CARDTYPE_UNKNOWN;
+    }
+}
+
+}  // namespace
+
+QUARN_ReaderContext::QUARN_ReaderContext(const QUARN_SharedContext* context, void* impl)
+    : QUARN_Object(context, impl), m_cardid(0) {}
+
+QUARN_ReaderContext::~QUARN_ReaderContext() = default;
+
+const char* QUARN_ReaderContext::getName() {
+    return QUARN_ObjectAccess::frame(*this, [&] { return Reader(m_impl).getName(); });
+}
+
+bool QUARN_ReaderContext::isCardPresent() {
+    return QUARN_ObjectAccess::frame(*this, [&] { return Reader(m_impl).isCardPresent(); });
+}
+
+QUARN_CardType QUARN_ReaderContext::getCardType() {
+    return QUARN_ObjectAccess::frame(*this, [&] { return PublicCardType(Reader(m_impl).getCardType()); });
+}
+
+bool QUARN_ReaderContext::isCardChanged(unsigned long& ulOldId) {
+    return QUARN_ObjectAccess::frame(*this, [&] { return Reader(m_impl).isCardChanged(ulOldId); });
+}
+
+bool QUARN_ReaderContext::isPinpad() {
+    return QUARN_ObjectAccess::frame(*this, [&] { return Reader(m_impl).isPinpad(); });
+}
+
+QUARN_Card& QUARN_ReaderContext::getCard() {
+    return QUARN_ObjectAccess::frame(*this, [&]() -> QUARN_Card& {
+        APL_ReaderContext& reader = Reader(m_impl);
+        QUARN_Card* existing = dynamic_cast<QUARN_Card*>(getObject(CARD_KEY));
+        unsigned long seen = m_cardid;
+        const bool changed = reader.isCardChanged(seen);
+        m_cardid = seen;
+        if (existing != nullptr) {
+            if (!changed)
+                return *existing;
+            // The earlier card's object stays alive for references still held; it fails its check.
+            detachObject();
+        }
+        const APL_CardType type = reader.getCardType();
+        APL_EIDCard* eidCard = dynamic_cast<APL_EIDCard*>(reader.getCard());
+        if ((type != APL_CARDTYPE_VOB && type != APL_CARDTYPE_KAL) || eidCard == nullptr)
+            throw QUARN_ExCardTypeUnknown();
+        // Another card came in between the two polls: the object is not the card we counted.
+        if (reader.getCardId() != m_cardid)
+            throw QUARN_ExCardChanged();
+        QUARN_SharedContext record = *m_context;
+        record.reader = &reader;
+        record.cardId = static_cast<uint32_t>(m_cardid);
+        std::unique_ptr<QUARN_EIDCard> wrapper(QUARN_ObjectAccess::make<QUARN_EIDCard>(&record, eidCard));
+        setObject(CARD_KEY, wrapper.get());
+        return *wrapper.release();
+    });
+}
+
+QUARN_EIDCard& QUARN_ReaderContext::getEIDCard() {
+    const QUARN_CardType type = getCardType();
+    if (type != QUARN_CARDTYPE_VOB && type != QUARN_CARDTYPE_KAL)
+        throw QUARN_ExCardTypeUnknown();
+    return static_cast<QUARN_EIDCard&>(getCard());
+}
+
+void QUARN_ReaderContext::releaseCard(bool bAllReference) {
+    QUARN_ObjectAccess::frame(*this, [&] {
+        if (bAllReference)
+            deleteAllObjects();
+    });
+}
+
+unsigned long QUARN_ReaderContext::SetEventCallback(tEventCallback callback, void* pvRef) {
+    return QUARN_ObjectAccess::frame(*this, [&] { return Reader(m_impl).SetEventCallback(callback, pvRef); });
+}
+
+void QUARN_ReaderContext::StopEventCallback(unsigned long ulHandle) {
+    QUARN_ObjectAccess::frame(*this, [&] { Reader(m_impl).StopEventCallback(ulHandle); });
+}
+
+void QUARN_ReaderContext::BeginTransaction() {
+    QUARN_ObjectAccess::frame(*this, [&] { Reader(m_impl).BeginTransaction(); });
+}
+
+void QUARN_ReaderContext::EndTransaction() {
+    QUARN_ObjectAccess::frame(*this, [&] { Reader(m_impl).EndTransaction(); });
+}
+
+}  // namespace Velna

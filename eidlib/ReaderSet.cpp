@@ -1,0 +1,170 @@
+// QUARN_ReaderSet: the SDK's entry, its start and end, and the reminder printed at unload when the
+// caller never ended it.
+#include "eidlib/SdkInternal.h"
+
+#include "applayer/AppLayer.h"
+#include "applayer/ReaderContext.h"
+#include "common/Log.h"
+
+#include <cstdio>
+
+namespace Velna {
+
+namespace {
+
+// Made when the library loads, destroyed when it unloads.
+struct tSdkState {
+    std::shared_ptr<CMutex> mutex = std::make_shared<CMutex>();
+    std::atomic<QUARN_ReaderSet*> readerSet{nullptr};
+    bool released = true;  // a process that never made the reader set needs no release
+    std::atomic<uint32_t> epoch{1};
+
+    ~tSdkState() {
+        if (!released)
+            std::printf("ERROR : Please do not forget to release the SDK\n");
+    }
+};
+
+tSdkState& SdkState() {
+    static tSdkState state;
+    return state;
+}
+
+[[maybe_unused]] const bool g_sdkStateMade = (SdkState(), true);
+
+QUARN_SharedContext ReaderSetContext() {
+    QUARN_SharedContext context;
+    context.mutex = SdkState().mutex;
+    return context;
+}
+
+}  // namespace
+
+namespace sdk {
+
+uint32_t CurrentEpoch() { return SdkState().epoch.load(); }
+void NextEpoch() { SdkState().epoch++; }
+
+}  // namespace sdk
+
+QUARN_ReaderSet& QUARN_ReaderSet::instance() {
+    if (QUARN_ReaderSet* existing = SdkState().readerSet.load())
+        return *existing;
+    return sdk::Unlocked([]() -> QUARN_ReaderSet& {
+        CMutexGuard guard(SdkState().mutex.get());
+        if (QUARN_ReaderSet* existing = SdkState().readerSet.load())
+            return *existing;
+        QUARN_ReaderSet* created = new QUARN_ReaderSet();
+        SdkState().released = false;
+        MWLOG(LEV_INFO, MOD_SDK, "Create ReaderSet Object");
+        SdkState().readerSet = created;
+        return *created;
+    });
+}
+
+void QUARN_ReaderSet::initSDK(bool bManagementTimes) {
+    sdk::Unlocked([&] { CAppLayer::init(bManagementTimes); });
+}
+
+void QUARN_ReaderSet::releaseSDK() {
+    sdk::Unlocked([] {
+        CMutexGuard guard(SdkState().mutex.get());
+        SdkState().released = true;
+        // The wrappers free nothing of the application layer: they go once it has ended.
+        std::unique_ptr<QUARN_ReaderSet> readerSet(SdkState().readerSet.exchange(nullptr));
+        std::vector<std::unique_ptr<sdk::FrameLock>> readers;
+        if (readerSet)
+            readers = QUARN_ObjectAccess::lockChildren(*readerSet);
+        sdk::NextEpoch();
+        CAppLayer::release();
+        readers.clear();
+    });
+}
+
+QUARN_ReaderSet::QUARN_ReaderSet() : QUARN_Object(nullptr, nullptr) {
+    QUARN_SharedContext context = ReaderSetContext();
+    *m_context = context;
+}
+
+QUARN_ReaderSet::~QUARN_ReaderSet() { MWLOG(LEV_INFO, MOD_SDK, "Delete ReaderSet Object"); }
+
+void QUARN_ReaderSet::releaseReaders(bool bAllReference) {
+    QUARN_ObjectAccess::frame(*this, [&] {
+        {
+            const auto readers = QUARN_ObjectAccess::lockChildren(*this);
+            sdk::NextEpoch();
+            CAppLayer::instance().releaseReaders();
+        }
+        if (bAllReference)
+            deleteAllObjects();
+    });
+}
+
+bool QUARN_ReaderSet::isReadersChanged() const {
+    return QUARN_ObjectAccess::frame(*this, [] { return CAppLayer::instance().isReadersChanged(); });
+}
+
+const char* const* QUARN_ReaderSet::readerList(bool bForceRefresh) {
+    return QUARN_ObjectAccess::frame(*this, [&] { return CAppLayer::instance().readerList(bForceRefresh); });
+}
+
+unsigned long QUARN_ReaderSet::readerCount(bool bForceRefresh) {
+    return QUARN_ObjectAccess::frame(*this, [&] { return CAppLayer::instance().readerCount(bForceRefresh); });
+}
+
+const char* QUARN_ReaderSet::getReaderName(unsigned long ulIndex) {
+    return QUARN_ObjectAccess::frame(*this, [&] { return CAppLayer::instance().getReaderName(ulIndex); });
+}
+
+bool QUARN_ReaderSet::flushCache() {
+    return QUARN_ObjectAccess::frame(*this, [] { return CAppLayer::instance().flushCache(); });
+}
+
+QUARN_ReaderContext& QUARN_ReaderSet::getReader() {
+    void* reader = QUARN_ObjectAccess::frame(*this, []() -> void* { return &CAppLayer::instance().getReader(); });
+    return wrapReader(reader);
+}
+
+QUARN_ReaderContext& QUARN_ReaderSet::getReaderByName(const char* readerName) {
+    void* reader = QUARN_ObjectAccess::frame(
+        *this, [&]() -> void* { return &CAppLayer::instance().getReader(readerName != nullptr ? readerName : ""); });
+    return wrapReader(reader);
+}
+
+QUARN_ReaderContext& QUARN_ReaderSet::getReaderByNum(unsigned long ulIndex) {
+    void* reader =
+        QUARN_ObjectAccess::frame(*this, [&]() -> void* { return &CAppLayer::instance().getReader(ulIndex); });
+    return wrapReader(reader);
+}
+
+QUARN_ReaderContext& QUARN_ReaderSet::getReaderByCardSerialNumber(const char* cardSerialNumber) {
+    void* reader = QUARN_ObjectAccess::frame(
+        *this, [&]() -> void* { return &CAppLayer::instance().getReaderByCardSN(cardSerialNumber); });
+    return wrapReader(reader);
+}
+
+QUARN_ReaderContext& QUARN_ReaderSet::wrapReader(void* readerContext) {
+    return QUARN_ObjectAccess::frame(*this, [&]() -> QUARN_ReaderContext& {
+        CAppLayer& layer = CAppLayer::instance();
+        const uint32_t generation = static_cast<uint32_t>(layer.getContextId(false));
+        QUARN_ReaderContext* reused = nullptr;
+        for (auto& entry : m_objects) {
+            const QUARN_SharedContext& record = *QUARN_ObjectAccess::context(*entry.second);
+            if (QUARN_ObjectAccess::impl(*entry.second) == readerContext && record.epoch == sdk::CurrentEpoch() &&
+                record.contextId == generation)
+                reused = dynamic_cast<QUARN_ReaderContext*>(entry.second);
+        }
+        if (reused != nullptr && !layer.isReadersChanged())
+            return *reused;
+        QUARN_SharedContext record;
+        record.contextId = generation;
+        record.mutex = std::make_shared<CMutex>();
+        record.epoch = sdk::CurrentEpoch();
+        std::unique_ptr<QUARN_ReaderContext> wrapper(
+            QUARN_ObjectAccess::make<QUARN_ReaderContext>(&record, readerContext));
+        addObject(wrapper.get());
+        return *wrapper.release();
+    });
+}
+
+}  // namespace Velna

@@ -1,0 +1,157 @@
+// What the SDK's classes share behind the public header: the context record that every object
+// carries, the SDK's process-wide state, the call frame that every public operation runs in, and
+// QUARN_ObjectAccess, through which one SDK class makes and reaches the objects of another.
+#ifndef JURN_EIDLIB_SDKINTERNAL_H
+#define JURN_EIDLIB_SDKINTERNAL_H
+
+#include "eidlib/eidlib.h"
+
+#include "common/MWException.h"
+#include "common/Mutex.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace Velna {
+
+class APL_ReaderContext;
+
+// One copy per object. The lock is shared by every object below one reader context and lives as
+// long as the last of them, so that a copy of a view (which keeps the record) never uses a freed
+// lock. The reader-set generation (epoch) tells whether the application-layer reader context that
+// the record names still exists: releaseReaders and releaseSDK free them all and start a new one.
+struct QUARN_SharedContext {
+    uint32_t contextId = 0;               // 0: no check at all
+    APL_ReaderContext* reader = nullptr;  // null for the reader set and reader context objects
+    uint32_t cardId = 0;                  // 0: no card check
+    std::shared_ptr<CMutex> mutex;        // may be null: no lock
+    uint32_t epoch = 0;
+};
+
+namespace sdk {
+
+// The generation of the application layer's reader contexts, counted up whenever they are freed.
+uint32_t CurrentEpoch();
+void NextEpoch();
+
+// The call frame: lock, check the context, work, translate, unlock. The lock is let go before an
+// exception leaves (the guard lives inside the try block), and only the SDK's own exceptions leave.
+class FrameLock {
+public:
+    explicit FrameLock(const QUARN_SharedContext* context) : m_mutex(context != nullptr ? context->mutex : nullptr) {
+        if (m_mutex)
+            m_mutex->Lock();
+    }
+    ~FrameLock() {
+        if (m_mutex)
+            m_mutex->Unlock();
+    }
+    FrameLock(const FrameLock&) = delete;
+    FrameLock& operator=(const FrameLock&) = delete;
+
+private:
+    std::shared_ptr<CMutex> m_mutex;
+};
+
+// Logs the internal error and throws the SDK exception of its code.
+[[noreturn]] void ThrowFromInternal(const CMWException& e);
+// A failed allocation below becomes a QUARN_Exception with VELNA_ERR_MEMORY.
+[[noreturn]] void ThrowFromMemory();
+// Any other exception from below becomes QUARN_ExUnknown (logged with its text).
+[[noreturn]] void ThrowFromForeign(const char* what);
+
+template <class Work>
+auto Unlocked(Work&& work) -> decltype(work()) {
+    try {
+        return work();
+    } catch (QUARN_Exception&) {
+        throw;
+    } catch (CMWException& e) {
+        ThrowFromInternal(e);
+    } catch (std::bad_alloc&) {
+        ThrowFromMemory();
+    } catch (std::exception& e) {
+        ThrowFromForeign(e.what());
+    } catch (...) {
+        ThrowFromForeign("an exception of unknown type");
+    }
+}
+
+}  // namespace sdk
+
+// Makes SDK objects and reaches their internals on behalf of other SDK classes.
+class QUARN_ObjectAccess {
+public:
+    template <class T>
+    static T* make(const QUARN_SharedContext* context, void* impl) {
+        return new T(context, impl);
+    }
+    static void* impl(const QUARN_Object& object) { return object.m_impl; }
+    static const QUARN_SharedContext* context(const QUARN_Object& object) { return object.m_context; }
+    static QUARN_SharedContext* context(QUARN_Object& object) { return object.m_context; }
+    static bool owned(const QUARN_Object& object) { return object.m_delimpl; }
+    static void verify(QUARN_Object& object) { object.verifyContext(); }
+
+    // The standard frame around a public operation of the object.
+    template <class Work>
+    static auto frame(const QUARN_Object& object, Work&& work) -> decltype(work()) {
+        return sdk::Unlocked([&]() -> decltype(work()) {
+            sdk::FrameLock lock(object.m_context);
+            const_cast<QUARN_Object&>(object).verifyContext();
+            return work();
+        });
+    }
+
+    // Fixed-key getter: the child under the key, else a new one over what makeImpl returns.
+    template <class T, class MakeImpl>
+    static T& fixedChild(QUARN_Object& parent, unsigned long key, MakeImpl&& makeImpl) {
+        if (T* existing = dynamic_cast<T*>(parent.getObject(key)))
+            return *existing;
+        void* implObject = makeImpl();
+        if (implObject == nullptr)
+            throw CMWException(VELNA_ERR_CHECK, __FILE__, __LINE__);
+        std::unique_ptr<T> child(make<T>(parent.m_context, implObject));
+        parent.setObject(key, child.get());
+        return *child.release();
+    }
+
+    // By-implementation getter: the counted child of that class over the object, else a new one.
+    template <class T>
+    static T& byImplChild(QUARN_Object& parent, void* implObject) {
+        if (implObject == nullptr)
+            throw CMWException(VELNA_ERR_CHECK, __FILE__, __LINE__);
+        for (auto& entry : parent.m_objects) {
+            if (entry.first >= COUNTED_KEYS && entry.second->m_impl == implObject) {
+                if (T* existing = dynamic_cast<T*>(entry.second))
+                    return *existing;
+            }
+        }
+        std::unique_ptr<T> child(make<T>(parent.m_context, implObject));
+        parent.addObject(child.get());
+        return *child.release();
+    }
+
+    // Takes the lock of every child (the reader contexts of the reader set) and holds them until the
+    // result goes: no call on a reader runs while the application layer frees that reader's objects.
+    static std::vector<std::unique_ptr<sdk::FrameLock>> lockChildren(QUARN_Object& parent) {
+        std::vector<std::unique_ptr<sdk::FrameLock>> locks;
+        for (auto& entry : parent.m_objects)
+            locks.push_back(std::make_unique<sdk::FrameLock>(entry.second->m_context));
+        return locks;
+    }
+
+    static void deleteObject(QUARN_Object& parent, unsigned long key) { parent.deleteObject(key); }
+    static void setObject(QUARN_Object& parent, unsigned long key, QUARN_Object* child) {
+        parent.setObject(key, child);
+    }
+    static QUARN_Object* getObject(QUARN_Object& parent, unsigned long key) { return parent.getObject(key); }
+
+    static const unsigned long COUNTED_KEYS = 1000000;
+};
+
+}  // namespace Velna
+
+#endif

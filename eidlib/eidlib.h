@@ -1,0 +1,808 @@
+// jurn-lib: the public C++ interface to the national identity card.
+//
+// Start from QUARN_ReaderSet::instance(): it lists the readers and hands out a QUARN_ReaderContext
+// per reader, which hands out the card in it (QUARN_EIDCard), which hands out its PINs,
+// certificates and documents. Everything handed out by reference belongs to the object it came
+// from and is freed with it; never delete it. A caller creates and deletes only QUARN_ByteArray
+// objects (and the other classes with public constructors). Call QUARN_ReaderSet::releaseSDK()
+// before the program ends.
+//
+// Calls on the objects of one reader are serialised; calls on different readers run in parallel.
+// Every failure is a QUARN_Exception (or a subclass) thrown by value: catch it by reference. The
+// error codes are those of eidErrors.h. After the card in a reader changed, every object obtained
+// for the earlier card raises QUARN_ExCardChanged (QUARN_ExNoCardPresent when the reader is empty):
+// fetch the card again from its reader context.
+//
+// This header needs nothing but the C++ standard library.
+#ifndef JURN_EIDLIB_H
+#define JURN_EIDLIB_H
+
+#include <map>
+#include <string>
+
+namespace Velna {
+
+struct QUARN_SharedContext;
+class QUARN_ReaderContext;
+class QUARN_EIDCard;
+class QUARN_Pin;
+class QUARN_Pins;
+class QUARN_Certificate;
+class QUARN_Certificates;
+class QUARN_PublicKey;
+
+// ---------------------------------------------------------------------------------------------
+// Exceptions
+
+class QUARN_Exception {
+public:
+    explicit QUARN_Exception(long lError);
+    QUARN_Exception(const QUARN_Exception& other);
+    QUARN_Exception& operator=(const QUARN_Exception& other);
+    virtual ~QUARN_Exception();
+
+    long GetError() const;
+    // The English message of the code; valid until the next call or the exception's end.
+    const char* GetMessage();
+
+private:
+    long m_lError;
+    std::string m_message;
+};
+
+// Raised when an internal error carries the code named in the comment.
+class QUARN_ExReleaseNeeded : public QUARN_Exception {  // 0xE1D00226
+public:
+    QUARN_ExReleaseNeeded();
+};
+class QUARN_ExUnknown : public QUARN_Exception {  // 0xE1D00213
+public:
+    QUARN_ExUnknown();
+};
+class QUARN_ExParamRange : public QUARN_Exception {  // 0xE1D00101
+public:
+    QUARN_ExParamRange();
+};
+class QUARN_ExCmdNotAllowed : public QUARN_Exception {  // 0xE1D00207
+public:
+    QUARN_ExCmdNotAllowed();
+};
+class QUARN_ExCmdNotSupported : public QUARN_Exception {  // 0xE1D00202
+public:
+    QUARN_ExCmdNotSupported();
+};
+class QUARN_ExNoCardPresent : public QUARN_Exception {  // 0xE1D00205; also: the reader is empty
+public:
+    QUARN_ExNoCardPresent();
+};
+class QUARN_ExCardTypeUnknown : public QUARN_Exception {  // 0xE1D00225; also: a card of no known kind
+public:
+    QUARN_ExCardTypeUnknown();
+};
+class QUARN_ExCertNoRoot : public QUARN_Exception {  // 0xE1D0022A
+public:
+    QUARN_ExCertNoRoot();
+};
+class QUARN_ExBadUsage : public QUARN_Exception {  // 0xE1D00106; also: misuse of an object
+public:
+    QUARN_ExBadUsage();
+};
+class QUARN_ExBadTransaction : public QUARN_Exception {  // 0xE1D00227: the reader is busy
+public:
+    QUARN_ExBadTransaction();
+};
+class QUARN_ExNoReader : public QUARN_Exception {  // 0xE1D0020B
+public:
+    QUARN_ExNoReader();
+};
+class QUARN_ExSOD : public QUARN_Exception {  // 0xE1D01C01 to 0xE1D01C08: the security object check
+public:
+    explicit QUARN_ExSOD(long lError);
+};
+// Code -1 for the rest.
+class QUARN_ExCardBadType : public QUARN_Exception {
+public:
+    QUARN_ExCardBadType();
+};
+// An object obtained before releaseReaders() or releaseSDK(): its reader is gone.
+class QUARN_ExReaderSetChanged : public QUARN_Exception {
+public:
+    QUARN_ExReaderSetChanged();
+};
+// An object obtained for a card that is no longer in the reader.
+class QUARN_ExCardChanged : public QUARN_Exception {
+public:
+    QUARN_ExCardChanged();
+};
+class QUARN_ExCertNoIssuer : public QUARN_Exception {
+public:
+    QUARN_ExCertNoIssuer();
+};
+class QUARN_ExDocTypeUnknown : public QUARN_Exception {
+public:
+    QUARN_ExDocTypeUnknown();
+};
+class QUARN_ExFileTypeUnknown : public QUARN_Exception {
+public:
+    QUARN_ExFileTypeUnknown();
+};
+
+// ---------------------------------------------------------------------------------------------
+// Object base
+
+// The base of every SDK object. Internal: a caller uses the derived classes only.
+class QUARN_Object {
+public:
+    virtual ~QUARN_Object() = 0;
+
+protected:
+    QUARN_Object(const QUARN_SharedContext* context, void* impl);
+
+    // Raises QUARN_ExReaderSetChanged, QUARN_ExNoReader, QUARN_ExCardChanged or
+    // QUARN_ExNoCardPresent when the reader or the card is no longer the one this object was made for.
+    void verifyContext();
+    QUARN_Object* getObject(unsigned long key);
+    void setObject(unsigned long key, QUARN_Object* child);
+    void deleteObject(unsigned long key);
+    void addObject(QUARN_Object* child);
+    QUARN_Object* getObjectByImpl(const void* impl);
+    void detachObject();
+    void deleteAllObjects();
+
+    bool m_delimpl;
+    void* m_impl;
+    unsigned long m_ulIndexExtAdd;
+    std::map<unsigned long, QUARN_Object*> m_objects;
+    QUARN_SharedContext* m_context;
+
+private:
+    QUARN_Object(const QUARN_Object&);
+    QUARN_Object& operator=(const QUARN_Object&);
+
+    friend class QUARN_ObjectAccess;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Bytes
+
+class QUARN_ByteArray : public QUARN_Object {
+public:
+    QUARN_ByteArray();
+    QUARN_ByteArray(const unsigned char* pucData, unsigned long ulSize);
+    QUARN_ByteArray(const QUARN_ByteArray& bytearray);
+    virtual ~QUARN_ByteArray();
+    QUARN_ByteArray& operator=(const QUARN_ByteArray& bytearray);
+
+    unsigned long Size() const;
+    const unsigned char* GetBytes() const;
+    bool Equals(const QUARN_ByteArray& bytearray) const;
+    // Raise QUARN_ExBadUsage on an array handed out by reference (a view on the card's data).
+    void Append(const unsigned char* pucData, unsigned long ulSize);
+    void Append(const QUARN_ByteArray& data);
+    void Clear();
+    // False when the file cannot be written.
+    bool writeToFile(const char* csFilePath);
+
+protected:
+    QUARN_ByteArray(const QUARN_SharedContext* context, void* impl);
+
+private:
+    friend class QUARN_ObjectAccess;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Documents
+
+class QUARN_XMLDoc : public QUARN_Object {
+public:
+    virtual ~QUARN_XMLDoc();
+    // The object's data as XML, CSV or TLV.
+    virtual QUARN_ByteArray getXML();
+    virtual QUARN_ByteArray getCSV();
+    virtual QUARN_ByteArray getTLV();
+    // False when the file cannot be written.
+    virtual bool writeXmlToFile(const char* csFilePath);
+    virtual bool writeCsvToFile(const char* csFilePath);
+    virtual bool writeTlvToFile(const char* csFilePath);
+
+protected:
+    QUARN_XMLDoc(const QUARN_SharedContext* context, void* impl, void* exportDoc);
+
+private:
+    void* m_exportDoc;  // the object that renders the exports
+};
+
+class QUARN_Crypto : public QUARN_XMLDoc {
+public:
+    virtual ~QUARN_Crypto() = 0;
+
+protected:
+    QUARN_Crypto(const QUARN_SharedContext* context, void* impl, void* exportDoc);
+};
+
+class QUARN_PublicKey : public QUARN_Object {
+public:
+    virtual ~QUARN_PublicKey();
+    QUARN_ByteArray& getCardAuthKeyModulus();
+    QUARN_ByteArray& getCardAuthKeyExponent();
+
+protected:
+    QUARN_PublicKey(const QUARN_SharedContext* context, void* impl);
+
+private:
+    QUARN_ByteArray& view(void* bytes);
+    friend class QUARN_ObjectAccess;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Identity data
+
+class QUARN_Photo;
+
+class QUARN_Biometric : public QUARN_XMLDoc {
+public:
+    virtual ~QUARN_Biometric() = 0;
+
+protected:
+    QUARN_Biometric(const QUARN_SharedContext* context, void* impl, void* exportDoc);
+};
+
+// The identity file's fields; a field is empty when the card's file cannot be shown.
+class QUARN_EId : public QUARN_XMLDoc {
+public:
+    virtual ~QUARN_EId();
+    const char* getDocumentVersion();
+    const char* getDocumentType();
+    const char* getCountry();
+    const char* getGivenName();
+    const char* getSurname();
+    const char* getGender();
+    const char* getDateOfBirth();
+    const char* getNationality();
+    const char* getDocumentPAN();
+    const char* getValidityBeginDate();
+    const char* getValidityEndDate();
+    const char* getHeight();
+    const char* getDocumentNumber();
+    const char* getCivilianIdNumber();
+    const char* getResidence();
+    const char* getPlaceOfBirth();
+    const char* getKindOfTitle();
+    const char* getIssuingEntity();
+    const char* getGivenNameFather();
+    const char* getSurnameFather();
+    const char* getGivenNameMother();
+    const char* getSurnameMother();
+    // Both parents in one text: "<father> * <mother>".
+    const char* getParents();
+    const char* getLocalofRequest();
+    const char* getMRZ1();
+    const char* getMRZ2();
+    const char* getMRZ3();
+    const char* getAccidentalIndications();
+    const char* getValidation();
+    QUARN_Photo& getPhotoObj();
+    QUARN_PublicKey& getCardAuthKeyObj();
+
+protected:
+    QUARN_EId(const QUARN_SharedContext* context, void* impl);
+
+private:
+    friend class QUARN_ObjectAccess;
+};
+
+// The card's version data; the card-information texts are null when that file cannot be shown.
+class QUARN_CardVersionInfo : public QUARN_XMLDoc {
+public:
+    virtual ~QUARN_CardVersionInfo();
+    const char* getSerialNumber();
+    const char* getTokenLabel();
+    const char* getComponentCode();
+    const char* getOsNumber();
+    const char* getOsVersion();
+    const char* getSoftmaskNumber();
+    const char* getSoftmaskVersion();
+    const char* getAppletVersion();
+    const char* getGlobalOsVersion();
+    const char* getAppletInterfaceVersion();
+    const char* getPKCS1Support();
+    const char* getKeyExchangeVersion();
+    const char* getAppletLifeCycle();
+    const char* getGraphicalPersonalisation();
+    const char* getElectricalPersonalisation();
+    const char* getElectricalPersonalisationInterface();
+
+protected:
+    QUARN_CardVersionInfo(const QUARN_SharedContext* context, void* impl);
+
+private:
+    friend class QUARN_ObjectAccess;
+};
+
+// The card's security object.
+class QUARN_Sod : public QUARN_Biometric {
+public:
+    virtual ~QUARN_Sod();
+    const QUARN_ByteArray& getData();
+
+protected:
+    QUARN_Sod(const QUARN_SharedContext* context, void* impl);
+
+private:
+    friend class QUARN_ObjectAccess;
+};
+
+// The holder's photo: as stored (JPEG 2000), as PNG, and the parts of its header.
+class QUARN_Photo : public QUARN_Object {
+public:
+    virtual ~QUARN_Photo();
+    QUARN_ByteArray& getphotoRAW();
+    QUARN_ByteArray& getphoto();
+    QUARN_ByteArray& getphotoCbeff();
+    QUARN_ByteArray& getphotoFacialrechdr();
+    QUARN_ByteArray& getphotoFacialinfo();
+    QUARN_ByteArray& getphotoImageinfo();
+
+protected:
+    QUARN_Photo(const QUARN_SharedContext* context, void* impl);
+
+private:
+    QUARN_ByteArray& view(void* bytes);
+    friend class QUARN_ObjectAccess;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Selected-fields export
+
+// The fields a selection may name (the element each chooses: the same name with _ELEMENT).
+enum XMLUserData {
+    XML_PHOTO = 0,
+    XML_NAME,
+    XML_GIVEN_NAME,
+    XML_SURNAME,
+    XML_NIC,
+    XML_EXPIRY_DATE,
+    XML_GENDER,
+    XML_HEIGHT,
+    XML_NATIONALITY,
+    XML_DATE_OF_BIRTH,
+    XML_GIVEN_NAME_FATHER,
+    XML_SURNAME_FATHER,
+    XML_GIVEN_NAME_MOTHER,
+    XML_SURNAME_MOTHER,
+    XML_ACCIDENTAL_INDICATIONS,
+    XML_DOCUMENT_NO,
+    XML_TAX_NO,
+    XML_SOCIAL_SECURITY_NO,
+    XML_HEALTH_NO,
+    XML_MRZ1,
+    XML_MRZ2,
+    XML_MRZ3,
+    XML_CARD_VERSION,
+    XML_CARD_NUMBER_PAN,
+    XML_ISSUING_DATE,
+    XML_ISSUING_ENTITY,
+    XML_DOCUMENT_TYPE,
+    XML_LOCAL_OF_REQUEST,
+    XML_VERSION,
+    XML_DISTRICT,
+    XML_MUNICIPALITY,
+    XML_CIVIL_PARISH,
+    XML_ABBR_STREET_TYPE,
+    XML_STREET_TYPE,
+    XML_STREET_NAME,
+    XML_ABBR_BUILDING_TYPE,
+    XML_BUILDING_TYPE,
+    XML_DOOR_NO,
+    XML_FLOOR,
+    XML_SIDE,
+    XML_PLACE,
+    XML_LOCALITY,
+    XML_ZIP4,
+    XML_ZIP3,
+    XML_POSTAL_LOCALITY,
+    XML_PERSONAL_NOTES,
+};
+
+// Element names of the selected-fields document.
+const char* const XML_ROOT_ELEMENT = "fasko";
+const char* const XML_ROOT_ELEMENT_ATTR_TIMESTAMP = "timestamp";
+const char* const XML_ROOT_ELEMENT_ATTR_SERVERNAME = "servername";
+const char* const XML_ROOT_ELEMENT_ATTR_SERVERADDRESS = "serveraddress";
+const char* const XML_ROOT_ELEMENT_ATTR_TOKENID = "tokenid";
+const char* const XML_ROOT_S = "<fasko ";
+const char* const XML_ROOT_E = ">\n";
+const char* const XML_BASIC_INFO_ELEMENT = "basicInformation";
+const char* const XML_CIVIL_INFO_ELEMENT = "CivilInformation";
+const char* const XML_IDENTIFICATION_NUMBERS_ELEMENT = "IdentificationNumbers";
+const char* const XML_CARD_VALUES_ELEMENT = "CardValues";
+const char* const XML_ADDRESS_ELEMENT = "Address";
+const char* const XML_PHOTO_ELEMENT = "photo";
+const char* const XML_NAME_ELEMENT = "name";
+const char* const XML_GIVEN_NAME_ELEMENT = "givenName";
+const char* const XML_SURNAME_ELEMENT = "surname";
+const char* const XML_NIC_ELEMENT = "nic";
+const char* const XML_EXPIRY_DATE_ELEMENT = "expiryDate";
+const char* const XML_GENDER_ELEMENT = "sex";
+const char* const XML_HEIGHT_ELEMENT = "height";
+const char* const XML_NATIONALITY_ELEMENT = "nationality";
+const char* const XML_DATE_OF_BIRTH_ELEMENT = "dateOfBirth";
+const char* const XML_GIVEN_NAME_FATHER_ELEMENT = "givenNameFather";
+const char* const XML_SURNAME_FATHER_ELEMENT = "surnameFather";
+const char* const XML_GIVEN_NAME_MOTHER_ELEMENT = "givenNameMother";
+const char* const XML_SURNAME_MOTHER_ELEMENT = "surnameMother";
+const char* const XML_ACCIDENTAL_INDICATIONS_ELEMENT = "notes";
+const char* const XML_DOCUMENT_NO_ELEMENT = "DocumentNo";
+const char* const XML_TAX_NO_ELEMENT = "TaxNo";
+const char* const XML_SOCIAL_SECURITY_NO_ELEMENT = "SocialSecurityNo";
+const char* const XML_HEALTH_NO_ELEMENT = "HealthNo";
+const char* const XML_MRZ1_ELEMENT = "mrz1";
+const char* const XML_MRZ2_ELEMENT = "mrz2";
+const char* const XML_MRZ3_ELEMENT = "mrz3";
+const char* const XML_CARD_VERSION_ELEMENT = "cardVersion";
+const char* const XML_CARD_NUMBER_PAN_ELEMENT = "cardNumberPAN";
+const char* const XML_ISSUING_DATE_ELEMENT = "issuingDate";
+const char* const XML_ISSUING_ENTITY_ELEMENT = "issuingEntity";
+const char* const XML_DOCUMENT_TYPE_ELEMENT = "documentType";
+const char* const XML_LOCAL_OF_REQUEST_ELEMENT = "localOfRequest";
+const char* const XML_VERSION_ELEMENT = "version";
+const char* const XML_DISTRICT_ELEMENT = "district";
+const char* const XML_MUNICIPALITY_ELEMENT = "municipality";
+const char* const XML_CIVIL_PARISH_ELEMENT = "civilParish";
+const char* const XML_ABBR_STREET_TYPE_ELEMENT = "abrStreetType";
+const char* const XML_STREET_TYPE_ELEMENT = "streetType";
+const char* const XML_STREET_NAME_ELEMENT = "streetName";
+const char* const XML_ABBR_BUILDING_TYPE_ELEMENT = "abrBuildingType";
+const char* const XML_BUILDING_TYPE_ELEMENT = "buildingType";
+const char* const XML_DOOR_NO_ELEMENT = "doorNo";
+const char* const XML_FLOOR_ELEMENT = "floor";
+const char* const XML_SIDE_ELEMENT = "side";
+const char* const XML_PLACE_ELEMENT = "place";
+const char* const XML_LOCALITY_ELEMENT = "locality";
+const char* const XML_ZIP4_ELEMENT = "zip4";
+const char* const XML_ZIP3_ELEMENT = "zip3";
+const char* const XML_POSTAL_LOCALITY_ELEMENT = "postalLocality";
+const char* const XML_PERSONAL_NOTES_ELEMENT = "userNotes";
+const char* const XML_FOREIGN_COUNTRY_ELEMENT = "foreignCountry";
+const char* const XML_FOREIGN_ADDRESS_ELEMENT = "foreignAddress";
+const char* const XML_FOREIGN_CITY_ELEMENT = "foreignCity";
+const char* const XML_FOREIGN_REGION_ELEMENT = "foreignRegion";
+const char* const XML_FOREIGN_LOCALITY_ELEMENT = "foreignLocality";
+const char* const XML_FOREIGN_POSTAL_CODE_ELEMENT = "foreignPostalCode";
+
+// A caller's choice of fields for QUARN_EIDCard::getXmlQVDoc, with the optional attributes of the
+// root element (a null text leaves its attribute out). It must outlive the documents made from it.
+class QUARN_XmlUserRequestedInfo : public QUARN_Object {
+public:
+    QUARN_XmlUserRequestedInfo();
+    QUARN_XmlUserRequestedInfo(const char* timeStamp, const char* serverName, const char* serverAddress);
+    QUARN_XmlUserRequestedInfo(const char* timeStamp, const char* serverName, const char* serverAddress,
+                               const char* tokenId);
+    virtual ~QUARN_XmlUserRequestedInfo();
+    // Adding a field again changes nothing.
+    void add(XMLUserData xmlUData);
+
+private:
+    void* m_selection;
+    friend class QUARN_EIDCard;
+};
+
+// The selected-fields document; valid until the next getXmlQVDoc on its card.
+class QUARN_QVXML_Doc : public QUARN_XMLDoc {
+public:
+    virtual ~QUARN_QVXML_Doc();
+    // The XML text, made anew at each call; valid until the next call.
+    const char* getQVXML();
+
+protected:
+    QUARN_QVXML_Doc(const QUARN_SharedContext* context, void* impl);
+
+private:
+    std::string m_xml;
+    friend class QUARN_ObjectAccess;
+};
+
+// ---------------------------------------------------------------------------------------------
+// PINs
+
+enum QUARN_PinUsage {
+    QUARN_PIN_USG_UNKNOWN = 0,
+    QUARN_PIN_USG_AUTH = 1,
+    QUARN_PIN_USG_SIGN = 2,
+    QUARN_PIN_USG_GENERIC = 3,
+};
+
+class QUARN_Pins : public QUARN_Crypto {
+public:
+    virtual ~QUARN_Pins();
+    unsigned long count();
+    // QUARN_ExParamRange when the card has no such PIN.
+    QUARN_Pin& getPinByNumber(unsigned long ulIndex);
+    QUARN_Pin& getPinByPinRef(unsigned long pinRef);
+
+protected:
+    QUARN_Pins(const QUARN_SharedContext* context, void* impl);
+
+private:
+    friend class QUARN_ObjectAccess;
+};
+
+class QUARN_Pin : public QUARN_Crypto {
+public:
+    static const unsigned long AUTH_PIN = 0x81;
+    static const unsigned long SIGN_PIN = 0x82;
+    static const unsigned long ADDR_PIN = 0x83;
+    static const unsigned long UNLOCK_FLAG_SAME_PIN = 0;
+    static const unsigned long UNLOCK_FLAG_NEW_PIN = 1;
+    static const unsigned long UNLOCK_FLAG_PUK_MERGE = 2;
+    static const unsigned long UNLOCK_FLAG_NEW_PIN_NO_ASKPIN = 5;
+
+    virtual ~QUARN_Pin();
+
+    unsigned long getIndex();
+    unsigned long getType();
+    unsigned long getId();
+    unsigned long getPinRef();
+    unsigned long getFlags();
+    const char* getLabel();
+    QUARN_PinUsage getUsageCode();
+    // -1 when the card cannot tell.
+    long getTriesLeft();
+    unsigned long getTriesLeftPuk();
+    // "Authentication PIN", "Signature PIN", "Address PIN" for ids 1 to 3, else "Unknown".
+    const char* getLabelById(unsigned long id);
+
+    // An empty PIN is asked from the user (a dialog, or the reader's PIN pad). False when the card
+    // refused the PIN; ulRemaining then holds the tries left.
+    bool verifyPin();
+    bool verifyPin(const char* csPin, unsigned long& ulRemaining, bool bShowDlg = true, void* wndGeometry = 0);
+    bool changePin();
+    bool changePin(const char* csPin1, const char* csPin2, unsigned long& ulRemaining, const char* PinName,
+                   bool bShowDlg = true, void* wndGeometry = 0);
+    bool unlockPin(const char* pszPuk, const char* pszNewPin, unsigned long& triesLeft, unsigned long flags);
+
+protected:
+    QUARN_Pin(const QUARN_SharedContext* context, void* impl);
+
+private:
+    friend class QUARN_ObjectAccess;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Certificates
+
+enum QUARN_CertifType {
+    QUARN_CERTIF_TYPE_UNKNOWN = 0,
+    QUARN_CERTIF_TYPE_ROOT = 1,
+    QUARN_CERTIF_TYPE_CA = 2,
+    QUARN_CERTIF_TYPE_AUTHENTICATION = 3,
+    QUARN_CERTIF_TYPE_SIGNATURE = 4,
+};
+
+enum QUARN_CertifStatus {
+    QUARN_CERTIF_STATUS_UNKNOWN = 0,
+    QUARN_CERTIF_STATUS_REVOKED = 1,
+    QUARN_CERTIF_STATUS_SUSPENDED = 2,
+    QUARN_CERTIF_STATUS_CONNECT = 3,
+    QUARN_CERTIF_STATUS_ISSUER = 4,
+    QUARN_CERTIF_STATUS_ERROR = 5,
+    QUARN_CERTIF_STATUS_VALID = 6,
+    QUARN_CERTIF_STATUS_EXPIRED = 7,
+};
+
+class QUARN_Certificates : public QUARN_Crypto {
+public:
+    virtual ~QUARN_Certificates();
+    unsigned long countFromCard();
+    unsigned long countAll();
+    QUARN_Certificate& getCertFromCard(unsigned long ulIndexCard);
+    QUARN_Certificate& getCert(unsigned long ulIndexAll);
+    QUARN_Certificate& getCert(QUARN_CertifType type);
+    QUARN_Certificate& getRootCert();
+    QUARN_Certificate& getCACert();
+    QUARN_Certificate& getAuthenticationCert();
+    QUARN_Certificate& getSignatureCert();
+    QUARN_Certificate& addCertificate(QUARN_ByteArray& cert);
+    void addToSODCAs(QUARN_ByteArray& cert);
+    void resetSODCAs();
+
+protected:
+    QUARN_Certificates(const QUARN_SharedContext* context, void* impl);
+
+private:
+    QUARN_Certificate& wrapByImpl(void* cert);
+    friend class QUARN_ObjectAccess;
+};
+
+class QUARN_Certificate : public QUARN_Crypto {
+public:
+    static const unsigned long CITIZEN_AUTH = 0;
+    static const unsigned long CITIZEN_SIGN = 1;
+    static const unsigned long SUB_CA = 2;
+
+    virtual ~QUARN_Certificate();
+    const char* getLabel();
+    unsigned long getID();
+    QUARN_CertifType getType();
+    QUARN_CertifStatus getStatus();
+    const QUARN_ByteArray& getCertData();
+    void getFormattedData(QUARN_ByteArray& data);
+    bool isRoot();
+    bool isTest();
+    bool isFromQuarnValidChain();
+    bool isFromCard();
+    QUARN_Certificate& getIssuer();
+    unsigned long countChildren();
+    QUARN_Certificate& getChildren(unsigned long ulIndex);
+    const char* getSerialNumber();
+    const char* getOwnerName();
+    const char* getIssuerName();
+    const char* getValidityBegin();
+    const char* getValidityEnd();
+    unsigned long getKeyLength();
+
+protected:
+    QUARN_Certificate(const QUARN_SharedContext* context, void* impl);
+
+private:
+    QUARN_Certificate& child(unsigned long key, void* cert);
+    friend class QUARN_ObjectAccess;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Cards
+
+enum QUARN_CardType {
+    QUARN_CARDTYPE_UNKNOWN = 0,
+    QUARN_CARDTYPE_VOB = 1,  // national identity card
+    QUARN_CARDTYPE_KAL = 2,  // residence permit
+};
+
+class QUARN_Card : public QUARN_Object {
+public:
+    virtual ~QUARN_Card() = 0;
+    virtual QUARN_CardType getType();
+    // The card's answer, status word included.
+    virtual QUARN_ByteArray sendAPDU(const QUARN_ByteArray& cmd);
+    // Signs a 32-byte SHA-256 hash with the signature key (signatureKey true) or the authentication
+    // key; the result is the raw RSA signature (PKCS #1 v1.5).
+    virtual QUARN_ByteArray Sign(const QUARN_ByteArray& data, bool signatureKey = false);
+    virtual QUARN_ByteArray SignSHA256(const QUARN_ByteArray& data, bool signatureKey = false);
+    // A file by its path ("3F005F00EF02"); ulMaxLength 0 reads to the end. Empty when the file
+    // cannot be read.
+    virtual QUARN_ByteArray readFile(const char* fileID, unsigned long ulOffset = 0, unsigned long ulMaxLength = 0);
+    virtual bool writeFile(const char* fileID, const QUARN_ByteArray& out, unsigned long ulOffset = 0);
+
+protected:
+    QUARN_Card(const QUARN_SharedContext* context, void* impl);
+};
+
+class QUARN_SmartCard : public QUARN_Card {
+public:
+    virtual ~QUARN_SmartCard() = 0;
+    using QUARN_Card::readFile;
+    using QUARN_Card::sendAPDU;
+    using QUARN_Card::writeFile;
+    // With a PIN and its code, the PIN is verified first.
+    virtual QUARN_ByteArray sendAPDU(const QUARN_ByteArray& cmd, QUARN_Pin* pin, const char* csPinCode = "");
+    virtual long readFile(const char* fileID, QUARN_ByteArray& in, QUARN_Pin* pin = 0, const char* csPinCode = "");
+    virtual bool writeFile(const char* fileID, const QUARN_ByteArray& oData, QUARN_Pin* pin, const char* csPinCode,
+                           unsigned long ulOffset = 0);
+    virtual unsigned long pinCount();
+    virtual QUARN_Pins& getPins();
+    virtual unsigned long certificateCount();
+    virtual QUARN_Certificates& getCertificates();
+    void selectApplication(const QUARN_ByteArray& applicationId);
+
+protected:
+    QUARN_SmartCard(const QUARN_SharedContext* context, void* impl);
+};
+
+class QUARN_MemoryCard : public QUARN_Card {
+public:
+    virtual ~QUARN_MemoryCard() = 0;
+
+protected:
+    QUARN_MemoryCard(const QUARN_SharedContext* context, void* impl);
+};
+
+class QUARN_EIDCard : public QUARN_SmartCard {
+public:
+    virtual ~QUARN_EIDCard();
+
+    QUARN_EId& getID();
+    QUARN_Sod& getSod();
+    QUARN_CardVersionInfo& getVersionInfo();
+    // A new document for the selection; the one an earlier call returned is freed.
+    QUARN_QVXML_Doc& getXmlQVDoc(QUARN_XmlUserRequestedInfo& userRequestedInfo);
+
+    QUARN_Certificate& getCert(QUARN_CertifType type);
+    QUARN_Certificate& getRootCert();
+    QUARN_Certificate& getCACert();
+    QUARN_Certificate& getAuthenticationCert();
+    QUARN_Certificate& getSignatureCert();
+    QUARN_PublicKey& getRootCAPubKey();
+    // Whether reading the identity data checks it against the card's security object (on by default).
+    void doSODCheck(bool check);
+
+protected:
+    QUARN_EIDCard(const QUARN_SharedContext* context, void* impl);
+
+private:
+    bool m_personalNotesReload[3];
+    friend class QUARN_ObjectAccess;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Readers
+
+// Card events: lRet 0, ulState the reader state (low 16 bits the card state, high 16 bits an
+// event counter), pvRef as given. Runs on a thread of the library.
+typedef void (*tEventCallback)(long lRet, unsigned long ulState, void* pvRef);
+
+class QUARN_ReaderContext : public QUARN_Object {
+public:
+    virtual ~QUARN_ReaderContext();
+
+    const char* getName();
+    bool isCardPresent();
+    // QUARN_ExNoCardPresent for an empty reader.
+    QUARN_CardType getCardType();
+    // When the card id differs from ulOldId, writes the current one there and returns true.
+    bool isCardChanged(unsigned long& ulOldId);
+    QUARN_Card& getCard();
+    QUARN_EIDCard& getEIDCard();
+    // bool true: frees every card object handed out by this reader context.
+    void releaseCard(bool bAllReference = false);
+    bool isPinpad();
+
+    unsigned long SetEventCallback(tEventCallback callback, void* pvRef);
+    void StopEventCallback(unsigned long ulHandle);
+
+    // A card transaction that spans calls; QUARN_ExBadTransaction for a second Begin or an End
+    // without Begin.
+    void BeginTransaction();
+    void EndTransaction();
+
+protected:
+    QUARN_ReaderContext(const QUARN_SharedContext* context, void* impl);
+
+private:
+    unsigned long m_cardid;
+    friend class QUARN_ObjectAccess;
+};
+
+class QUARN_ReaderSet : public QUARN_Object {
+public:
+    static QUARN_ReaderSet& instance();
+    static void initSDK(bool bManagementTimes = false);
+    // Ends the SDK: every object it handed out is freed. A later instance() starts anew.
+    static void releaseSDK();
+
+    virtual ~QUARN_ReaderSet();
+
+    // bAllReference true: frees every reader context handed out (with its cards).
+    void releaseReaders(bool bAllReference = false);
+    bool isReadersChanged() const;
+    // Null-terminated; bForceRefresh rebuilds the list when the readers changed.
+    const char* const* readerList(bool bForceRefresh = false);
+    unsigned long readerCount(bool bForceRefresh = false);
+    const char* getReaderName(unsigned long ulIndex);
+    // The first reader with a card in it, else the first reader.
+    QUARN_ReaderContext& getReader();
+    QUARN_ReaderContext& getReaderByName(const char* readerName);
+    QUARN_ReaderContext& getReaderByNum(unsigned long ulIndex);
+    QUARN_ReaderContext& getReaderByCardSerialNumber(const char* cardSerialNumber);
+    bool flushCache();
+
+private:
+    QUARN_ReaderSet();
+    QUARN_ReaderContext& wrapReader(void* readerContext);
+};
+
+inline void QUARN_InitSDK() { QUARN_ReaderSet::initSDK(false); }
+inline void QUARN_ReleaseSDK() { QUARN_ReaderSet::releaseSDK(); }
+
+}  // namespace Velna
+
+#endif

@@ -1,0 +1,6 @@
+// The public headers on their own, in the oldest C++ a caller may use: they must compile without a
+// warning under -Wall -Wextra -pedantic, with nothing but their own folder on the include path.
+#include "eidlib.h"
+#include "eidErrors.h"
+
+int jurn_header_alone() { return Velna::QUARN_ExParamRange().GetError() == VELNA_ERR_PARAM_RANGE ? 0 : 1; }

@@ -1,0 +1,210 @@
+// The SDK as an outside developer uses it, through pcscd with the simulated readers and cards:
+// readers, PINs, certificates, signatures checked with OpenSSL, card events.
+#include "OutsideBench.h"
+
+#include <openssl/sha.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace Velna;
+using namespace outside_test;
+
+namespace {
+
+const unsigned long PCSC_STATE_EMPTY = 0x10;
+const unsigned long PCSC_STATE_PRESENT = 0x20;
+
+using OutsideCard = OutsideTest;
+
+TEST_F(OutsideCard, ListsTheReadersAndFindsTheCard) {
+    QUARN_ReaderSet& readers = QUARN_ReaderSet::instance();
+    ASSERT_GE(readers.readerCount(), 2UL);
+    EXPECT_THROW(readers.getReaderByNum(readers.readerCount()), QUARN_ExParamRange);
+    EXPECT_EQ(&readers.getReaderByNum(0), &readers.getReaderByNum(0)) << "an unchanged list gives the same object";
+
+    Insert("chip1-kal", "PinPad B");
+    QUARN_ReaderContext& pinpad = readers.getReader();
+    EXPECT_NE(std::string(pinpad.getName()).find("PinPad B"), std::string::npos) << "the first reader with a card";
+    EXPECT_TRUE(pinpad.isPinpad());
+    EXPECT_EQ(pinpad.getCardType(), QUARN_CARDTYPE_KAL);
+    QUARN_EIDCard& card = pinpad.getEIDCard();
+    EXPECT_EQ(&pinpad.getEIDCard(), &card);
+    EXPECT_EQ(card.getType(), QUARN_CARDTYPE_KAL);
+    EXPECT_EQ(&readers.getReaderByCardSerialNumber(card.getVersionInfo().getSerialNumber()), &pinpad);
+    EXPECT_THROW(readers.getReaderByCardSerialNumber("0000000000000000"), QUARN_ExParamRange);
+
+    EXPECT_THROW(Reader("Reader A").getCardType(), QUARN_ExNoCardPresent);
+    EXPECT_THROW(Reader("Reader A").getEIDCard(), QUARN_ExNoCardPresent);
+    Insert("blank", "Reader A");
+    EXPECT_THROW(Reader("Reader A").getEIDCard(), QUARN_ExCardTypeUnknown);
+}
+
+TEST_F(OutsideCard, VerifiesAndChangesAPin) {
+    QUARN_EIDCard& card = InsertEIDCard("chip1-vob");
+    QUARN_Pins& pins = card.getPins();
+    ASSERT_GE(pins.count(), 2UL);
+    QUARN_Pin& auth = pins.getPinByPinRef(QUARN_Pin::AUTH_PIN);
+    EXPECT_EQ(&pins.getPinByPinRef(QUARN_Pin::AUTH_PIN), &auth);
+    EXPECT_EQ(auth.getPinRef(), QUARN_Pin::AUTH_PIN);
+    EXPECT_EQ(pins.getPinByNumber(auth.getIndex()).getPinRef(), QUARN_Pin::AUTH_PIN);
+    EXPECT_THROW(pins.getPinByPinRef(0x99), QUARN_ExParamRange);
+    EXPECT_STREQ(auth.getLabelById(2), "Signature PIN");
+    EXPECT_STREQ(auth.getLabelById(0xFFFFFFFF), "Unknown");
+
+    unsigned long tries = 0;
+    EXPECT_FALSE(auth.verifyPin("9999", tries, false));
+    EXPECT_EQ(tries, 2UL);
+    EXPECT_EQ(auth.getTriesLeft(), 2L);
+    EXPECT_TRUE(auth.verifyPin(AUTH_PIN, tries, false));
+    EXPECT_EQ(auth.getTriesLeft(), 3L);
+
+    EXPECT_TRUE(auth.changePin(AUTH_PIN, "5678", tries, "", false));
+    EXPECT_FALSE(auth.verifyPin(AUTH_PIN, tries, false));
+    EXPECT_TRUE(auth.verifyPin("5678", tries, false));
+    EXPECT_TRUE(auth.changePin("5678", AUTH_PIN, tries, "", false));
+}
+
+TEST_F(OutsideCard, ListsTheCertificatesWithTheirChain) {
+    QUARN_EIDCard& card = InsertEIDCard("chip1-vob");
+    QUARN_Certificates& certs = card.getCertificates();
+    EXPECT_GE(certs.countFromCard(), 3UL);
+    EXPECT_THROW(certs.getCertFromCard(certs.countFromCard()), QUARN_ExParamRange);
+    EXPECT_THROW(certs.getCert(static_cast<QUARN_CertifType>(5)), QUARN_ExBadUsage);
+
+    QUARN_Certificate& auth = card.getAuthenticationCert();
+    EXPECT_EQ(&certs.getCert(QUARN_CERTIF_TYPE_AUTHENTICATION), &auth);
+    EXPECT_EQ(auth.getType(), QUARN_CERTIF_TYPE_AUTHENTICATION);
+    EXPECT_EQ(auth.getID(), 0x45UL);
+    const std::string pem = DerOfPemFile(ImageFile("cards/chip1-vob/auth.crt.pem"));
+    const QUARN_ByteArray& der = auth.getCertData();
+    ASSERT_EQ(der.Size(), pem.size());
+    EXPECT_EQ(std::memcmp(der.GetBytes(), pem.data(), pem.size()), 0);
+    EXPECT_THROW(const_cast<QUARN_ByteArray&>(der).Append(der), QUARN_ExBadUsage);
+    QUARN_ByteArray formatted;
+    auth.getFormattedData(formatted);
+    EXPECT_TRUE(formatted.Equals(der));
+    EXPECT_EQ(std::strlen(auth.getValidityEnd()), 10U);
+
+    QUARN_Certificate& ca = auth.getIssuer();
+    EXPECT_EQ(ca.getType(), QUARN_CERTIF_TYPE_CA);
+    QUARN_Certificate& root = card.getRootCert();
+    EXPECT_TRUE(root.isRoot());
+    EXPECT_THROW(root.getIssuer(), QUARN_ExCertNoIssuer);
+    EXPECT_EQ(std::string(ca.getIssuer().getOwnerName()), root.getOwnerName());
+
+    // No responder for the test PKI runs here: a status comes back, never an exception.
+    const QUARN_CertifStatus status = auth.getStatus();
+    EXPECT_LE(status, QUARN_CERTIF_STATUS_EXPIRED);
+
+    const unsigned long all = certs.countAll();
+    QUARN_ByteArray rootDer = root.getCertData();
+    EXPECT_EQ(certs.addCertificate(rootDer).getType(), QUARN_CERTIF_TYPE_ROOT);
+    EXPECT_EQ(certs.countAll(), all) << "the same certificate again";
+}
+
+// The card layer asks for the key's PIN before each signature: here it is typed on the PIN pad.
+TEST_F(OutsideCard, SignsAHashWithEachKey) {
+    QUARN_EIDCard& card = InsertEIDCard("chip1-vob", "PinPad B");
+    unsigned char hash[SHA256_DIGEST_LENGTH];
+    const char message[] = "Torlanda: signed through the public SDK";
+    SHA256(reinterpret_cast<const unsigned char*>(message), sizeof(message) - 1, hash);
+    const QUARN_ByteArray toSign(hash, sizeof(hash));
+
+    struct tKey {
+        bool signatureKey;
+        const char* pin;
+    } keys[] = {{false, AUTH_PIN}, {true, SIGN_PIN}};
+    for (const tKey& key : keys) {
+        SCOPED_TRACE(key.signatureKey ? "signature key" : "authentication key");
+        Control("PinPad B").keypad({key.pin, key.pin});
+        const QUARN_ByteArray signature = card.Sign(toSign, key.signatureKey);
+        QUARN_Certificate& cert = key.signatureKey ? card.getSignatureCert() : card.getAuthenticationCert();
+        EXPECT_TRUE(VerifiesWithCertificate(cert.getCertData(), hash, signature));
+        EXPECT_TRUE(card.SignSHA256(toSign, key.signatureKey).Equals(signature)) << "PKCS #1 v1.5 is deterministic";
+        Control("PinPad B").request("keypad clear");
+    }
+}
+
+// A failure below the SDK (the application layer refuses a second transaction) reaches the caller as
+// an SDK exception with the reader's lock let go: a call from another thread goes through afterwards.
+TEST_F(OutsideCard, AFailureBelowLeavesTheReaderFree) {
+    QUARN_EIDCard& card = InsertEIDCard("chip1-vob");
+    QUARN_ReaderContext& reader = Reader();
+    reader.BeginTransaction();
+    EXPECT_THROW(reader.BeginTransaction(), QUARN_ExBadTransaction);
+    QUARN_CardType seenByOther = QUARN_CARDTYPE_UNKNOWN;
+    std::thread other([&] { seenByOther = card.getType(); });
+    other.join();
+    EXPECT_EQ(seenByOther, QUARN_CARDTYPE_VOB);
+    reader.EndTransaction();
+}
+
+struct tEvents {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<unsigned long> states;
+
+    static void Callback(long /*lRet*/, unsigned long ulState, void* pvRef) {
+        tEvents& events = *static_cast<tEvents*>(pvRef);
+        std::lock_guard<std::mutex> lock(events.mutex);
+        events.states.push_back(ulState);
+        events.changed.notify_all();
+    }
+    // Waits for an event with the bit after the ones seen so far.
+    void WaitFor(unsigned long bit, size_t& seen) {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] {
+            for (; seen < states.size(); seen++) {
+                if ((states[seen] & bit) != 0) {
+                    seen++;
+                    return true;
+                }
+            }
+            return false;
+        });
+    }
+};
+
+TEST_F(OutsideCard, FollowsCardEvents) {
+    tEvents events;
+    QUARN_ReaderContext& reader = Reader();
+    const unsigned long handle = reader.SetEventCallback(&tEvents::Callback, &events);
+    size_t seen = 0;
+    events.WaitFor(PCSC_STATE_EMPTY, seen);  // the first report: the reader as it is
+
+    Insert("chip0-vob");
+    events.WaitFor(PCSC_STATE_PRESENT, seen);
+    EXPECT_TRUE(reader.isCardPresent());
+    Remove();
+    events.WaitFor(PCSC_STATE_EMPTY, seen);
+    EXPECT_FALSE(reader.isCardPresent());
+    Insert("chip1-vob");
+    events.WaitFor(PCSC_STATE_PRESENT, seen);
+    reader.StopEventCallback(handle);
+    EXPECT_EQ(reader.getEIDCard().getType(), QUARN_CARDTYPE_VOB);
+}
+
+TEST_F(OutsideCard, TransactionsAndReleases) {
+    QUARN_ReaderContext& reader = Reader();
+    Insert("chip1-vob");
+    reader.BeginTransaction();
+    EXPECT_THROW(reader.BeginTransaction(), QUARN_ExBadTransaction);
+    EXPECT_EQ(reader.getEIDCard().getType(), QUARN_CARDTYPE_VOB);
+    reader.EndTransaction();
+    EXPECT_THROW(reader.EndTransaction(), QUARN_ExBadTransaction);
+
+    // After the reader set let its readers go, objects still held fail instead of reaching freed ones.
+    QUARN_EIDCard& card = reader.getEIDCard();
+    QUARN_ReaderSet::instance().releaseReaders(false);
+    EXPECT_THROW(reader.getName(), QUARN_ExReaderSetChanged);
+    EXPECT_THROW(card.getType(), QUARN_ExReaderSetChanged);
+    EXPECT_EQ(Reader().getEIDCard().getType(), QUARN_CARDTYPE_VOB) << "a new lookup works";
+    QUARN_ReaderSet::instance().releaseReaders(true);
+    EXPECT_EQ(Reader().getEIDCard().getType(), QUARN_CARDTYPE_VOB) << "and after the objects were freed";
+}
+
+}  // namespace

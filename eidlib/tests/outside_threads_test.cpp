@@ -1,0 +1,76 @@
+// Calls from several threads: readers work in parallel, and calls on one reader wait for each other
+// instead of failing. A PIN typed on the PIN pad holds a call inside the SDK for as long as the test
+// wants.
+#include "OutsideBench.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace Velna;
+using namespace outside_test;
+
+namespace {
+
+// How long a thread may need to reach the PIN pad on a loaded machine; only a bound for a failure.
+const std::chrono::milliseconds PINPAD_REACHED(120000);
+
+class Threads : public OutsideTest {
+protected:
+    // Starts an authentication PIN entry on the PIN pad in a thread and waits until the reader waits
+    // for the keypad (the call then holds the reader inside the SDK).
+    void StartPinPadEntry(QUARN_EIDCard& card) {
+        m_pin = &card.getPins().getPinByPinRef(QUARN_Pin::AUTH_PIN);
+        m_entry = std::thread([this] {
+            unsigned long tries = 0;
+            m_verified = m_pin->verifyPin("", tries, false);
+        });
+        ASSERT_TRUE(Control("PinPad B").waitKeypad(PINPAD_REACHED));
+    }
+    void TypeThePin() {
+        m_typed = true;
+        Control("PinPad B").keypad({AUTH_PIN});
+        m_entry.join();
+        EXPECT_TRUE(m_verified);
+    }
+    void TearDown() override {
+        if (m_entry.joinable())
+            TypeThePin();
+        OutsideTest::TearDown();
+    }
+
+    std::atomic<bool> m_typed{false};
+
+private:
+    QUARN_Pin* m_pin = nullptr;
+    std::thread m_entry;
+    std::atomic<bool> m_verified{false};
+};
+
+TEST_F(Threads, TwoReadersRunInParallel) {
+    QUARN_EIDCard& other = InsertEIDCard("chip1-vob", "Reader A");
+    QUARN_EIDCard& pinpad = InsertEIDCard("chip0-vob", "PinPad B");
+    StartPinPadEntry(pinpad);
+    // Reader A answers while reader B's call waits for the keypad.
+    EXPECT_EQ(other.getPins().getPinByPinRef(QUARN_Pin::AUTH_PIN).getTriesLeft(), 3L);
+    EXPECT_FALSE(m_typed);
+    TypeThePin();
+}
+
+TEST_F(Threads, TwoThreadsOnOneReaderTakeTurns) {
+    QUARN_EIDCard& pinpad = InsertEIDCard("chip0-vob", "PinPad B");
+    QUARN_Pin& sign = pinpad.getPins().getPinByPinRef(QUARN_Pin::SIGN_PIN);
+    StartPinPadEntry(pinpad);
+    std::atomic<bool> typedWhenAnswered{false};
+    std::atomic<long> tries{0};
+    std::thread second([&] {
+        tries = sign.getTriesLeft();  // waits for the entry instead of finding the reader busy
+        typedWhenAnswered = m_typed.load();
+    });
+    TypeThePin();
+    second.join();
+    EXPECT_EQ(tries, 3L);
+    EXPECT_TRUE(typedWhenAnswered) << "the second call answered before the first one ended";
+}
+
+}  // namespace
