@@ -100,7 +100,7 @@ void XadesSignature::addTimestamp(DOMElement* parent, const char* name, const CB
     method->setAttributeNS(nullptr, algorithm, DSIGConstants::s_unicodeStrURIEXC_C14N_NOC);
     DOMElement* encapsulated = createXadesElement("EncapsulatedTimeStamp");
     encapsulated->setAttributeNS(nullptr, id, encapsulatedIdText);
-    XmlText token(base64Text(m_lastTimestampToken));
+    XmlText token(xadesBase64(m_lastTimestampToken));
     encapsulated->appendChild(m_doc->createTextNode(token));
     timestamp->appendChild(method);
     timestamp->appendChild(encapsulated);
@@ -128,14 +128,14 @@ void XadesSignature::addRevocationValues() {
         CByteArray ocsp = source->ocspResponse(chain[i], chain[i + 1]);
         if (ocsp.Size() > 0) {
             DOMElement* value = createXadesElement("EncapsulatedOCSPValue");
-            setElementText(value, base64Text(ocsp));
+            setElementText(value, xadesBase64(ocsp));
             ocspValues->appendChild(value);
             continue;
         }
         CByteArray crl = source->crl(chain[i]);
         if (crl.Size() > 0) {
             DOMElement* value = createXadesElement("EncapsulatedCRLValue");
-            setElementText(value, base64Text(crl));
+            setElementText(value, xadesBase64(crl));
             crlValues->appendChild(value);
         } else {
             MWLOG(LEV_WARNING, MOD_APPLAYER,

@@ -42,7 +42,7 @@ std::string utf8Of(const XMLCh* text) {
     return std::string(reinterpret_cast<const char*>(utf8.str()), utf8.length());
 }
 
-std::string base64Text(const CByteArray& bytes) {
+std::string xadesBase64(const CByteArray& bytes) {
     std::unique_ptr<char, decltype(&std::free)> text(base64Encode(bytes.GetBytes(), static_cast<int>(bytes.Size())),
                                                      &std::free);
     if (!text)

@@ -29,7 +29,7 @@ private:
 std::string utf8Of(const XMLCh* text);
 // Base64 of the bytes with a line feed after every 64 characters (VELNA_ERR_MEMORY when memory
 // runs out).
-std::string base64Text(const CByteArray& bytes);
+std::string xadesBase64(const CByteArray& bytes);
 
 // The document as UTF-8 bytes (Xerces-C's LS serializer, default settings).
 CByteArray WriteToByteArray(xercesc::DOMDocument* doc);

@@ -89,7 +89,7 @@ void setDigestValue(const CByteArray& digest, XMLSize_t index, DOMDocument* doc)
     DOMNodeList* values = doc->getElementsByTagNameNS(DSIGConstants::s_unicodeStrURIDSIG, name);
     if (values == nullptr || index >= values->getLength())
         throw CMWException(VELNA_ERR_CHECK, __FILE__, __LINE__);
-    setElementText(static_cast<DOMElement*>(values->item(index)), base64Text(digest));
+    setElementText(static_cast<DOMElement*>(values->item(index)), xadesBase64(digest));
 }
 
 struct DocumentReleaser {
@@ -238,7 +238,7 @@ void XadesSignature::addCertRef(const CByteArray& der, X509* certificate, DOMEle
     XmlText algorithm("Algorithm");
     method->setAttributeNS(nullptr, algorithm, DSIGConstants::s_unicodeStrURISHA256);
     DOMElement* value = createDsigElement("DigestValue");
-    setElementText(value, base64Text(Sha256(der)));
+    setElementText(value, xadesBase64(Sha256(der)));
     certDigest->appendChild(method);
     certDigest->appendChild(value);
 
@@ -300,7 +300,7 @@ void XadesSignature::addCardCertificateChain(DSIGKeyInfoX509* x509Data) {
             ERR_clear_error();
             MWLOG(LEV_ERROR, MOD_APPLAYER, "loadCert() Error decoding certificate data (CA Sign)");
         } else {
-            XmlText base64(base64Text(der));
+            XmlText base64(xadesBase64(der));
             x509Data->appendX509Certificate(base64);
             m_chain.push_back(std::move(issuer));
         }
@@ -395,7 +395,7 @@ CByteArray XadesSignature::SignXades(const std::vector<std::string>& paths,
         const CByteArray toSign = Sha256(signedInfo);
 
         DSIGKeyInfoX509* x509Data = signature->appendX509Data();
-        XmlText signerBase64(base64Text(m_signatureCertDer));
+        XmlText signerBase64(xadesBase64(m_signatureCertDer));
         x509Data->appendX509Certificate(signerBase64);
         addCardCertificateChain(x509Data);
 
@@ -409,7 +409,7 @@ CByteArray XadesSignature::SignXades(const std::vector<std::string>& paths,
         DOMElement* valueNode = findElement(m_doc, DSIGConstants::s_unicodeStrURIDSIG, "SignatureValue");
         if (valueNode == nullptr)
             throw CMWException(VELNA_ERR_CHECK, __FILE__, __LINE__);
-        setElementText(valueNode, base64Text(signatureValue));
+        setElementText(valueNode, xadesBase64(signatureValue));
 
         if (m_timestamp || m_archive) {
             DOMElement* parent = unsignedSignatureProperties();
