@@ -8,15 +8,6 @@
 
 namespace Velna {
 
-namespace {
-
-[[noreturn]] void NotSupportedYet(const char* what) {
-    MWLOG(LEV_ERROR, MOD_APPLAYER, "%s is not supported by this build of the application layer", what);
-    throw CMWException(VELNA_ERR_NOT_SUPPORTED, __FILE__, __LINE__);
-}
-
-}  // namespace
-
 APL_Card::APL_Card(APL_ReaderContext* reader) : m_reader(reader) {}
 
 APL_Card::~APL_Card() = default;
