@@ -169,17 +169,8 @@ using namespace jurn_p11;
 
 namespace {
 
-// The session of a handle that passes the session check, with the log line of a failure.
-CK_RV OperationSession(const char* function, CK_SESSION_HANDLE handle, tSession** session) {
-    *session = p11_get_session(handle);
-    CK_RV rv = *session == nullptr ? CKR_SESSION_HANDLE_INVALID : p11_check_session(*session);
-    if (rv != CKR_OK)
-        p11_log(function, "E: Invalid session handle (%d)", static_cast<int>(handle));
-    return rv;
-}
-
 CK_RV ActiveDigest(const char* function, CK_SESSION_HANDLE handle, tSession** session) {
-    CK_RV rv = OperationSession(function, handle, session);
+    CK_RV rv = p11_checked_session(function, handle, session);
     if (rv != CKR_OK)
         return rv;
     if (!(*session)->digestActive) {
@@ -245,7 +236,7 @@ CK_RV C_DigestInit(CK_SESSION_HANDLE hSession, CK_MECHANISM_PTR pMechanism) {
         P11LockGuard lock;
         p11_log("C_DigestInit()", "S: C_DigestInit()");
         tSession* session = nullptr;
-        CK_RV rv = OperationSession("C_DigestInit()", hSession, &session);
+        CK_RV rv = p11_checked_session("C_DigestInit()", hSession, &session);
         if (rv != CKR_OK)
             return rv;
         if (pMechanism == nullptr)

@@ -55,6 +55,14 @@ CK_RV p11_check_session(tSession* session) {
     return cal_update_token(session->slot) == Velna::CARD_STILL_PRESENT ? CKR_OK : CKR_DEVICE_REMOVED;
 }
 
+CK_RV p11_checked_session(const char* function, CK_SESSION_HANDLE handle, tSession** session) {
+    *session = p11_get_session(handle);
+    CK_RV rv = *session == nullptr ? CKR_SESSION_HANDLE_INVALID : p11_check_session(*session);
+    if (rv != CKR_OK)
+        p11_log(function, "E: Invalid session handle (%d)", static_cast<int>(handle));
+    return rv;
+}
+
 void p11_end_operations(tSession* session) {
     session->findActive = false;
     session->find.reset();

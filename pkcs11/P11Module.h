@@ -124,6 +124,8 @@ tSlot* p11_get_slot(CK_SLOT_ID id);
 tSession* p11_get_session(CK_SESSION_HANDLE handle);
 // CKR_SESSION_HANDLE_INVALID for a free entry, CKR_DEVICE_REMOVED once its card went (also now).
 CK_RV p11_check_session(tSession* session);
+// The session of a handle together with p11_check_session's result; a failure is logged for the function.
+CK_RV p11_checked_session(const char* function, CK_SESSION_HANDLE handle, tSession** session);
 // Ends the search, digest and signature of a session and frees their data.
 void p11_end_operations(tSession* session);
 

@@ -78,16 +78,8 @@ using namespace jurn_p11;
 
 namespace {
 
-CK_RV SignSession(const char* function, CK_SESSION_HANDLE handle, tSession** session) {
-    *session = p11_get_session(handle);
-    CK_RV rv = *session == nullptr ? CKR_SESSION_HANDLE_INVALID : p11_check_session(*session);
-    if (rv != CKR_OK)
-        p11_log(function, "E: Invalid session handle (%d)", static_cast<int>(handle));
-    return rv;
-}
-
 CK_RV ActiveSign(const char* function, CK_SESSION_HANDLE handle, tSession** session) {
-    CK_RV rv = SignSession(function, handle, session);
+    CK_RV rv = p11_checked_session(function, handle, session);
     if (rv != CKR_OK)
         return rv;
     if (!(*session)->signActive) {
@@ -155,7 +147,7 @@ CK_RV C_SignInit(CK_SESSION_HANDLE hSession, CK_MECHANISM_PTR pMechanism, CK_OBJ
         p11_log("C_SignInit()", "S: C_SignInit() called with mechanism %d",
                 pMechanism != nullptr ? static_cast<int>(pMechanism->mechanism) : -1);
         tSession* session = nullptr;
-        CK_RV rv = SignSession("C_SignInit()", hSession, &session);
+        CK_RV rv = p11_checked_session("C_SignInit()", hSession, &session);
         if (rv != CKR_OK)
             return rv;
         if (pMechanism == nullptr)
