@@ -10,6 +10,7 @@
 #include "applayer/SelectedFields.h"
 #include "common/TLVBuffer.h"
 #include "support/CardImageFiles.h"
+#include "support/TestPki.h"
 #include "support/CertsDirectory.h"
 
 #include <openssl/bn.h>
@@ -353,7 +354,7 @@ TEST_P(Exports, AsExpected) {
     APL_EIDCard& card = InsertEIDCard(c.card);
     const CByteArray rendered = c.render(card);
     const std::string expectedPath = std::string(JURN_APPLAYER_EXPECTED_DIR) + "/" + c.expected;
-    const CByteArray expected = JurnTest::LoadFileBytes(expectedPath);
+    const CByteArray expected = JurnTest::ReadBytes(expectedPath);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(rendered.GetBytes()), rendered.Size()),
               std::string(reinterpret_cast<const char*>(expected.GetBytes()), expected.Size()));
 }
