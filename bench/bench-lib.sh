@@ -1,7 +1,8 @@
 # shellcheck shell=bash
 # Sourced by the benchmarks' run scripts (after `set -euo pipefail`). Sets root and build (the
 # release build in build/bench, or $JURN_BENCH_BUILD) and gives:
-#   bench_build TARGET...   scripts/setup, then the release build of the targets
+#   bench_build TARGET...   scripts/setup, then the release build of the targets ($JURN_JOBS jobs,
+#                           else $bench_jobs, else one per core)
 #   bench_start NAME        a pcscd bench with the simulated readers in a fresh $benchdir, stopped
 #                           and removed on every way out; bench_exec runs a command inside it
 #   bench_card_images [IMAGE...]  sets cards to the images given, else the four national profiles
@@ -13,7 +14,7 @@ bench_build() {
   "$root/scripts/setup"
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DJURN_BUILD_TESTS=OFF \
     -DJURN_BUILD_BENCH=ON >/dev/null
-  cmake --build "$build" -j "${JURN_JOBS:-$(nproc)}" --target "$@"
+  cmake --build "$build" -j "${JURN_JOBS:-${bench_jobs:-$(nproc)}}" --target "$@"
 }
 
 bench_start() {
