@@ -24,14 +24,6 @@ using JurnTest::TestPkiPath;
 
 namespace {
 
-std::string Der(OCSP_REQUEST* request) {
-    unsigned char* der = nullptr;
-    const int length = i2d_OCSP_REQUEST(request, &der);
-    std::string bytes(reinterpret_cast<char*>(der), static_cast<size_t>(length));
-    OPENSSL_free(der);
-    return bytes;
-}
-
 OcspRequestPtr ParseRequest(const std::string& der) {
     const unsigned char* data = reinterpret_cast<const unsigned char*>(der.data());
     return OcspRequestPtr(d2i_OCSP_REQUEST(nullptr, &data, static_cast<long>(der.size())));
@@ -126,7 +118,8 @@ TEST_F(OcspClientTest, AnswersThatAreRefused) {
         OcspRequestPtr sent = ParseRequest(request.body);
         OcspCertIdPtr sentId(OCSP_CERTID_dup(OCSP_onereq_get0_id(OCSP_request_onereq_get0(sent.get(), 0))));
         OcspRequestPtr another = fwk().BuildOCSPRequest(sentId.get());
-        return HttpResponse{200, "application/ocsp-response", JurnTest::OcspAnswer(Der(another.get()))};
+        return HttpResponse{200, "application/ocsp-response",
+                            JurnTest::OcspAnswer(JurnTest::OcspRequestDer(another.get()))};
     });
     server.Handle("/bad-signature", [](const HttpRequest& request) {
         return HttpResponse{200, "application/ocsp-response", Tampered(JurnTest::OcspAnswer(request.body))};
