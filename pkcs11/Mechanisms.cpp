@@ -169,30 +169,6 @@ using namespace jurn_p11;
 
 namespace {
 
-// The session of a handle that passes the session check, with the log line of a failure.
-CK_RV OperationSession(const char* function, CK_SESSION_HANDLE handle, tSession** session) {
-    *session = p11_get_session(handle);
-    CK_RV rv = *session == nullptr ? CKR_SESSION_HANDLE_INVALID : p11_check_session(*session);
-    if (rv != CKR_OK)
-        p11_log(function, "E: Invalid session handle (%d)", static_cast<int>(handle));
-    return rv;
-}
-
-CK_RV ActiveDigest(const char* function, CK_SESSION_HANDLE handle, tSession** session) {
-    CK_RV rv = OperationSession(function, handle, session);
-    if (rv != CKR_OK)
-        return rv;
-    if (!(*session)->digestActive) {
-        p11_log(function, "E: Session %d: no digest operation initialized", static_cast<int>(handle));
-        return CKR_OPERATION_NOT_INITIALIZED;
-    }
-    if (!(*session)->digest) {
-        p11_log(function, "E: no digest operation initialized");
-        return CKR_OPERATION_NOT_INITIALIZED;
-    }
-    return CKR_OK;
-}
-
 void EndDigest(tSession* session) {
     session->digestActive = false;
     session->digest.reset();
@@ -245,7 +221,7 @@ CK_RV C_DigestInit(CK_SESSION_HANDLE hSession, CK_MECHANISM_PTR pMechanism) {
         P11LockGuard lock;
         p11_log("C_DigestInit()", "S: C_DigestInit()");
         tSession* session = nullptr;
-        CK_RV rv = OperationSession("C_DigestInit()", hSession, &session);
+        CK_RV rv = p11_checked_session("C_DigestInit()", hSession, &session);
         if (rv != CKR_OK)
             return rv;
         if (pMechanism == nullptr)
@@ -267,13 +243,7 @@ CK_RV C_DigestInit(CK_SESSION_HANDLE hSession, CK_MECHANISM_PTR pMechanism) {
 
 CK_RV C_Digest(CK_SESSION_HANDLE hSession, CK_BYTE_PTR pData, CK_ULONG ulDataLen, CK_BYTE_PTR pDigest,
                CK_ULONG_PTR pulDigestLen) {
-    return p11_call("C_Digest()", [&]() -> CK_RV {
-        P11LockGuard lock;
-        p11_log("C_Digest()", "S: C_Digest()");
-        tSession* session = nullptr;
-        CK_RV rv = ActiveDigest("C_Digest()", hSession, &session);
-        if (rv != CKR_OK)
-            return rv;
+    return p11_operation_call("C_Digest()", hSession, tOperation::Digest, [&](tSession* session) -> CK_RV {
         tDigestData& digest = *session->digest;
         if (digest.updateUsed) {
             p11_log("C_Digest()", "E: C_Digest() cannot be used to finalize C_DigestUpdate()");
@@ -282,7 +252,7 @@ CK_RV C_Digest(CK_SESSION_HANDLE hSession, CK_BYTE_PTR pData, CK_ULONG ulDataLen
         if (pulDigestLen == nullptr || (pData == nullptr && ulDataLen > 0))
             return CKR_ARGUMENTS_BAD;
         bool done = false;
-        rv = p11_output_room(digest.length, pDigest, pulDigestLen, &done);
+        CK_RV rv = p11_output_room(digest.length, pDigest, pulDigestLen, &done);
         if (done)
             return rv;
         rv = hash_update(digest.hash.get(), pData, ulDataLen);
@@ -296,13 +266,7 @@ CK_RV C_Digest(CK_SESSION_HANDLE hSession, CK_BYTE_PTR pData, CK_ULONG ulDataLen
 }
 
 CK_RV C_DigestUpdate(CK_SESSION_HANDLE hSession, CK_BYTE_PTR pPart, CK_ULONG ulPartLen) {
-    return p11_call("C_DigestUpdate()", [&]() -> CK_RV {
-        P11LockGuard lock;
-        p11_log("C_DigestUpdate()", "S: C_DigestUpdate()");
-        tSession* session = nullptr;
-        CK_RV rv = ActiveDigest("C_DigestUpdate()", hSession, &session);
-        if (rv != CKR_OK)
-            return rv;
+    return p11_operation_call("C_DigestUpdate()", hSession, tOperation::Digest, [&](tSession* session) -> CK_RV {
         if (pPart == nullptr && ulPartLen > 0)
             return CKR_ARGUMENTS_BAD;
         session->digest->updateUsed = true;
@@ -315,18 +279,12 @@ CK_RV C_DigestUpdate(CK_SESSION_HANDLE hSession, CK_BYTE_PTR pPart, CK_ULONG ulP
 }
 
 CK_RV C_DigestFinal(CK_SESSION_HANDLE hSession, CK_BYTE_PTR pDigest, CK_ULONG_PTR pulDigestLen) {
-    return p11_call("C_DigestFinal()", [&]() -> CK_RV {
-        P11LockGuard lock;
-        p11_log("C_DigestFinal()", "S: C_DigestFinal()");
-        tSession* session = nullptr;
-        CK_RV rv = ActiveDigest("C_DigestFinal()", hSession, &session);
-        if (rv != CKR_OK)
-            return rv;
+    return p11_operation_call("C_DigestFinal()", hSession, tOperation::Digest, [&](tSession* session) -> CK_RV {
         tDigestData& digest = *session->digest;
         if (pulDigestLen == nullptr)
             return CKR_ARGUMENTS_BAD;
         bool done = false;
-        rv = p11_output_room(digest.length, pDigest, pulDigestLen, &done);
+        CK_RV rv = p11_output_room(digest.length, pDigest, pulDigestLen, &done);
         if (done)
             return rv;
         rv = hash_final(&digest.hash, pDigest, pulDigestLen);

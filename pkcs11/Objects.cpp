@@ -169,12 +169,10 @@ CK_RV C_GetAttributeValue(CK_SESSION_HANDLE hSession, CK_OBJECT_HANDLE hObject, 
     return p11_call("C_GetAttributeValue()", [&]() -> CK_RV {
         P11LockGuard lock;
         p11_log("C_GetAttributeValue()", "S: C_GetAttributeValue(hObject=%d)", static_cast<int>(hObject));
-        tSession* session = p11_get_session(hSession);
-        CK_RV rv = session == nullptr ? CKR_SESSION_HANDLE_INVALID : p11_check_session(session);
-        if (rv != CKR_OK) {
-            p11_log("C_GetAttributeValue()", "E: Invalid session handle (%d)", static_cast<int>(hSession));
+        tSession* session = nullptr;
+        CK_RV rv = p11_checked_session("C_GetAttributeValue()", hSession, &session);
+        if (rv != CKR_OK)
             return rv;
-        }
         if (pTemplate == nullptr && ulCount > 0)
             return CKR_ARGUMENTS_BAD;
         tSlot* slot = p11_get_slot(session->slot);
@@ -288,12 +286,10 @@ CK_RV C_FindObjects(CK_SESSION_HANDLE hSession, CK_OBJECT_HANDLE_PTR phObject, C
     return p11_call("C_FindObjects()", [&]() -> CK_RV {
         P11LockGuard lock;
         p11_log("C_FindObjects()", "S: C_FindObjects(session %d)", static_cast<int>(hSession));
-        tSession* session = p11_get_session(hSession);
-        CK_RV rv = session == nullptr ? CKR_SESSION_HANDLE_INVALID : p11_check_session(session);
-        if (rv != CKR_OK) {
-            p11_log("C_FindObjects()", "E: Invalid session handle (%d)", static_cast<int>(hSession));
+        tSession* session = nullptr;
+        CK_RV rv = p11_checked_session("C_FindObjects()", hSession, &session);
+        if (rv != CKR_OK)
             return rv;
-        }
         if (pulObjectCount == nullptr || (phObject == nullptr && ulMaxObjectCount > 0))
             return CKR_ARGUMENTS_BAD;
         if (!session->findActive) {

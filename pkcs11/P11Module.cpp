@@ -55,6 +55,32 @@ CK_RV p11_check_session(tSession* session) {
     return cal_update_token(session->slot) == Velna::CARD_STILL_PRESENT ? CKR_OK : CKR_DEVICE_REMOVED;
 }
 
+CK_RV p11_checked_session(const char* function, CK_SESSION_HANDLE handle, tSession** session) {
+    *session = p11_get_session(handle);
+    CK_RV rv = *session == nullptr ? CKR_SESSION_HANDLE_INVALID : p11_check_session(*session);
+    if (rv != CKR_OK)
+        p11_log(function, "E: Invalid session handle (%d)", static_cast<int>(handle));
+    return rv;
+}
+
+CK_RV p11_active_session(const char* function, CK_SESSION_HANDLE handle, tOperation operation, tSession** session) {
+    p11_log(function, "S: %s", function);
+    CK_RV rv = p11_checked_session(function, handle, session);
+    if (rv != CKR_OK)
+        return rv;
+    const bool digest = operation == tOperation::Digest;
+    const char* kind = digest ? "digest" : "sign";
+    if (!(digest ? (*session)->digestActive : (*session)->signActive)) {
+        p11_log(function, "E: Session %d: no %s operation initialized", static_cast<int>(handle), kind);
+        return CKR_OPERATION_NOT_INITIALIZED;
+    }
+    if (digest ? !(*session)->digest : !(*session)->sign) {
+        p11_log(function, "E: no %s operation initialized", kind);
+        return CKR_OPERATION_NOT_INITIALIZED;
+    }
+    return CKR_OK;
+}
+
 void p11_end_operations(tSession* session) {
     session->findActive = false;
     session->find.reset();

@@ -124,6 +124,12 @@ tSlot* p11_get_slot(CK_SLOT_ID id);
 tSession* p11_get_session(CK_SESSION_HANDLE handle);
 // CKR_SESSION_HANDLE_INVALID for a free entry, CKR_DEVICE_REMOVED once its card went (also now).
 CK_RV p11_check_session(tSession* session);
+// The session of a handle together with p11_check_session's result; a failure is logged for the function.
+CK_RV p11_checked_session(const char* function, CK_SESSION_HANDLE handle, tSession** session);
+enum class tOperation { Digest, Sign };
+// The start of a call that goes on with an operation under way: logs the call ("S:"), then the
+// checked session, CKR_OPERATION_NOT_INITIALIZED (logged) unless its operation was initialised.
+CK_RV p11_active_session(const char* function, CK_SESSION_HANDLE handle, tOperation operation, tSession** session);
 // Ends the search, digest and signature of a session and frees their data.
 void p11_end_operations(tSession* session);
 
@@ -175,6 +181,18 @@ CK_RV p11_call(const char* function, tBody body) noexcept {
         p11_log_failure(function, "E: unknown exception thrown");
         return CKR_GENERAL_ERROR;
     }
+}
+
+// Runs the body of C_Digest/C_Sign and their Update and Final calls under the module lock, with the
+// session whose operation is under way.
+template <typename tBody>
+CK_RV p11_operation_call(const char* function, CK_SESSION_HANDLE handle, tOperation operation, tBody body) noexcept {
+    return p11_call(function, [&]() -> CK_RV {
+        P11LockGuard lock;
+        tSession* session = nullptr;
+        CK_RV rv = p11_active_session(function, handle, operation, &session);
+        return rv != CKR_OK ? rv : body(session);
+    });
 }
 
 }  // namespace jurn_p11

@@ -47,15 +47,6 @@ bool CalledByDocumentReader() {
     return false;
 }
 
-// The session of a handle that passes the session check, or the check's result.
-CK_RV CheckedSession(const char* function, CK_SESSION_HANDLE handle, tSession** session) {
-    *session = p11_get_session(handle);
-    CK_RV rv = *session == nullptr ? CKR_SESSION_HANDLE_INVALID : p11_check_session(*session);
-    if (rv != CKR_OK)
-        p11_log(function, "E: Invalid session handle (%d)", static_cast<int>(handle));
-    return rv;
-}
-
 }  // namespace
 
 CK_RV C_OpenSession(CK_SLOT_ID slotID, CK_FLAGS flags, CK_VOID_PTR pApplication, CK_NOTIFY Notify,
@@ -207,7 +198,7 @@ CK_RV C_Login(CK_SESSION_HANDLE hSession, CK_USER_TYPE userType, CK_UTF8CHAR_PTR
         if (userType != CKU_SO && userType != CKU_USER && userType != CKU_CONTEXT_SPECIFIC)
             return CKR_USER_TYPE_INVALID;
         tSession* session = nullptr;
-        CK_RV rv = CheckedSession("C_Login()", hSession, &session);
+        CK_RV rv = p11_checked_session("C_Login()", hSession, &session);
         if (rv != CKR_OK)
             return rv;
         if (userType == CKU_CONTEXT_SPECIFIC) {
@@ -235,7 +226,7 @@ CK_RV C_Logout(CK_SESSION_HANDLE hSession) {
         P11LockGuard lock;
         p11_log("C_Logout()", "S: Logout (session %d)", static_cast<int>(hSession));
         tSession* session = nullptr;
-        CK_RV rv = CheckedSession("C_Logout()", hSession, &session);
+        CK_RV rv = p11_checked_session("C_Logout()", hSession, &session);
         if (rv != CKR_OK)
             return rv;
         tSlot* slot = p11_get_slot(session->slot);
@@ -256,7 +247,7 @@ CK_RV C_SetPIN(CK_SESSION_HANDLE hSession, CK_UTF8CHAR_PTR pOldPin, CK_ULONG ulO
         P11LockGuard lock;
         p11_log("C_SetPIN()", "S: C_SetPIN(session %d)", static_cast<int>(hSession));
         tSession* session = nullptr;
-        CK_RV rv = CheckedSession("C_SetPIN()", hSession, &session);
+        CK_RV rv = p11_checked_session("C_SetPIN()", hSession, &session);
         if (rv != CKR_OK)
             return rv;
         return cal_change_pin(session->slot, pOldPin, ulOldLen, pNewPin, ulNewLen);

@@ -78,29 +78,6 @@ using namespace jurn_p11;
 
 namespace {
 
-CK_RV SignSession(const char* function, CK_SESSION_HANDLE handle, tSession** session) {
-    *session = p11_get_session(handle);
-    CK_RV rv = *session == nullptr ? CKR_SESSION_HANDLE_INVALID : p11_check_session(*session);
-    if (rv != CKR_OK)
-        p11_log(function, "E: Invalid session handle (%d)", static_cast<int>(handle));
-    return rv;
-}
-
-CK_RV ActiveSign(const char* function, CK_SESSION_HANDLE handle, tSession** session) {
-    CK_RV rv = SignSession(function, handle, session);
-    if (rv != CKR_OK)
-        return rv;
-    if (!(*session)->signActive) {
-        p11_log(function, "E: Session %d: no sign operation initialized", static_cast<int>(handle));
-        return CKR_OPERATION_NOT_INITIALIZED;
-    }
-    if (!(*session)->sign) {
-        p11_log(function, "E: no sign operation initialized");
-        return CKR_OPERATION_NOT_INITIALIZED;
-    }
-    return CKR_OK;
-}
-
 void EndSign(tSession* session) {
     session->signActive = false;
     session->sign.reset();
@@ -155,7 +132,7 @@ CK_RV C_SignInit(CK_SESSION_HANDLE hSession, CK_MECHANISM_PTR pMechanism, CK_OBJ
         p11_log("C_SignInit()", "S: C_SignInit() called with mechanism %d",
                 pMechanism != nullptr ? static_cast<int>(pMechanism->mechanism) : -1);
         tSession* session = nullptr;
-        CK_RV rv = SignSession("C_SignInit()", hSession, &session);
+        CK_RV rv = p11_checked_session("C_SignInit()", hSession, &session);
         if (rv != CKR_OK)
             return rv;
         if (pMechanism == nullptr)
@@ -194,13 +171,7 @@ CK_RV C_SignInit(CK_SESSION_HANDLE hSession, CK_MECHANISM_PTR pMechanism, CK_OBJ
 
 CK_RV C_Sign(CK_SESSION_HANDLE hSession, CK_BYTE_PTR pData, CK_ULONG ulDataLen, CK_BYTE_PTR pSignature,
              CK_ULONG_PTR pulSignatureLen) {
-    return p11_call("C_Sign()", [&]() -> CK_RV {
-        P11LockGuard lock;
-        p11_log("C_Sign()", "S: C_Sign()");
-        tSession* session = nullptr;
-        CK_RV rv = ActiveSign("C_Sign()", hSession, &session);
-        if (rv != CKR_OK)
-            return rv;
+    return p11_operation_call("C_Sign()", hSession, tOperation::Sign, [&](tSession* session) -> CK_RV {
         tSignData& sign = *session->sign;
         if (sign.updateUsed) {
             p11_log("C_Sign()", "E: C_Sign() cannot be used to finalize a C_SignUpdate() function");
@@ -209,7 +180,7 @@ CK_RV C_Sign(CK_SESSION_HANDLE hSession, CK_BYTE_PTR pData, CK_ULONG ulDataLen, 
         if (pulSignatureLen == nullptr || (pData == nullptr && ulDataLen > 0))
             return CKR_ARGUMENTS_BAD;
         bool done = false;
-        rv = p11_output_room(sign.signatureLength, pSignature, pulSignatureLen, &done);
+        CK_RV rv = p11_output_room(sign.signatureLength, pSignature, pulSignatureLen, &done);
         if (done)
             return rv;
         if (sign.hash) {
@@ -231,13 +202,7 @@ CK_RV C_Sign(CK_SESSION_HANDLE hSession, CK_BYTE_PTR pData, CK_ULONG ulDataLen, 
 }
 
 CK_RV C_SignUpdate(CK_SESSION_HANDLE hSession, CK_BYTE_PTR pPart, CK_ULONG ulPartLen) {
-    return p11_call("C_SignUpdate()", [&]() -> CK_RV {
-        P11LockGuard lock;
-        p11_log("C_SignUpdate()", "S: C_SignUpdate()");
-        tSession* session = nullptr;
-        CK_RV rv = ActiveSign("C_SignUpdate()", hSession, &session);
-        if (rv != CKR_OK)
-            return rv;
+    return p11_operation_call("C_SignUpdate()", hSession, tOperation::Sign, [&](tSession* session) -> CK_RV {
         if (pPart == nullptr && ulPartLen > 0)
             return CKR_ARGUMENTS_BAD;
         tSignData& sign = *session->sign;
@@ -260,18 +225,12 @@ CK_RV C_SignUpdate(CK_SESSION_HANDLE hSession, CK_BYTE_PTR pPart, CK_ULONG ulPar
 }
 
 CK_RV C_SignFinal(CK_SESSION_HANDLE hSession, CK_BYTE_PTR pSignature, CK_ULONG_PTR pulSignatureLen) {
-    return p11_call("C_SignFinal()", [&]() -> CK_RV {
-        P11LockGuard lock;
-        p11_log("C_SignFinal()", "S: C_SignFinal()");
-        tSession* session = nullptr;
-        CK_RV rv = ActiveSign("C_SignFinal()", hSession, &session);
-        if (rv != CKR_OK)
-            return rv;
+    return p11_operation_call("C_SignFinal()", hSession, tOperation::Sign, [&](tSession* session) -> CK_RV {
         if (pulSignatureLen == nullptr)
             return CKR_ARGUMENTS_BAD;
         tSignData& sign = *session->sign;
         bool done = false;
-        rv = p11_output_room(sign.signatureLength, pSignature, pulSignatureLen, &done);
+        CK_RV rv = p11_output_room(sign.signatureLength, pSignature, pulSignatureLen, &done);
         if (done)
             return rv;
         if (sign.hash) {

@@ -10,6 +10,7 @@
 #include "applayer/SelectedFields.h"
 #include "common/TLVBuffer.h"
 #include "support/CardImageFiles.h"
+#include "support/TestPki.h"
 #include "support/CertsDirectory.h"
 
 #include <openssl/bn.h>
@@ -182,12 +183,7 @@ TEST_P(IdentityFields, EachFieldAsGeneratedAndTheRawFilesAsOnTheCard) {
 
 INSTANTIATE_TEST_SUITE_P(BothKindsBothChips, IdentityFields,
                          ::testing::Values("chip0-vob", "chip0-kal", "chip1-vob", "chip1-kal", "chip0-vob-marks"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
-                             for (char& ch : name)
-                                 ch = ch == '-' ? '_' : ch;
-                             return name;
-                         });
+                         CardCaseName);
 
 tErrorCode ErrorOf(const std::function<void()>& f) {
     try {
@@ -248,12 +244,7 @@ TEST_P(SecurityObjectCheck, FailsWithTheRightErrorEveryTimeAndShowsNothingThatFa
 }
 
 INSTANTIATE_TEST_SUITE_P(Cards, SecurityObjectCheck, ::testing::ValuesIn(CHECK_CASES),
-                         [](const ::testing::TestParamInfo<tCheckCase>& info) {
-                             std::string name = info.param.card;
-                             for (char& ch : name)
-                                 ch = ch == '-' ? '_' : ch;
-                             return name;
-                         });
+                         [](const ::testing::TestParamInfo<tCheckCase>& info) { return CaseNameOf(info.param.card); });
 
 TEST_F(IdentityTest, TheCheckSwitchReachesFilesMadeAfterIt) {
     APL_EIDCard& card = InsertEIDCard("chip1-vob-sod-rogue-signer");
@@ -353,7 +344,7 @@ TEST_P(Exports, AsExpected) {
     APL_EIDCard& card = InsertEIDCard(c.card);
     const CByteArray rendered = c.render(card);
     const std::string expectedPath = std::string(JURN_APPLAYER_EXPECTED_DIR) + "/" + c.expected;
-    const CByteArray expected = JurnTest::LoadFileBytes(expectedPath);
+    const CByteArray expected = JurnTest::ReadBytes(expectedPath);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(rendered.GetBytes()), rendered.Size()),
               std::string(reinterpret_cast<const char*>(expected.GetBytes()), expected.Size()));
 }

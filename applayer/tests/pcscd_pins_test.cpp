@@ -157,10 +157,7 @@ const tExport EXPORTS[] = {{"chip0-vob", "xml", 0}, {"chip0-vob", "csv", 0}, {"c
 
 INSTANTIATE_TEST_SUITE_P(Cards, PinExports, ::testing::ValuesIn(EXPORTS),
                          [](const ::testing::TestParamInfo<tExport>& info) {
-                             std::string name = std::string(info.param.card) + "_" + info.param.format;
-                             for (char& ch : name)
-                                 ch = ch == '-' ? '_' : ch;
-                             return name;
+                             return CaseNameOf(std::string(info.param.card) + "_" + info.param.format);
                          });
 
 // Every log line of PIN work at the debug level: no PIN or PUK value appears, as the hexadecimal of

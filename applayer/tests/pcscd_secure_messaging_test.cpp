@@ -74,13 +74,7 @@ TEST_P(SecureMessaging, WholeSequenceThenFilesReadAsTheCardHoldsThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothChips, SecureMessaging,
-                         ::testing::Values("chip0-vob", "chip0-kal", "chip1-vob", "chip1-kal"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
-                             for (char& ch : name)
-                                 ch = ch == '-' ? '_' : ch;
-                             return name;
-                         });
+                         ::testing::Values("chip0-vob", "chip0-kal", "chip1-vob", "chip1-kal"), CardCaseName);
 
 class SecureMessagingTest : public PcscdAppLayerTest {
 protected:

@@ -567,17 +567,20 @@ TEST_F(PdfCardSigning, TwoCardsInTwoReadersSignAtOnceEachWithItsOwnCertificates)
     APL_EIDCard& first = InsertEIDCard("chip1-vob", "Reader A");
     APL_EIDCard& second = InsertEIDCard("chip0-kal", "PinPad B");
     const std::string firstOut = dir.file("first.pdf"), secondOut = dir.file("second.pdf");
+    // The fixtures are made here: "xref-stream" is made from "classic", which must not be half
+    // written by the other thread when it is read.
+    const std::string firstIn = fixture("classic"), secondIn = fixture("xref-stream");
     int firstResult = -1, secondResult = -1;
     std::thread a([&] {
         try {
-            firstResult = SignOne(first, fixture("classic"), firstOut);
+            firstResult = SignOne(first, firstIn, firstOut);
         } catch (const CMWException& e) {
             ADD_FAILURE() << "first card: " << std::hex << e.GetError();
         }
     });
     std::thread b([&] {
         try {
-            secondResult = SignOne(second, fixture("xref-stream"), secondOut);
+            secondResult = SignOne(second, secondIn, secondOut);
         } catch (const CMWException& e) {
             ADD_FAILURE() << "second card: " << std::hex << e.GetError();
         }

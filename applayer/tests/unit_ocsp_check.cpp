@@ -1,8 +1,7 @@
 #include "applayer/CryptoFwk.h"
 
-#include "common/tests/TempFolder.h"
-#include "support/Programs.h"
 #include "support/ProxySandbox.h"
+#include "support/RevocationServers.h"
 #include "support/TestPki.h"
 
 #include <gtest/gtest.h>
@@ -14,20 +13,9 @@
 using namespace Velna;
 using JurnTest::CardFilePath;
 using JurnTest::ReadBytes;
-using JurnTest::RunProgram;
 using JurnTest::TestPkiPath;
 
 namespace {
-
-void WriteBytes(const std::string& path, const std::string& bytes) { JurnTest::WriteFileText(path, bytes); }
-
-std::string DerOfRequest(OCSP_REQUEST* request) {
-    unsigned char* der = nullptr;
-    const int length = i2d_OCSP_REQUEST(request, &der);
-    std::string bytes(reinterpret_cast<char*>(der), static_cast<size_t>(length));
-    OPENSSL_free(der);
-    return bytes;
-}
 
 X509Ptr Parse(const CByteArray& der) { return APL_CryptoFwk::ParseCertificate(der); }
 
@@ -35,15 +23,7 @@ class OcspCheckTest : public ::testing::Test {
 protected:
     // The answer that `openssl ocsp`, as the test PKI's responder, gives to the request.
     OcspResponsePtr Answer(OCSP_REQUEST* request, const std::string& signer = "ocsp-responder") {
-        const std::string requestFile = folder / "request.der";
-        const std::string responseFile = folder / "response.der";
-        WriteBytes(requestFile, DerOfRequest(request));
-        const int status =
-            RunProgram({"openssl", "ocsp", "-index", TestPkiPath("ocsp/citizen-ca.index"), "-CA",
-                        TestPkiPath("citizen-ca.pem"), "-rsigner", TestPkiPath(signer + ".pem"), "-rkey",
-                        TestPkiPath("keys/" + signer + ".key.pem"), "-reqin", requestFile, "-respout", responseFile});
-        EXPECT_EQ(status, 0) << "openssl ocsp";
-        const std::string bytes = JurnTest::ReadFileText(responseFile);
+        const std::string bytes = JurnTest::OcspAnswer(JurnTest::OcspRequestDer(request), signer);
         const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
         return OcspResponsePtr(d2i_OCSP_RESPONSE(nullptr, &data, static_cast<long>(bytes.size())));
     }
@@ -58,7 +38,6 @@ protected:
     }
 
     JurnTest::ProxySandbox sandbox;
-    JurnTest::TempFolder folder;
     APL_CryptoFwkQuarn fwk;
     X509Ptr issuer = Parse(ReadBytes(TestPkiPath("citizen-ca.der")));
     // The certificates directory: what the security object's CA list holds.
@@ -79,7 +58,7 @@ TEST_F(OcspCheckTest, RequestHoldsTheIdAndANonce) {
     EXPECT_EQ(ASN1_STRING_length(nonce), 18);
     // Two requests never share a nonce.
     OcspRequestPtr other = fwk.BuildOCSPRequest(id.get());
-    EXPECT_NE(DerOfRequest(request.get()), DerOfRequest(other.get()));
+    EXPECT_NE(JurnTest::OcspRequestDer(request.get()), JurnTest::OcspRequestDer(other.get()));
 }
 
 TEST_F(OcspCheckTest, StatusFromTheResponder) {

@@ -6,7 +6,6 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/ProxySandbox.h"
 #include "support/RevocationServers.h"
-#include "support/Programs.h"
 #include "support/TestPki.h"
 
 #include <gtest/gtest.h>
@@ -24,14 +23,6 @@ using JurnTest::ReadBytes;
 using JurnTest::TestPkiPath;
 
 namespace {
-
-std::string Der(OCSP_REQUEST* request) {
-    unsigned char* der = nullptr;
-    const int length = i2d_OCSP_REQUEST(request, &der);
-    std::string bytes(reinterpret_cast<char*>(der), static_cast<size_t>(length));
-    OPENSSL_free(der);
-    return bytes;
-}
 
 OcspRequestPtr ParseRequest(const std::string& der) {
     const unsigned char* data = reinterpret_cast<const unsigned char*>(der.data());
@@ -127,7 +118,8 @@ TEST_F(OcspClientTest, AnswersThatAreRefused) {
         OcspRequestPtr sent = ParseRequest(request.body);
         OcspCertIdPtr sentId(OCSP_CERTID_dup(OCSP_onereq_get0_id(OCSP_request_onereq_get0(sent.get(), 0))));
         OcspRequestPtr another = fwk().BuildOCSPRequest(sentId.get());
-        return HttpResponse{200, "application/ocsp-response", JurnTest::OcspAnswer(Der(another.get()))};
+        return HttpResponse{200, "application/ocsp-response",
+                            JurnTest::OcspAnswer(JurnTest::OcspRequestDer(another.get()))};
     });
     server.Handle("/bad-signature", [](const HttpRequest& request) {
         return HttpResponse{200, "application/ocsp-response", Tampered(JurnTest::OcspAnswer(request.body))};
@@ -218,40 +210,29 @@ TEST_F(OcspClientTest, ThroughTheProxy) {
 
 namespace {
 
-// A TLS certificate and key for the responder, made for the test.
-struct TlsIdentity {
-    TlsIdentity(const JurnTest::TempFolder& folder, const std::string& name, const std::string& altName)
-        : certificate(folder / (name + ".pem")), key(folder / (name + ".key")) {
-        const int status = JurnTest::RunProgram({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj",
-                                                 "/CN=" + name, "-addext", "subjectAltName=" + altName, "-days", "2",
-                                                 "-keyout", key, "-out", certificate});
-        if (status != 0)
-            throw std::runtime_error("openssl req failed");
-    }
-    std::string certificate;
-    std::string key;
-};
+// A TLS server certificate of the test PKI (issued by tls-ca, with the key they share), for the responder.
+JurnTest::TlsServerFiles TlsResponder(const std::string& certificate) {
+    return {TestPkiPath(certificate + ".pem"), TestPkiPath("keys/tls-server.key.pem"), ""};
+}
 
 // https: the responder's certificate must chain to the system's CA certificates (SSL_CERT_FILE
 // here) and name the host it was asked at.
 TEST_F(OcspClientTest, OverTls) {
-    JurnTest::TempFolder folder;
-    const TlsIdentity loopback(folder, "responder", "IP:127.0.0.1");
-    const TlsIdentity otherName(folder, "elsewhere", "DNS:ocsp.elsewhere.example");
+    const std::string tlsCa = TestPkiPath("tls-ca.pem");
     OcspCertIdPtr id = IdOf("chip1-vob-suspended");
     struct Row {
         const char* what;
-        const TlsIdentity& served;
+        const char* served;
         std::string trusted;
         int code;
     };
     const Row rows[] = {
-        {"trusted, for this address", loopback, loopback.certificate, REVOCATION_ON_HOLD},
-        {"not trusted", loopback, TestPkiPath("root-ca.pem"), REVOCATION_CONNECT},
-        {"trusted, for another name", otherName, otherName.certificate, REVOCATION_CONNECT},
+        {"trusted, for this address", "tls-server", tlsCa, REVOCATION_ON_HOLD},
+        {"not trusted", "tls-server", TestPkiPath("root-ca.pem"), REVOCATION_CONNECT},
+        {"trusted, for another name", "tls-server-other-host", tlsCa, REVOCATION_CONNECT},
     };
     for (const Row& row : rows) {
-        LoopbackHttpServer server(JurnTest::TlsServerFiles{row.served.certificate, row.served.key, ""});
+        LoopbackHttpServer server(TlsResponder(row.served));
         server.Handle("/ocsp", [](const HttpRequest& request) {
             return HttpResponse{200, "application/ocsp-response", JurnTest::OcspAnswer(request.body)};
         });
@@ -264,9 +245,7 @@ TEST_F(OcspClientTest, OverTls) {
 // An https responder behind the proxy is reached through a tunnel: TLS runs end to end, so the
 // responder's certificate is still checked here.
 TEST_F(OcspClientTest, OverTlsThroughTheProxy) {
-    JurnTest::TempFolder folder;
-    const TlsIdentity loopback(folder, "responder", "IP:127.0.0.1");
-    LoopbackHttpServer server(JurnTest::TlsServerFiles{loopback.certificate, loopback.key, ""});
+    LoopbackHttpServer server(TlsResponder("tls-server"));
     server.Handle("/ocsp", [](const HttpRequest& request) {
         return HttpResponse{200, "application/ocsp-response", JurnTest::OcspAnswer(request.body)};
     });
@@ -275,7 +254,7 @@ TEST_F(OcspClientTest, OverTlsThroughTheProxy) {
     JurnTest::UseManualProxy(proxy.Port(), L"alice", L"s3cret");
     OcspCertIdPtr id = IdOf("chip1-vob-revoked");
 
-    sandbox.env.Set("SSL_CERT_FILE", loopback.certificate);
+    sandbox.env.Set("SSL_CERT_FILE", TestPkiPath("tls-ca.pem"));
     EXPECT_EQ(Ask(server.Url("/ocsp"), id.get()), REVOCATION_REVOKED);
     std::vector<HttpRequest> seen = proxy.WaitForRequests(1);
     EXPECT_EQ(seen[0].method, "CONNECT");

@@ -4,6 +4,7 @@
 #include "applayer/PhotoPng.h"
 #include "applayer/PhotoQuarn.h"
 #include "support/CardImageFiles.h"
+#include "support/TestPki.h"
 #include "support/Jp2PngImages.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ CByteArray bytes(const Bytes& b) { return CByteArray(b.data(), static_cast<unsig
 // The photo file cut as the card lays it out: four header parts, then the JP2 file up to byte 12999
 // without its trailing zero bytes.
 std::unique_ptr<PhotoQuarn> photoOfCard(const std::string& card) {
-    const CByteArray file = JurnTest::LoadFileBytes(JurnTest::CardFilePathOf(card, kPhotoPath));
+    const CByteArray file = JurnTest::ReadBytes(JurnTest::CardFilePath(card, kPhotoPath));
     CByteArray raw = file.GetBytes(80, 12920);
     raw.TrimRight(0x00);
     return std::make_unique<PhotoQuarn>(raw, file.GetBytes(0, 34), file.GetBytes(34, 14), file.GetBytes(48, 20),
@@ -84,7 +85,7 @@ JurnTest::PpmImage decodeWithOpjDecompress(const Bytes& jp2) {
 std::vector<std::string> cardsWithPhoto() {
     std::vector<std::string> cards;
     for (const std::string& card : JurnTest::CardImageNames())
-        if (JurnTest::FileExists(JurnTest::CardFilePathOf(card, kPhotoPath)))
+        if (JurnTest::FileExists(JurnTest::CardFilePath(card, kPhotoPath)))
             cards.push_back(card);
     return cards;
 }
@@ -120,7 +121,7 @@ TEST(PhotoOfCardImages, DecodesToThePixelsTheGeneratorEncoded) {
 }
 
 TEST(PhotoQuarn, KeepsThePartsAndConvertsOnce) {
-    const CByteArray file = JurnTest::LoadFileBytes(JurnTest::CardFilePathOf("chip1-vob", kPhotoPath));
+    const CByteArray file = JurnTest::ReadBytes(JurnTest::CardFilePath("chip1-vob", kPhotoPath));
     std::unique_ptr<PhotoQuarn> photo = photoOfCard("chip1-vob");
     EXPECT_TRUE(photo->getCbeff()->Equals(file.GetBytes(0, 34)));
     EXPECT_TRUE(photo->getFacialrechdr()->Equals(file.GetBytes(34, 14)));

@@ -5,6 +5,7 @@
 #include "applayer/SODVerify.h"
 #include "common/MWException.h"
 #include "support/CardImageFiles.h"
+#include "support/TestPki.h"
 
 #include <gtest/gtest.h>
 #include <openssl/sha.h>
@@ -15,7 +16,7 @@
 #include <vector>
 
 using namespace Velna;
-using JurnTest::CardFilePathOf;
+using JurnTest::CardFilePath;
 
 namespace {
 
@@ -66,11 +67,11 @@ CByteArray pack(const CByteArray& file, const Range (&ranges)[N], bool trim) {
 
 // The hashes of data groups 1 to 4 as the host computes them from the card's files.
 std::vector<CByteArray> hostHashes(const std::string& card) {
-    const CByteArray id = JurnTest::LoadFileBytes(CardFilePathOf(card, "3F005F00EF02"));
+    const CByteArray id = JurnTest::ReadBytes(CardFilePath(card, "3F005F00EF02"));
     const bool vob = field(id, 60, 17).Equals(CByteArray(std::string("VOB"), false));
     return {sha256(vob ? pack(id, kVobFields, true) : pack(id, kKalFields, true)),
-            sha256(trimmed(JurnTest::LoadFileBytes(CardFilePathOf(card, "3F005F00EF01")))),
-            sha256(trimmed(JurnTest::LoadFileBytes(CardFilePathOf(card, "3F005F00EF03")))),
+            sha256(trimmed(JurnTest::ReadBytes(CardFilePath(card, "3F005F00EF01")))),
+            sha256(trimmed(JurnTest::ReadBytes(CardFilePath(card, "3F005F00EF03")))),
             sha256(vob ? pack(id, kVobKey, false) : pack(id, kKalKey, false))};
 }
 
@@ -86,7 +87,7 @@ const std::map<std::string, std::set<int>> kChangedGroups = {{"chip1-vob-sod-bad
 std::vector<std::string> cardsWithSecurityObject() {
     std::vector<std::string> cards;
     for (const std::string& card : JurnTest::CardImageNames())
-        if (JurnTest::FileExists(CardFilePathOf(card, kSodPath)))
+        if (JurnTest::FileExists(CardFilePath(card, kSodPath)))
             cards.push_back(card);
     return cards;
 }
@@ -107,7 +108,7 @@ TEST(SecurityObjectOfCardImages, EachCheckedAgainstTheCertificatesDirectory) {
     std::set<std::string> seen;
     for (const std::string& card : cards) {
         SCOPED_TRACE(card);
-        const CByteArray file = JurnTest::LoadFileBytes(CardFilePathOf(card, kSodPath));
+        const CByteArray file = JurnTest::ReadBytes(CardFilePath(card, kSodPath));
         if (kBadSignature.count(card)) {
             EXPECT_EQ(verifyError(file, cas), VELNA_SOD_ERR_VERIFY_SOD_SIGN);
             seen.insert(card);
@@ -133,10 +134,8 @@ TEST(SecurityObjectOfCardImages, EachCheckedAgainstTheCertificatesDirectory) {
 }
 
 TEST(SecurityObjectVerification, TrustsOnlyTheDocumentSigningCa) {
-    const CByteArray file = JurnTest::LoadFileBytes(CardFilePathOf("chip1-vob", kSodPath));
-    const auto pki = [](const char* name) {
-        return JurnTest::LoadFileBytes(JurnTest::CardImagesDir() + "/pki/" + name);
-    };
+    const CByteArray file = JurnTest::ReadBytes(CardFilePath("chip1-vob", kSodPath));
+    const auto pki = [](const char* name) { return JurnTest::ReadBytes(JurnTest::CardImagesDir() + "/pki/" + name); };
 
     EXPECT_GT(verifySodSignature(file, {pki("sod-ca.der")}).Size(), 0u);
     // A CA file padded with zero bytes, as a card's certificate files are, still counts.
@@ -156,7 +155,7 @@ TEST(SecurityObjectVerification, TrustsOnlyTheDocumentSigningCa) {
 
 TEST(SecurityObjectVerification, RefusesShortAndDamagedFiles) {
     const std::vector<CByteArray> cas = JurnTest::CertificatesDirectory();
-    const CByteArray file = JurnTest::LoadFileBytes(CardFilePathOf("chip1-vob", kSodPath));
+    const CByteArray file = JurnTest::ReadBytes(CardFilePath("chip1-vob", kSodPath));
     EXPECT_EQ(verifyError(CByteArray(), cas), VELNA_SOD_ERR_VERIFY_SOD_SIGN);
     EXPECT_EQ(verifyError(file.GetBytes(0, 4), cas), VELNA_SOD_ERR_VERIFY_SOD_SIGN);
     EXPECT_EQ(verifyError(file.GetBytes(0, 5), cas), VELNA_SOD_ERR_VERIFY_SOD_SIGN);

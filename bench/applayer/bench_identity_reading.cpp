@@ -9,6 +9,7 @@
 //   jurn-bench-applayer IMAGE CERTS_DIR [READER]
 // needs a running bench (CARDSIM_DIR, PCSCLITE_CSOCK_NAME); bench/applayer/run-identity.sh sets one up.
 #include "apdu_tally.h"
+#include "bench_card.h"
 
 #include "applayer/AppLayer.h"
 #include "applayer/CardDocuments.h"
@@ -22,12 +23,9 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <ftw.h>
 #include <stdexcept>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 using namespace Velna;
@@ -44,29 +42,6 @@ struct tRun {
     std::string name;
     ApduTally tally;
     double milliseconds;
-};
-
-// A fresh folder for the settings and the card-file cache, removed at the end.
-class Home {
-public:
-    Home() {
-        char pattern[] = "/tmp/jurn-bench-applayer-home.XXXXXX";
-        if (mkdtemp(pattern) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        m_dir = pattern;
-        setenv("XDG_DATA_HOME", m_dir.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", m_dir.c_str(), 1);
-    }
-    ~Home() {
-        nftw(
-            m_dir.c_str(), [](const char* path, const struct stat*, int, struct FTW*) { return remove(path); }, 16,
-            FTW_DEPTH | FTW_PHYS);
-    }
-    Home(const Home&) = delete;
-    Home& operator=(const Home&) = delete;
-
-private:
-    std::string m_dir;
 };
 
 APL_EIDCard& CardIn(const std::string& benchName) {
@@ -102,11 +77,6 @@ tRun Run(const std::string& name, cardsim::ControlClient& control, APL_EIDCard& 
     return {name, ApduTally::FromLog(control.log()), took.count()};
 }
 
-unsigned long ReadsOf(const tRun& run, const char* id) {
-    auto it = run.tally.readsPerFile.find(id);
-    return it == run.tally.readsPerFile.end() ? 0 : it->second;
-}
-
 void Report(const std::string& image, APL_EIDCard& card, const std::vector<tRun>& runs) {
     std::printf("card %s\n\n", image.c_str());
     std::printf("  %-14s %6s %14s %s\n", "file", "bytes", "floor 231/256",
@@ -120,7 +90,7 @@ void Report(const std::string& image, APL_EIDCard& card, const std::vector<tRun>
         floor256 += (size + 255) / 256;
         std::printf("  %-14s %6lu %8lu / %3lu", file.path, size, (size + 230) / 231, (size + 255) / 256);
         for (const tRun& run : runs)
-            std::printf(" %4lu", ReadsOf(run, file.id));
+            std::printf(" %4lu", run.tally.ReadsOf(file.id));
         std::printf("\n");
     }
     std::printf("\n  %-12s %6s %7s %12s %18s %10s\n", "run", "APDUs", "SELECT", "READ BINARY", "for the 3 files",
@@ -128,7 +98,7 @@ void Report(const std::string& image, APL_EIDCard& card, const std::vector<tRun>
     for (const tRun& run : runs) {
         unsigned long files = 0;
         for (const tFile& file : FILES)
-            files += ReadsOf(run, file.id);
+            files += run.tally.ReadsOf(file.id);
         std::printf("  %-12s %6lu %7lu %12lu %18lu %10.1f\n", run.name.c_str(), run.tally.apdus, run.tally.selects,
                     run.tally.readBinaries, files, run.milliseconds);
     }
@@ -140,15 +110,9 @@ void Report(const std::string& image, APL_EIDCard& card, const std::vector<tRun>
 int BenchCard(const std::string& image, const std::string& certsDir, const std::string& readerArg) {
     cardsim::Bench bench = cardsim::Bench::fromEnvironment();
     const cardsim::BenchReader& benchReader = bench.reader(readerArg);
-    cardsim::ControlClient control = bench.control(benchReader);
-    try {
-        control.remove();
-    } catch (const cardsim::ControlError&) {
-        // the reader was empty
-    }
-    control.insert(image);
+    cardsim::ControlClient control = InsertBenchImage(bench, benchReader, image);
 
-    Home home;
+    BenchHome home(true);
     APL_Config(CConfig::VELNA_CONFIG_PARAM_GENERAL_CERTS_DIR).setString(certsDir.c_str(), false);
     std::vector<tRun> runs;
     {

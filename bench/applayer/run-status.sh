@@ -3,9 +3,7 @@
 # certificates asked for by 8 processes at once, cold and warm (pass another process count as the
 # argument).
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-"$root/scripts/setup"
-build=${JURN_BENCH_BUILD:-$root/build/bench}
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DJURN_BUILD_TESTS=OFF -DJURN_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j "${JURN_JOBS:-$(nproc)}" --target jurn-certstatus-bench
+# shellcheck source=bench/bench-lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../bench-lib.sh"
+bench_build jurn-certstatus-bench
 exec "$build/bin/jurn-certstatus-bench" "$@"

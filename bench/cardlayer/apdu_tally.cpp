@@ -25,3 +25,8 @@ ApduTally ApduTally::FromLog(const std::vector<std::string>& log) {
     }
     return tally;
 }
+
+unsigned long ApduTally::ReadsOf(const std::string& fileId) const {
+    auto it = readsPerFile.find(fileId);
+    return it == readsPerFile.end() ? 0 : it->second;
+}

@@ -15,6 +15,8 @@ struct ApduTally {
     std::map<std::string, unsigned long> readsPerFile;
 
     static ApduTally FromLog(const std::vector<std::string>& log);
+    // The READ BINARY commands for a file identifier; 0 for a file never read.
+    unsigned long ReadsOf(const std::string& fileId) const;
 };
 
 #endif

@@ -7,6 +7,7 @@
 //   jurn-bench-cardlayer IMAGE [READER]
 // needs a running bench (CARDSIM_DIR, PCSCLITE_CSOCK_NAME); bench/cardlayer/run.sh sets one up.
 #include "apdu_tally.h"
+#include "bench_card.h"
 
 #include "cardlayer/CardLayer.h"
 #include "cardlayer/cardpluginquarn/QuarnCard.h"
@@ -16,12 +17,9 @@
 #include <chrono>
 #include <initializer_list>
 #include <cstdio>
-#include <cstdlib>
-#include <ftw.h>
 #include <stdexcept>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 using namespace Velna;
@@ -95,28 +93,6 @@ RunResult Run(const std::string& name, cardsim::ControlClient& control, CReader&
     return result;
 }
 
-// A fresh, empty folder for the card-file cache.
-class CacheHome {
-public:
-    CacheHome() {
-        char pattern[] = "/tmp/jurn-bench-cache.XXXXXX";
-        if (mkdtemp(pattern) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        m_dir = pattern;
-        setenv("XDG_DATA_HOME", m_dir.c_str(), 1);
-    }
-    ~CacheHome() {
-        nftw(
-            m_dir.c_str(), [](const char* path, const struct stat*, int, struct FTW*) { return remove(path); }, 16,
-            FTW_DEPTH | FTW_PHYS);
-    }
-    CacheHome(const CacheHome&) = delete;
-    CacheHome& operator=(const CacheHome&) = delete;
-
-private:
-    std::string m_dir;
-};
-
 // One goal: the figure, the most it may be, and whether it was met (and why not).
 void PrintGoal(const std::string& what, unsigned long figure, unsigned long most, const char* whyMissed) {
     std::printf("  %-50s %6lu %8s   ", what.c_str(), figure, ("<= " + std::to_string(most)).c_str());
@@ -141,8 +117,7 @@ void Report(const std::string& image, unsigned int chip, const std::vector<RunRe
         floorReads += fileFloor;
         std::printf("  %-14s %6lu %6lu", f.path.c_str(), f.size, fileFloor);
         for (const RunResult& r : runs) {
-            auto it = r.tally.readsPerFile.find(FileId(f.path));
-            std::printf(" %4lu", it == r.tally.readsPerFile.end() ? 0UL : it->second);
+            std::printf(" %4lu", r.tally.ReadsOf(FileId(f.path)));
         }
         std::printf("%s\n", f.cached ? "  (cached)" : "");
     }
@@ -150,9 +125,8 @@ void Report(const std::string& image, unsigned int chip, const std::vector<RunRe
     auto jobReads = [&files](const RunResult& r, bool cachedOnly) {
         unsigned long n = 0;
         for (const FileRead& f : files) {
-            auto it = r.tally.readsPerFile.find(FileId(f.path));
-            if ((!cachedOnly || f.cached) && it != r.tally.readsPerFile.end())
-                n += it->second;
+            if (!cachedOnly || f.cached)
+                n += r.tally.ReadsOf(FileId(f.path));
         }
         return n;
     };
@@ -183,15 +157,9 @@ void Report(const std::string& image, unsigned int chip, const std::vector<RunRe
 int BenchCard(const std::string& image, const std::string& readerArg) {
     cardsim::Bench bench = cardsim::Bench::fromEnvironment();
     const cardsim::BenchReader& benchReader = bench.reader(readerArg);
-    cardsim::ControlClient control = bench.control(benchReader);
-    try {
-        control.remove();
-    } catch (const cardsim::ControlError&) {
-        // the reader was empty
-    }
-    control.insert(image);
+    cardsim::ControlClient control = InsertBenchImage(bench, benchReader, image);
 
-    CacheHome cacheHome;
+    BenchHome cacheHome(false);
     std::vector<RunResult> runs;
     unsigned int chip = 0;
     {

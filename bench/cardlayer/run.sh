@@ -5,21 +5,11 @@
 #
 #   bench/cardlayer/run.sh [IMAGE...]
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-"$root/scripts/setup"
-build=${JURN_BENCH_BUILD:-$root/build/bench}
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DJURN_BUILD_TESTS=OFF \
-  -DJURN_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j "${JURN_JOBS:-$(nproc)}" --target jurn-bench-cardlayer cardsim-images
-
-images=${JURN_CARDSIM_IMAGES:-$build/cardsim-images}
-if [ $# -eq 0 ]; then
-  set -- "$images"/cards/{chip0-vob,chip0-kal,chip1-vob,chip1-kal}/image.json
-fi
-
-benchdir=$(mktemp -d /tmp/jurn-bench-cardlayer.XXXXXX)
-trap '"$root/tools/cardsim/bench/cardsim-bench" stop "$benchdir"; rm -rf "$benchdir"' EXIT
-"$root/tools/cardsim/bench/cardsim-bench" start "$benchdir" --bin "$build/bin" >/dev/null
-for image in "$@"; do
-  "$root/tools/cardsim/bench/cardsim-bench" exec "$benchdir" "$build/bin/jurn-bench-cardlayer" "$image"
+# shellcheck source=bench/bench-lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../bench-lib.sh"
+bench_build jurn-bench-cardlayer cardsim-images
+bench_card_images "$@"
+bench_start jurn-bench-cardlayer
+for image in "${cards[@]}"; do
+  bench_exec "$build/bin/jurn-bench-cardlayer" "$image"
 done

@@ -5,11 +5,10 @@
 # same file, the whole signature's time and the process's peak memory. Stops the bench on every way
 # out.
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-"$root/scripts/setup"
-build=${JURN_BENCH_BUILD:-$root/build/bench}
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DJURN_BUILD_TESTS=OFF -DJURN_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j "${JURN_JOBS:-4}" --target jurn-xades-bench cardsim-images cardsim-ctl jurn-cardsim-ifd
+# shellcheck source=bench/bench-lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../bench-lib.sh"
+bench_jobs=4
+bench_build jurn-xades-bench cardsim-images cardsim-ctl jurn-cardsim-ifd
 
 size=${1:-1024}
 image=${JURN_CARDSIM_IMAGES:-$build/cardsim-images}/cards/chip1-vob/image.json

@@ -1,9 +1,9 @@
 #include "CardImageFiles.h"
+#include "TestPki.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace JurnTest {
@@ -22,19 +22,8 @@ std::vector<std::string> CardImageNames() {
 }
 
 std::vector<unsigned char> LoadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + path);
-    return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-Velna::CByteArray LoadFileBytes(const std::string& path) {
-    const std::vector<unsigned char> bytes = LoadFile(path);
-    return Velna::CByteArray(bytes.data(), static_cast<unsigned long>(bytes.size()));
-}
-
-std::string CardFilePathOf(const std::string& card, const std::string& path) {
-    return CardImagesDir() + "/cards/" + card + "/files/" + path + ".bin";
+    const Velna::CByteArray bytes = ReadBytes(path);
+    return std::vector<unsigned char>(bytes.GetBytes(), bytes.GetBytes() + bytes.Size());
 }
 
 std::vector<Velna::CByteArray> CertificatesDirectory() {
@@ -44,7 +33,7 @@ std::vector<Velna::CByteArray> CertificatesDirectory() {
     std::sort(paths.begin(), paths.end());
     std::vector<Velna::CByteArray> certificates;
     for (const std::string& path : paths)
-        certificates.push_back(LoadFileBytes(path));
+        certificates.push_back(ReadBytes(path));
     return certificates;
 }
 

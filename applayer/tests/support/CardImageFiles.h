@@ -13,11 +13,8 @@ namespace JurnTest {
 std::string CardImagesDir();
 // Every card the generator made (cards.tsv), in its order.
 std::vector<std::string> CardImageNames();
-// The whole file; throws std::runtime_error when it cannot be read.
+// The whole file (ReadBytes as a vector); throws std::runtime_error when it cannot be read.
 std::vector<unsigned char> LoadFile(const std::string& path);
-Velna::CByteArray LoadFileBytes(const std::string& path);
-// cards/<card>/files/<path>.bin, path from the MF as hexadecimal text ("3F005F00EF04").
-std::string CardFilePathOf(const std::string& card, const std::string& path);
 // The DER certificates of the middleware's certificates directory (pki/certs), by file name.
 std::vector<Velna::CByteArray> CertificatesDirectory();
 

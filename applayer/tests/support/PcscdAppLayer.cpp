@@ -9,10 +9,11 @@ using namespace Velna;
 
 std::string IsoTestCardImage() { return JURN_CARDSIM_CARDS_DIR "/iso-test-card.json"; }
 
-std::string CardCaseName(const ::testing::TestParamInfo<const char*>& info) {
-    std::string name = info.param;
-    std::replace(name.begin(), name.end(), '-', '_');
-    return name;
+std::string CardCaseName(const ::testing::TestParamInfo<const char*>& info) { return CaseNameOf(info.param); }
+
+std::string CaseNameOf(std::string text) {
+    std::replace(text.begin(), text.end(), '-', '_');
+    return text;
 }
 
 void PcscdAppLayerTest::TearDown() {

@@ -24,6 +24,8 @@ using cardlayer_test::ExpectError;
 
 // The name of a case run for each card named in its parameter ("chip1-kal" -> "chip1_kal").
 std::string CardCaseName(const ::testing::TestParamInfo<const char*>& info);
+// A text made fit for a case name the same way.
+std::string CaseNameOf(std::string text);
 
 class PcscdAppLayerTest : public ::testing::Test {
 protected:

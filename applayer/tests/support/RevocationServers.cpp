@@ -65,6 +65,16 @@ std::string OcspAnswer(const std::string& requestDer, const std::string& signer,
     return ReadFileText(folder / "response.der");
 }
 
+std::string OcspRequestDer(OCSP_REQUEST* request) {
+    unsigned char* der = nullptr;
+    const int length = i2d_OCSP_REQUEST(request, &der);
+    if (length < 0)
+        throw std::runtime_error("cannot encode the OCSP request");
+    std::string bytes(reinterpret_cast<char*>(der), static_cast<size_t>(length));
+    OPENSSL_free(der);
+    return bytes;
+}
+
 void UseManualProxy(unsigned short port, const std::wstring& user, const std::wstring& password) {
     using Velna::CConfig;
     CConfig::SetString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_HOST, L"127.0.0.1");

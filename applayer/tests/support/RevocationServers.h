@@ -6,6 +6,8 @@
 #include "Programs.h"
 #include "common/tests/TempFolder.h"
 
+#include <openssl/ocsp.h>
+
 #include <string>
 
 namespace JurnTest {
@@ -44,6 +46,9 @@ private:
 // of that CA by default).
 std::string OcspAnswer(const std::string& requestDer, const std::string& signer = "ocsp-responder",
                        const std::string& ca = "citizen-ca", const std::string& index = "");
+
+// The DER form of an OCSP request, as OcspAnswer takes it.
+std::string OcspRequestDer(OCSP_REQUEST* request);
 
 // The settings of a manual proxy on loopback, with credentials.
 void UseManualProxy(unsigned short port, const std::wstring& user, const std::wstring& password);

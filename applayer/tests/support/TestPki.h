@@ -12,6 +12,7 @@ std::string TestPkiPath(const std::string& name);
 std::string CardFilePath(const std::string& card, const std::string& file);
 // <images>/cards/<card>/keys/<role>.key.pem: the private key of a card's "auth" or "sign" key.
 std::string CardKeyPath(const std::string& card, const std::string& role);
+// The whole file; throws std::runtime_error when it cannot be read.
 Velna::CByteArray ReadBytes(const std::string& path);
 
 }  // namespace JurnTest
