@@ -1,5 +1,6 @@
 #include "applayer/Card.h"
 
+#include "applayer/PDFSignature.h"
 #include "applayer/ReaderContext.h"
 #include "cardlayer/Reader.h"
 #include "common/Log.h"
@@ -52,10 +53,11 @@ bool APL_Card::writeFile(const char* csPath, const CByteArray& oData, unsigned l
     return true;
 }
 
-int APL_Card::SignPDF(PDFSignature* pdfSignature, const char*, const char*, const char*) {
+int APL_Card::SignPDF(PDFSignature* pdfSignature, const char* location, const char* reason, const char* outfilePath) {
     if (pdfSignature == nullptr)
         return -1;
-    NotSupportedYet("PDF signing");
+    pdfSignature->setCard(this);
+    return pdfSignature->signFiles(location, reason, outfilePath, true);
 }
 
 CByteArray& APL_Card::SignXades(const char**, unsigned int, const char*) { NotSupportedYet("XAdES signing"); }

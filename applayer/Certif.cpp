@@ -9,6 +9,8 @@
 #include "applayer/SmartCard.h"
 #include "common/Log.h"
 
+#include <memory>
+
 namespace Velna {
 
 namespace {

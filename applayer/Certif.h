@@ -15,7 +15,7 @@
 #include "cardlayer/P15Objects.h"
 
 #include <atomic>
-#include <memory>
+#include <cstdint>
 
 namespace Velna {
 

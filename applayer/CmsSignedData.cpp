@@ -88,7 +88,7 @@ CByteArray SignedAttributesHash(PKCS7_SIGNER_INFO* signerInfo) {
 // Builds the signed data up to its signed attributes; null on failure, with the reason on
 // standard error or in the log.
 PKCS7_SIGNER_INFO* PrepareSignedData(const unsigned char* data, unsigned long length, X509* signer,
-                                     const std::vector<CByteArray>& chain, PKCS7* p7) {
+                                     const std::vector<CByteArray>& chain, bool cardChain, PKCS7* p7) {
     if (PKCS7_set_type(p7, NID_pkcs7_signed) != 1 || PKCS7_content_new(p7, NID_pkcs7_data) != 1) {
         ReportArgument("Velna::computeHash_pkcs7", __LINE__, "PKCS7_content_new failed");
         return nullptr;
@@ -100,8 +100,14 @@ PKCS7_SIGNER_INFO* PrepareSignedData(const unsigned char* data, unsigned long le
     }
     if (PKCS7_add_certificate(p7, signer) != 1)
         return nullptr;
-    for (const CByteArray& der : chain)
+    for (const CByteArray& der : chain) {
+        if (cardChain) {
+            X509Ptr issuer = ParseDer(der);
+            MWLOG(LEV_DEBUG, MOD_APPLAYER, "signPKCS7: addCardCertificateChain: Loading cert: %s",
+                  issuer ? LabelOf(issuer.get()).c_str() : "(not a certificate)");
+        }
         AddCertificate(p7, der);
+    }
 
     const CByteArray contentDigest = Sha256(data, length);
     if (PKCS7_set_detached(p7, 1) != 1 || contentDigest.Size() == 0 ||
@@ -216,9 +222,7 @@ CByteArray computeHash_pkcs7(const unsigned char* data, unsigned long length, CB
         return CByteArray();
     }
 
-    const std::vector<CByteArray> chain =
-        cardSignature ? certificateChainOf(certificate, caCertificates) : caCertificates;
-    PKCS7_SIGNER_INFO* prepared = PrepareSignedData(data, length, signer.get(), chain, p7);
+    PKCS7_SIGNER_INFO* prepared = PrepareSignedData(data, length, signer.get(), caCertificates, cardSignature, p7);
     const CByteArray hash = prepared ? SignedAttributesHash(prepared) : CByteArray();
     if (hash.Size() == 0) {
         ERR_print_errors_fp(stderr);

@@ -21,10 +21,10 @@ namespace Velna {
 // Prepares p7 (a fresh PKCS7_new()) over the bytes to be signed and returns the SHA-256 of the
 // DER SET OF the signed attributes: the value that the card signs. Empty on failure.
 //
-// certificate is the signer's DER (padding after it is ignored). With cardSignature,
-// caCertificates holds the certificates of the card that signs, in any order: the chain embedded
-// runs from the signer's issuer up to and including a root found among them. Without it,
-// caCertificates is the chain to embed, in the order given. signerInfo (may be null) receives the
+// certificate is the signer's DER (padding after it is ignored); caCertificates the chain embedded
+// after it, in the order given. With cardSignature that is the chain of the card that signs, from
+// the signer's issuer up to its root as the card's certificate store links them (the caller has
+// the card; see PDFSignature), otherwise the caller's own. signerInfo (may be null) receives the
 // signer information, which p7 owns.
 CByteArray computeHash_pkcs7(const unsigned char* data, unsigned long length, CByteArray certificate,
                              std::vector<CByteArray>& caCertificates, PKCS7* p7, PKCS7_SIGNER_INFO** signerInfo,

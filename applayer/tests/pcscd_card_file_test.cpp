@@ -3,6 +3,7 @@
 // caller and leaves the file unread. (A lost communication the card layer recovers itself.)
 #include "PcscdAppLayer.h"
 
+#include "applayer/CardFile.h"
 #include "applayer/CertifFile.h"
 
 #include <algorithm>
@@ -68,5 +69,18 @@ const tLoadCase LOADS[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CardFileLoad, ::testing::ValuesIn(LOADS),
                          [](const ::testing::TestParamInfo<tLoadCase>& info) { return info.param.name; });
+
+// The card hands out no card-information record: the card object's file never maps and its raw
+// data is empty, without a command to the card.
+TEST_F(PcscdAppLayerTest, CardInformationRecordIsNotOnTheCard) {
+    APL_EIDCard& card = InsertEIDCard("chip1-vob");
+    const size_t commands = Bench().Commands("Reader A").size();
+    EXPECT_EQ(card.getRawData(APL_RAWDATA_CARD_INFO).Size(), 0U);
+    APL_CardFile_Info* info = card.getFileInfo();
+    EXPECT_EQ(card.getFileInfo(), info) << "made once";
+    EXPECT_EQ(info->getStatus(true), CARDFILESTATUS_MAPPING_ERROR);
+    EXPECT_EQ(std::string(info->getAppletVersion()), "");
+    EXPECT_EQ(Bench().Commands("Reader A").size(), commands);
+}
 
 }  // namespace

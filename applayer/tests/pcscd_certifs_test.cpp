@@ -9,13 +9,12 @@
 #include "applayer/CryptoFwk.h"
 #include "support/CertsDirectory.h"
 #include "support/TestPki.h"
+#include "common/tests/TempFolder.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
 
 using namespace Velna;
+using JurnTest::OwnerNames;
 using namespace applayer_test;
 using namespace quarn_test;
 
@@ -24,20 +23,6 @@ namespace {
 const char* const ROOT_NAME = "Torlanda Test Root CA";
 const char* const CITIZEN_NAME = "Torlanda Test Citizen CA 001";
 const char* const SOD_CA_NAME = "Torlanda Test Document Signing CA";
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + path);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> Owners(const std::vector<APL_Certif*>& certs) {
-    std::vector<std::string> owners;
-    for (APL_Certif* cert : certs)
-        owners.push_back(cert->getOwnerName());
-    return owners;
-}
 
 // The certificate file of the card holds the certificate's DER object, then zero bytes.
 void ExpectCardFileHolds(const std::string& card, const std::string& path, const CByteArray& der) {
@@ -130,7 +115,7 @@ TEST_F(PcscdAppLayerTest, CardChainEndsInTheBuiltInRoot) {
     EXPECT_EQ(root->countChildren(), 2UL);
     EXPECT_EQ(root->getChildren(0), ca);
     EXPECT_EQ(root->getChildren(1), root);
-    EXPECT_EQ(Owners(store->getSODCAs()), std::vector<std::string>{ROOT_NAME});
+    EXPECT_EQ(OwnerNames(store->getSODCAs()), std::vector<std::string>{ROOT_NAME});
 }
 
 TEST_F(PcscdAppLayerTest, DirectoryHoldsTheCardsCAAndABrokenFile) {
@@ -160,11 +145,18 @@ TEST_F(PcscdAppLayerTest, DirectoryHoldsTheCardsCAAndABrokenFile) {
     APL_Certif* auth = store->getAuthentication();
     EXPECT_EQ(auth->getIssuer(), held);
     EXPECT_TRUE(auth->isFromQuarnValidChain());
-    EXPECT_EQ(Owners(store->getSODCAs()), (std::vector<std::string>{CITIZEN_NAME, ROOT_NAME, SOD_CA_NAME}));
+    EXPECT_EQ(OwnerNames(store->getSODCAs()), (std::vector<std::string>{CITIZEN_NAME, ROOT_NAME, SOD_CA_NAME}));
 }
 
-TEST_F(PcscdAppLayerTest, CertificateFilesWhenTheCardListsNoCertificates) {
-    JurnTest::CertsDirectory emptyDir;
+// With the root in the certificates directory too, the root's file refreshes the directory's
+// entry: it moves to the end of the order and stays the directory's.
+class CertificateFiles : public PcscdAppLayerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CertificateFiles, UsedWhenTheCardListsNoCertificates) {
+    const bool rootInDirectory = GetParam();
+    JurnTest::CertsDirectory dir;
+    if (rootInDirectory)
+        dir.Add("root-ca");
     APL_ReaderContext& reader = Insert("chip1-vob");
     // The certificate directory file of the card's PKCS#15 data cannot be selected.
     Bench().Control("Reader A").fault("00A40904045F00EF0E", "answer 6A82");
@@ -176,18 +168,23 @@ TEST_F(PcscdAppLayerTest, CertificateFilesWhenTheCardListsNoCertificates) {
     const APL_CertifType types[] = {APL_CERTIF_TYPE_AUTHENTICATION, APL_CERTIF_TYPE_SIGNATURE, APL_CERTIF_TYPE_CA,
                                     APL_CERTIF_TYPE_ROOT};
     for (unsigned long i = 0; i < 4; i++) {
-        APL_Certif* cert = store->getCertFromCard(i);
-        EXPECT_EQ(store->getCert(i), cert);
+        APL_Certif* cert = store->getCert(i);
         EXPECT_EQ(cert->getType(), types[i]);
-        EXPECT_EQ(cert->getIndexOnCard(), i);
-        EXPECT_TRUE(cert->isFromCard());
         EXPECT_FALSE(cert->isTest());
         EXPECT_EQ(cert->getID(), 0UL) << "no PKCS#15 description";
+        const bool fromDirectory = rootInDirectory && i == 3;
+        EXPECT_EQ(cert->isFromCard(), !fromDirectory);
+        EXPECT_EQ(cert->getIndexOnCard(), fromDirectory ? APL_CERTIF_NOT_ON_CARD : i);
+        if (!fromDirectory) {
+            EXPECT_EQ(store->getCertFromCard(i), cert);
+        }
     }
-    EXPECT_EQ(std::string(store->getAuthentication()->getLabel()),
-              std::string(store->getAuthentication()->getOwnerName()));
+    EXPECT_EQ(std::string(store->getAuthentication()->getLabel()), store->getAuthentication()->getOwnerName());
+    EXPECT_EQ(store->getRoot(), store->getCert(3));
     EXPECT_EQ(std::string(store->getRoot()->getOwnerName()), ROOT_NAME);
 }
+
+INSTANTIATE_TEST_SUITE_P(RootInDirectory, CertificateFiles, ::testing::Bool());
 
 // One export against its expected file. The files hold "@STATUS@" where a status goes (the
 // validation result of the moment), one per certificate in the order of the rendering.
@@ -221,8 +218,8 @@ TEST_P(CertifExports, MatchTheExpectedFile) {
                          : format == "csv" ? doc->writeCsvToFile(path.c_str())
                                            : doc->writeTlvToFile(path.c_str());
     ASSERT_TRUE(written);
-    std::string expected =
-        ReadText(std::string(JURN_APPLAYER_EXPECTED_DIR) + "/certificates-" + subject + "-chip1-vob." + format);
+    std::string expected = JurnTest::ReadFileText(std::string(JURN_APPLAYER_EXPECTED_DIR) + "/certificates-" + subject +
+                                                  "-chip1-vob." + format);
     const std::string placeholder = "@STATUS@";
     size_t at = 0;
     for (APL_Certif* cert : shown) {
@@ -231,7 +228,7 @@ TEST_P(CertifExports, MatchTheExpectedFile) {
         expected.replace(at, placeholder.size(), std::to_string(cert->getStatus()));
     }
     EXPECT_EQ(expected.find(placeholder), std::string::npos);
-    EXPECT_EQ(ReadText(path), expected);
+    EXPECT_EQ(JurnTest::ReadFileText(path), expected);
 }
 
 const tCertifExportCase EXPORTS[] = {{"auth", "xml"},  {"auth", "csv"},  {"auth", "tlv"},

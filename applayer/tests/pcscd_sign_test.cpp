@@ -68,13 +68,7 @@ TEST_P(Signing, BothKeysWithEachHashVerifyAgainstTheCardsCertificates) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothChips, Signing, ::testing::Values("chip0-vob", "chip1-kal"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
-                             for (char& ch : name)
-                                 ch = ch == '-' ? '_' : ch;
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(BothChips, Signing, ::testing::Values("chip0-vob", "chip1-kal"), CardCaseName);
 
 TEST_F(PcscdAppLayerTest, RootCAKeyCertificatesAndCardTexts) {
     APL_EIDCard& card = InsertEIDCard("chip1-vob");

@@ -19,6 +19,7 @@
 
 using namespace Velna;
 using JurnTest::CardFilePath;
+using JurnTest::OwnerNames;
 using JurnTest::ReadBytes;
 using JurnTest::TestPkiPath;
 
@@ -35,13 +36,6 @@ std::vector<std::string> OwnersInOrder(APL_Certifs& store) {
     std::vector<std::string> owners;
     for (unsigned long i = 0; i < store.countAll(); i++)
         owners.push_back(store.getCert(i)->getOwnerName());
-    return owners;
-}
-
-std::vector<std::string> Owners(const std::vector<APL_Certif*>& certs) {
-    std::vector<std::string> owners;
-    for (APL_Certif* cert : certs)
-        owners.push_back(cert->getOwnerName());
     return owners;
 }
 
@@ -200,7 +194,7 @@ TEST_F(CertifsTest, SecurityObjectCAList) {
     EXPECT_TRUE(store.getSODCAs().empty()) << "a store without card builds no list by itself";
     store.initSODCAs();
     const std::vector<std::string> initial{CITIZEN_NAME, ROOT_NAME, SOD_CA_NAME};
-    EXPECT_EQ(Owners(store.getSODCAs()), initial);
+    EXPECT_EQ(OwnerNames(store.getSODCAs()), initial);
     const std::vector<CByteArray> ders = store.getSODCACertificates();
     ASSERT_EQ(ders.size(), 3U);
     EXPECT_TRUE(ders[1].Equals(Pki("root-ca")));
@@ -211,7 +205,7 @@ TEST_F(CertifsTest, SecurityObjectCAList) {
     store.addToSODCAs(Pki("rogue-ca"));
     ExpectError(
         VELNA_ERR_CHECK, [&] { store.addToSODCAs(CByteArray("0102", true)); }, "no certificate");
-    EXPECT_EQ(Owners(store.getSODCAs()), (std::vector<std::string>{SOD_CA_NAME, "Rogue Document Signing CA"}));
+    EXPECT_EQ(OwnerNames(store.getSODCAs()), (std::vector<std::string>{SOD_CA_NAME, "Rogue Document Signing CA"}));
     APL_Certif* given = store.getSODCAs()[1];
     EXPECT_EQ(given->getType(), APL_CERTIF_TYPE_ROOT);
     EXPECT_FALSE(given->isRoot()) << "never linked";
@@ -223,7 +217,7 @@ TEST_F(CertifsTest, SecurityObjectCAList) {
     store.clearSODCAs();
     EXPECT_TRUE(store.getSODCAs().empty());
     store.initSODCAs();
-    EXPECT_EQ(Owners(store.getSODCAs()), initial);
+    EXPECT_EQ(OwnerNames(store.getSODCAs()), initial);
     EXPECT_EQ(given->getOwnerName(), std::string("Rogue Document Signing CA")) << "still valid";
 }
 

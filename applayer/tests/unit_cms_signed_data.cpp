@@ -7,6 +7,7 @@
 #include "applayer/ConfigAccess.h"
 #include "applayer/OpenSslPtr.h"
 #include "common/tests/TempFolder.h"
+#include "support/CmsParts.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/LoopbackTsa.h"
 #include "support/Programs.h"
@@ -14,8 +15,6 @@
 #include "support/TestPki.h"
 
 #include <gtest/gtest.h>
-#include <openssl/pem.h>
-#include <openssl/rsa.h>
 #include <openssl/ts.h>
 
 #include <cstdlib>
@@ -24,7 +23,6 @@
 
 using namespace Velna;
 using JurnTest::CardFilePath;
-using JurnTest::CardKeyPath;
 using JurnTest::LoopbackTsa;
 using JurnTest::ReadBytes;
 using JurnTest::RunProgram;
@@ -33,7 +31,8 @@ using JurnTest::TsaBehaviour;
 
 namespace {
 
-using Pkcs7Ptr = OpenSslPtr<PKCS7, PKCS7_free>;
+using JurnTest::OnlySigner;
+using JurnTest::Pkcs7Ptr;
 using TsReqPtr = OpenSslPtr<TS_REQ, TS_REQ_free>;
 
 const char CARD[] = "chip1-vob";
@@ -55,24 +54,8 @@ std::string Sha256Of(const std::string& data) {
     return std::string(reinterpret_cast<char*>(digest), sizeof digest);
 }
 
-// What the card does with a hash: an RSA PKCS #1 v1.5 signature of its SHA-256 DigestInfo.
-std::string CardSign(const CByteArray& hash) {
-    BioPtr file(BIO_new_file(CardKeyPath(CARD, "sign").c_str(), "r"));
-    EvpPkeyPtr key(file ? PEM_read_bio_PrivateKey(file.get(), nullptr, nullptr, nullptr) : nullptr);
-    OpenSslPtr<EVP_PKEY_CTX, EVP_PKEY_CTX_free> context(key ? EVP_PKEY_CTX_new(key.get(), nullptr) : nullptr);
-    size_t length = 0;
-    if (!context || EVP_PKEY_sign_init(context.get()) != 1 ||
-        EVP_PKEY_CTX_set_rsa_padding(context.get(), RSA_PKCS1_PADDING) != 1 ||
-        EVP_PKEY_CTX_set_signature_md(context.get(), EVP_sha256()) != 1 ||
-        EVP_PKEY_sign(context.get(), nullptr, &length, hash.GetBytes(), hash.Size()) != 1)
-        return std::string();
-    std::string signature(length, '\0');
-    if (EVP_PKEY_sign(context.get(), reinterpret_cast<unsigned char*>(&signature[0]), &length, hash.GetBytes(),
-                      hash.Size()) != 1)
-        return std::string();
-    signature.resize(length);
-    return signature;
-}
+// What the card does with a hash.
+std::string CardSign(const CByteArray& hash) { return JurnTest::SignHashLikeTheCard(CARD, hash); }
 
 X509Ptr Certificate(const CByteArray& der) {
     const unsigned char* data = der.GetBytes();
@@ -123,27 +106,6 @@ Signed Sign(const std::string& content, std::vector<CByteArray> chain, bool card
         out.der = Text(CByteArray(text, true));
     }
     return out;
-}
-
-Pkcs7Ptr Parse(const std::string& der) {
-    const unsigned char* data = reinterpret_cast<const unsigned char*>(der.data());
-    return Pkcs7Ptr(d2i_PKCS7(nullptr, &data, static_cast<long>(der.size())));
-}
-
-PKCS7_SIGNER_INFO* OnlySigner(PKCS7* p7) {
-    STACK_OF(PKCS7_SIGNER_INFO)* signers = PKCS7_get_signer_info(p7);
-    return sk_PKCS7_SIGNER_INFO_num(signers) == 1 ? sk_PKCS7_SIGNER_INFO_value(signers, 0) : nullptr;
-}
-
-// The time-stamp token in the signer's unsigned attributes, or empty.
-std::string TokenOf(const std::string& der) {
-    Pkcs7Ptr p7 = Parse(der);
-    PKCS7_SIGNER_INFO* signer = p7 ? OnlySigner(p7.get()) : nullptr;
-    ASN1_TYPE* token = signer ? PKCS7_get_attribute(signer, NID_id_smime_aa_timeStampToken) : nullptr;
-    if (token == nullptr || token->type != V_ASN1_SEQUENCE)
-        return std::string();
-    return std::string(reinterpret_cast<const char*>(ASN1_STRING_get0_data(token->value.sequence)),
-                       static_cast<size_t>(ASN1_STRING_length(token->value.sequence)));
 }
 
 // A DER TLV with a definite length.
@@ -199,11 +161,14 @@ struct ChainCase {
 
 TEST_F(CmsSignedDataTest, SignatureVerifiesWithItsChainAndFailsForOtherContent) {
     const std::vector<std::string> fullChain = {"", "Torlanda Test Citizen CA 001", "Torlanda Test Root CA"};
-    std::vector<CByteArray> shuffled = {ReadBytes(TestPkiPath("sod-ca.der")), CardCertificates()[3],
-                                        CardCertificates()[1], CardCertificates()[2], CardCertificates()[0]};
+    // Both chains go in as given: the card's as its certificate store walked it (padded card files
+    // included), the external one as the caller made it.
     const std::vector<ChainCase> cases = {
-        {"card: the chain is found among the card's certificates", true, CardCertificates(), fullChain},
-        {"card: in any order, among certificates of other chains", true, shuffled, fullChain},
+        {"card: the signing card's chain up to its root",
+         true,
+         {CardCertificates()[2], CardCertificates()[3]},
+         fullChain},
+        {"card: a chain that ends below the root", true, {CardCertificates()[2]}, {"", fullChain[1]}},
         {"external: the chain as given", false, {ReadBytes(TestPkiPath("citizen-ca.der"))}, {"", fullChain[1]}},
     };
     for (const ChainCase& c : cases) {
@@ -211,7 +176,7 @@ TEST_F(CmsSignedDataTest, SignatureVerifiesWithItsChainAndFailsForOtherContent) 
         const Signed done = Sign(CONTENT, c.chain, c.cardSignature, false);
         ASSERT_EQ(done.result, 0);
 
-        Pkcs7Ptr p7 = Parse(done.der);
+        Pkcs7Ptr p7 = JurnTest::ParsePkcs7(done.der);
         ASSERT_TRUE(p7);
         ASSERT_TRUE(PKCS7_type_is_signed(p7.get()));
         EXPECT_TRUE(PKCS7_get_detached(p7.get()));
@@ -231,6 +196,12 @@ TEST_F(CmsSignedDataTest, SignatureVerifiesWithItsChainAndFailsForOtherContent) 
 
 TEST_F(CmsSignedDataTest, ChainWalkStopsWhereNoIssuerIsFound) {
     const std::vector<CByteArray> card = CardCertificates();
+    // In any order, among certificates of other chains.
+    const std::vector<CByteArray> shuffled = {ReadBytes(TestPkiPath("sod-ca.der")), card[3], card[1], card[2], card[0]};
+    std::vector<std::string> subjects;
+    for (const CByteArray& der : certificateChainOf(card[0], shuffled))
+        subjects.push_back(Subject(Certificate(der).get()));
+    EXPECT_EQ(subjects, (std::vector<std::string>{"Torlanda Test Citizen CA 001", "Torlanda Test Root CA"}));
     EXPECT_EQ(certificateChainOf(card[0], {card[2]}).size(), 1u) << "no root among the candidates";
     EXPECT_TRUE(certificateChainOf(card[0], {card[3], ReadBytes(TestPkiPath("sod-ca.der"))}).empty())
         << "only the root, which did not issue the signer";
@@ -241,7 +212,7 @@ TEST_F(CmsSignedDataTest, ChainWalkStopsWhereNoIssuerIsFound) {
 TEST_F(CmsSignedDataTest, SignedAttributesAreTheThreeInDerOrderAndTheirSetIsWhatIsSigned) {
     const Signed done = Sign(CONTENT, CardCertificates(), true, false);
     ASSERT_EQ(done.result, 0);
-    Pkcs7Ptr p7 = Parse(done.der);
+    Pkcs7Ptr p7 = JurnTest::ParsePkcs7(done.der);
     ASSERT_TRUE(p7);
     PKCS7_SIGNER_INFO* signer = OnlySigner(p7.get());
     ASSERT_NE(signer, nullptr);
@@ -397,7 +368,7 @@ TEST_F(CmsTimestampTest, GrantedTokenIsEmbeddedAndEveryFailureLeavesASignatureWi
             EXPECT_EQ(tsa.Server().Requests().size(), before + 1) << "one request, never retried";
         }
 
-        const std::string token = TokenOf(done.der);
+        const std::string token = JurnTest::TimestampTokenOf(done.der);
         if (c.result != 0) {
             EXPECT_TRUE(token.empty());
             continue;

@@ -2,6 +2,7 @@
 // The generated test PKI and card images (tools/cardsim/cardgen) as plain files, for tests that need
 // no card service.
 #include "common/ByteArray.h"
+#include "common/tests/TempFolder.h"
 
 #include <string>
 #include <vector>
@@ -15,8 +16,6 @@ std::vector<std::string> CardImageNames();
 // The whole file; throws std::runtime_error when it cannot be read.
 std::vector<unsigned char> LoadFile(const std::string& path);
 Velna::CByteArray LoadFileBytes(const std::string& path);
-// Whether anything exists at the path (the common library's test helper, built in with it).
-bool FileExists(const std::string& path);
 // cards/<card>/files/<path>.bin, path from the MF as hexadecimal text ("3F005F00EF04").
 std::string CardFilePathOf(const std::string& card, const std::string& path);
 // The DER certificates of the middleware's certificates directory (pki/certs), by file name.

@@ -1,6 +1,7 @@
 #include "CertsDirectory.h"
 
 #include "TestPki.h"
+#include "applayer/Certif.h"
 #include "applayer/ConfigAccess.h"
 
 #include <sys/stat.h>
@@ -27,6 +28,13 @@ void CertsDirectory::Write(const std::string& fileName, const Velna::CByteArray&
     out.write(reinterpret_cast<const char*>(bytes.GetBytes()), static_cast<std::streamsize>(bytes.Size()));
     if (!out.flush())
         throw std::runtime_error("cannot write " + (m_folder / fileName));
+}
+
+std::vector<std::string> OwnerNames(const std::vector<Velna::APL_Certif*>& certs) {
+    std::vector<std::string> owners;
+    for (Velna::APL_Certif* cert : certs)
+        owners.push_back(cert->getOwnerName());
+    return owners;
 }
 
 }  // namespace JurnTest

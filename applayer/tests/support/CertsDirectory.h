@@ -1,10 +1,16 @@
 #pragma once
 // A certificates directory for one test: a fresh folder that the certificates directory setting
-// (per-user store) names, filled with certificates of the test PKI or any bytes.
+// (per-user store) names, filled with certificates of the test PKI or any bytes; and the owner
+// names of certificates, to compare lists.
 #include "common/ByteArray.h"
 #include "common/tests/TempFolder.h"
 
 #include <string>
+#include <vector>
+
+namespace Velna {
+class APL_Certif;
+}
 
 namespace JurnTest {
 
@@ -21,5 +27,7 @@ public:
 private:
     TempFolder m_folder;
 };
+
+std::vector<std::string> OwnerNames(const std::vector<Velna::APL_Certif*>& certs);
 
 }  // namespace JurnTest

@@ -8,10 +8,58 @@
 
 #include <fcntl.h>
 
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <stdexcept>
 
 namespace JurnTest {
+
+// One accepted connection, plain or over TLS.
+class HttpConnection {
+public:
+    HttpConnection(int fd, SSL* ssl) : m_fd(fd), m_ssl(ssl) {}
+    ssize_t Receive(char* buffer, size_t size) {
+        if (m_ssl == nullptr)
+            return recv(m_fd, buffer, size, 0);
+        return SSL_read(m_ssl, buffer, static_cast<int>(size));
+    }
+    bool SendAll(const std::string& data) {
+        size_t sent = 0;
+        while (sent < data.size()) {
+            const ssize_t n = m_ssl == nullptr
+                                  ? send(m_fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL)
+                                  : SSL_write(m_ssl, data.data() + sent, static_cast<int>(data.size() - sent));
+            if (n <= 0)
+                return false;
+            sent += static_cast<size_t>(n);
+        }
+        return true;
+    }
+    std::vector<std::string> PeerChain() const {
+        std::vector<std::string> names;
+        if (m_ssl == nullptr || SSL_get0_peer_certificate(m_ssl) == nullptr)
+            return names;
+        names.push_back(CommonName(SSL_get0_peer_certificate(m_ssl)));
+        // A server's view of the chain leaves the client's own certificate out.
+        STACK_OF(X509)* chain = SSL_get_peer_cert_chain(m_ssl);
+        for (int i = 0; chain != nullptr && i < sk_X509_num(chain); i++)
+            names.push_back(CommonName(sk_X509_value(chain, i)));
+        return names;
+    }
+
+private:
+    static std::string CommonName(X509* x509) {
+        char name[256] = {0};
+        X509_NAME_get_text_by_NID(X509_get_subject_name(x509), NID_commonName, name, sizeof name);
+        return name;
+    }
+
+    int m_fd;
+    SSL* m_ssl;
+};
 
 namespace {
 
@@ -36,22 +84,13 @@ const char* ReasonOf(int status) {
     switch (status) {
     case 200:
         return "OK";
+    case 401:
+        return "Unauthorized";
     case 404:
         return "Not Found";
     default:
         return "Status";
     }
-}
-
-bool SendAll(int fd, const std::string& data) {
-    size_t sent = 0;
-    while (sent < data.size()) {
-        const ssize_t n = send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        sent += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 HttpHandler Fixed(int status, const std::string& contentType, const std::string& body) {
@@ -72,6 +111,22 @@ LoopbackHttpServer::LoopbackHttpServer() : m_others(Fixed(404, "text/plain", "no
     m_thread = std::thread([this] { Run(); });
 }
 
+LoopbackHttpServer::LoopbackHttpServer(const TlsServerFiles& tls) : LoopbackHttpServer() {
+    SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+    if (context == nullptr || SSL_CTX_set_max_proto_version(context, TLS1_2_VERSION) != 1 ||
+        SSL_CTX_use_certificate_chain_file(context, tls.certificate.c_str()) != 1 ||
+        SSL_CTX_use_PrivateKey_file(context, tls.key.c_str(), SSL_FILETYPE_PEM) != 1 ||
+        SSL_CTX_load_verify_locations(context, tls.clientCAs.c_str(), nullptr) != 1) {
+        SSL_CTX_free(context);
+        throw std::runtime_error("TLS server files not usable: " + tls.certificate);
+    }
+    SSL_CTX_set_verify(context, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+    // OpenSSL writes with write(): an answer to a client that gave up must not end the test program.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_tls = context;
+}
+
 LoopbackHttpServer::~LoopbackHttpServer() {
     const char stop = 's';
     (void)!write(m_wakeWrite, &stop, 1);
@@ -79,10 +134,11 @@ LoopbackHttpServer::~LoopbackHttpServer() {
     close(m_listener);
     close(m_wakeRead);
     close(m_wakeWrite);
+    SSL_CTX_free(m_tls);
 }
 
 std::string LoopbackHttpServer::Url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(m_port) + path;
+    return (m_tls != nullptr ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(m_port) + path;
 }
 
 void LoopbackHttpServer::Serve(const std::string& target, int status, const std::string& contentType,
@@ -126,12 +182,33 @@ void LoopbackHttpServer::Run() {
     }
 }
 
-void LoopbackHttpServer::Answer(int connection) {
+void LoopbackHttpServer::Answer(int fd) {
+    SSL_CTX* tls = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        tls = m_tls;
+    }
+    if (tls == nullptr) {
+        HttpConnection connection(fd, nullptr);
+        Answer(connection);
+        return;
+    }
+    SSL* ssl = SSL_new(tls);
+    if (ssl != nullptr && SSL_set_fd(ssl, fd) == 1 && SSL_accept(ssl) == 1) {
+        HttpConnection connection(fd, ssl);
+        Answer(connection);
+        SSL_shutdown(ssl);
+    }
+    ERR_clear_error();
+    SSL_free(ssl);
+}
+
+void LoopbackHttpServer::Answer(HttpConnection& connection) {
     std::string received;
     size_t headerEnd = std::string::npos;
     char buffer[4096];
     while ((headerEnd = received.find("\r\n\r\n")) == std::string::npos) {
-        const ssize_t n = recv(connection, buffer, sizeof buffer, 0);
+        const ssize_t n = connection.Receive(buffer, sizeof buffer);
         if (n <= 0)
             return;
         received.append(buffer, static_cast<size_t>(n));
@@ -146,13 +223,14 @@ void LoopbackHttpServer::Answer(int connection) {
     request.target = requestLine.substr(firstSpace + 1, secondSpace - firstSpace - 1);
     request.headers = lineEnd == std::string::npos ? std::string() : head.substr(lineEnd + 2);
     request.body = received.substr(headerEnd + 4);
+    request.clientChain = connection.PeerChain();
 
     size_t contentLength = 0;
     const size_t lengthAt = request.headers.find("Content-Length:");
     if (lengthAt != std::string::npos)
         contentLength = std::strtoul(request.headers.c_str() + lengthAt + 15, nullptr, 10);
     while (request.body.size() < contentLength) {
-        const ssize_t n = recv(connection, buffer, sizeof buffer, 0);
+        const ssize_t n = connection.Receive(buffer, sizeof buffer);
         if (n <= 0)
             break;
         request.body.append(buffer, static_cast<size_t>(n));
@@ -172,7 +250,7 @@ void LoopbackHttpServer::Answer(int connection) {
                          "\r\nContent-Type: " + response.contentType + "\r\n";
     if (response.withLength)
         answer += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
-    SendAll(connection, answer + "Connection: close\r\n\r\n" + response.body);
+    connection.SendAll(answer + "Connection: close\r\n\r\n" + response.body);
 }
 
 RefusingLoopbackPort::RefusingLoopbackPort() : m_fd(BoundLoopbackSocket(m_port)) {}

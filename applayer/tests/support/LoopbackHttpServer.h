@@ -2,7 +2,8 @@
 // A small HTTP/1.0 server on 127.0.0.1 for tests: it answers each request with the response set
 // for its request target (the path, or the whole address when it is asked as a proxy), records
 // every request, and lets a test wait for the n-th one. One connection is served at a time; each
-// is closed after its answer.
+// is closed after its answer. Made with TLS files it speaks HTTPS (TLS 1.2 at most) and requires a
+// client certificate that its client CAs verify.
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -11,13 +12,25 @@
 #include <thread>
 #include <vector>
 
+struct ssl_ctx_st;
+
 namespace JurnTest {
+
+class HttpConnection;
 
 struct HttpRequest {
     std::string method;
     std::string target;   // as sent: "/path" or, through a proxy, "http://host/path"
     std::string headers;  // the header lines as received
     std::string body;
+    // Over TLS: the common names of the certificates the client presented, its own first.
+    std::vector<std::string> clientChain;
+};
+
+struct TlsServerFiles {
+    std::string certificate;  // PEM: the server's certificate
+    std::string key;          // PEM: its private key
+    std::string clientCAs;    // PEM: the CAs that verify client certificates
 };
 
 struct HttpResponse {
@@ -34,12 +47,13 @@ using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;
 class LoopbackHttpServer {
 public:
     LoopbackHttpServer();
+    explicit LoopbackHttpServer(const TlsServerFiles& tls);
     ~LoopbackHttpServer();
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
 
     unsigned short Port() const { return m_port; }
-    // "http://127.0.0.1:<port>" followed by the path.
+    // "http://127.0.0.1:<port>" (https with TLS) followed by the path.
     std::string Url(const std::string& path) const;
 
     void Serve(const std::string& target, int status, const std::string& contentType, const std::string& body);
@@ -56,7 +70,9 @@ public:
 private:
     void Run();
     void Answer(int connection);
+    void Answer(HttpConnection& connection);
 
+    ssl_ctx_st* m_tls = nullptr;
     int m_listener = -1;
     int m_wakeRead = -1;
     int m_wakeWrite = -1;

@@ -9,6 +9,12 @@ using namespace Velna;
 
 std::string IsoTestCardImage() { return JURN_CARDSIM_CARDS_DIR "/iso-test-card.json"; }
 
+std::string CardCaseName(const ::testing::TestParamInfo<const char*>& info) {
+    std::string name = info.param;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
 void PcscdAppLayerTest::TearDown() {
     CAppLayer::release();
     for (const std::string& part : m_usedReaders)

@@ -22,6 +22,9 @@ std::string IsoTestCardImage();
 
 using cardlayer_test::ExpectError;
 
+// The name of a case run for each card named in its parameter ("chip1-kal" -> "chip1_kal").
+std::string CardCaseName(const ::testing::TestParamInfo<const char*>& info);
+
 class PcscdAppLayerTest : public ::testing::Test {
 protected:
     void TearDown() override;

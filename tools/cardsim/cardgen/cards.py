@@ -4,7 +4,7 @@ import os
 
 from cryptography import x509
 
-from . import identity, photo, pki as pki_mod, pkcs15, sod
+from . import cvc, identity, photo, pki as pki_mod, pkcs15, sod
 from .holders import HOLDERS
 from .rsagen import pem_private
 
@@ -180,7 +180,8 @@ def _pkcs8(key):
                              serialization.NoEncryption())
 
 
-CARD_AUTH_KEY_REF = 0x8F
+# The card authentication key answers to 77, as the internal authentication names it.
+CARD_AUTH_KEY_REF = 0x77
 
 # Who may read and update each elementary file (everything else: read always, update never).
 ACCESS = {
@@ -296,6 +297,7 @@ def build(spec, pki, keys, out_dir):
     options = {"chip": str(spec.chip), "document": spec.kind,
                "root_ca_key_modulus": cvca.n.to_bytes(128, "big").hex().upper(),
                "root_ca_key_exponent": cvca.e.to_bytes(3, "big").hex().upper()}
+    options.update(cvc.dh_options())
     doc = image_document(spec, files, _pins(spec.chip),
                          _keys(spec.chip, auth_key, sign_key, card_auth_key), options)
     _write(os.path.join(out_dir, "image.json"), _json(doc))

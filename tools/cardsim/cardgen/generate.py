@@ -28,9 +28,13 @@ def _write_pki(pki, built, root):
         _write(os.path.join(root, name + ".der"), pki_mod.der(cert))
     keys = {"root-ca": pki.root.key, "citizen-ca": pki.citizen.key, "sod-ca": pki.sod_ca.key,
             "rogue-ca": pki.rogue_ca.key, "sod-signer": pki.sod_signer_key, "tsa": pki.tsa_key,
-            "ocsp-responder": pki.ocsp_key, "cvca": pki.cvca_key}
+            "ocsp-responder": pki.ocsp_key, "cvca": pki.cvca_key, "terminal": pki.terminal_key}
     for name, key in keys.items():
         _write(os.path.join(root, "keys", name + ".key.pem"), pem_private(key), 0o600)
+
+    # Secure messaging: the terminal's card-verifiable certificates (terminal.key.pem signs).
+    _write(os.path.join(root, "terminal.cvc"), pki.terminal_cvc)
+    _write(os.path.join(root, "terminal-rogue.cvc"), pki.terminal_cvc_rogue)
 
     # The certificates directory of the middleware: the CAs that it trusts, also for the
     # security object.
@@ -65,6 +69,17 @@ def _write_pki(pki, built, root):
             pki.ca_url("citizen-ca"), pki.ca_url("root-ca"))).encode())
 
 
+def _write_tls(pki, root):
+    """Certificates and the key of the tests' TLS servers, and the TLS CA that trusts them."""
+    certs = pki.tls_servers()
+    certs["tls-ca"] = pki.tls_ca.cert
+    for name, cert in certs.items():
+        _write(os.path.join(root, name + ".pem"), pki_mod.pem(cert))
+        _write(os.path.join(root, name + ".der"), pki_mod.der(cert))
+    for name, key in (("tls-ca", pki.tls_ca.key), ("tls-server", pki.tls_server_key)):
+        _write(os.path.join(root, "keys", name + ".key.pem"), pem_private(key), 0o600)
+
+
 def generate(out_dir, url_base=pki_mod.DEFAULT_URL_BASE, key_cache=None, only=None, ocsp_url=None):
     out_dir = os.path.abspath(out_dir)
     parent = os.path.dirname(out_dir)
@@ -79,6 +94,7 @@ def generate(out_dir, url_base=pki_mod.DEFAULT_URL_BASE, key_cache=None, only=No
         built = [cards.build(spec, pki, keys, os.path.join(work, "cards", spec.name))
                  for spec in specs]
         _write_pki(pki, built, os.path.join(work, "pki"))
+        _write_tls(pki, os.path.join(work, "pki"))
         _write(os.path.join(work, "cards.tsv"), "".join(
             "%s\t%s\n" % (s.name, s.description) for s in specs).encode())
     except BaseException:

@@ -8,11 +8,14 @@ answer side by side).
 """
 import datetime
 import hashlib
+import ipaddress
 
 from cryptography import x509
 from cryptography.hazmat.primitives import hashes, serialization
 from cryptography.hazmat.primitives.asymmetric import padding
 from cryptography.x509.oid import ExtendedKeyUsageOID, NameOID
+
+from . import cvc
 
 DEFAULT_URL_BASE = "http://127.0.0.1:18480"
 DEFAULT_OCSP_URL = "http://127.0.0.1:18481/ocsp"
@@ -183,6 +186,13 @@ class Pki:
             revocation=False, extra=[(x509.OCSPNoCheck(), False)])
         # The card-verifiable root key that GET DATA hands out (key reference 44).
         self.cvca_key = self.keys.get("cvca", 1024)
+        # Secure messaging: the test terminal's certificate under that key and its key, and a
+        # terminal certificate signed by a key outside the PKI (the card refuses it).
+        self.terminal_key = self.keys.get("terminal", 1024)
+        self.terminal_cvc = cvc.terminal_certificate(self.cvca_key, self.terminal_key)
+        self.rogue_cvca_key = self.keys.get("cvca-rogue", 1024)
+        self.terminal_cvc_rogue = cvc.terminal_certificate(self.rogue_cvca_key, self.terminal_key,
+                                                           cvc.CHR_ROGUE)
 
     def citizen_certs(self, tag, holder, auth_key, sign_key, expired=False):
         """The authentication and signature certificates of one card holder."""
@@ -204,6 +214,30 @@ class Pki:
             "%s/sign" % tag, with_role("Assinatura Qualificada do Cidadão"), sign_key.public_key(),
             self.citizen, ["content_commitment"], policies=[POLICY_SIGN], **dates)
         return auth, sign
+
+    def tls_servers(self):
+        """TLS server certificates for loopback servers of the tests (all with one key), by name:
+        "tls-server" for localhost and 127.0.0.1 under the TLS CA ("tls-ca", a root of its own that
+        tests trust through SSL_CERT_FILE); "tls-server-other-host" names another host;
+        "tls-server-rogue" comes from the rogue CA; "tls-server-citizen-ca" from the citizen CA,
+        which a card sends in its client chain and which must not make the server trusted."""
+        self.tls_ca = self.make_ca("tls-ca", "Torlanda Test TLS Server CA")
+        self.tls_server_key = self.keys.get("tls-server")
+        loopback = [x509.DNSName("localhost"), x509.IPAddress(ipaddress.ip_address("127.0.0.1"))]
+        other = [x509.DNSName("other-host.invalid")]
+
+        def server(name, issuer, names):
+            return self.make_leaf(
+                name, _name("Torlanda Test TLS Server (%s)" % name), self.tls_server_key.public_key(),
+                issuer, ["digital_signature", "key_encipherment"], eku=[ExtendedKeyUsageOID.SERVER_AUTH],
+                revocation=False, extra=[(x509.SubjectAlternativeName(names), False)])
+
+        return {
+            "tls-server": server("tls-server", self.tls_ca, loopback),
+            "tls-server-other-host": server("tls-server-other-host", self.tls_ca, other),
+            "tls-server-rogue": server("tls-server-rogue", self.rogue_ca, loopback),
+            "tls-server-citizen-ca": server("tls-server-citizen-ca", self.citizen, loopback),
+        }
 
     def crl(self, authority, revoked):
         """revoked: list of (certificate, reason or None)."""

@@ -226,6 +226,37 @@ class CardFiles(unittest.TestCase):
                     self.assertEqual(data, card_file(name, path), path)
 
 
+class TerminalCertificate(unittest.TestCase):
+    def recover(self, cvc, key):
+        """openssl's raw RSA public operation on the signature that follows 5F 37 81 80."""
+        at = cvc.index(bytes.fromhex("5F378180")) + 4
+        with tempfile.TemporaryDirectory() as folder:
+            signature = os.path.join(folder, "signature")
+            with open(signature, "wb") as f:
+                f.write(cvc[at:at + 128])
+            return run("openssl", "pkeyutl", "-verifyrecover", "-inkey", key, "-pkeyopt",
+                       "rsa_padding_mode:none", "-in", signature).stdout
+
+    def test_the_authority_key_recovers_the_holder_reference_and_the_message_hash(self):
+        with open(pki("terminal.cvc"), "rb") as f:
+            cvc = f.read()
+        self.assertEqual(len(cvc), 209)
+        block = self.recover(cvc, pki("keys/cvca.key.pem"))
+        self.assertEqual((block[0], block[-1]), (0x6A, 0xBC))
+        self.assertEqual(block[14:22], b"TLTERM01")
+        remainder = cvc[cvc.index(bytes.fromhex("5F383C")) + 3:][:60]
+        self.assertEqual(hashlib.sha1(block[1:107] + remainder).digest(), block[107:127])
+        # The certificate holds the terminal's public key (modulus from message byte 34 on).
+        text = run("openssl", "rsa", "-in", pki("keys/terminal.key.pem"), "-noout", "-modulus").stdout
+        modulus = bytes.fromhex(text.decode().strip().split("=")[1])
+        self.assertEqual((block[1:107] + remainder)[34:162], modulus)
+
+    def test_the_rogue_certificate_does_not_recover_with_the_authority_key(self):
+        with open(pki("terminal-rogue.cvc"), "rb") as f:
+            block = self.recover(f.read(), pki("keys/cvca.key.pem"))
+        self.assertNotEqual((block[0], block[-1]), (0x6A, 0xBC))
+
+
 class Generator(unittest.TestCase):
     def test_same_output_at_every_run(self):
         gen = os.path.join(os.path.dirname(HERE), "jurn-cardgen")

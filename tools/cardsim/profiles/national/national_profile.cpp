@@ -51,18 +51,33 @@ void NationalProfile::install(Card& card) {
     card.setInstruction(0x00, 0x22, [this](Card& c, const CommandApdu& a) { return manageSecurityEnvironment(c, a); });
     card.setInstruction(0x00, 0x2A, [this](Card& c, const CommandApdu& a) { return performSecurityOperation(c, a); });
     card.setInstruction(0x00, 0xCB, [this](Card&, const CommandApdu& a) { return getData(a); });
-    // Class 80 knows GET CHALLENGE alone; every other instruction of that class is refused as a
-    // class the card does not support.
-    Card::Handler challenge = card.instruction(0x00, 0x84);
+    // Class 80 knows GET CHALLENGE and EXTERNAL AUTHENTICATE alone; every other instruction of that
+    // class is refused as a class the card does not support.
+    Card::Handler isoChallenge = card.instruction(0x00, 0x84);
+    Card::Handler challenge = [this, isoChallenge](Card& c, const CommandApdu& a) {
+        Response r = isoChallenge(c, a);
+        secureMessaging_.challengeGiven(r);
+        return r;
+    };
     for (int ins = 0; ins < 256; ++ins)
-        card.setInstruction(
-            0x80, static_cast<std::uint8_t>(ins),
-            ins == 0x84 ? challenge : [](Card&, const CommandApdu&) { return Response::status(sw::kClaNotSupported); });
+        card.setInstruction(0x80, static_cast<std::uint8_t>(ins),
+                            [](Card&, const CommandApdu&) { return Response::status(sw::kClaNotSupported); });
+    card.setInstruction(0x80, 0x84, challenge);
+    card.setInstruction(0x80, 0x82,
+                        [this](Card&, const CommandApdu& a) { return secureMessaging_.externalAuthenticate(a); });
+    // Secure messaging: every instruction of classes 0C and 8C goes through the session.
+    secureMessaging_.setPlainHandlers(isoSelect_, card.instruction(0x00, 0xB0));
+    for (std::uint8_t cla : {0x0C, 0x8C})
+        for (int ins = 0; ins < 256; ++ins)
+            card.setInstruction(cla, static_cast<std::uint8_t>(ins), [this](Card& c, const CommandApdu& a) {
+                return secureMessaging_.protectedCommand(c, a);
+            });
 }
 
 void NationalProfile::onReset(Card&) {
     environment_.reset();
     hash_.reset();
+    secureMessaging_.reset();
 }
 
 bool NationalProfile::setOption(Card&, const std::string& name, const std::string& value) {
@@ -82,6 +97,8 @@ bool NationalProfile::setOption(Card&, const std::string& name, const std::strin
         rootKeyExponent_ = fromHex(value);
         if (rootKeyExponent_.size() != 3)
             throw std::invalid_argument("the exponent has 3 bytes");
+    } else if (secureMessaging_.setOption(name, value)) {
+        return true;
     } else if (name == "probe_answer") {
         if (value == "status")
             probeAnswer_ = ProbeAnswer::Status;
@@ -99,6 +116,8 @@ bool NationalProfile::setOption(Card&, const std::string& name, const std::strin
     } else {
         return false;
     }
+    // The root CA key 44 is also the authority that signs the terminals' certificates.
+    secureMessaging_.setAuthorityKey(rootKeyModulus_, rootKeyExponent_);
     return true;
 }
 
@@ -124,6 +143,8 @@ Response NationalProfile::select(Card& card, const CommandApdu& c) {
 }
 
 Response NationalProfile::manageSecurityEnvironment(Card& card, const CommandApdu& c) {
+    if (std::optional<Response> r = secureMessaging_.manageSecurityEnvironment(c))
+        return *r;
     if (c.p1 != 0x41 || c.p2 != 0xB6)
         return Response::status(sw::kIncorrectP1P2);
     const Bytes& d = c.data;
@@ -150,6 +171,8 @@ Response NationalProfile::manageSecurityEnvironment(Card& card, const CommandApd
 }
 
 Response NationalProfile::performSecurityOperation(Card& card, const CommandApdu& c) {
+    if (c.p1 == 0x00 && c.p2 == 0xBE)  // VERIFY CERTIFICATE of the terminal
+        return secureMessaging_.verifyCertificate(c);
     if (c.p1 == 0x90 && c.p2 == 0xA0) {  // PSO:HASH, chip version 0 only
         if (chip_ != 0)
             return Response::status(sw::kIncorrectP1P2);
@@ -206,10 +229,12 @@ const RsaKey& NationalProfile::rsaKey(const KeySpec& spec) {
     return *key;
 }
 
-Response NationalProfile::getData(const CommandApdu& c) const {
+Response NationalProfile::getData(const CommandApdu& c) {
     // 00 CB 00 FF 0A  B6 03 83 01 <key>  7F 49 02 <81 modulus | 82 exponent> 00
     if (c.p1 != 0x00 || c.p2 != 0xFF)
         return Response::status(sw::kIncorrectP1P2);
+    if (std::optional<Response> r = secureMessaging_.getData(c))
+        return *r;
     const Bytes& d = c.data;
     const Bytes head = fromHex("B6038301");
     if (d.size() != 10 || !std::equal(head.begin(), head.end(), d.begin()) || d[5] != 0x7F || d[6] != 0x49 ||

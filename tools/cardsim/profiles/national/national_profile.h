@@ -1,11 +1,13 @@
 #pragma once
 // The Torlanda national card ("national" profile) on the card engine: the applet selection that the
 // host probes, the signing commands (MSE:SET, PSO:HASH, PSO:COMPUTE DIGITAL SIGNATURE), GET DATA of
-// the root CA key, GET CHALLENGE under class 80, and the knobs of the fault tests.
+// the root CA key, GET CHALLENGE and EXTERNAL AUTHENTICATE under class 80, secure messaging
+// (secure_messaging.h), and the knobs of the fault tests.
 //
 // Image options: chip (0 or 1), document (VOB or KAL), root_ca_key_modulus and
-// root_ca_key_exponent (hexadecimal). Knobs, also settable at run time: probe_answer ("status",
-// "data" or "61") and not_found_status ("6A82" or "6A86").
+// root_ca_key_exponent, dh_p, dh_q and dh_g (hexadecimal). Knobs, also settable at run time:
+// probe_answer ("status", "data" or "61"), not_found_status ("6A82" or "6A86") and sm_read_answer
+// ("encrypted" or "plain").
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -14,6 +16,7 @@
 #include "engine/card.h"
 #include "engine/profile.h"
 #include "profiles/national/rsa_key.h"
+#include "profiles/national/secure_messaging.h"
 
 namespace cardsim {
 
@@ -30,7 +33,7 @@ private:
     Response manageSecurityEnvironment(Card& card, const CommandApdu& c);
     Response performSecurityOperation(Card& card, const CommandApdu& c);
     Response sign(Card& card, const Bytes& input);
-    Response getData(const CommandApdu& c) const;
+    Response getData(const CommandApdu& c);
     const RsaKey& rsaKey(const KeySpec& spec);
 
     Bytes applet() const;
@@ -52,6 +55,7 @@ private:
     std::optional<Bytes> hash_;  // PSO:HASH input on chip version 0
 
     Card::Handler isoSelect_;
+    NationalSecureMessaging secureMessaging_;
     std::map<std::uint8_t, std::unique_ptr<RsaKey>> keys_;
 };
 

@@ -37,6 +37,20 @@ Bytes RsaKey::sign(const Bytes& input) const {
     return signature;
 }
 
+Bytes RsaKey::signRaw(const Bytes& block) const {
+    if (block.size() != modulusBytes())
+        throw std::invalid_argument("a raw RSA block has the modulus' size");
+    std::unique_ptr<EVP_PKEY_CTX, CtxFree> ctx(EVP_PKEY_CTX_new(key_.get(), nullptr));
+    if (!ctx || EVP_PKEY_sign_init(ctx.get()) <= 0 || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_NO_PADDING) <= 0)
+        throw std::runtime_error("cannot set up the RSA operation");
+    std::size_t length = modulusBytes();
+    Bytes out(length);
+    if (EVP_PKEY_sign(ctx.get(), out.data(), &length, block.data(), block.size()) <= 0)
+        throw std::invalid_argument("the raw RSA operation failed");
+    out.resize(length);
+    return out;
+}
+
 Bytes digestInfoPrefix(std::size_t hashLength) {
     switch (hashLength) {
     case 20:

@@ -17,6 +17,9 @@ public:
     // PKCS#1 v1.5 type-1 padding of `input` (a DigestInfo, or anything signed as given) and the
     // private-key operation. Throws std::invalid_argument when the input is too long for the key.
     Bytes sign(const Bytes& input) const;
+    // The private-key operation on a block of the modulus' size, without padding (the ISO/IEC
+    // 9796-2 signatures of secure messaging). Throws std::invalid_argument for another size.
+    Bytes signRaw(const Bytes& block) const;
 
 private:
     struct Free {
