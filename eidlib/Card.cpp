@@ -2,16 +2,21 @@
 #include "eidlib/SdkBytes.h"
 #include "eidlib/SdkInternal.h"
 
+#include "applayer/CardDocuments.h"
 #include "applayer/Certifs.h"
 #include "applayer/EIDCard.h"
+#include "applayer/IdentityDocument.h"
 #include "applayer/Pins.h"
 
 namespace Velna {
 
 namespace {
 
+const unsigned long ID_KEY = 1;
+const unsigned long SOD_KEY = 2;
 const unsigned long PINS_KEY = 3;
 const unsigned long CERTIFICATES_KEY = 4;
+const unsigned long VERSION_INFO_KEY = 5;
 const unsigned long ROOT_CA_KEY_KEY = 10;
 
 APL_EIDCard& Card(void* impl) { return *static_cast<APL_EIDCard*>(impl); }
@@ -139,6 +144,27 @@ QUARN_EIDCard::QUARN_EIDCard(const QUARN_SharedContext* context, void* impl)
     : QUARN_SmartCard(context, impl), m_personalNotesReload{false, false, false} {}
 
 QUARN_EIDCard::~QUARN_EIDCard() = default;
+
+QUARN_EId& QUARN_EIDCard::getID() {
+    return QUARN_ObjectAccess::frame(*this, [&]() -> QUARN_EId& {
+        return QUARN_ObjectAccess::fixedChild<QUARN_EId>(*this, ID_KEY,
+                                                         [&]() -> void* { return Card(m_impl).getID(); });
+    });
+}
+
+QUARN_Sod& QUARN_EIDCard::getSod() {
+    return QUARN_ObjectAccess::frame(*this, [&]() -> QUARN_Sod& {
+        return QUARN_ObjectAccess::fixedChild<QUARN_Sod>(*this, SOD_KEY,
+                                                         [&]() -> void* { return Card(m_impl).getSod(); });
+    });
+}
+
+QUARN_CardVersionInfo& QUARN_EIDCard::getVersionInfo() {
+    return QUARN_ObjectAccess::frame(*this, [&]() -> QUARN_CardVersionInfo& {
+        return QUARN_ObjectAccess::fixedChild<QUARN_CardVersionInfo>(
+            *this, VERSION_INFO_KEY, [&]() -> void* { return Card(m_impl).getDocInfo(); });
+    });
+}
 
 QUARN_Certificate& QUARN_EIDCard::getCert(QUARN_CertifType type) { return getCertificates().getCert(type); }
 QUARN_Certificate& QUARN_EIDCard::getRootCert() { return getCert(QUARN_CERTIF_TYPE_ROOT); }

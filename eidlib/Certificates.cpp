@@ -1,5 +1,6 @@
 // The card's certificate store and its certificates.
 #include "eidlib/SdkBytes.h"
+#include "eidlib/CertifStatus.h"
 #include "eidlib/SdkInternal.h"
 
 #include "applayer/Certif.h"
@@ -16,27 +17,6 @@ const unsigned long FROM_CARD_KEYS = 2000;
 
 APL_Certifs& Store(void* impl) { return *static_cast<APL_Certifs*>(impl); }
 APL_Certif& Cert(void* impl) { return *static_cast<APL_Certif*>(impl); }
-
-QUARN_CertifStatus PublicStatus(APL_CertifStatus status) {
-    switch (status) {
-    case APL_CERTIF_STATUS_VALID:
-        return QUARN_CERTIF_STATUS_VALID;
-    case APL_CERTIF_STATUS_REVOKED:
-        return QUARN_CERTIF_STATUS_REVOKED;
-    case APL_CERTIF_STATUS_SUSPENDED:
-        return QUARN_CERTIF_STATUS_SUSPENDED;
-    case APL_CERTIF_STATUS_CONNECT:
-        return QUARN_CERTIF_STATUS_CONNECT;
-    case APL_CERTIF_STATUS_ISSUER:
-        return QUARN_CERTIF_STATUS_ISSUER;
-    case APL_CERTIF_STATUS_EXPIRED:
-        return QUARN_CERTIF_STATUS_EXPIRED;
-    case APL_CERTIF_STATUS_UNKNOWN:
-        return QUARN_CERTIF_STATUS_UNKNOWN;
-    default:
-        return QUARN_CERTIF_STATUS_ERROR;
-    }
-}
 
 }  // namespace
 
@@ -146,7 +126,7 @@ QUARN_CertifType QUARN_Certificate::getType() {
 }
 
 QUARN_CertifStatus QUARN_Certificate::getStatus() {
-    return QUARN_ObjectAccess::frame(*this, [&] { return PublicStatus(Cert(m_impl).getStatus()); });
+    return QUARN_ObjectAccess::frame(*this, [&] { return sdk::PublicCertifStatus(Cert(m_impl).getStatus()); });
 }
 
 const QUARN_ByteArray& QUARN_Certificate::getCertData() {

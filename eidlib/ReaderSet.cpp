@@ -70,9 +70,14 @@ void QUARN_ReaderSet::releaseSDK() {
     sdk::Unlocked([] {
         CMutexGuard guard(SdkState().mutex.get());
         SdkState().released = true;
+        // The wrappers free nothing of the application layer: they go once it has ended.
+        std::unique_ptr<QUARN_ReaderSet> readerSet(SdkState().readerSet.exchange(nullptr));
+        std::vector<std::unique_ptr<sdk::FrameLock>> readers;
+        if (readerSet)
+            readers = QUARN_ObjectAccess::lockChildren(*readerSet);
         sdk::NextEpoch();
-        delete SdkState().readerSet.exchange(nullptr);
         CAppLayer::release();
+        readers.clear();
     });
 }
 
@@ -85,8 +90,11 @@ QUARN_ReaderSet::~QUARN_ReaderSet() { MWLOG(LEV_INFO, MOD_SDK, "Delete ReaderSet
 
 void QUARN_ReaderSet::releaseReaders(bool bAllReference) {
     QUARN_ObjectAccess::frame(*this, [&] {
-        sdk::NextEpoch();
-        CAppLayer::instance().releaseReaders();
+        {
+            const auto readers = QUARN_ObjectAccess::lockChildren(*this);
+            sdk::NextEpoch();
+            CAppLayer::instance().releaseReaders();
+        }
         if (bAllReference)
             deleteAllObjects();
     });

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace Velna {
 
@@ -131,6 +132,15 @@ public:
         std::unique_ptr<T> child(make<T>(parent.m_context, implObject));
         parent.addObject(child.get());
         return *child.release();
+    }
+
+    // Takes the lock of every child (the reader contexts of the reader set) and holds them until the
+    // result goes: no call on a reader runs while the application layer frees that reader's objects.
+    static std::vector<std::unique_ptr<sdk::FrameLock>> lockChildren(QUARN_Object& parent) {
+        std::vector<std::unique_ptr<sdk::FrameLock>> locks;
+        for (auto& entry : parent.m_objects)
+            locks.push_back(std::make_unique<sdk::FrameLock>(entry.second->m_context));
+        return locks;
     }
 
     static void deleteObject(QUARN_Object& parent, unsigned long key) { parent.deleteObject(key); }

@@ -236,6 +236,274 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------
+// Identity data
+
+class QUARN_Photo;
+
+class QUARN_Biometric : public QUARN_XMLDoc {
+public:
+    virtual ~QUARN_Biometric() = 0;
+
+protected:
+    QUARN_Biometric(const QUARN_SharedContext* context, void* impl, void* exportDoc);
+};
+
+// The identity file's fields; a field is empty when the card's file cannot be shown.
+class QUARN_EId : public QUARN_XMLDoc {
+public:
+    virtual ~QUARN_EId();
+    const char* getDocumentVersion();
+    const char* getDocumentType();
+    const char* getCountry();
+    const char* getGivenName();
+    const char* getSurname();
+    const char* getGender();
+    const char* getDateOfBirth();
+    const char* getNationality();
+    const char* getDocumentPAN();
+    const char* getValidityBeginDate();
+    const char* getValidityEndDate();
+    const char* getHeight();
+    const char* getDocumentNumber();
+    const char* getCivilianIdNumber();
+    const char* getResidence();
+    const char* getPlaceOfBirth();
+    const char* getKindOfTitle();
+    const char* getIssuingEntity();
+    const char* getGivenNameFather();
+    const char* getSurnameFather();
+    const char* getGivenNameMother();
+    const char* getSurnameMother();
+    // Both parents in one text: "<father> * <mother>".
+    const char* getParents();
+    const char* getLocalofRequest();
+    const char* getMRZ1();
+    const char* getMRZ2();
+    const char* getMRZ3();
+    const char* getAccidentalIndications();
+    const char* getValidation();
+    QUARN_Photo& getPhotoObj();
+    QUARN_PublicKey& getCardAuthKeyObj();
+
+protected:
+    QUARN_EId(const QUARN_SharedContext* context, void* impl);
+
+private:
+    friend class QUARN_ObjectAccess;
+};
+
+// The card's version data; the card-information texts are null when that file cannot be shown.
+class QUARN_CardVersionInfo : public QUARN_XMLDoc {
+public:
+    virtual ~QUARN_CardVersionInfo();
+    const char* getSerialNumber();
+    const char* getTokenLabel();
+    const char* getComponentCode();
+    const char* getOsNumber();
+    const char* getOsVersion();
+    const char* getSoftmaskNumber();
+    const char* getSoftmaskVersion();
+    const char* getAppletVersion();
+    const char* getGlobalOsVersion();
+    const char* getAppletInterfaceVersion();
+    const char* getPKCS1Support();
+    const char* getKeyExchangeVersion();
+    const char* getAppletLifeCycle();
+    const char* getGraphicalPersonalisation();
+    const char* getElectricalPersonalisation();
+    const char* getElectricalPersonalisationInterface();
+
+protected:
+    QUARN_CardVersionInfo(const QUARN_SharedContext* context, void* impl);
+
+private:
+    friend class QUARN_ObjectAccess;
+};
+
+// The card's security object.
+class QUARN_Sod : public QUARN_Biometric {
+public:
+    virtual ~QUARN_Sod();
+    const QUARN_ByteArray& getData();
+
+protected:
+    QUARN_Sod(const QUARN_SharedContext* context, void* impl);
+
+private:
+    friend class QUARN_ObjectAccess;
+};
+
+// The holder's photo: as stored (JPEG 2000), as PNG, and the parts of its header.
+class QUARN_Photo : public QUARN_Object {
+public:
+    virtual ~QUARN_Photo();
+    QUARN_ByteArray& getphotoRAW();
+    QUARN_ByteArray& getphoto();
+    QUARN_ByteArray& getphotoCbeff();
+    QUARN_ByteArray& getphotoFacialrechdr();
+    QUARN_ByteArray& getphotoFacialinfo();
+    QUARN_ByteArray& getphotoImageinfo();
+
+protected:
+    QUARN_Photo(const QUARN_SharedContext* context, void* impl);
+
+private:
+    QUARN_ByteArray& view(void* bytes);
+    friend class QUARN_ObjectAccess;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Selected-fields export
+
+// The fields a selection may name (the element each chooses: the same name with _ELEMENT).
+enum XMLUserData {
+    XML_PHOTO = 0,
+    XML_NAME,
+    XML_GIVEN_NAME,
+    XML_SURNAME,
+    XML_NIC,
+    XML_EXPIRY_DATE,
+    XML_GENDER,
+    XML_HEIGHT,
+    XML_NATIONALITY,
+    XML_DATE_OF_BIRTH,
+    XML_GIVEN_NAME_FATHER,
+    XML_SURNAME_FATHER,
+    XML_GIVEN_NAME_MOTHER,
+    XML_SURNAME_MOTHER,
+    XML_ACCIDENTAL_INDICATIONS,
+    XML_DOCUMENT_NO,
+    XML_TAX_NO,
+    XML_SOCIAL_SECURITY_NO,
+    XML_HEALTH_NO,
+    XML_MRZ1,
+    XML_MRZ2,
+    XML_MRZ3,
+    XML_CARD_VERSION,
+    XML_CARD_NUMBER_PAN,
+    XML_ISSUING_DATE,
+    XML_ISSUING_ENTITY,
+    XML_DOCUMENT_TYPE,
+    XML_LOCAL_OF_REQUEST,
+    XML_VERSION,
+    XML_DISTRICT,
+    XML_MUNICIPALITY,
+    XML_CIVIL_PARISH,
+    XML_ABBR_STREET_TYPE,
+    XML_STREET_TYPE,
+    XML_STREET_NAME,
+    XML_ABBR_BUILDING_TYPE,
+    XML_BUILDING_TYPE,
+    XML_DOOR_NO,
+    XML_FLOOR,
+    XML_SIDE,
+    XML_PLACE,
+    XML_LOCALITY,
+    XML_ZIP4,
+    XML_ZIP3,
+    XML_POSTAL_LOCALITY,
+    XML_PERSONAL_NOTES,
+};
+
+// Element names of the selected-fields document.
+const char* const XML_ROOT_ELEMENT = "fasko";
+const char* const XML_ROOT_ELEMENT_ATTR_TIMESTAMP = "timestamp";
+const char* const XML_ROOT_ELEMENT_ATTR_SERVERNAME = "servername";
+const char* const XML_ROOT_ELEMENT_ATTR_SERVERADDRESS = "serveraddress";
+const char* const XML_ROOT_ELEMENT_ATTR_TOKENID = "tokenid";
+const char* const XML_ROOT_S = "<fasko ";
+const char* const XML_ROOT_E = ">\n";
+const char* const XML_BASIC_INFO_ELEMENT = "basicInformation";
+const char* const XML_CIVIL_INFO_ELEMENT = "CivilInformation";
+const char* const XML_IDENTIFICATION_NUMBERS_ELEMENT = "IdentificationNumbers";
+const char* const XML_CARD_VALUES_ELEMENT = "CardValues";
+const char* const XML_ADDRESS_ELEMENT = "Address";
+const char* const XML_PHOTO_ELEMENT = "photo";
+const char* const XML_NAME_ELEMENT = "name";
+const char* const XML_GIVEN_NAME_ELEMENT = "givenName";
+const char* const XML_SURNAME_ELEMENT = "surname";
+const char* const XML_NIC_ELEMENT = "nic";
+const char* const XML_EXPIRY_DATE_ELEMENT = "expiryDate";
+const char* const XML_GENDER_ELEMENT = "sex";
+const char* const XML_HEIGHT_ELEMENT = "height";
+const char* const XML_NATIONALITY_ELEMENT = "nationality";
+const char* const XML_DATE_OF_BIRTH_ELEMENT = "dateOfBirth";
+const char* const XML_GIVEN_NAME_FATHER_ELEMENT = "givenNameFather";
+const char* const XML_SURNAME_FATHER_ELEMENT = "surnameFather";
+const char* const XML_GIVEN_NAME_MOTHER_ELEMENT = "givenNameMother";
+const char* const XML_SURNAME_MOTHER_ELEMENT = "surnameMother";
+const char* const XML_ACCIDENTAL_INDICATIONS_ELEMENT = "notes";
+const char* const XML_DOCUMENT_NO_ELEMENT = "DocumentNo";
+const char* const XML_TAX_NO_ELEMENT = "TaxNo";
+const char* const XML_SOCIAL_SECURITY_NO_ELEMENT = "SocialSecurityNo";
+const char* const XML_HEALTH_NO_ELEMENT = "HealthNo";
+const char* const XML_MRZ1_ELEMENT = "mrz1";
+const char* const XML_MRZ2_ELEMENT = "mrz2";
+const char* const XML_MRZ3_ELEMENT = "mrz3";
+const char* const XML_CARD_VERSION_ELEMENT = "cardVersion";
+const char* const XML_CARD_NUMBER_PAN_ELEMENT = "cardNumberPAN";
+const char* const XML_ISSUING_DATE_ELEMENT = "issuingDate";
+const char* const XML_ISSUING_ENTITY_ELEMENT = "issuingEntity";
+const char* const XML_DOCUMENT_TYPE_ELEMENT = "documentType";
+const char* const XML_LOCAL_OF_REQUEST_ELEMENT = "localOfRequest";
+const char* const XML_VERSION_ELEMENT = "version";
+const char* const XML_DISTRICT_ELEMENT = "district";
+const char* const XML_MUNICIPALITY_ELEMENT = "municipality";
+const char* const XML_CIVIL_PARISH_ELEMENT = "civilParish";
+const char* const XML_ABBR_STREET_TYPE_ELEMENT = "abrStreetType";
+const char* const XML_STREET_TYPE_ELEMENT = "streetType";
+const char* const XML_STREET_NAME_ELEMENT = "streetName";
+const char* const XML_ABBR_BUILDING_TYPE_ELEMENT = "abrBuildingType";
+const char* const XML_BUILDING_TYPE_ELEMENT = "buildingType";
+const char* const XML_DOOR_NO_ELEMENT = "doorNo";
+const char* const XML_FLOOR_ELEMENT = "floor";
+const char* const XML_SIDE_ELEMENT = "side";
+const char* const XML_PLACE_ELEMENT = "place";
+const char* const XML_LOCALITY_ELEMENT = "locality";
+const char* const XML_ZIP4_ELEMENT = "zip4";
+const char* const XML_ZIP3_ELEMENT = "zip3";
+const char* const XML_POSTAL_LOCALITY_ELEMENT = "postalLocality";
+const char* const XML_PERSONAL_NOTES_ELEMENT = "userNotes";
+const char* const XML_FOREIGN_COUNTRY_ELEMENT = "foreignCountry";
+const char* const XML_FOREIGN_ADDRESS_ELEMENT = "foreignAddress";
+const char* const XML_FOREIGN_CITY_ELEMENT = "foreignCity";
+const char* const XML_FOREIGN_REGION_ELEMENT = "foreignRegion";
+const char* const XML_FOREIGN_LOCALITY_ELEMENT = "foreignLocality";
+const char* const XML_FOREIGN_POSTAL_CODE_ELEMENT = "foreignPostalCode";
+
+// A caller's choice of fields for QUARN_EIDCard::getXmlQVDoc, with the optional attributes of the
+// root element (a null text leaves its attribute out). It must outlive the documents made from it.
+class QUARN_XmlUserRequestedInfo : public QUARN_Object {
+public:
+    QUARN_XmlUserRequestedInfo();
+    QUARN_XmlUserRequestedInfo(const char* timeStamp, const char* serverName, const char* serverAddress);
+    QUARN_XmlUserRequestedInfo(const char* timeStamp, const char* serverName, const char* serverAddress,
+                               const char* tokenId);
+    virtual ~QUARN_XmlUserRequestedInfo();
+    // Adding a field again changes nothing.
+    void add(XMLUserData xmlUData);
+
+private:
+    void* m_selection;
+    friend class QUARN_EIDCard;
+};
+
+// The selected-fields document; valid until the next getXmlQVDoc on its card.
+class QUARN_QVXML_Doc : public QUARN_XMLDoc {
+public:
+    virtual ~QUARN_QVXML_Doc();
+    // The XML text, made anew at each call; valid until the next call.
+    const char* getQVXML();
+
+protected:
+    QUARN_QVXML_Doc(const QUARN_SharedContext* context, void* impl);
+
+private:
+    std::string m_xml;
+    friend class QUARN_ObjectAccess;
+};
+
+// ---------------------------------------------------------------------------------------------
 // PINs
 
 enum QUARN_PinUsage {
@@ -515,6 +783,12 @@ protected:
 class QUARN_EIDCard : public QUARN_SmartCard {
 public:
     virtual ~QUARN_EIDCard();
+
+    QUARN_EId& getID();
+    QUARN_Sod& getSod();
+    QUARN_CardVersionInfo& getVersionInfo();
+    // A new document for the selection; the one an earlier call returned is freed.
+    QUARN_QVXML_Doc& getXmlQVDoc(QUARN_XmlUserRequestedInfo& userRequestedInfo);
 
     QUARN_Certificate& getCert(QUARN_CertifType type);
     QUARN_Certificate& getRootCert();

@@ -255,6 +255,16 @@ INSTANTIATE_TEST_SUITE_P(Cards, SecurityObjectCheck, ::testing::ValuesIn(CHECK_C
                              return name;
                          });
 
+TEST_F(IdentityTest, TheCheckSwitchReachesFilesMadeAfterIt) {
+    APL_EIDCard& card = InsertEIDCard("chip1-vob-sod-rogue-signer");
+    card.doSODCheck(false);
+    EXPECT_STREQ(card.getID()->getSurname(), "Conceição Vaz Brandão");
+    EXPECT_GT(card.getID()->getPhotoObj()->getPhotoRaw()->Size(), 0U);
+    card.doSODCheck(true);
+    ExpectError(VELNA_SOD_ERR_VERIFY_SOD_SIGN, [&] { card.getID()->getSurname(); });
+    ExpectError(VELNA_SOD_ERR_VERIFY_SOD_SIGN, [&] { card.getSod()->getData(); });
+}
+
 TEST_F(IdentityTest, APhotoHandedOutUncheckedIsEmptiedWhenItsCheckFails) {
     APL_EIDCard& card = InsertEIDCard("chip1-vob-sod-bad-photo");
     card.doSODCheck(false);

@@ -35,6 +35,9 @@ void InstallCertificates() {
 }
 
 void OutsideTest::SetUp() {
+    // No window of the PIN dialogs here: PINs come from the test or the simulated PIN pad's keypad.
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        unsetenv(variable);
     m_bench.reset();
     InstallCertificates();
 }

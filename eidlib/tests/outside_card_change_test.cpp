@@ -19,7 +19,8 @@ struct tKept {
 };
 
 // One object of every kind below the card, each made and used once while the card is in.
-std::vector<tKept> KeepOneOfEach(QUARN_EIDCard& card, std::unique_ptr<QUARN_ByteArray>& copyOfView) {
+std::vector<tKept> KeepOneOfEach(QUARN_EIDCard& card, QUARN_XmlUserRequestedInfo& selection,
+                                 std::unique_ptr<QUARN_ByteArray>& copyOfView) {
     QUARN_Pins& pins = card.getPins();
     QUARN_Pin& pin = pins.getPinByPinRef(QUARN_Pin::AUTH_PIN);
     QUARN_Certificates& certs = card.getCertificates();
@@ -27,6 +28,12 @@ std::vector<tKept> KeepOneOfEach(QUARN_EIDCard& card, std::unique_ptr<QUARN_Byte
     const QUARN_ByteArray& certData = cert.getCertData();
     QUARN_PublicKey& key = card.getRootCAPubKey();
     QUARN_ByteArray& modulus = key.getCardAuthKeyModulus();
+    QUARN_EId& id = card.getID();
+    QUARN_Photo& photo = id.getPhotoObj();
+    QUARN_ByteArray& png = photo.getphoto();
+    QUARN_Sod& sod = card.getSod();
+    QUARN_CardVersionInfo& version = card.getVersionInfo();
+    QUARN_QVXML_Doc& selected = card.getXmlQVDoc(selection);
     copyOfView.reset(new QUARN_ByteArray(certData));  // keeps the view's card
     QUARN_ByteArray& copy = *copyOfView;
     std::vector<tKept> kept = {
@@ -40,6 +47,13 @@ std::vector<tKept> KeepOneOfEach(QUARN_EIDCard& card, std::unique_ptr<QUARN_Byte
         {"certificate bytes", [&certData] { certData.GetBytes(); }},
         {"root CA key", [&key] { key.getCardAuthKeyExponent(); }},
         {"root CA key modulus", [&modulus] { modulus.Size(); }},
+        {"identity", [&id] { id.getSurname(); }},
+        {"identity export", [&id] { id.getCSV(); }},
+        {"photo", [&photo] { photo.getphotoRAW(); }},
+        {"photo as PNG", [&png] { png.Size(); }},
+        {"security object", [&sod] { sod.getData(); }},
+        {"version data", [&version] { version.getSerialNumber(); }},
+        {"selected fields", [&selected] { selected.getQVXML(); }},
         {"copy of certificate bytes", [&copy] { copy.Append(nullptr, 0); }},
     };
     for (const tKept& object : kept)
@@ -59,7 +73,9 @@ TEST_F(CardChange, EveryObjectOfTheEarlierCardFails) {
         SCOPED_TRACE(change.what);
         QUARN_EIDCard& earlier = InsertEIDCard("chip1-vob");
         std::unique_ptr<QUARN_ByteArray> copyOfView;
-        const std::vector<tKept> kept = KeepOneOfEach(earlier, copyOfView);
+        QUARN_XmlUserRequestedInfo selection;
+        selection.add(XML_SURNAME);
+        const std::vector<tKept> kept = KeepOneOfEach(earlier, selection, copyOfView);
         const unsigned long copiedSize = copyOfView->Size();
 
         Remove();

@@ -34,6 +34,8 @@ TEST_F(OutsideCard, ListsTheReadersAndFindsTheCard) {
     QUARN_EIDCard& card = pinpad.getEIDCard();
     EXPECT_EQ(&pinpad.getEIDCard(), &card);
     EXPECT_EQ(card.getType(), QUARN_CARDTYPE_KAL);
+    EXPECT_EQ(&readers.getReaderByCardSerialNumber(card.getVersionInfo().getSerialNumber()), &pinpad);
+    EXPECT_THROW(readers.getReaderByCardSerialNumber("0000000000000000"), QUARN_ExParamRange);
 
     EXPECT_THROW(Reader("Reader A").getCardType(), QUARN_ExNoCardPresent);
     EXPECT_THROW(Reader("Reader A").getEIDCard(), QUARN_ExNoCardPresent);
@@ -93,6 +95,10 @@ TEST_F(OutsideCard, ListsTheCertificatesWithTheirChain) {
     EXPECT_TRUE(root.isRoot());
     EXPECT_THROW(root.getIssuer(), QUARN_ExCertNoIssuer);
     EXPECT_EQ(std::string(ca.getIssuer().getOwnerName()), root.getOwnerName());
+
+    // No responder for the test PKI runs here: a status comes back, never an exception.
+    const QUARN_CertifStatus status = auth.getStatus();
+    EXPECT_LE(status, QUARN_CERTIF_STATUS_EXPIRED);
 
     const unsigned long all = certs.countAll();
     QUARN_ByteArray rootDer = root.getCertData();
@@ -197,6 +203,8 @@ TEST_F(OutsideCard, TransactionsAndReleases) {
     EXPECT_THROW(reader.getName(), QUARN_ExReaderSetChanged);
     EXPECT_THROW(card.getType(), QUARN_ExReaderSetChanged);
     EXPECT_EQ(Reader().getEIDCard().getType(), QUARN_CARDTYPE_VOB) << "a new lookup works";
+    QUARN_ReaderSet::instance().releaseReaders(true);
+    EXPECT_EQ(Reader().getEIDCard().getType(), QUARN_CARDTYPE_VOB) << "and after the objects were freed";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The SDK's failure channel: every internal error code reaches the caller as its exception class
 // with its message, foreign exceptions from below become SDK exceptions, and no lock of the SDK is
 // still held when an exception leaves.
+#include "eidlib/CertifStatus.h"
 #include "eidlib/SdkInternal.h"
 
 #include "common/ByteArray.h"
@@ -250,12 +251,25 @@ TEST(SdkByteArrays, OwnedArraysAndViews) {
     owned.Append(reinterpret_cast<const unsigned char*>("d"), 1);
     EXPECT_EQ(owned.Size(), 4UL);
     EXPECT_EQ(object.bytes.Size(), 3UL) << "the viewed bytes are left alone";
-    owned = owned;
-    EXPECT_EQ(owned.Size(), 4UL);
+    QUARN_ByteArray& sameObject = owned;
+    owned = sameObject;
+    EXPECT_EQ(owned.Size(), 4UL) << "assigned to itself";
 
     QUARN_ByteArray same(reinterpret_cast<const unsigned char*>("abc"), 3);
     EXPECT_TRUE(same.Equals(view));
     EXPECT_TRUE(view.Equals(same));
     EXPECT_TRUE(QUARN_ByteArray().Equals(QUARN_ByteArray()));
     EXPECT_FALSE(same.writeToFile("/nonexistent-folder/bytes.bin"));
+}
+
+TEST(SdkCertificates, StatusNumbering) {
+    const struct {
+        int apl;
+        QUARN_CertifStatus sdk;
+    } rows[] = {{0, QUARN_CERTIF_STATUS_ERROR},   {1, QUARN_CERTIF_STATUS_VALID},    {2, QUARN_CERTIF_STATUS_ERROR},
+                {3, QUARN_CERTIF_STATUS_ERROR},   {4, QUARN_CERTIF_STATUS_REVOKED},  {5, QUARN_CERTIF_STATUS_SUSPENDED},
+                {6, QUARN_CERTIF_STATUS_CONNECT}, {7, QUARN_CERTIF_STATUS_ISSUER},   {8, QUARN_CERTIF_STATUS_ERROR},
+                {9, QUARN_CERTIF_STATUS_EXPIRED}, {10, QUARN_CERTIF_STATUS_UNKNOWN}, {11, QUARN_CERTIF_STATUS_ERROR}};
+    for (const auto& row : rows)
+        EXPECT_EQ(sdk::PublicCertifStatus(row.apl), row.sdk) << row.apl;
 }
