@@ -7,6 +7,7 @@
 #include "pdfsign/tests/support/TestFiles.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 using namespace Velna;
@@ -208,6 +209,35 @@ TEST_F(OutsideSigning, FailuresReachTheCallerWithTheirCodes) {
     const std::string output = dir.file("no card.pdf");
     EXPECT_THROW(card.SignPDF(job, 0, 0, false, "", "", output.c_str()), QUARN_ExNoCardPresent);
     EXPECT_FALSE(pdftest::fileExists(output));
+}
+
+// XAdES calls with nothing to sign are refused before the card is asked, and write nothing.
+TEST_F(OutsideSigning, XadesWithoutFilesIsRefused) {
+    QUARN_EIDCard& card = Card();
+    const std::string container = dir.file("nothing.asice");
+    const char* files[] = {onePage.c_str()};
+    const char* withNull[] = {onePage.c_str(), nullptr};
+    struct tCase {
+        const char* name;
+        std::function<void()> call;
+    } cases[] = {
+        {"count 0", [&] { card.SignXades(container.c_str(), files, 0); }},
+        {"no array", [&] { card.SignXadesT(container.c_str(), nullptr, 1); }},
+        {"a null path", [&] { card.SignXadesA(container.c_str(), withNull, 2); }},
+        {"no output", [&] { card.SignXades(nullptr, files, 1); }},
+        {"each, count 0", [&] { card.SignXadesIndividual(dir.path().c_str(), files, 0); }},
+        {"each, no folder", [&] { card.SignXadesTIndividual(nullptr, files, 1); }},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.call();
+            ADD_FAILURE() << "signed";
+        } catch (QUARN_Exception& e) {
+            EXPECT_EQ(e.GetError(), Code(0xE1D00212));
+        }
+        EXPECT_FALSE(pdftest::fileExists(container));
+    }
 }
 
 }  // namespace
