@@ -2,6 +2,7 @@
 // loopback, which requires a client certificate; the simulated card signs each handshake (its PIN
 // typed on the PIN pad) and its chain goes to the server.
 #include "OutsideBench.h"
+#include "OutsideCodes.h"
 
 #include "LoopbackHttpServer.h"
 
@@ -18,8 +19,6 @@ using JurnTest::LoopbackHttpServer;
 
 namespace {
 
-long Code(uint32_t code) { return static_cast<int32_t>(code); }
-
 // The header lines that the client or its caller sets, in the order received.
 std::vector<std::string> OwnHeaderLines(const std::string& headers) {
     std::vector<std::string> lines;
@@ -34,15 +33,6 @@ std::vector<std::string> OwnHeaderLines(const std::string& headers) {
         start = end + 2;
     }
     return lines;
-}
-
-long ErrorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (QUARN_Exception& e) {
-        return e.GetError();
-    }
-    return 0;
 }
 
 class OutsideMtls : public OutsideTest {

@@ -2,6 +2,7 @@
 // PIN typed on the PIN pad, the notes files read back raw, a card pulled in the middle of a write,
 // and the fingerprint images compared with the card's file.
 #include "OutsideBench.h"
+#include "OutsideCodes.h"
 
 #include <cstdint>
 #include <cstring>
@@ -16,8 +17,6 @@ namespace {
 
 const char PUBLIC_NOTES[] = "3F005F00EF05";
 const unsigned long NOTES_FILE_SIZE = 1000;
-
-long Code(uint32_t code) { return static_cast<int32_t>(code); }
 
 QUARN_ByteArray Bytes(const std::string& text) {
     return QUARN_ByteArray(reinterpret_cast<const unsigned char*>(text.data()), text.size());

@@ -4,6 +4,8 @@
 #include "eidErrors.h"
 #include "eidlib.h"
 
+#include "OutsideCodes.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -19,6 +21,7 @@
 #include <vector>
 
 using namespace Velna;
+using outside_test::ErrorOf;
 
 namespace {
 
@@ -39,16 +42,7 @@ std::string ReadText(const std::string& path) {
     return text.str();
 }
 
-long ErrorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (QUARN_Exception& e) {
-        return e.GetError();
-    }
-    return 0;
-}
-
-const long PARAM_BAD = static_cast<int32_t>(0xE1D00100u);
+const long PARAM_BAD = outside_test::Code(0xE1D00100u);
 
 class OutsideSettings : public ::testing::Test {
 protected:

@@ -2,6 +2,7 @@
 // signed by the simulated card (the signature PIN typed on the PIN pad), each result checked by
 // pdfsig and qpdf; the job's own queries and the failures a caller must be able to tell apart.
 #include "OutsideBench.h"
+#include "OutsideCodes.h"
 
 #include "pdfsign/tests/support/PdfBuilder.h"
 #include "pdfsign/tests/support/TestFiles.h"
@@ -15,8 +16,6 @@ using namespace outside_test;
 using Velna::pdftest::runCommand;
 
 namespace {
-
-long Code(uint32_t code) { return static_cast<int32_t>(code); }
 
 // pdfsig's verdict on every signature of the file, in order.
 std::vector<std::string> PdfsigVerdicts(const std::string& path) {
