@@ -2,6 +2,7 @@
 
 #include "applayer/ProxyDiscovery.h"
 #include "common/MWException.h"
+#include "common/SecureWipe.h"
 #include "common/Util.h"
 
 namespace Velna {
@@ -70,7 +71,14 @@ APL_Config::APL_Config(const std::wstring& name, const std::wstring& section, lo
       longDefault(defaultValue),
       numeric(true) {}
 
-APL_Config::~APL_Config() {}
+// A value may be a secret (the proxy password): what this object kept of it is wiped before it is
+// replaced and when the object ends.
+APL_Config::~APL_Config() { forgetText(); }
+
+void APL_Config::forgetText() noexcept {
+    WipeText(value);
+    WipeText(wideValue);
+}
 
 void APL_Config::requireText() const {
     if (numeric)
@@ -84,6 +92,7 @@ void APL_Config::requireNumber() const {
 
 const wchar_t* APL_Config::getWString() {
     requireText();
+    forgetText();
     switch (lookup) {
     case LOOKUP_USER_ONLY:
         wideValue = CConfig::GetString(CConfig::USER, name, section, defaultValue, true);
@@ -164,13 +173,25 @@ void APL_Config::applyProxyRuleToNumber() {
 }
 
 void APL_Config::setString(const char* newValue, bool machineWide) {
-    setWString(newValue ? utilStringWiden(newValue).c_str() : nullptr, machineWide);
+    if (newValue == nullptr) {
+        setWString(nullptr, machineWide);
+        return;
+    }
+    std::wstring wide = utilStringWiden(newValue);
+    try {
+        setWString(wide.c_str(), machineWide);
+    } catch (...) {
+        WipeText(wide);
+        throw;
+    }
+    WipeText(wide);
 }
 
 void APL_Config::setWString(const wchar_t* newValue, bool machineWide) {
     requireText();
     if (newValue == nullptr)
         throw CMWException(VELNA_ERR_PARAM_BAD, __FILE__, __LINE__);
+    forgetText();
     wideValue = newValue;
     value = utilStringNarrow(wideValue);
     CConfig::SetString(machineWide ? CConfig::MACHINE : CConfig::USER, name, section, wideValue);

@@ -48,6 +48,7 @@ public:
     static void setTestMode(bool enabled);
 
 private:
+    void forgetText() noexcept;
     void requireText() const;
     void requireNumber() const;
     void applyProxyRuleToText();

@@ -4,6 +4,7 @@
 #define JURN_COMMON_SECUREWIPE_H
 
 #include <cstddef>
+#include <string>
 #include <string.h>  // explicit_bzero
 
 namespace Velna {
@@ -11,6 +12,15 @@ namespace Velna {
 inline void WipeMemory(void* data, size_t size) noexcept {
     if (data != nullptr && size > 0)
         explicit_bzero(data, size);
+}
+
+// The whole buffer of a string, the part beyond its length included (it may hold an earlier,
+// longer value); the string is left empty.
+template <class Char>
+void WipeText(std::basic_string<Char>& text) noexcept {
+    text.resize(text.capacity());
+    WipeMemory(&text[0], text.size() * sizeof(Char));
+    text.clear();
 }
 
 }  // namespace Velna

@@ -19,6 +19,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 
 namespace Velna {
 
@@ -649,6 +650,79 @@ private:
     friend class QUARN_ObjectAccess;
 };
 
+// =============================================================================================
+// Signing jobs, personal notes and fingerprint data (QUARN_EIDCard's operations below use them)
+
+class PDFSignature;  // the application layer's PDF signing job
+
+// A PDF signing job: one file, or a batch of files, with the options of the visible signature and
+// the time-stamp. Fill it, then hand it to QUARN_EIDCard::SignPDF. Used by one thread at a time.
+class QUARN_PDFSignature {
+public:
+    // An empty job, for a batch (addToBatchSigning) or a file given later (setFileSigning).
+    QUARN_PDFSignature();
+    // A job for one file (UTF-8 path).
+    explicit QUARN_PDFSignature(const char* input_path);
+    ~QUARN_PDFSignature();
+
+    // Starts over for another single file: page, position, picture and switches back to their start.
+    void setFileSigning(const char* input_path);
+    // Adds a file to the batch; with last_page the signature goes on that file's last page.
+    void addToBatchSigning(const char* input_path);
+    void addToBatchSigning(const char* input_path, bool last_page);
+    // Whether the signature page of the loaded document is wider than high as displayed.
+    bool isLandscapeFormat();
+    // The signatures get an RFC 3161 time-stamp.
+    void enableTimestamp();
+    void enableSmallSignatureFormat();
+    // A JPEG picture for the visible signature; the bytes are copied.
+    void setCustomImage(unsigned char* image_data, unsigned long image_length);
+    void setCustomImage(const QUARN_ByteArray& image_data);
+    // The sector numbers used by the signature fields of that page ("3,7"), empty when the job has
+    // no document, null when the page does not exist; QUARN_ExParamRange for a page below 1. Valid
+    // until the next call on the job.
+    const char* getOccupiedSectors(int page);
+    // Pages of the job's file (of another file): -1 when it cannot be parsed (or the job has no
+    // file), -2 when it is encrypted.
+    int getPageCount();
+    int getOtherPageCount(const char* input_path);
+    // The application layer's job, still owned by this object.
+    PDFSignature* getPdfSignature();
+
+private:
+    QUARN_PDFSignature(const QUARN_PDFSignature&);
+    QUARN_PDFSignature& operator=(const QUARN_PDFSignature&);
+
+    PDFSignature* m_impl;
+};
+
+// Any int converts to it; other values are refused.
+enum QUARN_Notes : int {
+    QUARN_NOTES_PUBLIC = 0,   // readable without a PIN
+    QUARN_NOTES_PRIVATE = 1,  // readable after the authentication PIN
+};
+
+// The card holder's fingerprint images (WSQ), each empty when the card holds none.
+class QUARN_Fingerprints {
+public:
+    QUARN_Fingerprints(const QUARN_Fingerprints& other);
+    QUARN_Fingerprints& operator=(const QUARN_Fingerprints& other);
+    ~QUARN_Fingerprints();
+
+    // A new copy on every call.
+    QUARN_ByteArray getLeftFingerprint() const;
+    QUARN_ByteArray getRightFingerprint() const;
+    bool containsLeftFingerprint() const;
+    bool containsRightFingerprint() const;
+
+private:
+    QUARN_Fingerprints(const QUARN_ByteArray& left, const QUARN_ByteArray& right);
+
+    QUARN_ByteArray m_left;
+    QUARN_ByteArray m_right;
+    friend class QUARN_EIDCard;
+};
+
 // ---------------------------------------------------------------------------------------------
 // Cards
 
@@ -724,6 +798,41 @@ public:
     QUARN_PublicKey& getRootCAPubKey();
     // Whether reading the identity data checks it against the card's security object (on by default).
     void doSODCheck(bool check);
+
+    // ---- Signing, personal notes and fingerprint data ----
+
+    // Signs the job's file (outfile_path: the signed file) or batch (outfile_path: the folder of
+    // the signed files); the signature PIN is asked once. With page and sector both non-zero the
+    // signature is visible in that sector of that page; is_landscape is not used. 0 when every
+    // file was signed.
+    int SignPDF(QUARN_PDFSignature& sig_handler, int page, int page_sector, bool is_landscape, const char* location,
+                const char* reason, const char* outfile_path);
+    // With x and y both 0 or more the signature is visible at those fractions of the page's width
+    // and height (its top-left corner).
+    int SignPDF(QUARN_PDFSignature& sig_handler, int page, double coord_x, double coord_y, const char* location,
+                const char* reason, const char* outfile_path);
+
+    // One XAdES signature over all the files, written as one ASiC container at output_path; the
+    // signature document is returned. The T form adds a signature time-stamp, the A form the
+    // archival form.
+    QUARN_ByteArray SignXades(const char* output_path, const char** paths, unsigned int n_paths);
+    QUARN_ByteArray SignXadesT(const char* output_path, const char** paths, unsigned int n_paths);
+    QUARN_ByteArray SignXadesA(const char* output_path, const char** paths, unsigned int n_paths);
+    // One signature and one container per file, in output_dir ("name_ext.asics").
+    void SignXadesIndividual(const char* output_dir, const char** paths, unsigned int n_paths);
+    void SignXadesTIndividual(const char* output_dir, const char** paths, unsigned int n_paths);
+    void SignXadesAIndividual(const char* output_dir, const char** paths, unsigned int n_paths);
+
+    // The notes files hold 1000 bytes: longer notes raise QUARN_ExParamRange. Writing and clearing
+    // ask for the authentication PIN. A write that fails raises; the card then holds the earlier
+    // notes whole or empty notes, never a mix of the two.
+    bool writePersonalNotes(const QUARN_ByteArray& out, QUARN_Notes notes);
+    bool clearPersonalNotes(QUARN_Notes notes);
+    // The private notes ask for the authentication PIN every time. The text stays valid while the
+    // card object lives and until the next read of the same kind.
+    const char* readPersonalNotes(QUARN_Notes notes);
+    // After the authentication PIN (the code given, or asked when null).
+    QUARN_Fingerprints getFingerprintInfo(const char* auth_pinCode);
 
 protected:
     QUARN_EIDCard(const QUARN_SharedContext* context, void* impl);
@@ -802,6 +911,137 @@ private:
 
 inline void QUARN_InitSDK() { QUARN_ReaderSet::initSDK(false); }
 inline void QUARN_ReleaseSDK() { QUARN_ReaderSet::releaseSDK(); }
+
+// =============================================================================================
+// Settings, logging, proxy look-up and the mutual-TLS client
+
+// The settings by number; each reads one value of the settings store with its built-in default.
+// Any int converts to it (numbers that name nothing raise QUARN_ExParamRange).
+enum QUARN_Param : int {
+    QUARN_PARAM_GENERAL_INSTALLDIR = 0,
+    QUARN_PARAM_GENERAL_CACHEDIR = 1,
+    QUARN_PARAM_GENERAL_QUARN_CACHEDIR = 2,
+    QUARN_PARAM_GENERAL_CERTS_DIR = 3,
+    QUARN_PARAM_GENERAL_LANGUAGE = 4,
+    QUARN_PARAM_GENERAL_ACTIVATION_SERVER = 5,
+    QUARN_PARAM_GENERAL_ACTIVATION_PORT = 6,
+    QUARN_PARAM_GENERAL_HOXAN_SERVER = 7,
+    QUARN_PARAM_GENERAL_HOXAN_ENDPOINT = 8,
+    QUARN_PARAM_GENERAL_HOXAN_PORT = 9,
+    QUARN_PARAM_GENERAL_HOXAN_BASIC_AUTH = 10,
+    QUARN_PARAM_GENERAL_PINPAD_ENABLED = 16,
+    QUARN_PARAM_LOGGING_DIRNAME = 17,
+    QUARN_PARAM_LOGGING_PREFIX = 18,
+    QUARN_PARAM_LOGGING_FILENUMBER = 19,
+    QUARN_PARAM_LOGGING_FILESIZE = 20,
+    QUARN_PARAM_LOGGING_LEVEL = 21,
+    QUARN_PARAM_LOGGING_GROUP = 22,
+    QUARN_PARAM_CERTCACHE_CACHEFILE = 23,
+    QUARN_PARAM_CERTCACHE_LINENUMB = 24,
+    QUARN_PARAM_CERTCACHE_VALIDITY = 25,
+    QUARN_PARAM_CERTCACHE_WAITDELAY = 26,
+    QUARN_PARAM_PROXY_HOST = 28,
+    QUARN_PARAM_PROXY_PORT = 29,
+    QUARN_PARAM_PROXY_USERNAME = 30,
+    QUARN_PARAM_PROXY_PWD = 31,
+    QUARN_PARAM_PROXY_PACFILE = 32,
+    QUARN_PARAM_PROXY_USE_SYSTEM = 33,
+    QUARN_PARAM_GUITOOL_STARTWIN = 34,
+    QUARN_PARAM_GUITOOL_STARTMINI = 35,
+    QUARN_PARAM_GUITOOL_SHOWPIC = 36,
+    QUARN_PARAM_GUITOOL_SHOWTBAR = 37,
+    QUARN_PARAM_GUITOOL_VIRTUALKBD = 38,
+    QUARN_PARAM_GUITOOL_AUTOCARDREAD = 39,
+    QUARN_PARAM_GUITOOL_CARDREADNUMB = 40,
+    QUARN_PARAM_GUITOOL_REGCERTIF = 41,
+    QUARN_PARAM_GUITOOL_REMOVECERTIF = 42,
+    QUARN_PARAM_GUITOOL_FILESAVE = 43,
+    QUARN_PARAM_GUITOOL_STARTUPDATE = 44,
+    QUARN_PARAM_XSIGN_TSAURL = 45,
+    QUARN_PARAM_XSIGN_ONLINE = 46,
+    QUARN_PARAM_XSIGN_WORKINGDIR = 47,
+    QUARN_PARAM_XSIGN_TIMEOUT = 48,
+    QUARN_PARAM_GUITOOL_SHOWNOTIFICATION = 49,
+    QUARN_PARAM_GUITOOL_USECUSTOMSIGN = 50,
+    QUARN_PARAM_GUITOOL_SHOWANIMATIONS = 51,
+    QUARN_PARAM_GUITOOL_GRAPHICSACCEL = 52,
+    QUARN_PARAM_GUITOOL_SHOWSTARTUPHELP = 53,
+    QUARN_PARAM_PROXY_CONNECT_TIMEOUT = 54,
+    QUARN_PARAM_AUTOUPDATES_URL = 55,
+    QUARN_PARAM_AUTOUPDATES_VERIFY_URL = 56,
+};
+
+// Any int converts to it; values outside the list log as critical.
+enum QUARN_LogLevel : int {
+    QUARN_LOG_LEVEL_CRITICAL = 0,
+    QUARN_LOG_LEVEL_ERROR = 1,
+    QUARN_LOG_LEVEL_WARNING = 2,
+    QUARN_LOG_LEVEL_INFO = 3,
+    QUARN_LOG_LEVEL_DEBUG = 4,
+};
+
+// One setting. Reads look in the user's settings, then the machine's, then take the default;
+// writes go to the user's settings. A text setting read or written as a number (or the other way
+// round) raises a QUARN_Exception with VELNA_ERR_PARAM_BAD. Used by one thread at a time.
+class QUARN_Config : public QUARN_Object {
+public:
+    // QUARN_ExParamRange for a number that names no setting.
+    explicit QUARN_Config(QUARN_Param Param);
+    // A text setting by key and section ("language", "general").
+    QUARN_Config(const char* csName, const char* czSection, const char* csDefaultValue);
+    QUARN_Config(const char* csName, const wchar_t* czSection, const wchar_t* csDefaultValue);
+    // A numeric setting.
+    QUARN_Config(const char* csName, const char* czSection, long lDefaultValue);
+    virtual ~QUARN_Config();
+
+    // Valid until the next call on this object.
+    const char* getString();
+    long getLong();
+    void setString(const char* csValue);
+    void setLong(long lValue);
+
+    // Test mode: the middleware trusts its test certificates. Set it once, before other threads
+    // use the SDK.
+    static void SetTestMode(bool bTestMode);
+};
+
+// One line (printf format) in the log of the named group, when the configured level lets it pass.
+// Every level outside the enumeration is written as critical.
+void QUARN_LOG(QUARN_LogLevel level, const char* module_name, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 3, 4)))
+#endif
+    ;
+
+// The proxy that a proxy auto-config file names for the target address. Both outputs are emptied
+// first and stay empty when the file cannot be used or the target goes direct.
+void QUARN_GetProxyFromPac(const char* pacFileUrl, const char* targetUrl, std::string* proxyHost,
+                           std::string* proxyPort);
+
+class SSLConnection;  // the application layer's TLS client
+
+// JSON requests over TLS to one web service, the client authenticated with the card's
+// authentication certificate and key (the card in the first reader that holds one signs the
+// handshake; its PIN may be asked). Used by one thread at a time.
+class MtlsClient {
+public:
+    // Nothing is sent yet.
+    MtlsClient(const char* host, const char* port);
+    ~MtlsClient();
+
+    // Prepares the connection; the handshake happens at the first Post.
+    bool Connect();
+    // One HTTP POST of body to url_path (which must begin with "/"): the HTTP status and the
+    // response body. A status outside 2xx is returned, not raised. extra_header, when given, is one
+    // whole header line ("Authorization: ..."); is_json adds "Content-Type: application/json".
+    std::pair<int, std::string> Post(const char* extra_header, const char* url_path, const char* body, bool is_json);
+
+private:
+    MtlsClient(const MtlsClient&);
+    MtlsClient& operator=(const MtlsClient&);
+
+    SSLConnection* m_connection;  // null after a failed Connect
+};
 
 }  // namespace Velna
 

@@ -1,0 +1,239 @@
+// Settings, the log and the proxy look-up as an outside developer uses them: values written through
+// the SDK land in the user's settings file and read back, an administrator's machine settings file
+// is read beneath them, and the wrong kind or number of a setting is an SDK exception.
+#include "eidErrors.h"
+#include "eidlib.h"
+
+#include "OutsideCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Velna;
+using outside_test::ErrorOf;
+
+namespace {
+
+std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+std::string UserStorePath() {
+    const std::string overridden = Env("JURN_USER_REGISTRY");
+    return !overridden.empty() ? overridden : Env("XDG_CONFIG_HOME") + "/jurn/registry";
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+const long PARAM_BAD = outside_test::Code(0xE1D00100u);
+
+class OutsideSettings : public ::testing::Test {
+protected:
+    void SetUp() override {
+        machineStore = Env("JURN_MACHINE_REGISTRY");
+        ASSERT_FALSE(machineStore.empty()) << "the tests run with a machine settings file of their own";
+        ASSERT_FALSE(Env("XDG_CONFIG_HOME").empty());
+    }
+    // What an administrator puts into the machine's settings file.
+    void WriteMachineStore(const std::string& content) {
+        std::filesystem::create_directories(std::filesystem::path(machineStore).parent_path());
+        std::ofstream(machineStore, std::ios::binary | std::ios::trunc) << content;
+    }
+
+    std::string machineStore;
+};
+
+TEST_F(OutsideSettings, ValuesWrittenReadBackFromTheUsersSettings) {
+    struct tTextCase {
+        QUARN_Param param;
+        const char* value;
+        const char* storedAs;  // the line in the user's settings file
+    } texts[] = {
+        {QUARN_PARAM_GENERAL_LANGUAGE, "en", "language=sz:en"},
+        {QUARN_PARAM_PROXY_HOST, "proxy.example", "proxy_host=sz:proxy.example"},
+        {QUARN_PARAM_XSIGN_TSAURL, "http://tsa.example/ts?a=1", "tsa_url=sz:http://tsa.example/ts?a=1"},
+        {QUARN_PARAM_GUITOOL_FILESAVE, "/home/ana/Documentos assinados",
+         "default_save_path=sz:/home/ana/Documentos assinados"},
+    };
+    for (const tTextCase& c : texts) {
+        SCOPED_TRACE(c.value);
+        QUARN_Config(c.param).setString(c.value);
+        EXPECT_STREQ(QUARN_Config(c.param).getString(), c.value) << "a new object reads the stored value";
+        EXPECT_NE(ReadText(UserStorePath()).find(c.storedAs), std::string::npos);
+    }
+
+    struct tNumberCase {
+        QUARN_Param param;
+        long value;
+    } numbers[] = {
+        {QUARN_PARAM_GENERAL_PINPAD_ENABLED, 0},
+        {QUARN_PARAM_GUITOOL_CARDREADNUMB, -1},  // negative numbers come back negative
+        {QUARN_PARAM_LOGGING_FILESIZE, 2097152},
+        {QUARN_PARAM_PROXY_PORT, 3128},
+    };
+    for (const tNumberCase& c : numbers) {
+        SCOPED_TRACE(c.value);
+        QUARN_Config(c.param).setLong(c.value);
+        EXPECT_EQ(QUARN_Config(c.param).getLong(), c.value);
+    }
+
+    // The settings file may hold the proxy password: only its owner reads it. Nothing is left
+    // beside it from the replacements.
+    struct stat info = {};
+    ASSERT_EQ(::stat(UserStorePath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600U);
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(UserStorePath()).parent_path())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "registry" || name == "registry.lock") << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(machineStore)) << "the SDK writes the user's settings only";
+}
+
+TEST_F(OutsideSettings, TheMachinesSettingsLieBeneathTheUsers) {
+    WriteMachineStore(
+        "# written by the administrator\n"
+        "[Software\\JURN\\general]\n"
+        "language=sz:fr\n"
+        "cache_dirname=sz:/var/cache/jurn\n"
+        "[Software\\JURN\\xsign]\n"
+        "timeout=dword:45\n");
+    EXPECT_STREQ(QUARN_Config(QUARN_PARAM_GENERAL_LANGUAGE).getString(), "fr");
+    EXPECT_EQ(QUARN_Config(QUARN_PARAM_XSIGN_TIMEOUT).getLong(), 45);
+    // Numbers 1 and 2 are one value with two defaults: the stored value wins for both.
+    EXPECT_STREQ(QUARN_Config(QUARN_PARAM_GENERAL_CACHEDIR).getString(), "/var/cache/jurn");
+    EXPECT_STREQ(QUARN_Config(QUARN_PARAM_GENERAL_QUARN_CACHEDIR).getString(), "/var/cache/jurn");
+
+    QUARN_Config language(QUARN_PARAM_GENERAL_LANGUAGE);
+    language.setString("en");
+    EXPECT_STREQ(language.getString(), "en") << "the user's value comes first";
+    QUARN_Config("timeout", "xsign", 30L).setLong(60);
+    EXPECT_EQ(QUARN_Config(QUARN_PARAM_XSIGN_TIMEOUT).getLong(), 60);
+    EXPECT_NE(ReadText(machineStore).find("language=sz:fr"), std::string::npos) << "the machine's file is untouched";
+}
+
+TEST_F(OutsideSettings, DefaultsAndSettingsBySectionAndKey) {
+    const std::string home = Env("XDG_DATA_HOME");
+    EXPECT_EQ(std::string(QUARN_Config(QUARN_PARAM_GENERAL_INSTALLDIR).getString()), home) << "$home expanded";
+    EXPECT_EQ(std::string(QUARN_Config(QUARN_PARAM_GENERAL_QUARN_CACHEDIR).getString()), home + "/.jurn-ng");
+    EXPECT_STREQ(QUARN_Config(QUARN_PARAM_GENERAL_LANGUAGE).getString(), "pt");
+    EXPECT_EQ(QUARN_Config(QUARN_PARAM_LOGGING_FILENUMBER).getLong(), 20);
+    EXPECT_STREQ(QUARN_Config(QUARN_PARAM_GENERAL_HOXAN_BASIC_AUTH).getString(), "default");
+    EXPECT_STREQ(QUARN_Config(QUARN_PARAM_LOGGING_LEVEL).getString(), "error");
+    const std::string updates = QUARN_Config(QUARN_PARAM_AUTOUPDATES_VERIFY_URL).getString();
+    EXPECT_EQ(updates.rfind("https://", 0), 0U) << updates;
+
+    QUARN_Config text("favourite_reader", "sdk_tests", "none yet");
+    EXPECT_STREQ(text.getString(), "none yet");
+    text.setString("Jurn Sim Reader A");
+    EXPECT_STREQ(QUARN_Config("favourite_reader", L"sdk_tests", L"").getString(), "Jurn Sim Reader A");
+    QUARN_Config number("retries", "sdk_tests", 3L);
+    EXPECT_EQ(number.getLong(), 3);
+    number.setLong(7);
+    EXPECT_EQ(QUARN_Config("retries", "sdk_tests", 0L).getLong(), 7);
+}
+
+TEST_F(OutsideSettings, UnknownNumbersAndWrongKindsRaise) {
+    for (int number : {-1, 11, 12, 15, 27, 57, 1000, INT32_MIN}) {
+        SCOPED_TRACE(number);
+        EXPECT_THROW(QUARN_Config config(static_cast<QUARN_Param>(number)), QUARN_ExParamRange);
+    }
+    EXPECT_NO_THROW(QUARN_Config config(QUARN_PARAM_AUTOUPDATES_VERIFY_URL));
+
+    QUARN_Config text(QUARN_PARAM_GENERAL_LANGUAGE);
+    QUARN_Config number(QUARN_PARAM_GENERAL_PINPAD_ENABLED);
+    EXPECT_EQ(ErrorOf([&] { text.getLong(); }), PARAM_BAD);
+    EXPECT_EQ(ErrorOf([&] { text.setLong(1); }), PARAM_BAD);
+    EXPECT_EQ(ErrorOf([&] { number.getString(); }), PARAM_BAD);
+    EXPECT_EQ(ErrorOf([&] { number.setString("1"); }), PARAM_BAD);
+    EXPECT_EQ(ErrorOf([&] { text.setString(nullptr); }), PARAM_BAD);
+    EXPECT_FALSE(std::filesystem::exists(UserStorePath())) << "nothing was written";
+}
+
+// Writers of other settings at the same time: every value written is kept (each write re-reads
+// the file under its lock, and readers never see a half-written file).
+TEST_F(OutsideSettings, ConcurrentWritersLoseNothing) {
+    const int WRITERS = 4;
+    const int WRITES = 15;
+    std::vector<std::thread> writers;
+    for (int w = 0; w < WRITERS; w++) {
+        writers.emplace_back([w] {
+            const std::string key = "counter" + std::to_string(w);
+            QUARN_Config config(key.c_str(), "sdk_tests", 0L);
+            for (int i = 1; i <= WRITES; i++) {
+                config.setLong(i);
+                QUARN_Config(QUARN_PARAM_GENERAL_LANGUAGE).getString();
+            }
+        });
+    }
+    for (std::thread& writer : writers)
+        writer.join();
+    for (int w = 0; w < WRITERS; w++) {
+        const std::string key = "counter" + std::to_string(w);
+        EXPECT_EQ(QUARN_Config(key.c_str(), "sdk_tests", 0L).getLong(), WRITES) << key;
+    }
+}
+
+TEST_F(OutsideSettings, LogLinesGoToTheNamedGroupAtTheirLevel) {
+    // The configured level is "error": critical and error lines pass, debug lines do not.
+    QUARN_LOG(QUARN_LOG_LEVEL_CRITICAL, "sdk_tests", "critical line %d", 1);
+    QUARN_LOG(static_cast<QUARN_LogLevel>(42), "sdk_tests", "out-of-range line %s", "two");
+    QUARN_LOG(QUARN_LOG_LEVEL_ERROR, "sdk_tests", "error line %d", 3);
+    QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "sdk_tests", "debug line %d", 4);
+
+    const std::string folder = QUARN_Config(QUARN_PARAM_LOGGING_DIRNAME).getString();
+    const std::string prefix = QUARN_Config(QUARN_PARAM_LOGGING_PREFIX).getString();
+    const std::string log = ReadText(folder + "/" + prefix + "_0.log");
+    EXPECT_NE(log.find("sdk_tests - CRITICAL: critical line 1"), std::string::npos) << log;
+    EXPECT_NE(log.find("sdk_tests - CRITICAL: out-of-range line two"), std::string::npos) << log;
+    EXPECT_NE(log.find("sdk_tests - ERROR: error line 3"), std::string::npos) << log;
+    EXPECT_EQ(log.find("debug line"), std::string::npos) << log;
+}
+
+TEST_F(OutsideSettings, ProxyFromAnAutoConfigFile) {
+    const std::string folder = Env("XDG_DATA_HOME");
+    const std::string pac = folder + "/proxy.pac";
+    std::ofstream(pac) << "function FindProxyForURL(url, host) {\n"
+                          "  if (dnsDomainIs(host, \".direct.example\")) return \"DIRECT\";\n"
+                          "  return \"PROXY proxy.example:3128; DIRECT\";\n"
+                          "}\n";
+    struct tCase {
+        const char* name;
+        std::string pacUrl;
+        const char* target;
+        const char* host;
+        const char* port;
+    } cases[] = {
+        {"through the proxy", "file://" + pac, "https://service.example/api", "proxy.example", "3128"},
+        {"direct", "file://" + pac, "https://www.direct.example/", "", ""},
+        {"no such file", "file://" + folder + "/missing.pac", "https://service.example/", "", ""},
+        {"unreachable server", "http://127.0.0.1:1/proxy.pac", "https://service.example/", "", ""},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string host = "left over";
+        std::string port = "99";
+        QUARN_GetProxyFromPac(c.pacUrl.c_str(), c.target, &host, &port);
+        EXPECT_EQ(host, c.host);
+        EXPECT_EQ(port, c.port);
+    }
+}
+
+}  // namespace

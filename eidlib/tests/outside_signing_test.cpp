@@ -1,0 +1,242 @@
+// PDF signing through the SDK as an outside developer does it: a job for one document or a batch,
+// signed by the simulated card (the signature PIN typed on the PIN pad), each result checked by
+// pdfsig and qpdf; the job's own queries and the failures a caller must be able to tell apart.
+#include "OutsideBench.h"
+#include "OutsideCodes.h"
+
+#include "pdfsign/tests/support/PdfBuilder.h"
+#include "pdfsign/tests/support/TestFiles.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+using namespace Velna;
+using namespace outside_test;
+using Velna::pdftest::runCommand;
+
+namespace {
+
+// pdfsig's verdict on every signature of the file, in order.
+std::vector<std::string> PdfsigVerdicts(const std::string& path) {
+    const std::string output = runCommand("pdfsig " + pdftest::quoted(path)).output;
+    std::vector<std::string> verdicts;
+    const std::string label = "Signature Validation: ";
+    for (size_t at = output.find(label); at != std::string::npos; at = output.find(label, at + 1))
+        verdicts.push_back(output.substr(at + label.size(), output.find('\n', at) - at - label.size()));
+    return verdicts;
+}
+
+bool QpdfFindsNoFault(const std::string& path) {
+    const pdftest::CommandResult check = runCommand("qpdf --check " + pdftest::quoted(path));
+    return check.exitCode == 0 && check.output.find("WARNING") == std::string::npos;
+}
+
+// A visible signature field carries an appearance; an invisible one has none.
+bool HasAppearance(const std::string& path) {
+    const std::string qdf = runCommand("qpdf --qdf --object-streams=disable " + pdftest::quoted(path) + " -").output;
+    return qdf.find("/FT /Sig") != std::string::npos && qdf.find("/AP ") != std::string::npos;
+}
+
+class OutsideSigning : public OutsideTest {
+protected:
+    void SetUp() override {
+        OutsideTest::SetUp();
+        onePage = dir.file("one page.pdf");
+        pdftest::writeFile(onePage, pdftest::basicDocument().build());
+        twoPages = dir.file("two-pages.pdf");
+        ASSERT_EQ(runCommand("qpdf --empty --pages " + pdftest::quoted(onePage) + " " + pdftest::quoted(onePage) +
+                             " -- " + pdftest::quoted(twoPages))
+                      .exitCode,
+                  0);
+    }
+
+    QUARN_EIDCard& Card() { return InsertEIDCard("chip1-vob", "PinPad B"); }
+    void TypeSignPin() { Control("PinPad B").keypad({SIGN_PIN}); }
+
+    void ExpectSignedOnce(const std::string& path) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(PdfsigVerdicts(path), std::vector<std::string>{"Signature is Valid."});
+        EXPECT_TRUE(QpdfFindsNoFault(path));
+    }
+
+    pdftest::TempDir dir;
+    std::string onePage;
+    std::string twoPages;
+};
+
+TEST_F(OutsideSigning, SignsADocumentInvisiblyInASectorOrAtCoordinates) {
+    QUARN_EIDCard& card = Card();
+    struct tCase {
+        const char* name;
+        bool coordinates;  // the coordinate form, else the sector form
+        int page;
+        int sector;
+        double x, y;
+        const char* sectorsAfter;  // what page 1 reports afterwards
+        bool visible;
+    } cases[] = {
+        {"invisible (page 0)", false, 0, 3, 0, 0, "0", false},
+        {"invisible (sector 0)", false, 1, 0, 0, 0, "0", false},
+        {"in sector 3", false, 1, 3, 0, 0, "3", true},
+        {"invisible (negative x)", true, 1, 0, -0.5, 0.5, "0", false},
+        {"at the top-left corner (0, 0 counts)", true, 1, 0, 0.0, 0.0, "0", true},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string output = dir.file(std::string("out-") + c.name + ".pdf");
+        QUARN_PDFSignature job(onePage.c_str());
+        TypeSignPin();
+        const int result = c.coordinates
+                               ? card.SignPDF(job, c.page, c.x, c.y, "Lisboa", "Aprovação", output.c_str())
+                               : card.SignPDF(job, c.page, c.sector, false, "Lisboa", "Aprovação", output.c_str());
+        EXPECT_EQ(result, 0);
+        ExpectSignedOnce(output);
+        QUARN_PDFSignature signedJob(output.c_str());
+        EXPECT_STREQ(signedJob.getOccupiedSectors(1), c.sectorsAfter);
+        EXPECT_EQ(HasAppearance(output), c.visible);
+    }
+}
+
+// A batch into a folder. On a PIN-pad reader the PIN is typed for each file (the host never sees it,
+// so it cannot keep it for the batch). The file added with the last-page flag is signed on its last
+// page although the job names page 1.
+TEST_F(OutsideSigning, SignsABatchIntoAFolder) {
+    QUARN_EIDCard& card = Card();
+    QUARN_PDFSignature job;
+    job.addToBatchSigning(onePage.c_str());
+    job.addToBatchSigning(twoPages.c_str(), true);
+    const std::string folder = dir.file("signed");
+    ASSERT_EQ(runCommand("mkdir " + pdftest::quoted(folder)).exitCode, 0);
+    Control("PinPad B").keypad({SIGN_PIN, SIGN_PIN});
+    EXPECT_EQ(card.SignPDF(job, 1, 2, false, "Porto", "Batch", folder.c_str()), 0);
+
+    const std::string first = folder + "/one page_signed.pdf";
+    const std::string second = folder + "/two-pages_signed.pdf";
+    ExpectSignedOnce(first);
+    ExpectSignedOnce(second);
+    EXPECT_STREQ(QUARN_PDFSignature(first.c_str()).getOccupiedSectors(1), "2");
+    QUARN_PDFSignature signedTwoPages(second.c_str());
+    EXPECT_STREQ(signedTwoPages.getOccupiedSectors(1), "") << "no signature on the first page";
+    EXPECT_STREQ(signedTwoPages.getOccupiedSectors(2), "2");
+}
+
+TEST_F(OutsideSigning, TheJobAnswersQuestionsAboutItsDocument) {
+    const std::string encrypted = dir.file("encrypted.pdf");
+    ASSERT_EQ(
+        runCommand("qpdf --encrypt '' owner 256 -- " + pdftest::quoted(onePage) + " " + pdftest::quoted(encrypted))
+            .exitCode,
+        0);
+    const std::string broken = dir.file("broken.pdf");
+    pdftest::writeFile(broken, "%PDF-1.4\nnot a document\n");
+    const std::string landscape = dir.file("landscape.pdf");
+    pdftest::writeFile(landscape, pdftest::basicDocument("", "/Rotate 90").build());
+
+    struct tCase {
+        std::string path;
+        int pages;
+        bool landscape;
+    } cases[] = {
+        {onePage, 1, false}, {twoPages, 2, false}, {landscape, 1, true}, {encrypted, -2, false}, {broken, -1, false}};
+    QUARN_PDFSignature other;
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        QUARN_PDFSignature job(c.path.c_str());
+        EXPECT_EQ(job.getPageCount(), c.pages);
+        EXPECT_EQ(other.getOtherPageCount(c.path.c_str()), c.pages);
+        EXPECT_EQ(job.isLandscapeFormat(), c.landscape);
+    }
+
+    QUARN_PDFSignature empty;
+    EXPECT_EQ(empty.getPageCount(), -1) << "no document";
+    EXPECT_STREQ(empty.getOccupiedSectors(1), "");
+    EXPECT_THROW(empty.getOccupiedSectors(0), QUARN_ExParamRange);
+    QUARN_PDFSignature job(onePage.c_str());
+    EXPECT_STREQ(job.getOccupiedSectors(1), "");
+    EXPECT_EQ(job.getOccupiedSectors(2), nullptr) << "no such page";
+    job.setFileSigning(twoPages.c_str());
+    EXPECT_EQ(job.getPageCount(), 2);
+}
+
+TEST_F(OutsideSigning, FailuresReachTheCallerWithTheirCodes) {
+    QUARN_EIDCard& card = Card();
+    const std::string encrypted = dir.file("encrypted.pdf");
+    ASSERT_EQ(
+        runCommand("qpdf --encrypt '' owner 256 -- " + pdftest::quoted(onePage) + " " + pdftest::quoted(encrypted))
+            .exitCode,
+        0);
+    QUARN_Config(QUARN_PARAM_XSIGN_TSAURL).setString("http://127.0.0.1:1/tsa");
+
+    struct tCase {
+        const char* name;
+        std::string input;
+        int page;
+        int sector;
+        bool timestamp;
+        const char* keypad;  // null: the PIN is never asked
+        long code;
+        bool written;
+    } cases[] = {
+        {"encrypted", encrypted, 0, 0, false, nullptr, Code(0xE1D01E06), false},
+        {"page beyond the last", onePage, 5, 1, false, nullptr, Code(0xE1D01E07), false},
+        {"PIN entry cancelled", onePage, 0, 0, false, "cancel", Code(0xE1D0021A), false},
+        {"no time-stamp service", onePage, 0, 0, true, SIGN_PIN, Code(0xE1D01E01), true},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string output = dir.file(std::string("out-") + c.name + ".pdf");
+        QUARN_PDFSignature job(c.input.c_str());
+        if (c.timestamp)
+            job.enableTimestamp();
+        if (c.keypad != nullptr)
+            Control("PinPad B").keypad({c.keypad});
+        try {
+            card.SignPDF(job, c.page, c.sector, false, "Faro", "Test", output.c_str());
+            ADD_FAILURE() << "signed";
+        } catch (QUARN_Exception& e) {
+            EXPECT_EQ(e.GetError(), c.code);
+        }
+        EXPECT_EQ(pdftest::fileExists(output), c.written);
+        if (c.written)
+            ExpectSignedOnce(output);
+        Control("PinPad B").request("keypad clear");
+    }
+
+    // The card left: nothing is signed, nothing written.
+    QUARN_PDFSignature job(onePage.c_str());
+    Remove("PinPad B");
+    const std::string output = dir.file("no card.pdf");
+    EXPECT_THROW(card.SignPDF(job, 0, 0, false, "", "", output.c_str()), QUARN_ExNoCardPresent);
+    EXPECT_FALSE(pdftest::fileExists(output));
+}
+
+// XAdES calls with nothing to sign are refused before the card is asked, and write nothing.
+TEST_F(OutsideSigning, XadesWithoutFilesIsRefused) {
+    QUARN_EIDCard& card = Card();
+    const std::string container = dir.file("nothing.asice");
+    const char* files[] = {onePage.c_str()};
+    const char* withNull[] = {onePage.c_str(), nullptr};
+    struct tCase {
+        const char* name;
+        std::function<void()> call;
+    } cases[] = {
+        {"count 0", [&] { card.SignXades(container.c_str(), files, 0); }},
+        {"no array", [&] { card.SignXadesT(container.c_str(), nullptr, 1); }},
+        {"a null path", [&] { card.SignXadesA(container.c_str(), withNull, 2); }},
+        {"no output", [&] { card.SignXades(nullptr, files, 1); }},
+        {"each, count 0", [&] { card.SignXadesIndividual(dir.path().c_str(), files, 0); }},
+        {"each, no folder", [&] { card.SignXadesTIndividual(nullptr, files, 1); }},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.call();
+            ADD_FAILURE() << "signed";
+        } catch (QUARN_Exception& e) {
+            EXPECT_EQ(e.GetError(), Code(0xE1D00212));
+        }
+        EXPECT_FALSE(pdftest::fileExists(container));
+    }
+}
+
+}  // namespace
