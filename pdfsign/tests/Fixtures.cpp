@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
 
 namespace Velna::pdftest {
 
@@ -192,6 +193,10 @@ const std::map<std::string, Maker>& makers() {
 }  // namespace
 
 std::string fixture(const std::string& name) {
+    // Threads of one test may ask at once: a fixture is made whole before anyone else sees it.
+    // Makers ask for the fixtures they start from, so the lock is re-entrant.
+    static std::recursive_mutex making;
+    std::lock_guard<std::recursive_mutex> lock(making);
     const std::string path = folder().file(name + ".pdf");
     if (fileExists(path)) {
         return path;
