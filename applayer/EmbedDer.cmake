@@ -12,7 +12,7 @@ string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
 string(REGEX REPLACE "((0x[0-9a-f][0-9a-f],){16})" "\\1\n    " bytes "${bytes}")
 file(WRITE "${OUTPUT}.tmp"
 "// Made at build time from ${INPUT}.
-#include \"applayer/BuiltinRoot.h\"
+#include \"applayer/certificates/BuiltinRoot.h\"
 
 namespace Velna {
 

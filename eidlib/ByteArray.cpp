@@ -3,7 +3,7 @@
 #include "eidlib/SdkBytes.h"
 #include "eidlib/SdkInternal.h"
 
-#include "applayer/XMLDoc.h"
+#include "applayer/card/XMLDoc.h"
 
 namespace Velna {
 

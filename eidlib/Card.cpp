@@ -2,11 +2,11 @@
 #include "eidlib/SdkBytes.h"
 #include "eidlib/SdkInternal.h"
 
-#include "applayer/CardDocuments.h"
-#include "applayer/Certifs.h"
-#include "applayer/EIDCard.h"
-#include "applayer/IdentityDocument.h"
-#include "applayer/Pins.h"
+#include "applayer/identity/CardDocuments.h"
+#include "applayer/certificates/Certifs.h"
+#include "applayer/card/EIDCard.h"
+#include "applayer/identity/IdentityDocument.h"
+#include "applayer/card/Pins.h"
 
 namespace Velna {
 

@@ -1,6 +1,6 @@
 #include "eidlib/CertifStatus.h"
 
-#include "applayer/CertifTypes.h"
+#include "applayer/certificates/CertifTypes.h"
 
 namespace Velna {
 namespace sdk {

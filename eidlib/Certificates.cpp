@@ -3,8 +3,8 @@
 #include "eidlib/CertifStatus.h"
 #include "eidlib/SdkInternal.h"
 
-#include "applayer/Certif.h"
-#include "applayer/Certifs.h"
+#include "applayer/certificates/Certif.h"
+#include "applayer/certificates/Certifs.h"
 
 namespace Velna {
 

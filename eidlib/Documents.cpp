@@ -2,8 +2,8 @@
 #include "eidlib/SdkBytes.h"
 #include "eidlib/SdkInternal.h"
 
-#include "applayer/PublicKey.h"
-#include "applayer/XMLDoc.h"
+#include "applayer/card/PublicKey.h"
+#include "applayer/card/XMLDoc.h"
 
 namespace Velna {
 

@@ -1,11 +1,11 @@
 // The identity data, the card's version data, the security object and the photo.
 #include "eidlib/SdkInternal.h"
 
-#include "applayer/PhotoQuarn.h"
-#include "applayer/PublicKey.h"
-#include "applayer/CardDocuments.h"
-#include "applayer/EIDCard.h"
-#include "applayer/IdentityDocument.h"
+#include "applayer/identity/PhotoQuarn.h"
+#include "applayer/card/PublicKey.h"
+#include "applayer/identity/CardDocuments.h"
+#include "applayer/card/EIDCard.h"
+#include "applayer/identity/IdentityDocument.h"
 
 namespace Velna {
 

@@ -1,8 +1,8 @@
 // QUARN_Object: child ownership and the context check.
 #include "eidlib/SdkInternal.h"
 
-#include "applayer/AppLayer.h"
-#include "applayer/ReaderContext.h"
+#include "applayer/card/AppLayer.h"
+#include "applayer/card/ReaderContext.h"
 
 namespace Velna {
 

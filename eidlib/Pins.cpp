@@ -1,7 +1,7 @@
 // The card's PINs.
 #include "eidlib/SdkInternal.h"
 
-#include "applayer/Pins.h"
+#include "applayer/card/Pins.h"
 
 namespace Velna {
 

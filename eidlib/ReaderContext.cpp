@@ -1,8 +1,8 @@
 // QUARN_ReaderContext: one reader, the card in it, card events and transactions.
 #include "eidlib/SdkInternal.h"
 
-#include "applayer/EIDCard.h"
-#include "applayer/ReaderContext.h"
+#include "applayer/card/EIDCard.h"
+#include "applayer/card/ReaderContext.h"
 
 namespace Velna {
 

@@ -2,8 +2,8 @@
 // caller never ended it.
 #include "eidlib/SdkInternal.h"
 
-#include "applayer/AppLayer.h"
-#include "applayer/ReaderContext.h"
+#include "applayer/card/AppLayer.h"
+#include "applayer/card/ReaderContext.h"
 #include "common/Log.h"
 
 #include <cstdio>

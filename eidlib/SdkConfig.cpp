@@ -2,8 +2,8 @@
 // the atomic replacement of its files; a setting object here only says which value it stands for.
 #include "eidlib/SdkInternal.h"
 
-#include "applayer/ConfigAccess.h"
-#include "applayer/ProxyDiscovery.h"
+#include "applayer/network/ConfigAccess.h"
+#include "applayer/network/ProxyDiscovery.h"
 #include "common/Config.h"
 #include "common/Log.h"
 #include "common/Logger.h"

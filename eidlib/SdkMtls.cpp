@@ -1,7 +1,7 @@
 // MtlsClient: the application layer's TLS client, authenticated by the card, for SDK callers.
 #include "eidlib/SdkInternal.h"
 
-#include "applayer/SSLConnection.h"
+#include "applayer/network/SSLConnection.h"
 
 namespace Velna {
 

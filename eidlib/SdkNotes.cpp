@@ -11,10 +11,10 @@
 #include "eidlib/SdkFingerprintFile.h"
 #include "eidlib/SdkInternal.h"
 
-#include "applayer/EIDCard.h"
-#include "applayer/IdentityDocument.h"
-#include "applayer/NotesFile.h"
-#include "applayer/Pins.h"
+#include "applayer/card/EIDCard.h"
+#include "applayer/identity/IdentityDocument.h"
+#include "applayer/card/NotesFile.h"
+#include "applayer/card/Pins.h"
 #include "common/Log.h"
 
 namespace Velna {

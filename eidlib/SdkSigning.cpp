@@ -3,8 +3,8 @@
 #include "eidlib/SdkBytes.h"
 #include "eidlib/SdkInternal.h"
 
-#include "applayer/EIDCard.h"
-#include "applayer/PDFSignature.h"
+#include "applayer/card/EIDCard.h"
+#include "applayer/signing/PDFSignature.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 #include "eidlib/SdkInternal.h"
 #include "eidlib/SelectionBridge.h"
 
-#include "applayer/IdentityDocument.h"
+#include "applayer/identity/IdentityDocument.h"
 
 namespace Velna {
 

@@ -1,7 +1,7 @@
 #include "eidlib/SelectionBridge.h"
 
-#include "applayer/EIDCard.h"
-#include "applayer/SelectedFields.h"
+#include "applayer/card/EIDCard.h"
+#include "applayer/identity/SelectedFields.h"
 
 namespace Velna {
 namespace sdk {

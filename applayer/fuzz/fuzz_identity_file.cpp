@@ -3,7 +3,7 @@
 // is the only way to refuse the input; a crash, a read past the bytes or a field longer than its
 // range is a finding (the ranges of each layout do not overlap, so the packing never outgrows the
 // file).
-#include "applayer/IdentityFields.h"
+#include "applayer/identity/IdentityFields.h"
 #include "common/MWException.h"
 
 #include <cstddef>

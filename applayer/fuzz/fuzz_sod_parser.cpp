@@ -1,7 +1,7 @@
 // Feeds the bytes to the security object's DER reader and parser. A CMWException is the only way the
 // parser may refuse its input; a crash, a read past the bytes or a reader result that points outside
 // them is a finding.
-#include "applayer/SODParser.h"
+#include "applayer/identity/SODParser.h"
 #include "common/MWException.h"
 
 #include <cstddef>

@@ -7,10 +7,10 @@
 // Writes "<card seconds per signature> <seconds of the job> <seconds before it>\n" into REPORT
 // (the job: the PDF signing alone; before it: starting the application layer and connecting the
 // card); exits 0 when every file was signed.
-#include "applayer/AppLayer.h"
-#include "applayer/EIDCard.h"
-#include "applayer/PDFSignature.h"
-#include "applayer/ReaderContext.h"
+#include "applayer/card/AppLayer.h"
+#include "applayer/card/EIDCard.h"
+#include "applayer/signing/PDFSignature.h"
+#include "applayer/card/ReaderContext.h"
 #include "cardlayer/PinDialogs.h"
 #include "cardlayer/Reader.h"
 #include "common/MWException.h"

@@ -4,11 +4,11 @@
 // the process's peak memory.
 //
 //     jurn-xades-bench FILE READER-NAME-PART PIN
-#include "applayer/AppLayer.h"
-#include "applayer/Card.h"
-#include "applayer/ReaderContext.h"
-#include "applayer/XadesSignature.h"
-#include "applayer/XmlSecurityInit.h"
+#include "applayer/card/AppLayer.h"
+#include "applayer/card/Card.h"
+#include "applayer/card/ReaderContext.h"
+#include "applayer/signing/XadesSignature.h"
+#include "applayer/signing/XmlSecurityInit.h"
 #include "cardlayer/PinDialogs.h"
 #include "common/MWException.h"
 

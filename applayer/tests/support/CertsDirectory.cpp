@@ -1,8 +1,8 @@
 #include "CertsDirectory.h"
 
 #include "TestPki.h"
-#include "applayer/Certif.h"
-#include "applayer/ConfigAccess.h"
+#include "applayer/certificates/Certif.h"
+#include "applayer/network/ConfigAccess.h"
 
 #include <sys/stat.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // CMS signed data in tests: what a card's signature key makes of a hash, and reading an object's
 // one signer and the time-stamp token in that signer's unsigned attributes.
-#include "applayer/OpenSslPtr.h"
+#include "applayer/util/OpenSslPtr.h"
 #include "common/ByteArray.h"
 
 #include <openssl/pkcs7.h>

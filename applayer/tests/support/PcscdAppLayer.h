@@ -5,9 +5,9 @@
 #define JURN_APPLAYER_TESTS_SUPPORT_PCSCDAPPLAYER_H
 
 #include "QuarnBench.h"
-#include "applayer/AppLayer.h"
-#include "applayer/EIDCard.h"
-#include "applayer/ReaderContext.h"
+#include "applayer/card/AppLayer.h"
+#include "applayer/card/EIDCard.h"
+#include "applayer/card/ReaderContext.h"
 #include "common/MWException.h"
 
 #include <gtest/gtest.h>

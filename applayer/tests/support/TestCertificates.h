@@ -1,6 +1,6 @@
 #pragma once
 // Certificates made on the spot for tests that need any well-formed certificate.
-#include "applayer/OpenSslPtr.h"
+#include "applayer/util/OpenSslPtr.h"
 
 #include <string>
 #include <utility>

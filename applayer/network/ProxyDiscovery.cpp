@@ -1,0 +1,266 @@
+#include "applayer/network/ProxyDiscovery.h"
+
+#include "applayer/network/ConfigAccess.h"
+#include "applayer/network/CurlHandle.h"
+#include "common/Log.h"
+#include "common/Util.h"
+
+#include <pacparser.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <mutex>
+
+namespace Velna {
+
+namespace {
+
+// libcurl's own default port for a proxy address that names none.
+const unsigned long kCurlDefaultProxyPort = 1080;
+const size_t kMaxPacScriptSize = 1024 * 1024;
+const long kPacConnectTimeoutSeconds = 10;
+const long kPacTimeoutSeconds = 30;
+const int kPacScriptFailed = -1;
+
+// The first non-empty proxy variable of the environment, in the order libcurl gives them for an
+// https address, then for an http one (libcurl ignores an upper-case HTTP_PROXY).
+const char* SystemProxyVariable() {
+    for (const char* name : {"https_proxy", "HTTPS_PROXY", "http_proxy"}) {
+        const char* text = std::getenv(name);
+        if (text && *text)
+            return text;
+    }
+    return nullptr;
+}
+
+// Host and port of a proxy variable ("http://[user:password@]host[:port][/]" or "host[:port]").
+// Other schemes (socks, https) are not proxies that an HTTP proxy set-up can use.
+bool ParseProxyAddress(const char* text, std::wstring& host, unsigned long& port) {
+    CurlUrlPtr url(curl_url());
+    if (!url ||
+        curl_url_set(url.get(), CURLUPART_URL, text, CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+        return false;
+    char* scheme = nullptr;
+    char* hostPart = nullptr;
+    char* portPart = nullptr;
+    bool ok = curl_url_get(url.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK && std::string(scheme) == "http" &&
+              curl_url_get(url.get(), CURLUPART_HOST, &hostPart, 0) == CURLUE_OK && *hostPart != '\0';
+    if (ok) {
+        host = utilStringWiden(hostPart);
+        port = kCurlDefaultProxyPort;
+        if (curl_url_get(url.get(), CURLUPART_PORT, &portPart, 0) == CURLUE_OK)
+            port = std::strtoul(portPart, nullptr, 10);
+    }
+    curl_free(scheme);
+    curl_free(hostPart);
+    curl_free(portPart);
+    return ok;
+}
+
+std::string HostOfUrl(const char* address) {
+    CurlUrlPtr url(curl_url());
+    char* host = nullptr;
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, address, CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK ||
+        curl_url_get(url.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK)
+        return std::string();
+    std::string result(host);
+    curl_free(host);
+    return result;
+}
+
+size_t AppendLimited(char* data, size_t size, size_t count, void* context) {
+    std::string& script = *static_cast<std::string*>(context);
+    const size_t length = size * count;
+    if (script.size() + length > kMaxPacScriptSize)
+        return 0;  // ends the transfer with a write error
+    script.append(data, length);
+    return length;
+}
+
+// Fetches the PAC file directly (a proxy that the PAC file itself chooses cannot carry it); 0 on
+// success, else libcurl's error code.
+int FetchPacScript(const char* pacUrl, std::string& script) {
+    CurlEasyPtr curl = makeCurlEasy();
+    if (!curl)
+        return CURLE_FAILED_INIT;
+    CURL* handle = curl.get();
+    curl_easy_setopt(handle, CURLOPT_URL, pacUrl);
+    curl_easy_setopt(handle, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kPacConnectTimeoutSeconds);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT, kPacTimeoutSeconds);
+    curl_easy_setopt(handle, CURLOPT_USERAGENT, "QUARN MiddleWare");
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendLimited);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &script);
+    return curl_easy_perform(handle);
+}
+
+int LogPacEngineMessage(const char* format, va_list args) {
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (length <= 0)
+        return length;
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    std::vsnprintf(&text[0], text.size(), format, args);
+    text.resize(static_cast<size_t>(length));
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    MWLOG(LEV_DEBUG, MOD_APPLAYER, "PAC engine: %s", text.c_str());
+    return length;
+}
+
+// libpacparser keeps one JavaScript context in global state and is not thread-safe: every use of
+// it, from set-up to clean-up, runs under this mutex.
+std::mutex& PacEngineMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+bool EvaluatePac(const std::string& script, const char* targetUrl, std::string& answer) {
+    const std::string host = HostOfUrl(targetUrl);
+    if (host.empty())
+        return false;
+    std::lock_guard<std::mutex> lock(PacEngineMutex());
+    pacparser_set_error_printer(LogPacEngineMessage);
+    if (!pacparser_init())
+        return false;
+    struct Cleanup {
+        ~Cleanup() { pacparser_cleanup(); }
+    } cleanup;
+    if (!pacparser_parse_pac_string(script.c_str()))
+        return false;
+    // The answer belongs to the engine and lives until the clean-up.
+    const char* result = pacparser_find_proxy(targetUrl, host.c_str());
+    if (result == nullptr)
+        return false;
+    answer = result;
+    return true;
+}
+
+std::wstring Trimmed(const std::wstring& text) {
+    const size_t begin = text.find_first_not_of(L" \t");
+    if (begin == std::wstring::npos)
+        return std::wstring();
+    return text.substr(begin, text.find_last_not_of(L" \t") - begin + 1);
+}
+
+// The entry of a PAC answer ("PROXY a:1; SOCKS b:2; DIRECT") that an HTTP proxy set-up follows:
+// the first "PROXY" or "DIRECT" one; an empty text for DIRECT or when there is none.
+std::wstring FirstUsableEntry(const std::wstring& answer) {
+    size_t start = 0;
+    while (start <= answer.size()) {
+        size_t end = answer.find(L';', start);
+        if (end == std::wstring::npos)
+            end = answer.size();
+        const std::wstring entry = Trimmed(answer.substr(start, end - start));
+        if (entry == L"DIRECT" || entry.compare(0, 7, L"DIRECT ") == 0)
+            return std::wstring();
+        if (entry.compare(0, 6, L"PROXY ") == 0)
+            return entry;
+        start = end + 1;
+    }
+    return std::wstring();
+}
+
+}  // namespace
+
+bool splitProxyText(const std::wstring& text, std::wstring& host, long& port) {
+    std::wstring rest = text;
+    const size_t httpAt = rest.find(L"http=");
+    if (httpAt != std::wstring::npos)
+        rest = rest.substr(httpAt + 5);
+    const size_t semicolon = rest.find(L';');
+    if (semicolon != std::wstring::npos)
+        rest.resize(semicolon);
+    if (rest.find(L"DIRECT ") != std::wstring::npos)
+        return false;
+    const size_t proxyAt = rest.find(L"PROXY ");
+    if (proxyAt != std::wstring::npos)
+        rest = rest.substr(proxyAt + 6);
+    const size_t colon = rest.find(L':');
+    if (colon == std::wstring::npos)
+        return false;
+    const wchar_t* digits = rest.c_str() + colon + 1;
+    wchar_t* end = nullptr;
+    const long number = std::wcstol(digits, &end, 10);
+    if (end == digits || number < 1 || number > 65535)
+        return false;
+    host = rest.substr(0, colon);
+    port = number;
+    return true;
+}
+
+void getProxySystemWide(const std::wstring& defaultHost, long defaultPort, const std::wstring& defaultPacUrl,
+                        std::wstring* host, unsigned long* port, std::wstring* pacUrl) {
+    if (host)
+        *host = defaultHost;
+    if (port)
+        *port = static_cast<unsigned long>(defaultPort);
+    if (pacUrl)
+        *pacUrl = defaultPacUrl;
+
+    APL_Config useSystem(CConfig::VELNA_CONFIG_PARAM_PROXY_USE_SYSTEM);
+    if (useSystem.getLong() != 1) {
+        MWLOG(LEV_DEBUG, MOD_APPLAYER, "getProxySystemWide(): Skipping because config flag is OFF");
+        return;
+    }
+    MWLOG(LEV_DEBUG, MOD_APPLAYER, "getProxySystemWide() was called for %s", pacUrl ? "pacfile" : "host/port");
+    if (!host && !port)
+        return;
+    const char* variable = SystemProxyVariable();
+    std::wstring foundHost;
+    unsigned long foundPort = 0;
+    if (variable == nullptr || !ParseProxyAddress(variable, foundHost, foundPort))
+        return;
+    if (host)
+        *host = foundHost;
+    if (port)
+        *port = foundPort;
+}
+
+bool GetProxyFromPac(const char* pacUrl, const char* targetUrl, std::string* host, std::string* port) {
+    if (host)
+        host->clear();
+    if (port)
+        port->clear();
+    MWLOG(LEV_DEBUG, MOD_APPLAYER, "GetProxyFromPac() was called for URL: %s, PAC URL: %s", targetUrl ? targetUrl : "",
+          pacUrl ? pacUrl : "");
+    if (pacUrl == nullptr || targetUrl == nullptr || *pacUrl == '\0') {
+        MWLOG(LEV_ERROR, MOD_APPLAYER,
+              "Failed to retrieve proxy info from pac file (%s). WinHttpGetProxyForUrl Error=%d", pacUrl ? pacUrl : "",
+              kPacScriptFailed);
+        return false;
+    }
+
+    std::string script;
+    std::string answer;
+    int error = FetchPacScript(pacUrl, script);
+    if (error == 0 && !EvaluatePac(script, targetUrl, answer))
+        error = kPacScriptFailed;
+    if (error != 0) {
+        MWLOG(LEV_ERROR, MOD_APPLAYER,
+              "Failed to retrieve proxy info from pac file (%s). WinHttpGetProxyForUrl Error=%d", pacUrl, error);
+        return false;
+    }
+
+    std::wstring proxyHost;
+    long proxyPort = 0;
+    if (splitProxyText(FirstUsableEntry(utilStringWiden(answer)), proxyHost, proxyPort)) {
+        if (host)
+            *host = utilStringNarrow(proxyHost);
+        if (port)
+            *port = std::to_string(proxyPort);
+    }
+    return true;
+}
+
+}  // namespace Velna

@@ -1,0 +1,280 @@
+#include "applayer/network/SSLConnection.h"
+
+#include "applayer/card/AppLayer.h"
+#include "applayer/certificates/Certif.h"
+#include "applayer/certificates/CertifChain.h"
+#include "applayer/certificates/Certifs.h"
+#include "applayer/network/ConfigAccess.h"
+#include "applayer/certificates/CryptoFwk.h"
+#include "applayer/card/ReaderContext.h"
+#include "applayer/card/SmartCard.h"
+#include "applayer/util/Utils.h"
+#include "cardlayer/SignatureBlocks.h"
+#include "common/Config.h"
+#include "common/Log.h"
+#include "common/MWException.h"
+
+#include <openssl/err.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace Velna {
+
+namespace {
+
+// What the card signs with; SHA-1 survives only where OpenSSL's security level still allows it.
+const char CLIENT_SIGNATURE_ALGORITHMS[] = "RSA+SHA256:RSA+SHA1";
+const char TEST_CA_FILE[] = "ruwa-test.pem";
+
+std::string OpenSslError() {
+    const unsigned long code = ERR_peek_last_error();
+    std::string text = code != 0 ? ERR_error_string(code, nullptr) : "no details";
+    ERR_clear_error();
+    return text;
+}
+
+// The card's flag for a bare hash of this algorithm; 0 for one the card is not given.
+tSignAlgo HashFlag(int digestNid) {
+    switch (digestNid) {
+    case NID_sha1:
+        return SIGN_SHA1_RSA_PKCS;
+    case NID_sha384:
+        return SIGN_SHA384_RSA_PKCS;
+    case NID_sha512:
+        return SIGN_SHA512_RSA_PKCS;
+    default:
+        return 0;
+    }
+}
+
+// The server is trusted through the system's CA bundle only (in test mode also the test CA file),
+// never through the client's own chain.
+void LoadTrustedCAs(SSL_CTX* context) {
+    bool loaded = SSL_CTX_set_default_verify_paths(context) == 1;
+    if (loaded && CConfig::isTestModeEnabled()) {
+        APL_Config testFolder(CConfig::VELNA_CONFIG_PARAM_GENERAL_CERTS_DIR_TEST);
+        const std::string testFile = std::string(testFolder.getString()) + "/" + TEST_CA_FILE;
+        loaded = SSL_CTX_load_verify_locations(context, testFile.c_str(), nullptr) == 1;
+    }
+    if (!loaded)
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "Failed to load cacerts.pem certificates bundle! Error: %s",
+              OpenSslError().c_str());
+}
+
+// The certificates above cert in the card's store, up to the root, sent after the client
+// certificate. They go out as the client chain only: the server is never trusted through them.
+void LoadCertChain(SSL_CTX* context, APL_Certif& cert) {
+    int count = 0;
+    for (APL_Certif* issuer : certifChainOf(cert).issuers) {
+        MWLOG(LEV_DEBUG, MOD_APPLAYER, "loadCertChain: Loading cert: %s", issuer->getOwnerName());
+        // The store holds only certificates that parse.
+        const X509Ptr x509 = APL_CryptoFwk::ParseCertificate(issuer->getData());
+        if (SSL_CTX_add1_chain_cert(context, x509.get()) != 1)
+            MWLOG(LEV_ERROR, MOD_APPLAYER, "SSLConnection::loadCertChain: error adding certificate #%d Details: %s",
+                  count, OpenSslError().c_str());
+        else
+            MWLOG(LEV_DEBUG, MOD_APPLAYER, "Added certificate with subject: %s", issuer->getLabel());
+        count++;
+    }
+}
+
+}  // namespace
+
+SSLConnection::SSLConnection(const char* host, const char* port, long timeoutMs)
+    : m_host(host != nullptr ? host : ""),
+      m_port(port != nullptr ? port : ""),
+      m_timeoutMs(timeoutMs),
+      m_signer([this](int digestNid, const CByteArray& digest) { return signWithCard(digestNid, digest); }) {}
+
+SSLConnection::~SSLConnection() = default;
+
+bool SSLConnection::connectToServer() {
+    MWLOG(LEV_DEBUG, MOD_APPLAYER, "SSLConnection: connecting to server: %s", (m_host + ":" + m_port).c_str());
+    OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
+
+    m_curl = makeCurlEasy();
+    m_proxySet = false;  // a new handle has no proxy yet
+    if (!m_curl) {
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "SSLConnection: libcurl could not make a transfer handle");
+        return false;
+    }
+    CURL* curl = m_curl.get();
+    const CURLcode result = curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, SslContextCallback);
+    if (result != CURLE_OK)
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "Failed to set CURLOPT_SSL_CTX_FUNCTION! Error code: %d", result);
+    curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, this);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendResponse);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+    // The trace would show the caller's authorisation headers.
+    curl_easy_setopt(curl, CURLOPT_VERBOSE, 0L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(curl, CURLOPT_SSLVERSION,
+                     static_cast<long>(CURL_SSLVERSION_TLSv1_2 | CURL_SSLVERSION_MAX_TLSv1_2));
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    // libcurl's own CA file would be trusted beside ours; the TLS set-up loads the trusted CAs.
+    curl_easy_setopt(curl, CURLOPT_CAINFO, nullptr);
+    curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+    return true;
+}
+
+size_t SSLConnection::AppendResponse(char* data, size_t size, size_t count, void* connection) {
+    try {
+        static_cast<SSLConnection*>(connection)->m_response.append(data, size * count);
+    } catch (...) {
+        return 0;  // libcurl ends the transfer with a write error
+    }
+    return size * count;
+}
+
+CURLcode SSLConnection::SslContextCallback(CURL*, void* sslContext, void* connection) {
+    SSLConnection* self = static_cast<SSLConnection*>(connection);
+    try {
+        if (self->setUpTlsContext(static_cast<SSL_CTX*>(sslContext)))
+            return CURLE_OK;
+    } catch (const CMWException& e) {
+        MWLOG(LEV_ERROR, MOD_APPLAYER, e);
+        self->m_error = e.GetError();
+    } catch (...) {
+        self->m_error = VELNA_TLS_UNKNOWN_ERROR;
+    }
+    return CURLE_SSL_CERTPROBLEM;
+}
+
+bool SSLConnection::setUpTlsContext(SSL_CTX* context) {
+    if (SSL_CTX_set1_client_sigalgs_list(context, CLIENT_SIGNATURE_ALGORITHMS) != 1)
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "SSLConnection: client signature algorithms refused: %s",
+              OpenSslError().c_str());
+
+    APL_SmartCard* card = dynamic_cast<APL_SmartCard*>(CAppLayer::instance().getReader().getCard());
+    if (card == nullptr)
+        throw CMWException(VELNA_ERR_NO_CARD, __FILE__, __LINE__);
+    m_certificates = card->getCertificates();
+    APL_Certif* cert = m_certificates->getCert(APL_CERTIF_TYPE_AUTHENTICATION, APL_CERTIF_NOT_ON_CARD);
+    MWLOG(LEV_DEBUG, MOD_APPLAYER, "Loading from APL_Certifs -> cert length= %ld",
+          static_cast<long>(cert->getData().Size()));
+    const X509Ptr authentication = APL_CryptoFwk::ParseCertificate(cert->getData());
+    if (SSL_CTX_use_certificate(context, authentication.get()) != 1)
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "Error loading Auth certificate for SSL handshake! Detail: %s",
+              OpenSslError().c_str());
+    LoadCertChain(context, *cert);
+    LoadTrustedCAs(context);
+
+    const EvpPkeyPtr key = makeCardTlsKey(authentication.get(), &m_signer);
+    if (!key) {
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "Dummy key generation failed. OpenSSL error: %s", OpenSslError().c_str());
+        m_error = VELNA_TLS_UNKNOWN_ERROR;
+        return false;
+    }
+    MWLOG(LEV_DEBUG, MOD_APPLAYER, "SSLConnection: the card signs the handshake with its %d-bit key",
+          EVP_PKEY_get_bits(key.get()));
+    if (SSL_CTX_use_PrivateKey(context, key.get()) != 1)
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "Fatal error: SSL_CTX_use_RSAPrivateKey failed!");
+    return true;
+}
+
+CByteArray SSLConnection::signWithCard(int digestNid, const CByteArray& digest) {
+    try {
+        APL_Card* card = CAppLayer::instance().getReader().getCard();
+        if (card == nullptr) {
+            std::fputs("rsa_sign(): Failed to get card from global aplayer object\n", stderr);
+            return CByteArray();
+        }
+        MWLOG(LEV_DEBUG, MOD_APPLAYER, "SSLConnection.rsa_sign() called with type=%d", digestNid);
+        if (digestNid == NID_sha256 && digest.Size() == 32)
+            return card->Sign(digest, false, true);
+        // Any other hash goes to the card inside its DigestInfo, which PKCS#1 v1.5 signs.
+        const tSignAlgo hash = HashFlag(digestNid);
+        if (hash == 0) {
+            MWLOG(LEV_ERROR, MOD_APPLAYER, "SSLConnection.rsa_sign(): digest type %d is not signed by the card",
+                  digestNid);
+            m_error = VELNA_TLS_UNKNOWN_ERROR;
+            return CByteArray();
+        }
+        return card->Sign(MakeDigestInfo(hash, digest), false, false);
+    } catch (const CMWException& e) {
+        MWLOG(LEV_ERROR, MOD_APPLAYER,
+              L"SSLConnection->rsa_sign(): Exception caught in card.Sign. Aborting connection");
+        std::fprintf(stderr, "Exception in card.sign() 0x%lx thrown in %s:%lu\n",
+                     static_cast<unsigned long>(static_cast<uint32_t>(e.GetError())), e.GetFile().c_str(),
+                     static_cast<unsigned long>(e.GetLine()));
+        m_error = e.GetError();
+        return CByteArray();
+    }
+}
+
+std::pair<int, std::string> SSLConnection::Post(const char* extraHeader, const char* path, const char* body,
+                                                bool json) {
+    std::pair<int, std::string> result(0, std::string());
+    if (path == nullptr || path[0] != '/') {
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "This shouldn't happen: illegal argument supplied in url_path!");
+        throw CMWException(VELNA_ERR_CHECK, __FILE__, __LINE__);
+    }
+    if (!m_curl) {
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "SSLConnection::Post : connectToServer was not called");
+        throw CMWException(VELNA_ERR_CHECK, __FILE__, __LINE__);
+    }
+    CURL* curl = m_curl.get();
+    const std::string url = "https://" + m_host + ":" + m_port + path;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    if (!m_proxySet) {
+        curl_set_proxy(curl, url.c_str());
+        m_proxySet = true;
+    }
+    const char* content = body != nullptr ? body : "";
+    curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(std::strlen(content)));
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, content);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, m_timeoutMs);
+
+    CurlSlistPtr headers;
+    // Without json no Content-Type line goes out: the empty one stops libcurl's form type.
+    const char* lines[] = {json ? "Content-Type: application/json" : "Content-Type:", "User-Agent: Torlanda eID",
+                           "Accept: application/json", extraHeader};
+    for (const char* line : lines) {
+        if (line == nullptr)
+            continue;
+        curl_slist* longer = curl_slist_append(headers.get(), line);
+        if (longer == nullptr)
+            throw CMWException(VELNA_ERR_MEMORY, __FILE__, __LINE__);
+        headers.release();
+        headers.reset(longer);
+    }
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+
+    m_response.clear();
+    m_error = 0;
+    const CURLcode code = curl_easy_perform(curl);
+    // The handle keeps no pointer to this call's header list or body.
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
+    if (code != CURLE_OK) {
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "SSLConnection::Post : curl_easy_perform failed! Error code %d message: %s",
+              code, curl_easy_strerror(code));
+        m_response.clear();
+        tErrorCode error = VELNA_TLS_UNKNOWN_ERROR;
+        if (m_error != 0)
+            error = m_error;
+        else if (code == CURLE_OPERATION_TIMEDOUT)
+            error = VELNA_TLS_CONNECTION_TIMEOUT;
+        else if (code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT)
+            error = VELNA_TLS_CONNECTION_ERROR;
+        throw CMWException(error, __FILE__, __LINE__);
+    }
+
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    if (status < 200 || status > 299)
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "SSLConnection::Post : Service returned HTTP status code %d",
+              static_cast<int>(status));
+    else
+        MWLOG(LEV_DEBUG, MOD_APPLAYER, "SSLConnection::Post : request succeeded, %zu bytes of response",
+              m_response.size());
+    result.first = static_cast<int>(status);
+    result.second = m_response;
+    return result;
+}
+
+}  // namespace Velna

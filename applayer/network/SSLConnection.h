@@ -1,0 +1,77 @@
+// SSLConnection: JSON requests by HTTP POST over TLS to one server, the client authenticated with
+// the card holder's authentication certificate. The card in the first reader that holds one signs
+// the handshake (its PIN may be asked then); no private key exists in the process.
+//
+// TLS 1.2 only: the card makes PKCS#1 v1.5 signatures, which TLS 1.3 does not accept for the
+// handshake. The server must present a certificate that the system CA bundle trusts (in test mode
+// also the test CA file of the test certificates folder) for the host name of the address; the
+// card's CA certificates go to the server as the client chain and are never trusted for it.
+//
+// One connection is used by one thread at a time.
+#ifndef JURN_APPLAYER_SSLCONNECTION_H
+#define JURN_APPLAYER_SSLCONNECTION_H
+
+#include "applayer/network/CardTlsKey.h"
+#include "applayer/network/CurlHandle.h"
+#include "common/eidErrors.h"
+
+#include <openssl/ssl.h>
+
+#include <string>
+#include <utility>
+
+namespace Velna {
+
+class APL_Certifs;
+
+class SSLConnection {
+public:
+    static const long DEFAULT_TIMEOUT_MS = 30000;
+
+    // Keeps the host and port texts; timeoutMs bounds each whole transfer.
+    SSLConnection(const char* host, const char* port, long timeoutMs = DEFAULT_TIMEOUT_MS);
+    ~SSLConnection();
+    SSLConnection(const SSLConnection&) = delete;
+    SSLConnection& operator=(const SSLConnection&) = delete;
+
+    // Prepares the transfer handle; the network connection is opened by the first Post. False only
+    // when libcurl cannot make a handle.
+    bool connectToServer();
+
+    // One POST of body to https://host:port/path: (HTTP status, response body). A status outside
+    // 2xx is returned, not raised. extraHeader, when given, is one whole header line sent last;
+    // json adds "Content-Type: application/json".
+    // Raises VELNA_ERR_CHECK for a path that does not begin with "/" (nothing is sent) or without
+    // connectToServer; the card's error when the card could not be reached or refused to sign;
+    // VELNA_TLS_CONNECTION_TIMEOUT, VELNA_TLS_CONNECTION_ERROR (host not resolved or not reached)
+    // or VELNA_TLS_UNKNOWN_ERROR (any other transfer failure, an untrusted server among them).
+    std::pair<int, std::string> Post(const char* extraHeader, const char* path, const char* body, bool json);
+
+private:
+    static CURLcode SslContextCallback(CURL* curl, void* sslContext, void* connection);
+    static size_t AppendResponse(char* data, size_t size, size_t count, void* connection);
+
+    // Puts the card's certificate, chain and key into a new TLS context; false with m_error set
+    // when the card cannot be used.
+    bool setUpTlsContext(SSL_CTX* context);
+    CByteArray signWithCard(int digestNid, const CByteArray& digest);
+
+    // The certificate store of the card whose certificate the last TLS set-up presented; lent by
+    // that card object, so valid only while that card stays in its reader.
+    APL_Certifs* m_certificates = nullptr;
+    std::string m_host;
+    std::string m_port;
+    long m_timeoutMs;
+    bool m_proxySet = false;
+    // What the handshake key calls to sign; lent to every key this connection makes, so it is
+    // declared before the handle, whose TLS contexts hold those keys, and outlives it.
+    TlsDigestSigner m_signer;
+    CurlEasyPtr m_curl;
+    std::string m_response;
+    // The error of the card or of the TLS set-up during the transfer under way; 0 for none.
+    tErrorCode m_error = 0;
+};
+
+}  // namespace Velna
+
+#endif
