@@ -134,10 +134,12 @@ TEST_F(OcspClientTest, AnswersThatAreRefused) {
     });
     server.Handle("/slow", gate.Handler());
 
+    // The good answer is asked with the default limits: a busy machine may take longer than the
+    // short wait below to make it.
+    EXPECT_EQ(Ask(server.Url("/good"), id.get()), REVOCATION_GOOD);
     OcspLimits limits;
     limits.waitMs = 300;
     fwk().setOcspLimits(limits);
-    EXPECT_EQ(Ask(server.Url("/good"), id.get()), REVOCATION_GOOD);
     struct Row {
         const char* path;
         int code;
