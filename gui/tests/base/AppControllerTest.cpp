@@ -177,6 +177,17 @@ TEST_F(AppControllerTest, LanguageChangesLoadTheTranslation) {
 }
 
 TEST_F(AppControllerTest, ManualsAreFoundBesideTheProgram) {
+    // The manuals built with the program lie beside it (here: beside the test program).
+    controller.initTranslation();
+    for (bool sdk : {false, true}) {
+        const QString url = controller.getManualPath(sdk);
+        ASSERT_TRUE(url.startsWith("file:///")) << url.toStdString();
+        std::ifstream pdf(QUrl(url).toLocalFile().toStdString(), std::ios::binary);
+        std::string magic(5, '\0');
+        pdf.read(&magic[0], 5);
+        EXPECT_EQ(magic, "%PDF-") << url.toStdString();
+    }
+
     const fs::path folder = fs::path(Env("HOME")) / "program folder";
     WriteBytes(folder / "Torlanda_eID_manual.pdf", 10);
     settings.setExePath(QString::fromStdString(folder.string()));
