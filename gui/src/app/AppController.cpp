@@ -222,8 +222,14 @@ void AppController::removeCacheTask() {
 }
 
 void AppController::cacheSizeTask() {
-    GUISettings taskSettings;
-    emit signalAppCacheSize(formatSize(getDirSize(taskSettings.getQuarnCacheDir(), QStringLiteral("*.bin"))));
+    // A failure ends the task without an answer; it never reaches the thread pool, whose future
+    // would raise it again when the controller waits for its tasks.
+    try {
+        GUISettings taskSettings;
+        emit signalAppCacheSize(formatSize(getDirSize(taskSettings.getQuarnCacheDir(), QStringLiteral("*.bin"))));
+    } catch (...) {
+        std::cerr << "Measuring the cache failed" << std::endl;
+    }
 }
 
 qint64 AppController::getDirSize(const QString& folder, const QString& nameFilter) {
