@@ -8,9 +8,10 @@ namespace Velna {
 
 namespace {
 
+// The output could not be made for want of rights (a folder that cannot be written); anything else,
+// a missing folder among it, is a failure.
 SignedOutputResult FromSave(int saveResult) {
-    return saveResult == pdfSaveOpenFailed || saveResult == pdfSaveAccessDenied ? signedOutputAccessDenied
-                                                                                : signedOutputFailed;
+    return saveResult == pdfSaveAccessDenied ? signedOutputAccessDenied : signedOutputFailed;
 }
 
 }  // namespace
@@ -21,7 +22,8 @@ SignedOutputResult saveThroughTemporaryFile(const std::string& outputPath,
         const int result = save(temporary);
         if (result != pdfSaveOk) {
             MWLOG(LEV_ERROR, MOD_APPLAYER, "signClose: saving the signed document failed: %d", result);
-            return result;
+            // The temporary file exists: what cannot be opened or written there is refused to us.
+            return result == pdfSaveOpenFailed ? static_cast<int>(pdfSaveAccessDenied) : result;
         }
         // What was written must load as a PDF before it takes the output's name.
         PDFDoc check(temporary.c_str());
