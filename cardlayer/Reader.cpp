@@ -218,6 +218,15 @@ CByteArray CReader::ReadFile(const std::string& csPath, unsigned long ulOffset, 
     return Card().ReadFile(csPath, ulOffset, ulMaxLen, bDoNotCache);
 }
 
+CByteArray CReader::ReadFileFromCard(const std::string& csPath, unsigned long ulOffset, unsigned long ulMaxLen) {
+    try {
+        return Card().ReadUncachedFile(csPath, ulOffset, ulMaxLen);
+    } catch (const CNotAuthenticatedException& e) {
+        VerifyPinForFile(e.GetPinRef());
+    }
+    return Card().ReadUncachedFile(csPath, ulOffset, ulMaxLen);
+}
+
 void CReader::WriteFile(const std::string& csPath, unsigned long ulOffset, const CByteArray& oData) {
     try {
         Card().WriteFile(csPath, ulOffset, oData);

@@ -70,6 +70,9 @@ public:
     // PIN pad) and read again.
     CByteArray ReadFile(const std::string& csPath, unsigned long ulOffset = 0,
                         unsigned long ulMaxLen = FULL_FILE_LENGTH, bool bDoNotCache = false);
+    // The same read from the card itself: the card-file cache is neither asked nor filled, so the
+    // answer is the card's (a probe that a card must pass, whatever an earlier card left cached).
+    CByteArray ReadFileFromCard(const std::string& csPath, unsigned long ulOffset, unsigned long ulMaxLen);
     void WriteFile(const std::string& csPath, unsigned long ulOffset, const CByteArray& oData);
 
     unsigned long PinStatus(const tPin& Pin);

@@ -96,6 +96,17 @@ bool syncFolderOf(const std::string& path) {
     return synced;
 }
 
+// The file's bytes on disk, whoever wrote them (fsync works on the file, not on one descriptor).
+bool syncFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool synced = fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
 int createTemporary(const std::string& path, std::string& temporary) {
     for (int attempt = 0; attempt < 16; ++attempt) {
         temporary = temporaryNameFor(path);
@@ -109,7 +120,8 @@ int createTemporary(const std::string& path, std::string& temporary) {
 
 }  // namespace
 
-int writeFileReplacing(const std::string& path, bool accessDeniedResult, const std::function<int(ByteSink&)>& produce) {
+int writeFileReplacingByName(const std::string& path, bool accessDeniedResult,
+                             const std::function<int(const std::string& temporary)>& write) {
     if (path.empty()) {
         errno = ENOENT;
     }
@@ -126,20 +138,14 @@ int writeFileReplacing(const std::string& path, bool accessDeniedResult, const s
     struct stat existing {};
     const bool keepsMode =
         stat(target.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode) || fchmod(fd, existing.st_mode & 07777) == 0;
-    std::unique_ptr<FILE, FileCloser> file(keepsMode ? fdopen(fd, "wb") : nullptr);
-    if (!file) {
-        ::close(fd);
+    ::close(fd);
+    if (!keepsMode) {
         ::unlink(temporary.c_str());
         return pdfSaveOpenFailed;
     }
-    std::setvbuf(file.get(), nullptr, _IOFBF, 1 << 20);
 
-    FileSink sink(file.get());
-    int result = produce(sink);
-    if (result == pdfSaveOk && (sink.failed() || std::fflush(file.get()) != 0 || fsync(fd) != 0)) {
-        result = pdfSaveWriteFailed;
-    }
-    if (std::fclose(file.release()) != 0 && result == pdfSaveOk) {
+    int result = write(temporary);
+    if (result == pdfSaveOk && !syncFile(temporary)) {
         result = pdfSaveWriteFailed;
     }
     if (result == pdfSaveOk && std::rename(temporary.c_str(), target.c_str()) != 0) {
@@ -158,6 +164,25 @@ int writeFileReplacing(const std::string& path, bool accessDeniedResult, const s
         return pdfSaveWriteFailed;
     }
     return pdfSaveOk;
+}
+
+int writeFileReplacing(const std::string& path, bool accessDeniedResult, const std::function<int(ByteSink&)>& produce) {
+    return writeFileReplacingByName(path, accessDeniedResult, [&](const std::string& temporary) -> int {
+        std::unique_ptr<FILE, FileCloser> file(std::fopen(temporary.c_str(), "wb"));
+        if (!file) {
+            return pdfSaveOpenFailed;
+        }
+        std::setvbuf(file.get(), nullptr, _IOFBF, 1 << 20);
+        FileSink sink(file.get());
+        int result = produce(sink);
+        if (result == pdfSaveOk && (sink.failed() || std::fflush(file.get()) != 0)) {
+            result = pdfSaveWriteFailed;
+        }
+        if (std::fclose(file.release()) != 0 && result == pdfSaveOk) {
+            result = pdfSaveWriteFailed;
+        }
+        return result;
+    });
 }
 
 }  // namespace Velna::pdfsign

@@ -17,4 +17,10 @@ class ByteSink;
 // a crash).
 int writeFileReplacing(const std::string& path, bool accessDeniedResult, const std::function<int(ByteSink&)>& produce);
 
+// The same for a writer that fills the file by its name (a library that opens the file itself,
+// or a document saved and checked before it takes the name): write(temporary) gets the new, empty
+// file beside the target and returns a PDFSaveResult; the file is synced before it is renamed.
+int writeFileReplacingByName(const std::string& path, bool accessDeniedResult,
+                             const std::function<int(const std::string& temporary)>& write);
+
 }  // namespace Velna::pdfsign

@@ -95,7 +95,7 @@ APL_CardType APL_ReaderContext::ConvertCardType() {
         return APL_CARDTYPE_UNKNOWN;
 
     try {
-        m_reader->ReadFile(ID_FILE_PATH, ID_PROBE_OFFSET, ID_PROBE_LENGTH, true);
+        m_reader->ReadFileFromCard(ID_FILE_PATH, ID_PROBE_OFFSET, ID_PROBE_LENGTH);
     } catch (CMWException& e) {
         if (e.GetError() == VELNA_ERR_FILE_NOT_FOUND || e.GetError() == VELNA_ERR_NO_CARD)
             return APL_CARDTYPE_UNKNOWN;

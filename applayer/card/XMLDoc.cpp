@@ -2,6 +2,9 @@
 
 #include "applayer/card/AppLayer.h"
 #include "common/TLVBuffer.h"
+#include "pdfsign/ByteSink.h"
+#include "pdfsign/OutputFile.h"
+#include "pdfsign/PDFSigningDoc.h"
 
 #include <xercesc/internal/MemoryManagerImpl.hpp>
 #include <xercesc/util/Base64.hpp>
@@ -34,15 +37,12 @@ bool APL_XMLDoc::writeTlvToFile(const char* csFilePath) { return writeToFile(get
 bool APL_XMLDoc::writeToFile(const CByteArray& data, const char* csFilePath) {
     if (csFilePath == nullptr)
         return false;
-    FILE* file = std::fopen(csFilePath, "wb");
-    if (file == nullptr)
-        return false;
-    const size_t size = data.Size();
-    bool written = size == 0 || std::fwrite(data.GetBytes(), 1, size, file) == size;
-    written = std::fclose(file) == 0 && written;
-    if (!written)
-        unlink(csFilePath);
-    return written;
+    // A new file beside the old one, synced and renamed over it: a failed write leaves the old file.
+    return pdfsign::writeFileReplacing(csFilePath, false, [&data](pdfsign::ByteSink& sink) {
+               if (data.Size() > 0)
+                   sink.write(reinterpret_cast<const char*>(data.GetBytes()), data.Size());
+               return static_cast<int>(pdfSaveOk);
+           }) == pdfSaveOk;
 }
 
 APL_Crypto::~APL_Crypto() = default;

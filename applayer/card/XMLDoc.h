@@ -40,8 +40,8 @@ public:
     virtual bool writeCsvToFile(const char* csFilePath);
     virtual bool writeTlvToFile(const char* csFilePath);
 
-    // Writes the bytes to the file (replacing it); false when it cannot be opened or written, and
-    // then no partly written file is left.
+    // Writes the bytes to the file, replacing it only once they are all on disk; false when it
+    // cannot be written, and then the earlier file is left as it was.
     static bool writeToFile(const CByteArray& data, const char* csFilePath);
 
 protected:

@@ -119,9 +119,21 @@ public:
     bool ParseOcspUrl(const std::string& url, std::string& host, std::string& port, std::string& path, bool& tls,
                       bool& viaProxy);
 
+    // The second, simpler OCSP client, for the revocation values of signatures: the DER of the
+    // responder's whole answer for cert (any status) when its nonce matches the request's (or it has
+    // none) and its signature verifies against the certificates of the card in the application
+    // layer's reader; empty bytes for any failure, each with a line on the standard error stream.
+    // The request goes through the proxy host and port of the settings when one is named (no PAC
+    // file), over TLS for an https address. VELNA_ERR_NO_READER and the card's errors pass.
+    CByteArray sendOCSPRequest(X509* cert, X509* issuer, const char* url);
+    // That client's check of an answer to its request.
+    bool verifyOCSPResponse(OCSP_REQUEST* request, OCSP_RESPONSE* response);
+
     void setOcspLimits(const OcspLimits& limits) { m_ocspLimits = limits; }
     const OcspLimits& getOcspLimits() const { return m_ocspLimits; }
 
+    // The DER encoding of an OCSP answer; empty for none or one that cannot be encoded.
+    static CByteArray OcspResponseDer(OCSP_RESPONSE* response);
     // DER parsing that ignores padding after the object; VELNA_ERR_CHECK when it does not parse.
     static X509Ptr ParseCertificate(const CByteArray& der);
     static X509CrlPtr ParseCrl(const CByteArray& der);

@@ -77,6 +77,13 @@ private:
 
 uint64_t ceilDiv(uint64_t a, uint64_t b) { return (a + b - 1) / b; }
 
+// a * b <= limit, also where the product does not fit 64 bits (a crafted header's tile counts may
+// wrap it to a small number).
+bool productAtMost(uint64_t a, uint64_t b, uint64_t limit) {
+    uint64_t product = 0;
+    return !__builtin_mul_overflow(a, b, &product) && product <= limit;
+}
+
 bool sizeWithinLimits(uint64_t width, uint64_t height, uint64_t samples) {
     return width > 0 && height > 0 && width <= kPhotoMaxSide && height <= kPhotoMaxSide && samples <= kPhotoMaxSamples;
 }
@@ -100,8 +107,8 @@ bool codeStreamWithinLimits(const unsigned char* data, size_t length, uint64_t p
     const uint64_t width = xsiz - xosiz, height = ysiz - yosiz;
     if (width > kPhotoMaxSide || height > kPhotoMaxSide)
         return false;
-    const uint64_t tiles = ceilDiv(xsiz - xtosiz, xtsiz) * ceilDiv(ysiz - ytosiz, ytsiz);
-    if (tiles * components > kPhotoMaxTileComponents)
+    const uint64_t tiles = ceilDiv(xsiz - xtosiz, xtsiz) * ceilDiv(ysiz - ytosiz, ytsiz);  // < 2^64: both < 2^32
+    if (!productAtMost(tiles, components, kPhotoMaxTileComponents))
         return false;
     for (uint64_t c = 0; c < components; ++c) {
         const unsigned char* entry = data + fixedPart + 3 * c;
@@ -144,6 +151,9 @@ bool jp2HeaderWithinLimits(const unsigned char* data, size_t length) {
 
 bool jp2ImageWithinLimits(const opj_image_t& image) {
     if (image.numcomps == 0 || !image.comps || image.x1 <= image.x0 || image.y1 <= image.y0)
+        return false;
+    // Sides first, so that the sum below stays far from 64 bits.
+    if (image.x1 - image.x0 > kPhotoMaxSide || image.y1 - image.y0 > kPhotoMaxSide)
         return false;
     uint64_t samples = 0;
     for (uint32_t c = 0; c < image.numcomps; ++c) {

@@ -121,8 +121,14 @@ bool SSLConnection::connectToServer() {
 }
 
 size_t SSLConnection::AppendResponse(char* data, size_t size, size_t count, void* connection) {
+    SSLConnection* self = static_cast<SSLConnection*>(connection);
+    if (count != 0 &&
+        (size > MAX_RESPONSE_BYTES / count || size * count > MAX_RESPONSE_BYTES - self->m_response.size())) {
+        self->m_responseTooLong = true;
+        return 0;  // libcurl ends the transfer with a write error
+    }
     try {
-        static_cast<SSLConnection*>(connection)->m_response.append(data, size * count);
+        self->m_response.append(data, size * count);
     } catch (...) {
         return 0;  // libcurl ends the transfer with a write error
     }
@@ -245,6 +251,7 @@ std::pair<int, std::string> SSLConnection::Post(const char* extraHeader, const c
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
 
     m_response.clear();
+    m_responseTooLong = false;
     m_error = 0;
     const CURLcode code = curl_easy_perform(curl);
     // The handle keeps no pointer to this call's header list or body.
@@ -253,6 +260,9 @@ std::pair<int, std::string> SSLConnection::Post(const char* extraHeader, const c
     if (code != CURLE_OK) {
         MWLOG(LEV_ERROR, MOD_APPLAYER, "SSLConnection::Post : curl_easy_perform failed! Error code %d message: %s",
               code, curl_easy_strerror(code));
+        if (m_responseTooLong)
+            MWLOG(LEV_ERROR, MOD_APPLAYER, "SSLConnection::Post : the answer is longer than %zu bytes",
+                  MAX_RESPONSE_BYTES);
         m_response.clear();
         tErrorCode error = VELNA_TLS_UNKNOWN_ERROR;
         if (m_error != 0)

@@ -27,6 +27,8 @@ class APL_Certifs;
 class SSLConnection {
 public:
     static const long DEFAULT_TIMEOUT_MS = 30000;
+    // The service's answers are small; a longer body ends the transfer (VELNA_TLS_UNKNOWN_ERROR).
+    static const size_t MAX_RESPONSE_BYTES = 1024 * 1024;
 
     // Keeps the host and port texts; timeoutMs bounds each whole transfer.
     SSLConnection(const char* host, const char* port, long timeoutMs = DEFAULT_TIMEOUT_MS);
@@ -44,7 +46,8 @@ public:
     // Raises VELNA_ERR_CHECK for a path that does not begin with "/" (nothing is sent) or without
     // connectToServer; the card's error when the card could not be reached or refused to sign;
     // VELNA_TLS_CONNECTION_TIMEOUT, VELNA_TLS_CONNECTION_ERROR (host not resolved or not reached)
-    // or VELNA_TLS_UNKNOWN_ERROR (any other transfer failure, an untrusted server among them).
+    // or VELNA_TLS_UNKNOWN_ERROR (any other transfer failure, an untrusted server and an answer
+    // longer than MAX_RESPONSE_BYTES among them).
     std::pair<int, std::string> Post(const char* extraHeader, const char* path, const char* body, bool json);
 
 private:
@@ -68,6 +71,7 @@ private:
     TlsDigestSigner m_signer;
     CurlEasyPtr m_curl;
     std::string m_response;
+    bool m_responseTooLong = false;
     // The error of the card or of the TLS set-up during the transfer under way; 0 for none.
     tErrorCode m_error = 0;
 };

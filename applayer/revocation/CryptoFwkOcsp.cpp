@@ -44,6 +44,16 @@ X509StorePtr TrustStore(const std::vector<CByteArray>& trustedCAs) {
 
 }  // namespace
 
+CByteArray APL_CryptoFwk::OcspResponseDer(OCSP_RESPONSE* response) {
+    unsigned char* der = nullptr;
+    const int length = response != nullptr ? i2d_OCSP_RESPONSE(response, &der) : -1;
+    if (length <= 0)
+        return CByteArray();
+    CByteArray bytes(der, static_cast<unsigned long>(length));
+    OPENSSL_free(der);
+    return bytes;
+}
+
 OcspCertIdPtr APL_CryptoFwk::GetOCSPCertId(X509* cert, X509* issuer) {
     if (cert == nullptr || issuer == nullptr)
         throw CMWException(VELNA_ERR_CHECK, __FILE__, __LINE__);

@@ -1,181 +1,15 @@
 // The OCSP client of the framework: where to connect (directly, through the proxy of the settings
-// or of the PAC file), the plain or TLS connection, and one bounded request-answer exchange.
-#include "applayer/network/ConfigAccess.h"
-#include "applayer/certificates/Conversions.h"
+// or of the PAC file) and the check of the answer; the exchange itself is OcspExchange's.
 #include "applayer/certificates/CryptoFwk.h"
+#include "applayer/network/ConfigAccess.h"
 #include "applayer/network/ProxyDiscovery.h"
+#include "applayer/revocation/OcspExchange.h"
 #include "common/Log.h"
 #include "common/MWException.h"
 
-#include <arpa/inet.h>
 #include <openssl/err.h>
-#include <openssl/http.h>
-#include <openssl/ssl.h>
-#include <poll.h>
-
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 namespace Velna {
-
-namespace {
-
-using SslCtxPtr = OpenSslPtr<SSL_CTX, SSL_CTX_free>;
-using HttpRequestCtxPtr = OpenSslPtr<OSSL_HTTP_REQ_CTX, OSSL_HTTP_REQ_CTX_free>;
-
-struct OpenSslStringFree {
-    void operator()(char* text) const { OPENSSL_free(text); }
-};
-using OpenSslString = std::unique_ptr<char, OpenSslStringFree>;
-
-struct MallocFree {
-    void operator()(char* text) const { std::free(text); }
-};
-
-// The time left of the exchange, handed out in waits of at most waitMs.
-class Deadline {
-public:
-    explicit Deadline(const OcspLimits& limits)
-        : m_end(std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.totalMs)), m_wait(limits.waitMs) {}
-    int nextWaitMs() const {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(m_end - std::chrono::steady_clock::now());
-        return static_cast<int>(std::max<long>(0, std::min<long>(m_wait, left.count())));
-    }
-    int secondsLeft() const { return std::max(1, nextWaitMs() / 1000); }
-
-private:
-    std::chrono::steady_clock::time_point m_end;
-    long m_wait;
-};
-
-enum class WaitResult { Ready, Timeout, Failed };
-
-// Waits until the socket may be read or written (poll stands for the select of other systems).
-WaitResult WaitOn(int fd, bool forWriting, int ms) {
-    pollfd entry{fd, static_cast<short>(forWriting ? POLLOUT : POLLIN), 0};
-    for (;;) {
-        const int ready = poll(&entry, 1, ms);
-        if (ready > 0)
-            return WaitResult::Ready;
-        if (ready == 0)
-            return WaitResult::Timeout;
-        if (errno != EINTR)
-            return WaitResult::Failed;
-    }
-}
-
-bool IsIpAddress(const std::string& host) {
-    unsigned char buffer[sizeof(in6_addr)];
-    return inet_pton(AF_INET, host.c_str(), buffer) == 1 || inet_pton(AF_INET6, host.c_str(), buffer) == 1;
-}
-
-// A host name as a connect BIO takes it: IPv6 addresses in brackets.
-std::string ConnectName(const std::string& host) {
-    unsigned char buffer[sizeof(in6_addr)];
-    return inet_pton(AF_INET6, host.c_str(), buffer) == 1 ? "[" + host + "]" : host;
-}
-
-std::string OpenSslErrorText() {
-    const unsigned long code = ERR_peek_last_error();
-    if (code == 0)
-        return "N/A";
-    char text[256];
-    ERR_error_string_n(code, text, sizeof text);
-    return text;
-}
-
-// A TCP connection in non-blocking mode; null when it cannot be made in time.
-BioPtr ConnectSocket(const std::string& host, const std::string& port, const Deadline& deadline) {
-    BioPtr bio(BIO_new_connect(ConnectName(host).c_str()));
-    if (!bio) {
-        MWLOG(LEV_ERROR, MOD_APPLAYER, "APL_CryptoFwk::Connect() : Error returned by BIO_new_connect() - %s",
-              OpenSslErrorText().c_str());
-        return nullptr;
-    }
-    BIO_set_conn_port(bio.get(), port.c_str());
-    BIO_set_nbio(bio.get(), 1);
-    for (;;) {
-        if (BIO_do_connect(bio.get()) > 0)
-            return bio;
-        if (!BIO_should_retry(bio.get())) {
-            MWLOG(LEV_ERROR, MOD_APPLAYER, "OCSP: BIO_do_connect failed!");
-            return nullptr;
-        }
-        int fd = -1;
-        if (BIO_get_fd(bio.get(), &fd) < 0 || fd < 0) {
-            MWLOG(LEV_ERROR, MOD_APPLAYER, "OCSP: Can't get connection fd!");
-            return nullptr;
-        }
-        if (WaitOn(fd, true, deadline.nextWaitMs()) != WaitResult::Ready) {
-            std::fprintf(stderr, "Timeout on connect\n");
-            MWLOG(LEV_ERROR, MOD_APPLAYER, "OCSP: Timeout on connect to %s port %s", host.c_str(), port.c_str());
-            return nullptr;
-        }
-    }
-}
-
-// TLS over the connection, the server's certificate checked against the system's CA certificates
-// and against the host name (or address).
-BioPtr StartTls(BioPtr connection, const std::string& host, const Deadline& deadline) {
-    SslCtxPtr context(SSL_CTX_new(TLS_client_method()));
-    if (!context)
-        return nullptr;
-    SSL_CTX_set_default_verify_paths(context.get());
-    SSL_CTX_set_options(context.get(), SSL_OP_NO_TICKET);
-    SSL_CTX_set_verify(context.get(), SSL_VERIFY_PEER, nullptr);
-    BioPtr tls(BIO_new_ssl(context.get(), 1));
-    SSL* ssl = nullptr;
-    if (!tls || BIO_get_ssl(tls.get(), &ssl) <= 0 || ssl == nullptr)
-        return nullptr;
-    if (IsIpAddress(host)) {
-        if (X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), host.c_str()) != 1)
-            return nullptr;
-    } else if (SSL_set_tlsext_host_name(ssl, host.c_str()) != 1 || SSL_set1_host(ssl, host.c_str()) != 1) {
-        return nullptr;
-    }
-    BIO_push(tls.get(), connection.release());
-    int fd = -1;
-    BIO_get_fd(tls.get(), &fd);
-    for (;;) {
-        if (BIO_do_handshake(tls.get()) > 0)
-            return tls;
-        const bool reading = BIO_should_read(tls.get());
-        if (!BIO_should_retry(tls.get()) || fd < 0 ||
-            WaitOn(fd, !reading, deadline.nextWaitMs()) != WaitResult::Ready) {
-            const long verify = SSL_get_verify_result(ssl);
-            MWLOG(LEV_ERROR, MOD_APPLAYER, "OCSP: TLS connection to %s failed: %s", host.c_str(),
-                  verify != X509_V_OK ? X509_verify_cert_error_string(verify) : OpenSslErrorText().c_str());
-            return nullptr;
-        }
-    }
-}
-
-// Host, port (80 or 443 by default), path and scheme of an http or https address.
-bool SplitUrl(const std::string& url, std::string& host, std::string& port, std::string& path, bool& tls) {
-    if (url.compare(0, 7, "http://") != 0 && url.compare(0, 8, "https://") != 0)
-        return false;
-    char* parsedHost = nullptr;
-    char* parsedPort = nullptr;
-    char* parsedPath = nullptr;
-    int ssl = 0;
-    if (OSSL_HTTP_parse_url(url.c_str(), &ssl, nullptr, &parsedHost, &parsedPort, nullptr, &parsedPath, nullptr,
-                            nullptr) != 1) {
-        ERR_clear_error();
-        return false;
-    }
-    OpenSslString hostText(parsedHost), portText(parsedPort), pathText(parsedPath);
-    host = hostText.get();
-    port = portText.get();
-    path = pathText.get();
-    tls = ssl != 0;
-    return true;
-}
-
-}  // namespace
 
 bool APL_CryptoFwk::ParseOcspUrl(const std::string& url, std::string& host, std::string& port, std::string& path,
                                  bool& tls, bool& viaProxy) {
@@ -192,7 +26,7 @@ bool APL_CryptoFwk::ParseOcspUrl(const std::string& url, std::string& host, std:
     }
 
     std::string originHost, originPort, originPath;
-    if (!SplitUrl(url, originHost, originPort, originPath, tls))
+    if (!SplitOcspUrl(url, originHost, originPort, originPath, tls))
         return false;
     viaProxy = !proxyHost.empty() && !proxyPort.empty() && proxyPort != "0";
     host = viaProxy ? proxyHost : originHost;
@@ -206,103 +40,28 @@ int APL_CryptoFwk::GetOCSPResponse(const char* url, OCSP_CERTID* certId, OcspRes
     if (url == nullptr || *url == '\0' || certId == nullptr)
         throw CMWException(VELNA_ERR_CHECK, __FILE__, __LINE__);
     response.reset();
-    APL_Config userSetting(CConfig::VELNA_CONFIG_PARAM_PROXY_USERNAME);
-    APL_Config passwordSetting(CConfig::VELNA_CONFIG_PARAM_PROXY_PWD);
-    const std::string proxyUser = userSetting.getString();
-    const std::string proxyPassword = passwordSetting.getString();
-
-    std::string host, port, path;
+    const ProxyCredentials proxy;
+    OcspRoute route;
     bool tls = false;
-    bool viaProxy = false;
-    std::string originHost, originPort, originPath;
-    if (!ParseOcspUrl(url, host, port, path, tls, viaProxy) || !SplitUrl(url, originHost, originPort, originPath, tls))
+    if (!ParseOcspUrl(url, route.host, route.port, route.target, route.tls, route.viaProxy) ||
+        !SplitOcspUrl(url, route.originHost, route.originPort, route.originPath, tls))
         return REVOCATION_ERROR;
 
     OcspRequestPtr request = BuildOCSPRequest(certId);
     if (!request)
         return REVOCATION_ERROR;
-    MWLOG(LEV_DEBUG, MOD_APPLAYER, "DEBUG: OCSP connecting to host %s port: %s IsSSL? %d", host.c_str(), port.c_str(),
-          tls ? 1 : 0);
-
-    const Deadline deadline(m_ocspLimits);
-    BioPtr connection = ConnectSocket(host, port, deadline);
-    std::string target = path;
-    if (connection && tls) {
-        if (viaProxy) {
-            // An https responder behind a proxy is reached through a tunnel, so that TLS runs
-            // end to end and the responder's name is checked here, not trusted to the proxy.
-            if (OSSL_HTTP_proxy_connect(connection.get(), originHost.c_str(), originPort.c_str(),
-                                        proxyUser.empty() ? nullptr : proxyUser.c_str(),
-                                        proxyUser.empty() ? nullptr : proxyPassword.c_str(), deadline.secondsLeft(),
-                                        nullptr, nullptr) != 1) {
-                MWLOG(LEV_ERROR, MOD_APPLAYER, "GetOCSPResponse: failed to connect to socket!");
-                ERR_clear_error();
-                return REVOCATION_CONNECT;
-            }
-            target = originPath;
-            viaProxy = false;  // the tunnel carries the request as to the responder itself
-        }
-        connection = StartTls(std::move(connection), originHost, deadline);
-    }
-    if (!connection) {
+    MWLOG(LEV_DEBUG, MOD_APPLAYER, "DEBUG: OCSP connecting to host %s port: %s IsSSL? %d", route.host.c_str(),
+          route.port.c_str(), route.tls ? 1 : 0);
+    switch (ExchangeOcsp(route, request.get(), proxy, m_ocspLimits, response)) {
+    case OcspExchangeResult::NoConnection:
         MWLOG(LEV_ERROR, MOD_APPLAYER, "GetOCSPResponse: failed to connect to socket!");
-        ERR_clear_error();
         return REVOCATION_CONNECT;
-    }
-    int fd = -1;
-    if (BIO_get_fd(connection.get(), &fd) < 0 || fd < 0) {
-        std::fprintf(stderr, "Can't get connection fd\n");
+    case OcspExchangeResult::Stopped:
         return REVOCATION_STOPPED;
-    }
-
-    HttpRequestCtxPtr exchange(OSSL_HTTP_REQ_CTX_new(connection.get(), connection.get(), 0));
-    if (!exchange || OSSL_HTTP_REQ_CTX_set_request_line(exchange.get(), 1, nullptr, nullptr, target.c_str()) != 1)
+    case OcspExchangeResult::Failed:
         return REVOCATION_ERROR;
-    if (viaProxy && !proxyUser.empty()) {
-        std::fprintf(stderr, "OCSP: Adding proxy auth header!\n");
-        const std::string credentials = proxyUser + ":" + proxyPassword;
-        std::unique_ptr<char, MallocFree> encoded(base64Encode(
-            reinterpret_cast<const unsigned char*>(credentials.data()), static_cast<int>(credentials.size())));
-        if (!encoded)
-            return REVOCATION_ERROR;
-        const std::string value = std::string("basic ") + encoded.get();
-        OSSL_HTTP_REQ_CTX_add1_header(exchange.get(), "Proxy-Authorization", value.c_str());
-    }
-    OSSL_HTTP_REQ_CTX_add1_header(exchange.get(), "User-Agent", "Torlanda eID v1");
-    const bool defaultPort = originPort == (tls ? "443" : "80");
-    const std::string hostHeader = defaultPort ? originHost : originHost + ":" + originPort;
-    OSSL_HTTP_REQ_CTX_add1_header(exchange.get(), "Host", hostHeader.c_str());
-    OSSL_HTTP_REQ_CTX_set_max_response_length(exchange.get(),
-                                              static_cast<unsigned long>(m_ocspLimits.maxResponseBytes));
-    if (OSSL_HTTP_REQ_CTX_set_expected(exchange.get(), nullptr, 1, 0, 0) != 1 ||
-        OSSL_HTTP_REQ_CTX_set1_req(exchange.get(), "application/ocsp-request", ASN1_ITEM_rptr(OCSP_REQUEST),
-                                   reinterpret_cast<const ASN1_VALUE*>(request.get())) != 1)
-        return REVOCATION_ERROR;
-
-    for (;;) {
-        ASN1_VALUE* answer = nullptr;
-        const int step = OSSL_HTTP_REQ_CTX_nbio_d2i(exchange.get(), &answer, ASN1_ITEM_rptr(OCSP_RESPONSE));
-        if (step == 1) {
-            response.reset(reinterpret_cast<OCSP_RESPONSE*>(answer));
-            break;
-        }
-        if (step == 0)
-            break;
-        const bool reading = BIO_should_read(connection.get());
-        const bool writing = BIO_should_write(connection.get());
-        if (!reading && !writing) {
-            MWLOG(LEV_ERROR, MOD_APPLAYER, "GetOCSPResponse: Unexpected retry condition");
-            return REVOCATION_STOPPED;
-        }
-        const WaitResult waited = WaitOn(fd, writing && !reading, deadline.nextWaitMs());
-        if (waited == WaitResult::Timeout) {
-            MWLOG(LEV_ERROR, MOD_APPLAYER, "GetOCSPResponse: Timeout on request");
-            break;
-        }
-        if (waited == WaitResult::Failed) {
-            MWLOG(LEV_ERROR, MOD_APPLAYER, "GetOCSPResponse: Select error");
-            break;
-        }
+    case OcspExchangeResult::Done:
+        break;
     }
     const int code = CheckOCSPResponse(request.get(), response.get(), certId, issuer, trustedCAs, url);
     ERR_clear_error();
@@ -323,12 +82,10 @@ int APL_CryptoFwk::ValidateOCSP(const CByteArray& certDer, const CByteArray& iss
         OcspResponsePtr response;
         int code = GetOCSPResponse(url->c_str(), id.get(), response, issuer.get(), trustedCAs);
         if (code != REVOCATION_CONNECT && code != REVOCATION_ERROR && out != nullptr) {
-            unsigned char* der = nullptr;
-            const int length = response ? i2d_OCSP_RESPONSE(response.get(), &der) : -1;
-            if (length <= 0)
+            const CByteArray der = OcspResponseDer(response.get());
+            if (der.Size() == 0)
                 return REVOCATION_ERROR;
-            out->Append(der, static_cast<unsigned long>(length));
-            OPENSSL_free(der);
+            out->Append(der);
         }
         return code;
     } catch (const CMWException&) {

@@ -1,6 +1,9 @@
 #include "applayer/securemessaging/SAM.h"
 
 #include "applayer/card/Card.h"
+#include "applayer/card/EIDCard.h"
+#include "applayer/card/PublicKey.h"
+#include "applayer/identity/IdentityDocument.h"
 #include "applayer/util/OpenSslPtr.h"
 #include "common/Log.h"
 #include "common/MWException.h"
@@ -32,13 +35,6 @@ const size_t CVCA_EXPONENT_SIZE = 3;
 // Where the recovered certificate signature holds the holder reference.
 const size_t CHR_OFFSET = 14;
 
-// The card authentication key in the identity file (modulus, then exponent) by document kind.
-const char* const ID_FILE_PATH = "3F005F00EF02";
-const size_t ID_KEY_MODULUS_OFFSET_VOB = 818;
-const size_t ID_KEY_MODULUS_OFFSET_KAL = 1274;
-const size_t ID_KEY_MODULUS_SIZE = 128;
-const size_t ID_KEY_EXPONENT_SIZE = 3;
-
 Bytes Concat(std::initializer_list<Bytes> parts) {
     Bytes out;
     for (const Bytes& part : parts)
@@ -46,20 +42,20 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
     return out;
 }
 
-// The card authentication key of the identity file as SubjectPublicKeyInfo; empty when the file
-// cannot be read or is too short to hold it.
+// The card authentication key as SubjectPublicKeyInfo, taken through the identity document, so that
+// its hash was checked against the security object first: a key that does not match it raises
+// VELNA_SOD_ERR_HASH_NO_MATCH_PUBLIC_KEY before any command of the channel. Empty when the card is
+// no identity card or its identity file cannot be shown.
 Bytes CardAuthPublicKey(APL_Card& card) {
-    CByteArray file;
-    if (card.readFile(ID_FILE_PATH, file) == 0)
+    auto* identityCard = dynamic_cast<APL_EIDCard*>(&card);
+    APL_DocEId* identity = identityCard != nullptr ? identityCard->getID() : nullptr;
+    APLPublicKey* key = identity != nullptr ? identity->getCardAuthKeyObj() : nullptr;
+    if (key == nullptr)
         return {};
-    const size_t modulusOffset =
-        card.getType() == APL_CARDTYPE_KAL ? ID_KEY_MODULUS_OFFSET_KAL : ID_KEY_MODULUS_OFFSET_VOB;
-    if (file.Size() < modulusOffset + ID_KEY_MODULUS_SIZE + ID_KEY_EXPONENT_SIZE)
-        return {};
-    const unsigned char* modulus = file.GetBytes() + modulusOffset;
-    const unsigned char* exponent = modulus + ID_KEY_MODULUS_SIZE;
-    return RsaSubjectPublicKeyInfo(Bytes(modulus, modulus + ID_KEY_MODULUS_SIZE),
-                                   Bytes(exponent, exponent + ID_KEY_EXPONENT_SIZE));
+    const CByteArray& modulus = *key->getModulus();
+    const CByteArray& exponent = *key->getExponent();
+    return RsaSubjectPublicKeyInfo(Bytes(modulus.GetBytes(), modulus.GetBytes() + modulus.Size()),
+                                   Bytes(exponent.GetBytes(), exponent.GetBytes() + exponent.Size()));
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ public:
     // empty when the card's answers do not hold it.
     SecureMessaging::Bytes getCVCPublicKey();
     // Fills every field; VELNA_ERR_CVC_GENERIC_ERROR when a parameter or the authority's key is
-    // missing. The card authentication key comes from the identity file.
+    // missing. The card authentication key comes from the identity document, checked against the
+    // security object (its errors pass to the caller).
     void getDHParams(DHParams& params);
 
     bool SendKIFD(const SecureMessaging::Bytes& kifd);

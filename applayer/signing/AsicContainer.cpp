@@ -4,6 +4,8 @@
 #include "applayer/signing/PathUtil.h"
 #include "applayer/util/Utils.h"
 #include "common/Log.h"
+#include "pdfsign/OutputFile.h"
+#include "pdfsign/PDFSigningDoc.h"
 
 #include <openssl/rand.h>
 #include <zip.h>
@@ -96,27 +98,6 @@ std::vector<std::string> Strings(const char** paths, unsigned int nPaths) {
     for (unsigned int i = 0; paths != nullptr && i < nPaths; i++)
         strings.push_back(paths[i] ? paths[i] : "");
     return strings;
-}
-
-// A new empty file beside the output path, with the permissions a new file gets there.
-std::string CreateTemporaryBeside(const std::string& outputPath) {
-    for (int attempt = 0; attempt < 16; attempt++) {
-        unsigned char random[6];
-        if (RAND_bytes(random, sizeof random) != 1)
-            return std::string();
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, ".%02x%02x%02x%02x%02x%02x", random[0], random[1], random[2], random[3],
-                      random[4], random[5]);
-        const std::string candidate = outputPath + suffix + ".part";
-        const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            close(fd);
-            return candidate;
-        }
-        if (errno != EEXIST)
-            return std::string();
-    }
-    return std::string();
 }
 
 bool AddBuffer(zip_t* archive, const char* name, const void* data, size_t length, zip_int64_t* index) {
@@ -236,6 +217,55 @@ zip_source_t* FileSource(zip_t* archive, const std::string& path, const CByteArr
     return source;
 }
 
+// The container's entries into a new file at temporary; false (logged) when one cannot be added or
+// the file cannot be written.
+bool WriteContainer(const std::string& temporary, const CByteArray& signature, const std::vector<std::string>& paths,
+                    const std::vector<std::string>& entryNames, const std::vector<CByteArray>* digests) {
+    int error = 0;
+    zip_t* archive = zip_open(temporary.c_str(), ZIP_TRUNCATE, &error);
+    if (archive == nullptr) {
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "zip_open() failed, error %d\n", error);
+        return false;
+    }
+    auto abandon = [&](const std::string& message) {
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "%s", message.c_str());
+        zip_discard(archive);
+        return false;
+    };
+
+    const char* mimetype = paths.size() > 1 ? MIMETYPE_ASIC_E : MIMETYPE_ASIC_S;
+    zip_int64_t index = -1;
+    if (!AddBuffer(archive, "mimetype", mimetype, std::strlen(mimetype), &index))
+        return abandon("Failed to add mymetype file to zip container");
+    if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0) != 0)
+        return abandon("Failed to set store compression of mymetype");
+    if (paths.size() > 1 && !AddBuffer(archive, "META-INF/manifest.xml", "", 0, &index))
+        return abandon("Failed to add manifest.xml to zip container");
+
+    for (size_t i = 0; i < paths.size(); i++) {
+        MWLOG(LEV_DEBUG, MOD_APPLAYER, "Adding file %s to archive", paths[i].c_str());
+        zip_source_t* source = FileSource(archive, paths[i], digests ? &(*digests)[i] : nullptr);
+        if (source == nullptr)
+            return abandon("Failed to add " + entryNames[i] + " to zip container");
+        if (zip_file_add(archive, entryNames[i].c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
+            zip_source_free(source);
+            return abandon("Failed to add " + entryNames[i] + " to zip container");
+        }
+    }
+    if (!AddBuffer(archive, "META-INF/signatures.xml", signature.GetBytes(), signature.Size(), &index))
+        return abandon("Failed to add signature to zip container");
+    if (!AddBuffer(archive, "META-INF/README.txt", NOTICE, std::strlen(NOTICE), &index))
+        return abandon("Failed to add README.txt to zip container");
+
+    if (zip_close(archive) != 0) {
+        // zip_close reads the signed files now: a file that went away or cannot be read ends here.
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "zip_close failed with error %s", zip_strerror(archive));
+        zip_discard(archive);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::vector<std::string> asicEntryNames(const std::vector<std::string>& paths) {
@@ -275,59 +305,12 @@ bool StoreSignatureToDisk(const CByteArray& signature, const std::vector<std::st
         (digests && digests->size() != paths.size()))
         return false;
 
-    const std::string temporary = CreateTemporaryBeside(output);
-    if (temporary.empty()) {
-        MWLOG(LEV_ERROR, MOD_APPLAYER, "zip_open() failed, error %d\n", ZIP_ER_OPEN);
-        return false;
-    }
-    int error = 0;
-    zip_t* archive = zip_open(temporary.c_str(), ZIP_TRUNCATE, &error);
-    if (archive == nullptr) {
-        MWLOG(LEV_ERROR, MOD_APPLAYER, "zip_open() failed, error %d\n", error);
-        unlink(temporary.c_str());
-        return false;
-    }
-    auto abandon = [&](const std::string& message) {
-        MWLOG(LEV_ERROR, MOD_APPLAYER, "%s", message.c_str());
-        zip_discard(archive);
-        unlink(temporary.c_str());
-        return false;
-    };
-
-    const char* mimetype = paths.size() > 1 ? MIMETYPE_ASIC_E : MIMETYPE_ASIC_S;
-    zip_int64_t index = -1;
-    if (!AddBuffer(archive, "mimetype", mimetype, std::strlen(mimetype), &index))
-        return abandon("Failed to add mymetype file to zip container");
-    if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0) != 0)
-        return abandon("Failed to set store compression of mymetype");
-    if (paths.size() > 1 && !AddBuffer(archive, "META-INF/manifest.xml", "", 0, &index))
-        return abandon("Failed to add manifest.xml to zip container");
-
-    for (size_t i = 0; i < paths.size(); i++) {
-        MWLOG(LEV_DEBUG, MOD_APPLAYER, "Adding file %s to archive", paths[i].c_str());
-        zip_source_t* source = FileSource(archive, paths[i], digests ? &(*digests)[i] : nullptr);
-        if (source == nullptr)
-            return abandon("Failed to add " + entryNames[i] + " to zip container");
-        if (zip_file_add(archive, entryNames[i].c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
-            zip_source_free(source);
-            return abandon("Failed to add " + entryNames[i] + " to zip container");
-        }
-    }
-    if (!AddBuffer(archive, "META-INF/signatures.xml", signature.GetBytes(), signature.Size(), &index))
-        return abandon("Failed to add signature to zip container");
-    if (!AddBuffer(archive, "META-INF/README.txt", NOTICE, std::strlen(NOTICE), &index))
-        return abandon("Failed to add README.txt to zip container");
-
-    if (zip_close(archive) != 0) {
-        // zip_close reads the signed files now: a file that went away or cannot be read ends here.
-        MWLOG(LEV_ERROR, MOD_APPLAYER, "zip_close failed with error %s", zip_strerror(archive));
-        zip_discard(archive);
-        unlink(temporary.c_str());
-        return false;
-    }
-    if (rename(temporary.c_str(), output.c_str()) != 0) {
-        MWLOG(LEV_ERROR, MOD_APPLAYER, "StoreSignatureToDisk(): the container cannot be moved to %s", output.c_str());
-        unlink(temporary.c_str());
+    // The container is written beside the output, synced and renamed over it.
+    const int written = pdfsign::writeFileReplacingByName(output, false, [&](const std::string& temporary) {
+        return WriteContainer(temporary, signature, paths, entryNames, digests) ? pdfSaveOk : pdfSaveWriteFailed;
+    });
+    if (written != pdfSaveOk) {
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "StoreSignatureToDisk(): the container cannot be written to %s", output.c_str());
         return false;
     }
     return true;

@@ -44,13 +44,7 @@ public:
             const int code = m_fwk.GetOCSPResponse(url.c_str(), certId.get(), response, issuer, m_trustedCAs);
             if (!response || (code != REVOCATION_GOOD && code != REVOCATION_REVOKED && code != REVOCATION_ON_HOLD))
                 return CByteArray();
-            unsigned char* der = nullptr;
-            const int length = i2d_OCSP_RESPONSE(response.get(), &der);
-            if (length <= 0)
-                return CByteArray();
-            CByteArray bytes(der, static_cast<unsigned long>(length));
-            OPENSSL_free(der);
-            return bytes;
+            return APL_CryptoFwk::OcspResponseDer(response.get());
         } catch (const CMWException&) {
             return CByteArray();
         }

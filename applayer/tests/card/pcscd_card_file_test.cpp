@@ -36,6 +36,8 @@ protected:
 
 TEST_P(CardFileLoad, Outcome) {
     const tLoadCase& c = GetParam();
+    // Every case reads the card, whatever an earlier case left in the card-file cache.
+    AppLayer().flushCache();
     APL_EIDCard& card = InsertEIDCard("chip1-vob");
     if (c.fault != nullptr)
         Bench().Control("Reader A").fault(SelectCommand(c.path), c.fault);

@@ -85,6 +85,7 @@ struct tDetection {
     tErrorCode typeError;  // what getCardType raises, or 0
     APL_CardType type;     // otherwise the type it returns
     bool cardObject;
+    bool readBefore;  // the same card's identity file was read whole before (the card-file cache has it)
 };
 void PrintTo(const tDetection& c, std::ostream* os) { *os << c.name; }
 
@@ -94,6 +95,12 @@ TEST_P(CardDetection, TypeAndCardObject) {
     const tDetection& c = GetParam();
     APL_ReaderContext* reader = &Reader();
     Remove();
+    if (c.readBefore) {
+        CByteArray identityFile;
+        EXPECT_GT(InsertEIDCard(c.card).readFile("3F005F00EF02", identityFile), 0UL);
+        Remove();
+        EXPECT_FALSE(reader->isCardPresent()) << "the context lets the card object go";
+    }
     if (c.card != nullptr)
         reader = &InsertImage(std::string(c.card) == "iso" ? IsoTestCardImage() : quarn_test::ImagePath(c.card));
     // Each call below polls the reader and, while there is no card object, detects the card anew.
@@ -114,12 +121,14 @@ TEST_P(CardDetection, TypeAndCardObject) {
 }
 
 const tDetection DETECTIONS[] = {
-    {"EmptyReader", nullptr, nullptr, VELNA_ERR_NO_CARD, APL_CARDTYPE_UNKNOWN, false},
-    {"UnknownCard", "iso", nullptr, 0, APL_CARDTYPE_UNKNOWN, false},
-    {"IdentityCard", "chip0-vob", nullptr, 0, APL_CARDTYPE_VOB, true},
-    {"ResidencePermit", "chip1-kal", nullptr, 0, APL_CARDTYPE_KAL, true},
-    // A national card that will not let the identity file be read is no card object.
-    {"IdentityFileMissing", "chip1-vob", "00B000B6", 0, APL_CARDTYPE_UNKNOWN, false},
+    {"EmptyReader", nullptr, nullptr, VELNA_ERR_NO_CARD, APL_CARDTYPE_UNKNOWN, false, false},
+    {"UnknownCard", "iso", nullptr, 0, APL_CARDTYPE_UNKNOWN, false, false},
+    {"IdentityCard", "chip0-vob", nullptr, 0, APL_CARDTYPE_VOB, true, false},
+    {"ResidencePermit", "chip1-kal", nullptr, 0, APL_CARDTYPE_KAL, true, false},
+    // A national card that will not let the identity file be read is no card object, also when a
+    // copy of that file from an earlier read is in the card-file cache: the probe asks the card.
+    {"IdentityFileMissing", "chip1-vob", "00B000B6", 0, APL_CARDTYPE_UNKNOWN, false, false},
+    {"IdentityFileMissingButCached", "chip1-vob", "00B000B6", 0, APL_CARDTYPE_UNKNOWN, false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cards, CardDetection, ::testing::ValuesIn(DETECTIONS),

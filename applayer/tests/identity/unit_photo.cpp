@@ -347,7 +347,8 @@ Bytes box(const char* type, const Bytes& content) {
 }
 
 struct Siz {
-    uint32_t width = 120, height = 150, tileWidth = 120, tileHeight = 150;
+    uint32_t width = 120, height = 150, tileWidth = 120, tileHeight = 150;  // Xsiz, Ysiz, XTsiz, YTsiz
+    uint32_t imageOffsetX = 0, imageOffsetY = 0;                            // XOsiz, YOsiz
     uint16_t components = 3;
     unsigned char dx = 1;
     int lengthDelta = 0;
@@ -359,8 +360,8 @@ Bytes codeStream(const Siz& s) {
                       be16(0),
                       be32(s.width),
                       be32(s.height),
-                      be32(0),
-                      be32(0),
+                      be32(s.imageOffsetX),
+                      be32(s.imageOffsetY),
                       be32(s.tileWidth),
                       be32(s.tileHeight),
                       be32(0),
@@ -411,6 +412,14 @@ TEST(PhotoHeaderLimits, HoldWhatTheFileAnnouncesToAPhotoSize) {
          {jp2File(siz([](Siz& s) { s.width = s.tileWidth = s.height = s.tileHeight = 4096; })), false}},
         {"450 tiles of three components", {jp2File(siz([](Siz& s) { s.tileWidth = 8, s.tileHeight = 5; })), true}},
         {"1500 tiles of three components", {jp2File(siz([](Siz& s) { s.tileWidth = 4, s.tileHeight = 3; })), false}},
+        // 2^31 x 2^31 tiles of one pixel over a 120 x 150 image far from the origin: four components
+        // make 2^64 tile-components, which a 64-bit product wraps to 0.
+        {"2^64 tile-components",
+         {jp2File(siz([](Siz& s) {
+              s.width = s.height = 1u << 31, s.imageOffsetX = (1u << 31) - 120, s.imageOffsetY = (1u << 31) - 150;
+              s.tileWidth = s.tileHeight = 1, s.components = 4;
+          })),
+          false}},
         {"no components", {jp2File(siz([](Siz& s) { s.components = 0; })), false}},
         {"a size segment of the wrong length", {jp2File(siz([](Siz& s) { s.lengthDelta = 3; })), false}},
         {"a component subsampled by 0", {jp2File(siz([](Siz& s) { s.dx = 0; })), false}},

@@ -82,6 +82,7 @@ const std::set<std::string> kBadSignature = {"chip1-vob-sod-expired-signer", "ch
 const std::map<std::string, std::set<int>> kChangedGroups = {{"chip1-vob-sod-bad-id", {1}},
                                                              {"chip1-vob-sod-bad-photo", {2}},
                                                              {"chip1-vob-sod-bad-key", {4}},
+                                                             {"chip1-vob-cloned", {4}},
                                                              {"chip1-vob-id-truncated", {1, 4}}};
 
 std::vector<std::string> cardsWithSecurityObject() {

@@ -270,6 +270,22 @@ TEST_F(TlsConnection, InTestModeTheTestCaFileIsTrustedAsWell) {
     EXPECT_EQ(Post(connection, "/status", "{}").first, 200);
 }
 
+// Answers are held to 1 MiB: one byte more ends the transfer with an error, and the connection
+// serves the next request as before.
+TEST_F(TlsConnection, AnswersLongerThanOneMebibyteAreRefused) {
+    InsertCard();
+    LoopbackHttpServer server(ServerFiles("tls-server"));
+    const std::string longest(SSLConnection::MAX_RESPONSE_BYTES, 'a');
+    server.Serve("/longest", 200, "application/json", longest);
+    server.Serve("/longer", 200, "application/json", longest + "a");
+    SSLConnection connection("127.0.0.1", std::to_string(server.Port()).c_str());
+    ExpectError(VELNA_TLS_UNKNOWN_ERROR, [&] { Post(connection, "/longer", "{}"); });
+    const std::pair<int, std::string> answer = Post(connection, "/longest", "{}");
+    EXPECT_EQ(answer.first, 200);
+    EXPECT_EQ(answer.second.size(), longest.size());
+    EXPECT_TRUE(answer.second == longest);
+}
+
 TEST_F(TlsConnection, AServerThatDoesNotAnswerInTimeIsATimeOut) {
     InsertCard();
     LoopbackHttpServer server(ServerFiles("tls-server"));

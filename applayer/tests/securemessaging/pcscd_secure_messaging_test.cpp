@@ -4,6 +4,7 @@
 // refused certificate, a wrong terminal signature, a wrong MAC from either side, refused files.
 #include "PcscdAppLayer.h"
 #include "TestPki.h"
+#include "support/CertsDirectory.h"
 
 #include "applayer/util/OpenSslPtr.h"
 #include "applayer/securemessaging/SecurityContext.h"
@@ -59,7 +60,18 @@ void Open(SecurityContext& context) {
     ASSERT_TRUE(context.verifySignedChallenge(SignRaw(TerminalKey(), block)));
 }
 
-class SecureMessaging : public PcscdAppLayerTest, public ::testing::WithParamInterface<const char*> {};
+// The channel takes the card authentication key from the identity file checked against the
+// security object, whose signer the certificates directory must know.
+class SecureMessagingCardTest : public PcscdAppLayerTest {
+protected:
+    void SetUp() override {
+        for (const char* ca : {"root-ca", "citizen-ca", "sod-ca"})
+            m_certs.Add(ca);
+    }
+    JurnTest::CertsDirectory m_certs;
+};
+
+class SecureMessaging : public SecureMessagingCardTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(SecureMessaging, WholeSequenceThenFilesReadAsTheCardHoldsThem) {
     APL_EIDCard& card = InsertEIDCard(GetParam());
@@ -76,7 +88,7 @@ TEST_P(SecureMessaging, WholeSequenceThenFilesReadAsTheCardHoldsThem) {
 INSTANTIATE_TEST_SUITE_P(BothChips, SecureMessaging,
                          ::testing::Values("chip0-vob", "chip0-kal", "chip1-vob", "chip1-kal"), CardCaseName);
 
-class SecureMessagingTest : public PcscdAppLayerTest {
+class SecureMessagingTest : public SecureMessagingCardTest {
 protected:
     APL_EIDCard& OpenOn(const std::string& cardName, SecurityContext*& out) {
         APL_EIDCard& card = InsertEIDCard(cardName);
@@ -197,6 +209,23 @@ TEST_F(SecureMessagingTest, ANewChannelReplacesTheOldOne) {
     EXPECT_EQ(Hex(second.readFile(ID_PATH, 6, WHOLE)), Hex(CardFile("chip0-kal", "3F005F00EF02")));
     ExpectError(
         VELNA_ERR_CVC_GENERIC_ERROR, [&] { first->readFile(ID_PATH, 6, WHOLE); }, "old keys");
+}
+
+// A card that copies a genuine card's files but holds a key pair of its own (or whose identity file
+// names another key): the security object does not vouch for the key, so the channel is refused
+// before the terminal's key agreement value or certificate reaches the card.
+TEST_F(SecureMessagingTest, AKeyTheSecurityObjectDoesNotVouchForOpensNoChannel) {
+    for (const char* name : {"chip1-vob-cloned", "chip1-vob-sod-bad-key"}) {
+        SCOPED_TRACE(name);
+        APL_EIDCard& card = InsertEIDCard(name);
+        Bench().Control("Reader A").clearLog();
+        SecurityContext context(&card);
+        ExpectError(VELNA_SOD_ERR_HASH_NO_MATCH_PUBLIC_KEY, [&] { context.verifyCVCCertificate(Cvc()); });
+        for (const std::string& command : Bench().Commands("Reader A"))
+            EXPECT_NE(command.compare(0, 6, "002241"), 0) << "a security environment was set: " << command;
+        ExpectError(
+            VELNA_ERR_CVC_GENERIC_ERROR, [&] { context.readFile(ID_PATH, 6, WHOLE); }, "no channel");
+    }
 }
 
 TEST_F(SecureMessagingTest, WritingIsNotOffered) {

@@ -81,6 +81,9 @@ CARDS = [
              "2941425364758693", fault="sod-bad-photo"),
     _variant("chip1-vob-sod-bad-key", "card authentication key changed after signing",
              "2941425364758694", fault="sod-bad-key"),
+    _variant("chip1-vob-cloned", "a copy of a card's files with a key pair of its own: the card "
+             "authentication key pair was replaced after the security object was signed",
+             "2941425364758613", fault="card-key-replaced"),
     _variant("chip1-vob-sod-expired-signer", "security object signed with an expired certificate",
              "2941425364758695", fault="sod-expired-signer"),
     _variant("chip1-vob-sod-rogue-signer",
@@ -262,6 +265,10 @@ def build(spec, pki, keys, out_dir):
     elif spec.fault == "sod-bad-key":
         other = keys.get("%s/card-auth-other" % spec.keyset, 1024)
         id_file = identity.build_file(holder, kal, other.public_key())
+    elif spec.fault == "card-key-replaced":
+        # The identity file names the new public key and the card signs with its private half.
+        card_auth_key = keys.get("%s/card-auth-other" % spec.keyset, 1024)
+        id_file = identity.build_file(holder, kal, card_auth_key.public_key())
     elif spec.fault == "sod-truncated":
         sod_file = sod_file[:len(sod_file) // 2]
     elif spec.fault == "id-truncated":

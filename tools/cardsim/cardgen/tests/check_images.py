@@ -113,10 +113,11 @@ class SecurityObject(unittest.TestCase):
                 self.assertEqual(group_hashes(lds), hashes_from_files(name))
 
     def test_wrong_cards_fail_where_they_should(self):
-        mismatch = {"sod-bad-id": 1, "sod-bad-photo": 2, "sod-bad-key": 4}
+        # A replaced key pair leaves the security object signed over the key it replaced.
+        mismatch = {"sod-bad-id": 1, "sod-bad-photo": 2, "sod-bad-key": 4, "card-key-replaced": 4}
         for name in NATIONAL:
             fault = cards.CARDS_BY_NAME[name].fault
-            if not fault or not fault.startswith("sod-"):
+            if not fault or not (fault.startswith("sod-") or fault in mismatch):
                 continue
             with self.subTest(card=name):
                 lds = verify_sod(name)

@@ -1,0 +1,51 @@
+#pragma once
+// One OCSP request-answer exchange over HTTP, shared by the framework's two OCSP clients: the
+// connection (directly or to a proxy, TLS for an https responder, tunnelled through the proxy),
+// the request with its headers, and the non-blocking exchange bounded by the framework's limits.
+#include "applayer/certificates/CryptoFwk.h"
+
+#include <string>
+
+namespace Velna {
+
+// Where an OCSP request goes.
+struct OcspRoute {
+    std::string host;  // where to connect: the responder, or the proxy
+    std::string port;
+    std::string target;  // the request target: the responder's path, or the whole URL for a proxy
+    std::string originHost;
+    std::string originPort;
+    std::string originPath;
+    bool tls = false;  // an https responder
+    bool viaProxy = false;
+};
+
+// Host, port (80 or 443 by default), path and scheme of an http or https address.
+bool SplitOcspUrl(const std::string& url, std::string& host, std::string& port, std::string& path, bool& tls);
+
+// The proxy user name and password of the settings, read when made; the copy of the password
+// is wiped when the object goes.
+struct ProxyCredentials {
+    ProxyCredentials();
+    ~ProxyCredentials();
+    ProxyCredentials(const ProxyCredentials&) = delete;
+    ProxyCredentials& operator=(const ProxyCredentials&) = delete;
+
+    std::string user;
+    std::string password;
+};
+
+enum class OcspExchangeResult {
+    Done,          // response holds the answer, or is empty when none came in time
+    NoConnection,  // the responder or proxy could not be reached
+    Stopped,       // the exchange stopped in an unexpected state
+    Failed,        // the request could not be made
+};
+
+// Sends request along route and reads the answer. With a proxy user name, a proxied request
+// carries "Proxy-Authorization" (and a tunnel authenticates with the same credentials); every copy
+// of the credentials made here is wiped before its memory goes.
+OcspExchangeResult ExchangeOcsp(const OcspRoute& route, OCSP_REQUEST* request, const ProxyCredentials& proxy,
+                                const OcspLimits& limits, OcspResponsePtr& response);
+
+}  // namespace Velna

@@ -1,0 +1,119 @@
+// The framework's second OCSP client, for the revocation values of signatures: one request for a
+// certificate at the address given, through the proxy of the settings, and the answer kept only when
+// its nonce matches and its signature verifies against the certificates of the card in the reader.
+// Every failure is empty bytes and a line on the standard error stream.
+#include "applayer/card/AppLayer.h"
+#include "applayer/card/ReaderContext.h"
+#include "applayer/card/SmartCard.h"
+#include "applayer/certificates/Certif.h"
+#include "applayer/certificates/Certifs.h"
+#include "applayer/certificates/CryptoFwk.h"
+#include "applayer/network/ConfigAccess.h"
+#include "applayer/revocation/OcspExchange.h"
+#include "common/MWException.h"
+
+#include <openssl/err.h>
+
+#include <cstdio>
+#include <string>
+
+namespace Velna {
+
+namespace {
+
+// Where the request goes: to the proxy of the settings when one is named (the whole address as the
+// target), else to the address's own host and port.
+bool RouteOf(const std::string& url, OcspRoute& route) {
+    APL_Config hostSetting(CConfig::VELNA_CONFIG_PARAM_PROXY_HOST);
+    APL_Config portSetting(CConfig::VELNA_CONFIG_PARAM_PROXY_PORT);
+    const std::string proxyHost = hostSetting.getString();
+    if (!SplitOcspUrl(url, route.originHost, route.originPort, route.originPath, route.tls))
+        return false;
+    route.viaProxy = !proxyHost.empty();
+    route.host = route.viaProxy ? proxyHost : route.originHost;
+    route.port = route.viaProxy ? std::to_string(portSetting.getLong()) : route.originPort;
+    route.target = route.viaProxy ? url : route.originPath;
+    return true;
+}
+
+// The trust store: every certificate of the store of the card in the application layer's reader,
+// by position. Null without a card there; VELNA_ERR_NO_READER passes without any reader.
+X509StorePtr CardCertificatesStore() {
+    APL_SmartCard* card = dynamic_cast<APL_SmartCard*>(CAppLayer::instance().getReader().getCard());
+    if (card == nullptr) {
+        std::fprintf(stderr, "OCSP: no card to verify the response with\n");
+        return nullptr;
+    }
+    X509StorePtr store(X509_STORE_new());
+    if (!store)
+        return nullptr;
+    APL_Certifs* certificates = card->getCertificates();
+    const unsigned long count = certificates->countAll();
+    for (unsigned long i = 0; i < count; i++) {
+        X509Ptr certificate;
+        try {
+            certificate = APL_CryptoFwk::ParseCertificate(certificates->getCert(i)->getData());
+        } catch (const CMWException&) {
+            char text[256] = "N/A";
+            if (const unsigned long error = ERR_get_error())
+                ERR_error_string_n(error, text, sizeof text);
+            std::fprintf(stderr, "OCSP: Error parsing certificate #%lu. Details: %s\n", i, text);
+            continue;
+        }
+        if (X509_STORE_add_cert(store.get(), certificate.get()) != 1)
+            std::fprintf(stderr, "OCSP: error adding certificate #%lu\n", i);
+    }
+    ERR_clear_error();
+    return store;
+}
+
+}  // namespace
+
+bool APL_CryptoFwk::verifyOCSPResponse(OCSP_REQUEST* request, OCSP_RESPONSE* response) {
+    OcspBasicResponsePtr basic(response != nullptr ? OCSP_response_get1_basic(response) : nullptr);
+    if (!basic) {
+        std::fprintf(stderr, "Error parsing OCSP response\n");
+        return false;
+    }
+    const int nonce = OCSP_check_nonce(request, basic.get());
+    if (nonce == -1) {
+        std::fprintf(stderr, "WARNING: no nonce in response\n");
+    } else if (nonce <= 0) {
+        std::fprintf(stderr, "Nonce Verify error\n");
+        return false;
+    }
+    X509StorePtr store = CardCertificatesStore();
+    if (store && OCSP_basic_verify(basic.get(), nullptr, store.get(), 0) > 0) {
+        std::fprintf(stderr, "DEBUG: OCSP Response verify OK\n");
+        return true;
+    }
+    std::fprintf(stderr, "OCSP Response Verify Failure\n");
+    ERR_print_errors_fp(stderr);
+    return false;
+}
+
+CByteArray APL_CryptoFwk::sendOCSPRequest(X509* cert, X509* issuer, const char* url) {
+    OcspRoute route;
+    if (url == nullptr || !RouteOf(url, route)) {
+        std::fprintf(stderr, "Error connecting to OCSP host: %s\n", url != nullptr ? url : "");
+        return CByteArray();
+    }
+    OcspCertIdPtr id(cert != nullptr && issuer != nullptr ? GetOCSPCertId(cert, issuer) : nullptr);
+    OcspRequestPtr request = id ? BuildOCSPRequest(id.get()) : nullptr;
+    if (!request) {
+        ERR_clear_error();
+        return CByteArray();
+    }
+    const ProxyCredentials proxy;
+    OcspResponsePtr response;
+    const OcspExchangeResult result = ExchangeOcsp(route, request.get(), proxy, m_ocspLimits, response);
+    if (result == OcspExchangeResult::NoConnection)
+        std::fprintf(stderr, "Error connecting to OCSP host: %s\n", route.host.c_str());
+    else if (result == OcspExchangeResult::Done && !response)
+        std::fprintf(stderr, "Error in OCSP request??\n");
+    const bool verified = response && verifyOCSPResponse(request.get(), response.get());
+    ERR_clear_error();
+    return verified ? OcspResponseDer(response.get()) : CByteArray();
+}
+
+}  // namespace Velna
