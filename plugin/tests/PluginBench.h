@@ -1,7 +1,7 @@
-// What the plug-in's service tests share: the plug-in loaded by name as the desktop program loads
-// it, a record of its callbacks (plain functions, so the record is process-wide), the agency
-// stand-in on loopback with the settings pointing at it, and the simulated card in the PIN-pad
-// reader, where every PIN comes from the simulated keypad.
+// What the plug-in's service tests (and the desktop program's plug-in tests) share: the plug-in
+// loaded by its path when a case calls it directly, a record of its callbacks (plain functions, so the record is
+// process-wide), the agency stand-in on loopback with the settings pointing at it, and the simulated card in the
+// PIN-pad reader, where every PIN comes from the simulated keypad.
 #ifndef JURN_PLUGIN_TESTS_PLUGINBENCH_H
 #define JURN_PLUGIN_TESTS_PLUGINBENCH_H
 
@@ -63,10 +63,6 @@ protected:
     static const Reported& Recorded();
 
     std::unique_ptr<JurnTest::AgencyStandIn> m_standIn;
-
-private:
-    ActivateCertificateFunction m_activate = nullptr;
-    StartGetCardHolderHOXANServiceFunction m_attributes = nullptr;
 };
 
 }  // namespace plugin_test

@@ -33,12 +33,6 @@ void PluginService::SetUp() {
     OutsideTest::SetUp();
     setenv("SSL_CERT_FILE", outside_test::ImageFile("pki/tls-ca.pem").c_str(), 1);
     setenv("SSL_CERT_DIR", outside_test::ImageFile("pki/no-such-folder").c_str(), 1);
-    // Resolved by their plain names: nothing else is needed of the library.
-    m_activate = reinterpret_cast<ActivateCertificateFunction>(dlsym(PluginLibrary(), "ActivateCertificate"));
-    m_attributes = reinterpret_cast<StartGetCardHolderHOXANServiceFunction>(
-        dlsym(PluginLibrary(), "startGetCardHolderHOXANService"));
-    ASSERT_NE(m_activate, nullptr);
-    ASSERT_NE(m_attributes, nullptr);
     QUARN_Config("hoxan_client_credential", "general", "").setString(CREDENTIAL);
     QUARN_Config(QUARN_PARAM_GENERAL_HOXAN_ENDPOINT).setString(ENDPOINT);
 }
@@ -75,8 +69,12 @@ void PluginService::Keypad(const std::vector<std::string>& entries) {
 }
 
 Reported PluginService::Activate(int certType, QUARN_EIDCard& card) {
+    // Resolved by its plain name: nothing else is needed of the library.
+    const auto activate = reinterpret_cast<ActivateCertificateFunction>(dlsym(PluginLibrary(), "ActivateCertificate"));
+    if (activate == nullptr)
+        throw std::runtime_error("no ActivateCertificate in the plug-in");
     g_reported = Reported();
-    m_activate(certType, &card, OnSuccess, OnError);
+    activate(certType, &card, OnSuccess, OnError);
     Control(PIN_PAD).request("keypad clear");
     return g_reported;
 }
@@ -92,8 +90,12 @@ void ExpectSuccessOrServerError(const Reported& reported, bool success) {
 const Reported& PluginService::Recorded() { return g_reported; }
 
 Reported PluginService::AskAttributes(const std::string& civilId) {
+    const auto attributes = reinterpret_cast<StartGetCardHolderHOXANServiceFunction>(
+        dlsym(PluginLibrary(), "startGetCardHolderHOXANService"));
+    if (attributes == nullptr)
+        throw std::runtime_error("no startGetCardHolderHOXANService in the plug-in");
     g_reported = Reported();
-    m_attributes(civilId, OnAttributes, OnError);
+    attributes(civilId, OnAttributes, OnError);
     Control(PIN_PAD).request("keypad clear");
     return g_reported;
 }
