@@ -43,15 +43,22 @@ const char CREDENTIAL[] = "ZGVza3RvcC1jbGllbnQ6czNjcmV0LWNsaWVudC1rZXk=";  // de
 const char ENDPOINT[] = "/t/eid.torlanda.example/middleware/1.0.0/_postm_service";
 const char PIN_PAD[] = "PinPad B";
 
+// The plug-in's settings of a test: the installation's credential and the attribute path the
+// stand-in answers.
+void SetPluginSettings();
+// Both services' host and port.
+void PointServicesAt(const std::string& host, const std::string& port);
+// The stand-in with these TLS server files (default: the tests' server for 127.0.0.1), the
+// settings pointing both services at it.
+std::unique_ptr<JurnTest::AgencyStandIn> StartAgencyStandIn(const std::string& serverName = "tls-server");
+
 class PluginService : public outside_test::OutsideTest {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The stand-in with these TLS server files (default: the tests' server for 127.0.0.1), the
-    // settings pointing both services at it.
+    // A new stand-in for the case (StartAgencyStandIn).
     JurnTest::AgencyStandIn& StartStandIn(const std::string& serverName = "tls-server");
-    void PointServicesAt(const std::string& host, const std::string& port);
 
     Velna::QUARN_EIDCard& InsertCard(const std::string& card = "chip1-vob");
     // Queues keypad entries on the PIN pad for this call; whatever is left is cleared after it.

@@ -31,10 +31,7 @@ void* PluginLibrary() {
 
 void PluginService::SetUp() {
     OutsideTest::SetUp();
-    setenv("SSL_CERT_FILE", outside_test::ImageFile("pki/tls-ca.pem").c_str(), 1);
-    setenv("SSL_CERT_DIR", outside_test::ImageFile("pki/no-such-folder").c_str(), 1);
-    QUARN_Config("hoxan_client_credential", "general", "").setString(CREDENTIAL);
-    QUARN_Config(QUARN_PARAM_GENERAL_HOXAN_ENDPOINT).setString(ENDPOINT);
+    SetPluginSettings();
 }
 
 void PluginService::TearDown() {
@@ -42,19 +39,31 @@ void PluginService::TearDown() {
     OutsideTest::TearDown();
 }
 
-JurnTest::AgencyStandIn& PluginService::StartStandIn(const std::string& serverName) {
+void SetPluginSettings() {
+    QUARN_Config("hoxan_client_credential", "general", "").setString(CREDENTIAL);
+    QUARN_Config(QUARN_PARAM_GENERAL_HOXAN_ENDPOINT).setString(ENDPOINT);
+    setenv("SSL_CERT_FILE", outside_test::ImageFile("pki/tls-ca.pem").c_str(), 1);
+    setenv("SSL_CERT_DIR", outside_test::ImageFile("pki/no-such-folder").c_str(), 1);
+}
+
+std::unique_ptr<JurnTest::AgencyStandIn> StartAgencyStandIn(const std::string& serverName) {
     JurnTest::AgencyStandInSetup setup;
     setup.tls = {outside_test::ImageFile("pki/" + serverName + ".pem"),
                  outside_test::ImageFile("pki/keys/tls-server.key.pem"), outside_test::ImageFile("pki/chain.pem")};
     setup.signatureCertificatePem = outside_test::ImageFile("cards/chip1-vob/sign.crt.pem");
     setup.credential = CREDENTIAL;
     setup.endpoint = ENDPOINT;
-    m_standIn = std::make_unique<JurnTest::AgencyStandIn>(setup);
-    PointServicesAt("127.0.0.1", std::to_string(m_standIn->Port()));
+    auto standIn = std::make_unique<JurnTest::AgencyStandIn>(setup);
+    PointServicesAt("127.0.0.1", std::to_string(standIn->Port()));
+    return standIn;
+}
+
+JurnTest::AgencyStandIn& PluginService::StartStandIn(const std::string& serverName) {
+    m_standIn = StartAgencyStandIn(serverName);
     return *m_standIn;
 }
 
-void PluginService::PointServicesAt(const std::string& host, const std::string& port) {
+void PointServicesAt(const std::string& host, const std::string& port) {
     QUARN_Config(QUARN_PARAM_GENERAL_ACTIVATION_SERVER).setString(host.c_str());
     QUARN_Config(QUARN_PARAM_GENERAL_ACTIVATION_PORT).setString(port.c_str());
     QUARN_Config(QUARN_PARAM_GENERAL_HOXAN_SERVER).setString(host.c_str());
