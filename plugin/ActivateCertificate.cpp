@@ -10,7 +10,6 @@
 #include "ServiceAnswers.h"
 #include "ServiceErrors.h"
 
-#include "eidErrors.h"
 #include "eidlib.h"
 
 #include <string>
@@ -24,22 +23,10 @@ namespace {
 const int AUTHENTICATION = 0;
 const int SIGNATURE = 1;
 
-// The certificate as the service takes it: the DER certificate without the card file's padding, in
-// Base64. A length that does not fit the bytes read is a card data error.
-std::string CertificateText(const QUARN_ByteArray& certificate) {
-    size_t length = 0;
-    if (!DerSequenceLength(certificate.GetBytes(), certificate.Size(), length)) {
-        PLUGIN_LOG(ERROR, "The certificate's DER length does not fit its %lu bytes", certificate.Size());
-        throw QUARN_Exception(VELNA_ERR_CARD);
-    }
-    PLUGIN_LOG(DEBUG, "Truncating certificate to length of %d bytes", static_cast<int>(length));
-    return Base64Encode(certificate.GetBytes(), length);
-}
-
 std::string ActivationRequest(int certType, const QUARN_ByteArray& certificate, const std::string& documentType) {
     JsonPtr request = NewObject();
     if (certType == SIGNATURE)
-        AddString(*request, "certificate", CertificateText(certificate));
+        AddString(*request, "certificate", CertificateText(certificate.GetBytes(), certificate.Size()));
     AddString(*request, "certType", certType != AUTHENTICATION ? "SIGNATURE" : "AUTHENTICATION");
     AddString(*request, "documentType", documentType);
     return PrintCompact(*request);

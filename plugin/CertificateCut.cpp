@@ -1,5 +1,11 @@
 #include "CertificateCut.h"
 
+#include "Codec.h"
+#include "PluginLog.h"
+
+#include "eidErrors.h"
+#include "eidlib.h"
+
 #include <cstdint>
 
 namespace jurn_plugin {
@@ -24,6 +30,16 @@ bool DerSequenceLength(const unsigned char* bytes, size_t size, size_t& length) 
         return false;
     length = header + static_cast<size_t>(content);
     return true;
+}
+
+std::string CertificateText(const unsigned char* bytes, size_t size) {
+    size_t length = 0;
+    if (!DerSequenceLength(bytes, size, length)) {
+        PLUGIN_LOG(ERROR, "The certificate's DER length does not fit its %zu bytes", size);
+        throw Velna::QUARN_Exception(VELNA_ERR_CARD);
+    }
+    PLUGIN_LOG(DEBUG, "Truncating certificate to length of %d bytes", static_cast<int>(length));
+    return Base64Encode(bytes, length);
 }
 
 }  // namespace jurn_plugin

@@ -5,6 +5,9 @@
 #include "Json.h"
 #include "ServiceAnswers.h"
 
+#include "eidErrors.h"
+#include "eidlib.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -66,6 +69,18 @@ TEST(CertificateCut, CardFileWithPaddingGivesTheCertificate) {
     size_t length = 0;
     ASSERT_TRUE(DerSequenceLength(reinterpret_cast<const unsigned char*>(file.data()), file.size(), length));
     EXPECT_EQ(length, der.size());
+}
+
+TEST(CertificateCut, LengthThatDoesNotFitIsACardError) {
+    const Bytes fits = WithContent({0x30, 0x82, 0x00, 0x03}, 3, 5);
+    EXPECT_EQ(CertificateText(fits.data(), fits.size()), Base64Encode(fits.data(), 7));
+    const Bytes cut = WithContent({0x30, 0x82, 0x01, 0x00}, 0xFF, 0);
+    try {
+        CertificateText(cut.data(), cut.size());
+        ADD_FAILURE() << "no error";
+    } catch (Velna::QUARN_Exception& e) {
+        EXPECT_EQ(e.GetError(), VELNA_ERR_CARD);
+    }
 }
 
 TEST(Codec, Base64) {
