@@ -49,6 +49,10 @@ Attributes Exchange(MtlsClient& client, const std::string& civilId, const std::s
         PLUGIN_LOG(ERROR, "startGetCardHolderHOXANService: no client credential is configured");
         return result;
     }
+    if (!FitsInHeaderLine(credential)) {
+        PLUGIN_LOG(ERROR, "startGetCardHolderHOXANService: the client credential is not a Base64 text");
+        return result;
+    }
     const std::pair<int, std::string> tokenAnswer =
         client.Post(("Authorization: Basic " + credential).c_str(), "/token", "grant_type=client_credentials", false);
     if (!Accepted(tokenAnswer.first)) {

@@ -55,6 +55,14 @@ ValidateResponse ReadValidateAnswer(const std::string& body) {
     return answer;
 }
 
+bool FitsInHeaderLine(const std::string& text) {
+    for (unsigned char c : text) {
+        if (c <= 0x20 || c >= 0x7F)
+            return false;
+    }
+    return true;
+}
+
 std::string ReadAccessToken(const std::string& body) {
     const JsonPtr json = ParseAnswer(body);
     if (!json) {
@@ -64,6 +72,10 @@ std::string ReadAccessToken(const std::string& body) {
     const std::optional<std::string> token = StringMember(json.get(), "access_token");
     if (!token) {
         PLUGIN_LOG(ERROR, "Failed to parse JSON - access_token not found or has bad type");
+        return std::string();
+    }
+    if (!FitsInHeaderLine(*token)) {
+        PLUGIN_LOG(ERROR, "access_token refused: characters that do not belong in a header line");
         return std::string();
     }
     return *token;

@@ -26,7 +26,11 @@ struct CardHolderHOXANServiceResponse {
 
 CertificateActivationResponse ReadActivationAnswer(const std::string& body);
 ValidateResponse ReadValidateAnswer(const std::string& body);
-// The access token of the token answer; empty when there is none.
+// Whether the text can follow "Authorization: Basic " or "Bearer " on one header line: visible ASCII
+// only, so that it cannot end the line and add others.
+bool FitsInHeaderLine(const std::string& text);
+// The access token of the token answer; empty when there is none or it does not fit in a header
+// line.
 std::string ReadAccessToken(const std::string& body);
 CardHolderHOXANServiceResponse ReadAttributesAnswer(const std::string& body);
 

@@ -114,6 +114,7 @@ TEST_F(Attributes, TokenAnswerWithoutTokenSendsNoQuery) {
         {"no access_token", JsonAnswer(200, "{\"token_type\":\"Bearer\"}")},
         {"an empty access_token", JsonAnswer(200, "{\"access_token\":\"\"}")},
         {"a number", JsonAnswer(200, "{\"access_token\":42}")},
+        {"a line break", JsonAnswer(200, "{\"access_token\":\"abc\\r\\nX-Injected: 1\"}")},
         {"not JSON", JsonAnswer(200, "access_token=abc")},
         {"HTTP 203", JsonAnswer(203, "{\"access_token\":\"abc\"}")},
         {"HTTP 401", JsonAnswer(401, "{\"error\":\"invalid_client\"}")},

@@ -154,8 +154,9 @@ TEST(Answers, SizeAndDepthLimits) {
 
 TEST(Answers, AccessToken) {
     EXPECT_EQ(ReadAccessToken("{\"access_token\":\"abc\",\"token_type\":\"Bearer\"}"), "abc");
-    for (const char* body :
-         {"{\"access_token\":1}", "{\"Access_token\":\"abc\"}", "", "abc", "{\"access_token\":null}"}) {
+    for (const char* body : {"{\"access_token\":1}", "{\"Access_token\":\"abc\"}", "", "abc", "{\"access_token\":null}",
+                             "{\"access_token\":\"abc\\r\\nX-Injected: 1\"}", "{\"access_token\":\"a b\"}",
+                             "{\"access_token\":\"ab\\u00e9\"}"}) {
         SCOPED_TRACE(body);
         EXPECT_EQ(ReadAccessToken(body), "");
     }
