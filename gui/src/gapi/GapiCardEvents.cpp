@@ -2,7 +2,7 @@
 // check of the timer, and the orderly end of the program.
 #include "gapi/CallBackData.h"
 #include "gapi/GAPI.h"
-#include "gapi/GapiCertStore.h"
+#include "certstore/CERTIFICATES.h"
 #include "settings/GUISettings.h"
 
 #include "eidlib.h"
@@ -64,7 +64,7 @@ bool Wanted(CallbackGate& gate, bool (*wanted)(GAPI&)) {
 void CardRemoved(CallBackData& data) {
     if (Wanted(*data.gate, &CardEventDispatch::removeCertificatesWanted)) {
         QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eventCallback", "Will try to RemoveCertificates...");
-        if (!GapiCertStore::removeCertificates(data.readerName)) {
+        if (!CERTIFICATES::RemoveCertificates(data.readerName)) {
             qDebug() << "RemoveCertificates fail";
             QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eventCallback", "RemoveCertificates failed!");
             data.gate->with(&CardEventDispatch::removeCertificatesFailed);
@@ -90,7 +90,7 @@ void CardInserted(CallBackData& data, QUARN_ReaderContext& reader) {
         return;
     }
     QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eventCallback", "Will try to ImportCertificates...");
-    if (!GapiCertStore::importCertificates(data.readerName)) {
+    if (!CERTIFICATES::ImportCertificates(data.readerName)) {
         QUARN_LOG(QUARN_LOG_LEVEL_ERROR, "eventCallback", "ImportCertificates failed!");
         data.gate->with(&CardEventDispatch::importCertificatesFailed);
     }
@@ -212,7 +212,7 @@ void GAPI::quitApplication() {
         if (autoCardReading() && m_settings->getRemoveCert()) {
             QUARN_ReaderSet& readers = QUARN_ReaderSet::instance();
             for (unsigned long i = 0; i < readers.readerCount(false); i++)
-                GapiCertStore::removeCertificates(QString::fromLatin1(readers.getReaderName(i)));
+                CERTIFICATES::RemoveCertificates(QString::fromLatin1(readers.getReaderName(i)));
         }
     } catch (const QUARN_Exception&) {
     }

@@ -1,6 +1,6 @@
 // The slots that forget the recorded certificate registrations.
 #include "gapi/GAPI.h"
-#include "gapi/GapiCertStore.h"
+#include "certstore/CERTIFICATES.h"
 
 #include "eidlib.h"
 
@@ -11,7 +11,7 @@ void GAPI::forgetAllCertificates() {
     for (unsigned long i = 0; i < readers.readerCount(true); i++)
         // The reader set's name, not the reader context's: that would wait for a card call in
         // progress on the reader.
-        GapiCertStore::forgetCertificates(QString::fromLatin1(readers.getReaderName(i)));
+        CERTIFICATES::ForgetCertificates(QString::fromLatin1(readers.getReaderName(i)));
 }
 
-void GAPI::forgetCertificates(QString reader) { GapiCertStore::forgetCertificates(reader); }
+void GAPI::forgetCertificates(QString reader) { CERTIFICATES::ForgetCertificates(reader); }
