@@ -25,18 +25,19 @@ void GapiPluginTest::Keypad(const std::vector<std::string>& entries) {
     Control(plugin_test::PIN_PAD).keypad(entries);
 }
 
-QList<QVariant> GapiPluginTest::SignalOf(QSignalSpy& spy, const std::function<void()>& slot) {
+QVariantList GapiPluginTest::SignalOf(QueuedSpy& spy, const std::function<void()>& slot) {
     // What a task says instead when the card failed it.
-    QSignalSpy accessError(&Gapi(), &GAPI::signalCardAccessError);
-    QSignalSpy genericError(&Gapi(), &GAPI::signalGenericError);
-    spy.clear();
+    QueuedSpy accessError(&Gapi(), &GAPI::signalCardAccessError);
+    QueuedSpy genericError(&Gapi(), &GAPI::signalGenericError);
+    const int before = spy.count();
     slot();
-    if (!WaitUntil([&] { return spy.count() > 0 || accessError.count() > 0 || genericError.count() > 0; }))
+    if (!WaitUntil([&] { return spy.count() > before || !accessError.isEmpty() || !genericError.isEmpty(); }))
         return {QStringLiteral("no signal")};
-    if (spy.count() == 0)
+    if (spy.count() == before)
         return {QStringLiteral("card access error %1, generic error %2")
-                    .arg(accessError.value(0).value(0).toString(), genericError.value(0).value(0).toString())};
-    return spy.takeFirst();
+                    .arg(accessError.isEmpty() ? QString() : accessError.at(0).value(0).toString(),
+                         genericError.isEmpty() ? QString() : genericError.at(0).value(0).toString())};
+    return spy.at(before);
 }
 
 }  // namespace gapitest

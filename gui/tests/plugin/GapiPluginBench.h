@@ -20,8 +20,8 @@ protected:
     JurnTest::AgencyStandIn& StartStandIn();
     // Queues keypad entries on the PIN pad (what an earlier call left is cleared first).
     void Keypad(const std::vector<std::string>& entries);
-    // Runs the slot and waits for the spy's first signal; its arguments.
-    QList<QVariant> SignalOf(QSignalSpy& spy, const std::function<void()>& slot);
+    // Runs the slot and waits for the spy's next signal; its arguments (or what the card said instead).
+    QVariantList SignalOf(QueuedSpy& spy, const std::function<void()>& slot);
 
     std::unique_ptr<JurnTest::AgencyStandIn> m_standIn;
 };

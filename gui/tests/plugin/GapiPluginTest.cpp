@@ -17,7 +17,7 @@ using plugin_test::PIN_PAD;
 
 namespace {
 
-QList<QVariant> Args(std::initializer_list<QVariant> values) { return QList<QVariant>(values); }
+QVariantList Args(std::initializer_list<QVariant> values) { return QVariantList(values); }
 
 TEST(GapiPluginCodes, BecomeTheSignalsValues) {
     struct {
@@ -49,12 +49,12 @@ TEST_F(GapiPluginTest, ActivationAndAttributesThroughTheServices) {
     const std::string civilId = QUARN_ReaderSet::instance().getReader().getEIDCard().getID().getCivilianIdNumber();
     ASSERT_TRUE(Gapi().isPluginLoaded()) << "loaded from the program's folder";
 
-    QSignalSpy activated(&Gapi(), &GAPI::signalCertActivationSuccess);
+    QueuedSpy activated(&Gapi(), &GAPI::signalCertActivationSuccess);
     Keypad({AUTH_PIN, SIGN_PIN, AUTH_PIN});
-    EXPECT_EQ(SignalOf(activated, [&] { Gapi().startActivateCertificate(1); }), QList<QVariant>());
+    EXPECT_EQ(SignalOf(activated, [&] { Gapi().startActivateCertificate(1); }), QVariantList());
     EXPECT_TRUE(standIn.LastSignatureGood());
 
-    QSignalSpy attributes(&Gapi(), &GAPI::signalGetHOXANAttributesFinishedSuccess);
+    QueuedSpy attributes(&Gapi(), &GAPI::signalGetHOXANAttributesFinishedSuccess);
     Keypad({AUTH_PIN, AUTH_PIN});
     const QList<QVariant> received = SignalOf(attributes, [&] { Gapi().getHOXANAttributes(); });
     ASSERT_EQ(received.size(), 1);
@@ -66,8 +66,8 @@ TEST_F(GapiPluginTest, ActivationAndAttributesThroughTheServices) {
 TEST_F(GapiPluginTest, ServiceFailuresReachTheirSignals) {
     JurnTest::AgencyStandIn& standIn = StartStandIn();
     ASSERT_TRUE(InsertAndSettle("chip1-vob", PIN_PAD));
-    QSignalSpy activationFailed(&Gapi(), &GAPI::signalCertActivationFail);
-    QSignalSpy attributesFailed(&Gapi(), &GAPI::signalGetHOXANAttributesFinishedError);
+    QueuedSpy activationFailed(&Gapi(), &GAPI::signalCertActivationFail);
+    QueuedSpy attributesFailed(&Gapi(), &GAPI::signalGetHOXANAttributesFinishedError);
 
     standIn.ActivationAnswers(plugin_test::JsonAnswer(200, "{\"status\":\"REFUSED\"}"));
     Keypad({AUTH_PIN});
@@ -87,7 +87,7 @@ TEST_F(GapiPluginTest, ServiceFailuresReachTheirSignals) {
 
 TEST_F(GapiPluginTest, WrongCertificateIndexTouchesNoCard) {
     ASSERT_TRUE(InsertAndSettle("chip1-vob", PIN_PAD));
-    QSignalSpy failed(&Gapi(), &GAPI::signalCertActivationFail);
+    QueuedSpy failed(&Gapi(), &GAPI::signalCertActivationFail);
     Control(PIN_PAD).clearLog();
     EXPECT_EQ(SignalOf(failed, [&] { Gapi().startActivateCertificate(2); }), Args({GAPI::SelectedWrongCert}));
     for (const std::string& line : Control(PIN_PAD).log())
@@ -106,12 +106,12 @@ TEST_F(GapiPluginTest, BlockedAuthenticationPinStopsBothFeaturesBeforeThePlugin)
             ASSERT_FALSE(pin.verifyPin("0000", triesLeft));
     }
     Remove();
-    QSignalSpy changed(&Gapi(), &GAPI::signalCardChanged);
+    QueuedSpy changed(&Gapi(), &GAPI::signalCardChanged);
     Control().reinsert();
-    ASSERT_TRUE(WaitForSignals(changed) && CallbacksSettled());
+    ASSERT_TRUE(changed.wait() && CallbacksSettled());
 
-    QSignalSpy activationFailed(&Gapi(), &GAPI::signalCertActivationFail);
-    QSignalSpy attributesFailed(&Gapi(), &GAPI::signalGetHOXANAttributesFinishedError);
+    QueuedSpy activationFailed(&Gapi(), &GAPI::signalCertActivationFail);
+    QueuedSpy attributesFailed(&Gapi(), &GAPI::signalGetHOXANAttributesFinishedError);
     EXPECT_EQ(SignalOf(activationFailed, [&] { Gapi().startActivateCertificate(1); }), Args({GAPI::AuthPinBlocked}));
     EXPECT_EQ(SignalOf(attributesFailed, [&] { Gapi().getHOXANAttributes(); }), Args({GAPI::AuthPinBlocked}));
     EXPECT_TRUE(standIn.Requests().empty());

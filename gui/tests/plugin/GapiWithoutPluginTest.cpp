@@ -3,6 +3,7 @@
 // rest of the program works.
 #include "GapiPluginBench.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -18,19 +19,20 @@ TEST_F(GapiWithoutPlugin, FeaturesReportThePluginAndTheRestWorks) {
     ASSERT_TRUE(InsertAndSettle("chip1-vob"));
     EXPECT_FALSE(Gapi().isPluginLoaded());
 
-    QSignalSpy activationFailed(&Gapi(), &GAPI::signalCertActivationFail);
+    QueuedSpy activationFailed(&Gapi(), &GAPI::signalCertActivationFail);
     EXPECT_EQ(SignalOf(activationFailed, [&] { Gapi().startActivateCertificate(1); }),
-              QList<QVariant>{GAPI::PluginFailed});
+              QVariantList{GAPI::PluginFailed});
     EXPECT_EQ(SignalOf(activationFailed, [&] { Gapi().startActivateCertificate(2); }),
-              QList<QVariant>{GAPI::SelectedWrongCert});
+              QVariantList{GAPI::SelectedWrongCert});
 
-    QSignalSpy attributes(&Gapi(), &GAPI::signalGetHOXANAttributesFinishedSuccess);
-    QSignalSpy attributesFailed(&Gapi(), &GAPI::signalGetHOXANAttributesFinishedError);
-    QSignalSpy accessError(&Gapi(), &GAPI::signalCardAccessError);
+    QueuedSpy attributes(&Gapi(), &GAPI::signalGetHOXANAttributesFinishedSuccess);
+    QueuedSpy attributesFailed(&Gapi(), &GAPI::signalGetHOXANAttributesFinishedError);
+    QueuedSpy accessError(&Gapi(), &GAPI::signalCardAccessError);
     Gapi().getHOXANAttributes();
     EXPECT_TRUE(ReadCard()) << "the card's data is read as without a plug-in";
     // The end waits for every task: the attribute query has ended by then.
     QuitGapi();
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(attributes.count(), 0);
     EXPECT_EQ(attributesFailed.count(), 0);
     EXPECT_EQ(accessError.count(), 0);
