@@ -133,7 +133,13 @@ void GAPI::loadPlugin() {
     void* attributes = nullptr;
     if (loaded) {
         qDebug() << "GAPI::loadPlugin() - Plugin was loaded with success!";
-        g_gapi.store(this);
+        if (g_gapi.exchange(this) != this) {
+            // A GAPI that is gone is never reached: its tasks have ended by then.
+            connect(this, &QObject::destroyed, [self = this] {
+                GAPI* expected = self;
+                g_gapi.compare_exchange_strong(expected, nullptr);
+            });
+        }
         activate = Resolve(library, "ActivateCertificate");
         attributes = Resolve(library, "startGetCardHolderHOXANService");
     }
