@@ -5,11 +5,11 @@
 namespace gapitest {
 namespace {
 
-using Readers = GapiTest;
+using GapiReaders = GapiTest;
 
 int LastEvent(const QueuedSpy& spy) { return spy.isEmpty() ? -1 : spy.last().at(0).toInt(); }
 
-TEST_F(Readers, InsertRemoveAndSwapInOneReader) {
+TEST_F(GapiReaders, InsertRemoveAndSwapInOneReader) {
     GAPI& gapi = Gapi();
     QueuedSpy changed(&gapi, &GAPI::signalCardChanged);
 
@@ -56,7 +56,7 @@ TEST_F(Readers, InsertRemoveAndSwapInOneReader) {
 
 // A swap quicker than the card layer's look at the reader (it compares presence only, every half
 // second) raises no card event; the next task still finds the new card, not an object of the old.
-TEST_F(Readers, AQuickSwapStillReadsTheNewCard) {
+TEST_F(GapiReaders, AQuickSwapStillReadsTheNewCard) {
     GAPI& gapi = Gapi();
     ASSERT_TRUE(InsertAndSettle("chip1-vob"));
     ASSERT_TRUE(ReadCard());
@@ -67,7 +67,7 @@ TEST_F(Readers, AQuickSwapStillReadsTheNewCard) {
     EXPECT_EQ(gapi.getDataCardIdentifyValue(GAPI::Documenttype), "KALZQ");
 }
 
-TEST_F(Readers, EventsOfTwoReaders) {
+TEST_F(GapiReaders, EventsOfTwoReaders) {
     GAPI& gapi = Gapi();
     QueuedSpy changed(&gapi, &GAPI::signalCardChanged);
     ASSERT_TRUE(InsertAndSettle("chip1-vob", "Reader A"));
@@ -85,7 +85,7 @@ TEST_F(Readers, EventsOfTwoReaders) {
     EXPECT_EQ(gapi.getDataCardIdentifyValue(GAPI::Surname).toStdString(), GeneratedFields("chip1-vob").at("surname"));
 }
 
-TEST_F(Readers, TheUserChoosesWhenTwoReadersHoldCards) {
+TEST_F(GapiReaders, TheUserChoosesWhenTwoReadersHoldCards) {
     GAPI& gapi = Gapi();
     ASSERT_TRUE(InsertAndSettle("chip1-vob", "Reader A"));
     ASSERT_TRUE(InsertAndSettle("chip1-kal", "PinPad B"));
@@ -118,7 +118,7 @@ TEST_F(Readers, TheUserChoosesWhenTwoReadersHoldCards) {
 
 // The card leaves while the task reads it: the task ends with the lookup's answer for a missing
 // card, and a later reading of another card is whole.
-TEST_F(Readers, CardPulledInTheMiddleOfAReading) {
+TEST_F(GapiReaders, CardPulledInTheMiddleOfAReading) {
     GAPI& gapi = Gapi();
     ASSERT_TRUE(InsertAndSettle("chip0-vob"));
     QueuedSpy errors(&gapi, &GAPI::signalCardAccessError);
