@@ -2,6 +2,10 @@
 // reader the user chooses when two hold cards, a card pulled in the middle of a reading.
 #include "GapiBench.h"
 
+#include "gapi/CallBackData.h"
+
+#include <QCoreApplication>
+
 namespace gapitest {
 namespace {
 
@@ -65,6 +69,23 @@ TEST_F(GapiReaders, AQuickSwapStillReadsTheNewCard) {
     ASSERT_TRUE(ReadCard());
     EXPECT_EQ(gapi.getDataCardIdentifyValue(GAPI::Surname).toStdString(), GeneratedFields("chip1-kal").at("surname"));
     EXPECT_EQ(gapi.getDataCardIdentifyValue(GAPI::Documenttype), "KALZQ");
+}
+
+// The callbacks registered again (a page may ask): one callback per reader still, so one event per
+// change.
+TEST_F(GapiReaders, RegisteringAgainKeepsOneCallbackPerReader) {
+    GAPI& gapi = Gapi();
+    const long endedBefore = CallBackRegistry::ended();
+    const long readers = gapi.getRetReaderList().size();
+    gapi.setEventCallbacks();
+    ASSERT_TRUE(WaitUntil([&] { return CallBackRegistry::ended() >= endedBefore + readers; }) && CallbacksSettled());
+    QCoreApplication::sendPostedEvents();
+
+    QueuedSpy changed(&gapi, &GAPI::signalCardChanged);
+    const long endedBeforeInsert = CallBackRegistry::ended();
+    ASSERT_TRUE(InsertAndSettle("chip1-vob"));
+    EXPECT_EQ(CallBackRegistry::ended(), endedBeforeInsert + 1) << "one callback ran for the insertion";
+    EXPECT_EQ(changed.count(), 1);
 }
 
 TEST_F(GapiReaders, EventsOfTwoReaders) {
