@@ -138,6 +138,10 @@ void CardEventDispatch::registerReader(GAPI& gapi, const QString& name, QUARN_Re
         CallBackRegistry::remove(reference);
         throw;
     }
+    // A reader registered again: its earlier callback stops, and finds nothing if it still comes.
+    const auto oldHandle = gapi.m_callbackHandles.find(name);
+    if (oldHandle != gapi.m_callbackHandles.end())
+        reader.StopEventCallback(oldHandle->second);
     const auto old = gapi.m_callbackContexts.find(name);
     if (old != gapi.m_callbackContexts.end())
         CallBackRegistry::remove(old->second);
