@@ -20,6 +20,9 @@ const char* const SIGN_PIN = "123456";
 
 // A file of the generated test images ("cards/chip1-vob/auth.crt.pem").
 std::string ImageFile(const std::string& relative);
+// Puts the test PKI's root CA and security-object CA into the middleware's certificates folder
+// (under $XDG_DATA_HOME), as an installation does.
+void InstallCertificates();
 
 class OutsideTest : public ::testing::Test {
 protected:
@@ -41,6 +44,8 @@ private:
 // True when the signature is the PKCS #1 v1.5 signature of the SHA-256 hash by the certificate's key.
 bool VerifiesWithCertificate(const Velna::QUARN_ByteArray& certificateDer, const unsigned char* hash,
                              const Velna::QUARN_ByteArray& signature);
+// Every log file of the middleware, one after the other.
+std::string AllLogs();
 // The DER bytes of a PEM certificate file.
 std::string DerOfPemFile(const std::string& path);
 

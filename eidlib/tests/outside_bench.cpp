@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 
 using namespace Velna;
@@ -21,8 +23,7 @@ std::string ImageFile(const std::string& relative) {
     return std::string(images) + "/" + relative;
 }
 
-// The middleware finds the root CA and the security object's CA in its certificates folder, as an
-// installation puts them there; the generated test PKI's stand in. The citizen CA comes from the card.
+// The generated test PKI's stand in for an installation's; the citizen CA comes from the card.
 void InstallCertificates() {
     const char* data = std::getenv("XDG_DATA_HOME");
     if (data == nullptr)
@@ -85,6 +86,20 @@ bool VerifiesWithCertificate(const QUARN_ByteArray& certificateDer, const unsign
            EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) == 1 &&
            EVP_PKEY_CTX_set_signature_md(ctx.get(), EVP_sha256()) == 1 &&
            EVP_PKEY_verify(ctx.get(), signature.GetBytes(), signature.Size(), hash, 32) == 1;
+}
+
+std::string AllLogs() {
+    const std::string folder = QUARN_Config(QUARN_PARAM_LOGGING_DIRNAME).getString();
+    std::string all;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".log")
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        all += text.str();
+    }
+    return all;
 }
 
 std::string DerOfPemFile(const std::string& path) {

@@ -1,0 +1,407 @@
+// GAPI: the object through which the QML interface reaches the card, the signatures and the
+// identity service plug-in. The interface sees it as the context property "gapi" and names its
+// enums through the QML type GAPI (module "eidguiV2" 1.0).
+//
+// A slot that touches the card starts a task on Qt's global thread pool and returns at once; the
+// task answers through a signal (queued to the GUI thread). Slots with a result run on the caller's
+// thread. Every card task finds its card anew (getCardInstance), so that no task works on an object
+// of a card that has left its reader, and reports SDK failures through one shared mapping of
+// exceptions to signals (CardTaskErrors.cpp).
+//
+// The implementation is split by concern: GAPI.cpp (construction, properties, QML registration),
+// GapiTasks.cpp (task model, error mapping), GapiTranslation.cpp, GapiFiles.cpp, GapiReaders.cpp
+// (reader list, selection, card lookup), GapiCardEvents.cpp (card-event callbacks, reader-set
+// check, the end of the program), GapiCardData.cpp (identity data and photo), GapiPins.cpp,
+// GapiNotes.cpp, GapiSigning.cpp, GapiCertificates.cpp, GapiCertStore.cpp, GapiPlugin.cpp.
+#ifndef FASKO_GUI_GAPI_GAPI_H
+#define FASKO_GUI_GAPI_GAPI_H
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QTranslator>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+
+class QTimer;
+class GUISettings;
+class CallbackGate;
+class PhotoImageProvider;
+class PDFPreviewImageProvider;
+struct CardTaskTracker;
+
+namespace Velna {
+class QUARN_EIDCard;
+class QUARN_Exception;
+}  // namespace Velna
+
+// The parameters of one signing task, copied into it.
+struct SignParams {
+    QList<QString> loadedFileBatchPath;
+    QString outputFile;
+    int page = 0;
+    double coord_x = 0;
+    double coord_y = 0;
+    QString reason;
+    QString location;
+    bool isTimestamp = false;
+    bool isSmall = false;
+};
+
+class GAPI : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString persoData READ getPersoData WRITE setPersoData NOTIFY signalPersoDataLoaded)
+    Q_PROPERTY(bool isAddressLoaded READ addressLoaded WRITE setAddressLoaded NOTIFY signalAddressLoadedChanged)
+
+public:
+    enum IDInfoKey {
+        IssuingEntity = 0,
+        Country = 1,
+        Documenttype = 2,
+        Documentnum = 3,
+        PAN = 4,
+        Documentversion = 5,
+        Validitybegindate = 6,
+        PlaceOfRequest = 7,
+        Validityenddate = 8,
+        Surname = 9,
+        Givenname = 10,
+        Sex = 11,
+        Nationality = 12,
+        Birthdate = 13,
+        Height = 14,
+        Father = 15,
+        Mother = 16,
+        AccidentalIndications = 17,
+        Residence = 18,
+        PlaceOfBirth = 19,
+        KindOfTitle = 20,
+        CivilianIdNumber = 21,
+        CardType = 22,
+    };
+    Q_ENUM(IDInfoKey)
+
+    enum CardAccessError {
+        NoReaderFound = 0,
+        NoCardFound = 1,
+        PinBlocked = 2,
+        CardReadError = 3,
+        SodCardReadError = 4,
+        CardUserPinCancel = 5,
+        CardUnknownError = 6,
+        CardPinTimeout = 7,
+        CardActivatePinBlocked = 8,
+        CardActivatePinIncorrect = 9,
+    };
+    Q_ENUM(CardAccessError)
+
+    enum SignMessage {
+        SignMessageOK = 0,
+        SignMessageTimestampFailed = 1,
+        SignFilePermissionFailed = 2,
+        PDFFileUnsupported = 3,
+    };
+    Q_ENUM(SignMessage)
+
+    enum PrintMessage {
+        NoPrinterAvailable = 0,
+    };
+    Q_ENUM(PrintMessage)
+
+    enum eCustomEventType {
+        ET_UNKNOWN = 0,
+        ET_CARD_CHANGED = 1,
+        ET_CARD_REMOVED = 2,
+    };
+    Q_ENUM(eCustomEventType)
+
+    enum AutoUpdateMessage {
+        GenericError = 0,
+        NoUpdatesAvailable = 1,
+        DownloadFailed = 2,
+        DownloadCancelled = 3,
+        LinuxNotSupported = 4,
+        UpdatesAvailable = 5,
+        UnableSaveFile = 6,
+        InstallFailed = 7,
+        NetworkError = 8,
+    };
+    Q_ENUM(AutoUpdateMessage)
+
+    enum PinUsage {
+        AuthPin = 0,
+        SignPin = 1,
+        ActivatePin = 2,
+    };
+    Q_ENUM(PinUsage)
+
+    enum CertActivation {
+        SelectedWrongCert = 0,
+        PluginFailed = 1,
+        InternetError = 2,
+        ServerCertError = 3,
+        ServerError = 4,
+        PluginTimeout = 5,
+        UserCanceled = 6,
+        CardAccessError = 7,
+        NoCardHolderData = 8,
+        AuthPinBlocked = 9,
+        CardCommError = 10,
+    };
+    Q_ENUM(CertActivation)
+
+    enum Notes {
+        PublicNotes = 0,
+        PrivateNotes = 1,
+        ZQGovNotes = 2,
+    };
+    Q_ENUM(Notes)
+
+    // The key type of the address fields; the national card has no address file, so it has no
+    // members.
+    enum AddressInfoKey {};
+
+    // Reads its own settings, creates the image providers, registers the card-event callbacks,
+    // starts the reader-set check (every 5 s) and loads the plug-in. Needs the SDK initialised.
+    explicit GAPI(QObject* parent = nullptr);
+    // Stops the card-event callbacks that still run (quitApplication normally did) and waits for
+    // the card tasks it started; deletes the image providers that no engine took.
+    ~GAPI() override;
+
+    // The QML type GAPI in the module "eidguiV2" 1.0 (not creatable: QML names its enums).
+    static void declareQMLTypes();
+    // The providers GAPI made; the engine that receives them owns them from then on.
+    PhotoImageProvider* buildImageProvider();
+    PDFPreviewImageProvider* buildPdfImageProvider();
+    QObject* image_provider_pdf();
+    void setShortcutFlag(int value);
+    void setShortcutPDFPath(const QString& path);
+
+    QString getPersoData();
+    void setPersoData(const QString& text);
+    bool addressLoaded() const { return m_addressLoaded.load(); }
+
+    // The number of card-event callbacks running at this moment, in every GAPI of the process.
+    static int runningEventCallbacks();
+    // How long the end of the program waits for running card-event callbacks before it lets them
+    // go (they then never reach this object again).
+    void setEventCallbackStopTimeout(int milliseconds) { m_callbackStopTimeoutMs = milliseconds; }
+
+signals:
+    void signalReaderContext();
+    void signalSetReaderComboIndex(long selected_reader);
+    void signalCardDataChanged();
+    void signalAddressLoaded(bool m_foreign);
+    void signalCardAccessError(int error_code);
+    void signalGenericError(const QString& error_code);
+    void signalSaveCardPhotoFinished(bool success);
+    void signalPersoDataLoaded(const QString& persoNotes);
+    void signalAddressLoadedChanged();
+    void signalPdfSignSucess(int error_code);
+    void signalPdfSignFail(int error_code);
+    void signalUpdateProgressBar(int value);
+    void signalUpdateProgressStatus(const QString& statusMessage);
+    void addressChangeFinished(long return_code);
+    void signalCardChanged(int error_code);
+    void signalSetPersoDataFile(const QString& titleMessage, const QString& statusMessage, bool success);
+    void signalCertificatesChanged(const QVariantMap& certificatesMap);
+    void signalCertificatesFail();
+    void signalCertStatusChanged(int certStatus, int certType);
+    void signalCertActivationFail(int error_code);
+    void signalCertActivationSuccess();
+    void signalShowCardActivation(const QString& statusMessage);
+    void signalTestPinFinished(int triesLeft, int pin);
+    void signalModifyPinFinished(int triesLeft, int pin);
+    void signalTriesLeftPinFinished(int triesLeft, int pin);
+    void signalTriesLeftPukFinished(int triesLeft, int pin);
+    void signalPdfPrintSucess();
+    void signalPrinterPrintSucess();
+    void signalPdfPrintSignSucess();
+    void signalPdfPrintFail();
+    void signalPrinterPrintFail();
+    void signalPrinterPrintFail(int error_code);
+    void signalLanguageChangedError();
+    void signalCacheNotWritable();
+    void signalCacheFolderNotCreated();
+    void signalActivateCardError(int error_code);
+    void signalActivateCardSucess();
+    void signalActivatePINSuccess();
+    void signalActivatePINError(int triesLeft);
+    void signalGetHOXANAttributesFinishedSuccess(const QVariantMap& attributes);
+    void signalGetHOXANAttributesFinishedError(int error_code);
+    void signalImportCertificatesFail();
+    void signalRemoveCertificatesFail();
+    void signalPluginNotLoadedError();
+
+public slots:
+    // Plug-in (GapiPlugin.cpp).
+    void loadPlugin();
+    bool isPluginLoaded();
+    // PINs (GapiPins.cpp).
+    ulong unlockPIN(QString activationPuk, QString activationPin, ulong pinType, bool newPin);
+    // Readers (GapiReaders.cpp).
+    QVariantList getRetReaderList();
+    int getReaderIndex();
+    void setReaderByUser(ulong setReaderIndex);
+    void resetReaderSelected();
+    int returnReaderSelected();
+    void setAddressLoaded(bool addressLoaded);
+    // Card data (GapiCardData.cpp).
+    void startCardReading();
+    void startSavingCardPhoto(QString outputFile);
+    // Notes (GapiNotes.cpp).
+    int getStringByteLength(QString text);
+    void startReadingPersoNotes(int notesType);
+    void startWritingPersoNotes(QString text, int notesType);
+    int getShortcutFlag();
+    QString getShortcutInputPDF();
+    // Signing (GapiSigning.cpp).
+    void startSigningPDF(QString loadedFilePath, QString outputFile, int page, double coord_x, double coord_y,
+                         QString reason, QString location, bool isTimestamp, bool isSmall);
+    void startSigningBatchPDF(QList<QString> loadedFileBatchPath, QString outputFile, int page, double coord_x,
+                              double coord_y, QString reason, QString location, bool isTimestamp, bool isSmall);
+    int getPDFpageCount(QString loadedFilePath);
+    // PDF preview (GAPI.cpp, through the provider).
+    void closePdfPreview(QString filePath);
+    void closeAllPdfPreviews();
+    void startSigningXADES(QString loadedFilePath, QString outputFile, bool isTimestamp);
+    void startSigningBatchXADES(QList<QString> loadedFileBatchPath, QString outputFile, bool isTimestamp);
+    QSize getPageSize(int page);
+    // PINs (GapiPins.cpp).
+    void verifyAuthPin(QString pin);
+    void getTriesLeftAuthPin();
+    void verifySignPin(QString pin);
+    void getTriesLeftSignPin();
+    void getTriesLeftAuthPuk();
+    void getTriesLeftSignPuk();
+    void doGetTriesLeftAuthPuk();
+    void doGetTriesLeftSignPuk();
+    uint doGetTriesLeftAuthPin();
+    uint doGetTriesLeftSignPin();
+    uint doVerifyAuthPin(QString pin);
+    uint doVerifySignPin(QString pin);
+    uint doChangeAuthPin(QString currentPin, QString newPin);
+    uint doChangeSignPin(QString currentPin, QString newPin);
+    void changeAuthPin(QString currentPin, QString newPin);
+    void changeSignPin(QString currentPin, QString newPin);
+    // Card data (GapiCardData.cpp).
+    QString getDataCardIdentifyValue(GAPI::IDInfoKey key);
+    // Card events (GapiCardEvents.cpp).
+    void setEventCallbacks();
+    // Certificates (GapiCertificates.cpp).
+    void startfillCertificateList();
+    void startGetCertStatus(int certType);
+    // Plug-in (GapiPlugin.cpp).
+    void startActivateCertificate(int certType);
+    void getHOXANAttributes();
+    // Translation (GapiTranslation.cpp).
+    void initTranslation();
+    QString getCachePath();
+    // Signing (GapiSigning.cpp).
+    bool customSignImageExist();
+    void customSignRemove();
+    // Card events (GapiCardEvents.cpp).
+    void updateReaderList();
+    // Signing and certificates settings.
+    void setUseCustomSignature(bool UseCustomSignature);
+    bool getUseCustomSignature();
+    void setRegCertValue(bool bRegCert);
+    void setRemoveCertValue(bool bRemoveCert);
+    bool getRegCertValue();
+    bool getRemoveCertValue();
+    // The end of the program (GapiCardEvents.cpp).
+    void quitApplication();
+    // Certificate stores (GapiCertStore.cpp).
+    void forgetAllCertificates();
+    void forgetCertificates(QString reader);
+    // PIN dialogs' parent (GapiPins.cpp).
+    void setAppAsDlgParent();
+    // Files (GapiFiles.cpp).
+    bool isDirectory(QString path);
+    bool isFile(QString path);
+    bool fileExists(QString path);
+    QList<QString> getFilesFromDirectory(QString path);
+
+private:
+    friend struct CardEventDispatch;
+
+    // Task model (GapiTasks.cpp): runs work on the global pool, tracked so that the destructor
+    // waits for it.
+    void runTask(std::function<void()> work);
+    // Runs a card operation inside the shared mapping of SDK exceptions to signals; false when an
+    // SDK exception ended it.
+    bool withCardErrors(const std::function<void()>& work);
+    void emitErrorFor(const Velna::QUARN_Exception& e);
+
+    // Card lookup (GapiReaders.cpp): the card of the chosen reader, or null after it has said why.
+    Velna::QUARN_EIDCard* getCardInstance();
+    // Card events (GapiCardEvents.cpp).
+    void stopAllEventCallbacks();
+    bool autoCardReading() const;
+    // PIN dialogs' parent (GapiDialogParent.cpp): keeps the program window's id current, and hands
+    // it to the dialogs from any thread.
+    void watchTopLevelWindow();
+    void parentPinDialogs();
+
+    // Workers of the tasks.
+    void connectToCard();
+    void savePhoto(const QString& outputFile);
+    void getPersoDataFile(int notesType);
+    void writePersoDataFile(const QString& text, int notesType);
+    void doSignPDF(const SignParams& params);
+    void doSignBatchPDF(const SignParams& params);
+    void doSignXADES(const QString& loadedFilePath, const QString& outputFile, bool isTimestamp);
+    void doSignBatchXADES(const SignParams& params);
+    void fillCertificateList();
+    void doGetCertStatus(int certType);
+    void activateCertificate(int certType);
+    void doGetHOXANAttributes();
+    // Issue-33 and plug-in work not built on this branch yet: says so through the generic error.
+    void reportNotAvailable(const char* operation);
+
+    bool LoadTranslationFile(const QString& language);
+
+    std::unique_ptr<GUISettings> m_settings;
+    QMap<IDInfoKey, QString> m_data;
+    PhotoImageProvider* m_imageProvider = nullptr;
+    bool m_imageProviderHandedOver = false;
+    QString m_persoData;
+    std::atomic<bool> m_addressLoaded{false};
+    bool m_pluginLoaded = false;
+    int m_shortcutFlag = 0;
+    QString m_shortcutInputPDF;
+    std::atomic<int> m_selectedReaderIndex{-1};
+    std::map<QString, unsigned long> m_callbackHandles;
+    // Reader name to the callback's reference in the process-wide table (CallBackData.h).
+    std::map<QString, void*> m_callbackContexts;
+    QImage m_customSignImage;
+    QByteArray m_customSignBytes;
+    void* m_activateCertificateEntry = nullptr;
+    void* m_attributesEntry = nullptr;
+    QTranslator m_translator;
+    QTimer* m_readerTimer = nullptr;
+    PDFPreviewImageProvider* m_pdfPreviewProvider = nullptr;
+    bool m_pdfProviderHandedOver = false;
+
+    // Guards m_data, m_persoData and the custom picture: held only to copy in or out. (A standard
+    // mutex: ThreadSanitizer sees its ordering, not that of the uninstrumented QMutex.)
+    mutable std::mutex m_mutex;
+    std::unique_ptr<CardTaskTracker> m_tasks;
+    // The callbacks' way to this object; closed by the destructor.
+    std::shared_ptr<CallbackGate> m_gate;
+    std::atomic<uintptr_t> m_dialogParent{0};
+    int m_callbackStopTimeoutMs = 10000;
+};
+
+#endif
