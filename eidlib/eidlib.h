@@ -100,30 +100,31 @@ class QUARN_ExSOD : public QUARN_Exception {  // 0xE1D01C01 to 0xE1D01C08: the s
 public:
     explicit QUARN_ExSOD(long lError);
 };
-// Code -1 for the rest.
-class QUARN_ExCardBadType : public QUARN_Exception {
+// Raised by the SDK itself, each with a code of its own.
+class QUARN_ExCardBadType : public QUARN_Exception {  // 0xE1D02003
 public:
     QUARN_ExCardBadType();
 };
-// An object obtained before releaseReaders() or releaseSDK(): its reader is gone.
+// 0xE1D02002: an object obtained before releaseReaders() or releaseSDK(): its reader is gone. Also
+// raised by every call that a card-event callback makes while releaseSDK() runs.
 class QUARN_ExReaderSetChanged : public QUARN_Exception {
 public:
     QUARN_ExReaderSetChanged();
 };
-// An object obtained for a card that is no longer in the reader.
+// 0xE1D02001: an object obtained for a card that is no longer in the reader.
 class QUARN_ExCardChanged : public QUARN_Exception {
 public:
     QUARN_ExCardChanged();
 };
-class QUARN_ExCertNoIssuer : public QUARN_Exception {
+class QUARN_ExCertNoIssuer : public QUARN_Exception {  // 0xE1D02004
 public:
     QUARN_ExCertNoIssuer();
 };
-class QUARN_ExDocTypeUnknown : public QUARN_Exception {
+class QUARN_ExDocTypeUnknown : public QUARN_Exception {  // 0xE1D02005
 public:
     QUARN_ExDocTypeUnknown();
 };
-class QUARN_ExFileTypeUnknown : public QUARN_Exception {
+class QUARN_ExFileTypeUnknown : public QUARN_Exception {  // 0xE1D02006
 public:
     QUARN_ExFileTypeUnknown();
 };
@@ -868,6 +869,10 @@ public:
     unsigned long SetEventCallback(tEventCallback callback, void* pvRef);
     void StopEventCallback(unsigned long ulHandle);
 
+    // The callback runs on a thread of its own for every card inserted or removed (and once at the
+    // start, with the reader's state). StopEventCallback returns once the callback no longer runs
+    // (unless the callback itself calls it), so that pvRef can then be freed; releaseSDK() stops
+    // every callback the same way.
     // A card transaction that spans calls; QUARN_ExBadTransaction for a second Begin or an End
     // without Begin.
     void BeginTransaction();
@@ -885,7 +890,9 @@ class QUARN_ReaderSet : public QUARN_Object {
 public:
     static QUARN_ReaderSet& instance();
     static void initSDK(bool bManagementTimes = false);
-    // Ends the SDK: every object it handed out is freed. A later instance() starts anew.
+    // Ends the SDK: every object it handed out is freed. A later instance() starts anew. Card-event
+    // callbacks are stopped first: it waits for a callback that runs (the SDK's calls raise
+    // QUARN_ExReaderSetChanged in it from now on) before anything is freed.
     static void releaseSDK();
 
     virtual ~QUARN_ReaderSet();
