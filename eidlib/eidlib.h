@@ -190,6 +190,9 @@ protected:
 
 private:
     friend class QUARN_ObjectAccess;
+    // A view's own copy of the card's bytes, which Size, GetBytes and Equals read without asking
+    // the reader; null for the caller's arrays.
+    void* m_viewBytes;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -866,13 +869,13 @@ public:
     void releaseCard(bool bAllReference = false);
     bool isPinpad();
 
-    unsigned long SetEventCallback(tEventCallback callback, void* pvRef);
-    void StopEventCallback(unsigned long ulHandle);
-
     // The callback runs on a thread of its own for every card inserted or removed (and once at the
     // start, with the reader's state). StopEventCallback returns once the callback no longer runs
     // (unless the callback itself calls it), so that pvRef can then be freed; releaseSDK() stops
     // every callback the same way.
+    unsigned long SetEventCallback(tEventCallback callback, void* pvRef);
+    void StopEventCallback(unsigned long ulHandle);
+
     // A card transaction that spans calls; QUARN_ExBadTransaction for a second Begin or an End
     // without Begin.
     void BeginTransaction();
