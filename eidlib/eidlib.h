@@ -876,6 +876,7 @@ public:
     unsigned long SetEventCallback(tEventCallback callback, void* pvRef);
     void StopEventCallback(unsigned long ulHandle);
 
+    // Whether the reader has a PIN pad (false while it holds no card).
     // A card transaction that spans calls; QUARN_ExBadTransaction for a second Begin or an End
     // without Begin.
     void BeginTransaction();
