@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 using namespace xercesc;
 
@@ -45,7 +46,8 @@ namespace {
 const char* const XADES_PREFIX = "etsi";
 const char* const SIGNED_PROPERTIES_TYPE = "http://uri.etsi.org/01903#SignedProperties";
 const char* const XMLNS_NAMESPACE = "http://www.w3.org/2000/xmlns/";
-const size_t READ_BLOCK = 4096;
+// Large reads: on a big file each system call costs more than hashing its bytes.
+const size_t READ_BLOCK = 1024 * 1024;
 
 CByteArray Sha256(const CByteArray& data) {
     unsigned char digest[32];
@@ -172,9 +174,10 @@ CByteArray XadesSignature::HashFile(const char* path) {
         if (!m_archiveDigest || EVP_DigestInit_ex(m_archiveDigest.get(), EVP_sha256(), nullptr) != 1)
             return CByteArray();
     }
-    unsigned char block[READ_BLOCK];
+    std::vector<unsigned char> buffer(READ_BLOCK);
+    unsigned char* block = buffer.data();
     for (;;) {
-        const ssize_t got = read(fd, block, sizeof block);
+        const ssize_t got = read(fd, block, buffer.size());
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
