@@ -140,7 +140,9 @@ DlgRet DlgBadPin(DlgPinUsage usage, const wchar_t* pinName, uint32_t triesLeft, 
             return Returns(function, DLG_BAD_PARAM);
 
         const DialogAnswer answer = Run(*request);
-        if (answer.outcome == DialogAnswer::Outcome::Failed)
+        // A notice that cannot be shown (no display) is no one's cancel: the caller then reports the
+        // wrong PIN with its tries left instead of a cancelled entry.
+        if (answer.outcome == DialogAnswer::Outcome::Failed || answer.outcome == DialogAnswer::Outcome::NoWindow)
             return Returns(function, DLG_ERR);
         if (answer.outcome == DialogAnswer::Outcome::Ended &&
             (answer.result == RESULT_OK || answer.result == RESULT_RETRY)) {

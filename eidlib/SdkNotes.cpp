@@ -42,12 +42,12 @@ const char* NotesPath(QUARN_Notes notes) {
 APL_Pin& AuthPin(APL_EIDCard& card) { return *card.getPins()->getPinByPinRef(AUTH_PIN_REF); }
 
 // The authentication PIN, asked from the user (dialog or PIN pad; asked again after a wrong one
-// until the user cancels, which raises its own error).
+// until the user cancels, which raises its own error). A wrong one that is not asked again (no
+// window to offer a retry in) raises the wrong-PIN error.
 void VerifyAuthPinAsked(APL_EIDCard& card) {
     unsigned long triesLeft = 0;
-    AuthPin(card).verifyPin("", triesLeft, true, nullptr);
-    if (triesLeft == 0)
-        throw CMWException(VELNA_ERR_PIN_BLOCKED, __FILE__, __LINE__);
+    if (!AuthPin(card).verifyPin("", triesLeft, true, nullptr) || triesLeft == 0)
+        throw CMWException(triesLeft == 0 ? VELNA_ERR_PIN_BLOCKED : VELNA_ERR_PIN_BAD, __FILE__, __LINE__);
 }
 
 // The 1000 bytes of the file: the notes, then zero bytes. Longer notes do not fit.
@@ -77,8 +77,8 @@ bool QUARN_EIDCard::writePersonalNotes(const QUARN_ByteArray& out, QUARN_Notes n
     const CByteArray content = sdk::Unlocked([&] { return NotesFileContent(notesBytes); });
     return QUARN_ObjectAccess::frame(*this, [&] {
         APL_EIDCard& card = Card(m_impl);
+        const char* path = NotesPath(notes);  // an unknown kind is refused before the PIN
         VerifyAuthPinAsked(card);
-        const char* path = NotesPath(notes);
         m_personalNotesReload[notes] = true;
         WriteNotesFile(card, path, content);
         return true;
@@ -90,9 +90,9 @@ bool QUARN_EIDCard::clearPersonalNotes(QUARN_Notes notes) { return writePersonal
 const char* QUARN_EIDCard::readPersonalNotes(QUARN_Notes notes) {
     return QUARN_ObjectAccess::frame(*this, [&] {
         APL_EIDCard& card = Card(m_impl);
+        const char* path = NotesPath(notes);  // an unknown kind is refused before the PIN
         if (notes != QUARN_NOTES_PUBLIC)
             VerifyAuthPinAsked(card);
-        const char* path = NotesPath(notes);
         bool& reload = m_personalNotesReload[notes];
         card.getFilePersoData(path)->getStatus(reload);
         const char* text = card.getPersonalNotes(path)->getPersonalNotes(reload);

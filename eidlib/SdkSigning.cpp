@@ -4,6 +4,7 @@
 #include "eidlib/SdkInternal.h"
 
 #include "applayer/card/EIDCard.h"
+#include "applayer/signing/OutputPath.h"
 #include "applayer/signing/PDFSignature.h"
 
 #include <memory>
@@ -116,6 +117,7 @@ namespace {
 QUARN_ByteArray SignContainer(QUARN_EIDCard& card, void* impl, tXadesContainer sign, const char* output,
                               const char** paths, unsigned int count) {
     RequireFiles(output, paths, count);
+    sdk::Unlocked([&] { requireWritableOutputFile(output); });
     return sdk::CopyOut(QUARN_ObjectAccess::frame(card, [&] {
         std::unique_ptr<CByteArray> document(&(Card(impl).*sign)(paths, count, output));
         return CByteArray(*document);
@@ -125,6 +127,7 @@ QUARN_ByteArray SignContainer(QUARN_EIDCard& card, void* impl, tXadesContainer s
 void SignEach(QUARN_EIDCard& card, void* impl, tXadesEach sign, const char* outputDir, const char** paths,
               unsigned int count) {
     RequireFiles(outputDir, paths, count);
+    sdk::Unlocked([&] { requireWritableFolder(outputDir); });
     QUARN_ObjectAccess::frame(card, [&] { (Card(impl).*sign)(paths, count, outputDir); });
 }
 

@@ -100,30 +100,31 @@ class QUARN_ExSOD : public QUARN_Exception {  // 0xE1D01C01 to 0xE1D01C08: the s
 public:
     explicit QUARN_ExSOD(long lError);
 };
-// Code -1 for the rest.
-class QUARN_ExCardBadType : public QUARN_Exception {
+// Raised by the SDK itself, each with a code of its own.
+class QUARN_ExCardBadType : public QUARN_Exception {  // 0xE1D02003
 public:
     QUARN_ExCardBadType();
 };
-// An object obtained before releaseReaders() or releaseSDK(): its reader is gone.
+// 0xE1D02002: an object obtained before releaseReaders() or releaseSDK(): its reader is gone. Also
+// raised by every call that a card-event callback makes while releaseSDK() runs.
 class QUARN_ExReaderSetChanged : public QUARN_Exception {
 public:
     QUARN_ExReaderSetChanged();
 };
-// An object obtained for a card that is no longer in the reader.
+// 0xE1D02001: an object obtained for a card that is no longer in the reader.
 class QUARN_ExCardChanged : public QUARN_Exception {
 public:
     QUARN_ExCardChanged();
 };
-class QUARN_ExCertNoIssuer : public QUARN_Exception {
+class QUARN_ExCertNoIssuer : public QUARN_Exception {  // 0xE1D02004
 public:
     QUARN_ExCertNoIssuer();
 };
-class QUARN_ExDocTypeUnknown : public QUARN_Exception {
+class QUARN_ExDocTypeUnknown : public QUARN_Exception {  // 0xE1D02005
 public:
     QUARN_ExDocTypeUnknown();
 };
-class QUARN_ExFileTypeUnknown : public QUARN_Exception {
+class QUARN_ExFileTypeUnknown : public QUARN_Exception {  // 0xE1D02006
 public:
     QUARN_ExFileTypeUnknown();
 };
@@ -189,6 +190,9 @@ protected:
 
 private:
     friend class QUARN_ObjectAccess;
+    // A view's own copy of the card's bytes, which Size, GetBytes and Equals read without asking
+    // the reader; null for the caller's arrays.
+    void* m_viewBytes;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -802,19 +806,28 @@ public:
     // ---- Signing, personal notes and fingerprint data ----
 
     // Signs the job's file (outfile_path: the signed file) or batch (outfile_path: the folder of
-    // the signed files); the signature PIN is asked once. With page and sector both non-zero the
-    // signature is visible in that sector of that page; is_landscape is not used. 0 when every
-    // file was signed.
+    // the signed files). The signature PIN is asked for each signature; in a batch, a PIN typed in
+    // the PIN dialog is asked once and kept for the batch's other files, while on a PIN-pad reader
+    // it is typed on the keypad for every file (the card asks for it before every signature, and
+    // the computer never learns a PIN typed on the keypad). With page and sector both non-zero the
+    // signature is visible in that sector of that page: sectors 1 to 18 on an upright page, 1 to
+    // 20 on a landscape one, twice as many with the small format; another sector raises
+    // QUARN_ExParamRange, a page past the last 0xE1D01E07, both before the PIN is asked.
+    // is_landscape is not used. An output that cannot be written (an empty path, a folder, or a
+    // missing folder; for a batch a folder that does not exist) raises 0xE1D00222, a folder that
+    // cannot be written 0xE1D00221, both before the PIN is asked. 0 when every file was signed.
     int SignPDF(QUARN_PDFSignature& sig_handler, int page, int page_sector, bool is_landscape, const char* location,
                 const char* reason, const char* outfile_path);
-    // With x and y both 0 or more the signature is visible at those fractions of the page's width
-    // and height (its top-left corner).
+    // With x and y both 0 or more the signature is visible on that page with its bottom-left
+    // corner at (x, y): x a fraction of the page's width from its left edge, y a fraction of its
+    // height from its top edge (a signature that would leave the page is moved inside it).
     int SignPDF(QUARN_PDFSignature& sig_handler, int page, double coord_x, double coord_y, const char* location,
                 const char* reason, const char* outfile_path);
 
     // One XAdES signature over all the files, written as one ASiC container at output_path; the
     // signature document is returned. The T form adds a signature time-stamp, the A form the
-    // archival form.
+    // archival form. An output path that cannot be written raises 0xE1D00222 (or 0xE1D00221 for
+    // a folder that cannot be written) before the PIN is asked, as for SignPDF.
     QUARN_ByteArray SignXades(const char* output_path, const char** paths, unsigned int n_paths);
     QUARN_ByteArray SignXadesT(const char* output_path, const char** paths, unsigned int n_paths);
     QUARN_ByteArray SignXadesA(const char* output_path, const char** paths, unsigned int n_paths);
@@ -863,8 +876,13 @@ public:
     QUARN_EIDCard& getEIDCard();
     // bool true: frees every card object handed out by this reader context.
     void releaseCard(bool bAllReference = false);
+    // Whether the reader has a PIN pad (false while it holds no card).
     bool isPinpad();
 
+    // The callback runs on a thread of its own for every card inserted or removed (and once at the
+    // start, with the reader's state). StopEventCallback returns once the callback no longer runs
+    // (unless the callback itself calls it), so that pvRef can then be freed; releaseSDK() stops
+    // every callback the same way.
     unsigned long SetEventCallback(tEventCallback callback, void* pvRef);
     void StopEventCallback(unsigned long ulHandle);
 
@@ -885,7 +903,9 @@ class QUARN_ReaderSet : public QUARN_Object {
 public:
     static QUARN_ReaderSet& instance();
     static void initSDK(bool bManagementTimes = false);
-    // Ends the SDK: every object it handed out is freed. A later instance() starts anew.
+    // Ends the SDK: every object it handed out is freed. A later instance() starts anew. Card-event
+    // callbacks are stopped first: it waits for a callback that runs (the SDK's calls raise
+    // QUARN_ExReaderSetChanged in it from now on) before anything is freed.
     static void releaseSDK();
 
     virtual ~QUARN_ReaderSet();

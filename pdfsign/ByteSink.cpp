@@ -1,4 +1,5 @@
 #include "pdfsign/ByteSink.h"
+#include "pdfsign/Diagnostics.h"
 
 #include "pdfsign/OutStreams.h"
 
@@ -12,7 +13,7 @@ namespace Velna::pdfsign {
 void* reallocOrExit(void* buffer, size_t size) {
     void* grown = std::realloc(buffer, size == 0 ? 1 : size);
     if (!grown) {
-        std::fputs("Out of memory\n", stderr);
+        diagnostic("Out of memory");
         std::exit(1);
     }
     return grown;

@@ -1,4 +1,5 @@
 #include "pdfsign/PDFSigningDoc.h"
+#include "pdfsign/Diagnostics.h"
 
 #include "pdfsign/ByteSink.h"
 #include "pdfsign/DocumentIntegrity.h"
@@ -385,7 +386,7 @@ int PDFDoc::Impl::saveToFile(const std::string& name, PDFWriteMode mode, bool wi
     }
     const int result = writeFileReplacing(name, wide, [&](ByteSink& sink) { return save(sink, mode); });
     if ((result == pdfSaveOpenFailed || result == pdfSaveAccessDenied) && wide) {
-        std::fprintf(stderr, "%s \n", name.c_str());
+        diagnostic("%s", name.c_str());
     }
     return result;
 }

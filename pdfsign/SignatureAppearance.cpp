@@ -1,4 +1,5 @@
 #include "pdfsign/SignatureAppearance.h"
+#include "pdfsign/Diagnostics.h"
 
 #include "pdfsign/AppearanceContent.h"
 #include "pdfsign/AppearanceResources.h"
@@ -134,7 +135,7 @@ Ref addBanner(XRef* xref, const SigningState& state, const AppearanceRequest& re
         if (const std::optional<JpegInfo> info = readJpegInfo(request.image, request.imageLength, &why)) {
             return addCustomImage(xref, request.image, request.imageLength, *info);
         }
-        std::fprintf(stderr, "The signature picture is not used: %s\n", why.c_str());
+        diagnostic("The signature picture is not used: %s", why.c_str());
     }
     return addBuiltInImage(xref,
                            state.nationalCardBanner ? builtInNationalCardBanner() : builtInResidencePermitBanner());

@@ -1,4 +1,5 @@
 #include "pdfsign/SignatureField.h"
+#include "pdfsign/Diagnostics.h"
 
 #include "pdfsign/SignatureAppearance.h"
 #include "pdfsign/SignatureTime.h"
@@ -38,7 +39,7 @@ unsigned int randomFieldNumber() {
     if (getrandom(&value, sizeof value, 0) == static_cast<ssize_t>(sizeof value)) {
         return value;
     }
-    std::fputs("rand_s (1) failed, using rand() as fallback!\n", stderr);
+    diagnostic("rand_s (1) failed, using rand() as fallback!");
     std::srand(static_cast<unsigned int>(std::time(nullptr)));
     return static_cast<unsigned int>(std::rand());
 }
@@ -135,7 +136,7 @@ bool linkIntoForm(XRef* xref, Ref widgetRef) {
     Ref formRef = Ref::INVALID();
     Object form = catalog.getDict()->lookup("AcroForm", &formRef);
     if (form.isDict()) {
-        std::fputs("local_acroform is a dict!\n", stderr);
+        diagnostic("local_acroform is a dict!");
         form.dictSet("SigFlags", Object(3));
     } else {
         // A missing form, or a reference to something that is not a dictionary, is replaced by a
@@ -150,7 +151,7 @@ bool linkIntoForm(XRef* xref, Ref widgetRef) {
 
     if (formRef != Ref::INVALID()) {
         xref->setModifiedObject(&form, formRef);
-        std::fputs("AcroForm is an indirect object so we'll just update it...\n", stderr);
+        diagnostic("AcroForm is an indirect object so we'll just update it...");
     } else {
         catalog.dictSet("AcroForm", std::move(form));
         xref->setModifiedObject(&catalog, xref->getRoot());

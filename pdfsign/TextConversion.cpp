@@ -1,4 +1,5 @@
 #include "pdfsign/TextConversion.h"
+#include "pdfsign/Diagnostics.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -36,7 +37,7 @@ public:
     IconvHandle(const char* to, const char* from) : m_handle(iconv_open(to, from)) {}
     ~IconvHandle() {
         if (ok() && iconv_close(m_handle) != 0) {
-            std::fprintf(stderr, "iconv_close failed: %s\n", std::strerror(errno));
+            diagnostic("iconv_close failed: %s", std::strerror(errno));
         }
     }
     IconvHandle(const IconvHandle&) = delete;
@@ -65,15 +66,15 @@ std::optional<std::string> utf8ToWindows1252(const char* text) {
     IconvHandle conversion(to, from);
     if (!conversion.ok()) {
         if (errno == EINVAL) {
-            std::fprintf(stderr, "Conversion from '%s' to '%s' is not supported.\n", from, to);
+            diagnostic("Conversion from '%s' to '%s' is not supported.", from, to);
         } else {
-            std::fprintf(stderr, "Initialization failure: %s\n", std::strerror(errno));
+            diagnostic("Initialization failure: %s", std::strerror(errno));
         }
         return std::nullopt;
     }
     const size_t inLength = text ? std::strlen(text) : 0;
     if (inLength == 0) {
-        std::fputs("Input string is empty.\n", stderr);
+        diagnostic("Input string is empty.");
         return std::nullopt;
     }
     // WINDOWS-1252 never takes more bytes than UTF-8.
@@ -84,16 +85,16 @@ std::optional<std::string> utf8ToWindows1252(const char* text) {
     size_t outLeft = inLength;
     if (iconv(conversion.get(), &in, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1)) {
         const int failure = errno;
-        std::fprintf(stderr, "iconv failed: in string '%s', length %d, out string '%s', length %d\n", text,
-                     static_cast<int>(inLeft), out.data(), static_cast<int>(outLeft));
+        diagnostic("iconv failed: in string '%s', length %d, out string '%s', length %d", text,
+                   static_cast<int>(inLeft), out.data(), static_cast<int>(outLeft));
         if (failure == E2BIG) {
-            std::fputs("No more room.\n", stderr);
+            diagnostic("No more room.");
         } else if (failure == EINVAL) {
-            std::fputs("Incomplete multibyte sequence.\n", stderr);
+            diagnostic("Incomplete multibyte sequence.");
         } else if (failure == EILSEQ) {
-            std::fputs("Invalid multibyte sequence.\n", stderr);
+            diagnostic("Invalid multibyte sequence.");
         } else {
-            std::fprintf(stderr, "Error: %s.\n", std::strerror(failure));
+            diagnostic("Error: %s.", std::strerror(failure));
         }
     }
     return std::string(out.data(), static_cast<size_t>(outPtr - out.data()));

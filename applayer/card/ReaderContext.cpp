@@ -140,7 +140,13 @@ APL_EIDCard* APL_ReaderContext::getEIDCard() {
     return dynamic_cast<APL_EIDCard*>(m_card);
 }
 
-bool APL_ReaderContext::isPinpad() { return m_reader->IsPinpadReader(); }
+// The reader tells its features through a card connection: a card in the reader is connected first
+// (an empty reader answers false).
+bool APL_ReaderContext::isPinpad() {
+    connectCard();
+    APL_ReaderLock lock(*this);
+    return m_reader->IsPinpadReader();
+}
 
 unsigned long APL_ReaderContext::SetEventCallback(tEventCallback callback, void* pvRef) const {
     return m_reader->SetEventCallback(callback, pvRef);

@@ -56,6 +56,8 @@ public:
     APL_Card* getCard();
     APL_EIDCard* getEIDCard();
 
+    // connectCard, then whether the reader has a PIN pad; false for an empty reader (the reader
+    // tells its features through a card connection). Takes the reader lock.
     bool isPinpad();
 
     // Card-event callbacks, handled by the card layer's reader (the callback runs on its thread).

@@ -129,6 +129,7 @@ APL_Certifs* APL_SmartCard::getCertificates() {
         certifs->getCertFromCard(i);
     certifs->linkChains();
     certifs->loadCertificatesDirectory();
+    certifs->addBuiltinRootWhereChainsEnd();
     certifs->initSODCAs();
     for (unsigned long i = 0; i < count; i++)
         certifs->getCertFromCard(i);

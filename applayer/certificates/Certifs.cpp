@@ -1,5 +1,6 @@
 #include "applayer/certificates/Certifs.h"
 
+#include "applayer/certificates/BuiltinRoot.h"
 #include "applayer/certificates/Certif.h"
 #include "applayer/certificates/CertifFile.h"
 #include "applayer/network/ConfigAccess.h"
@@ -100,6 +101,30 @@ void APL_Certifs::loadCertificatesDirectory() {
     walkDirectory(m_certsDir.c_str(), "", m_extension.c_str(), stop, &APL_Certifs::foundCertificate, this);
 }
 
+void APL_Certifs::addBuiltinRootWhereChainsEnd() {
+    for (const tBuiltinCertificate* root = builtinRootCertificates; root->data != nullptr; ++root) {
+        const CByteArray der(root->data, root->length);
+        try {
+            if (m_certifs.count(m_cryptoFwk->GetCertUniqueID(der)) != 0)
+                continue;
+            const X509Ptr rootX509 = APL_CryptoFwk::ParseCertificate(der);
+            bool issuesAnUnrootedCertificate = false;
+            {
+                CMutexGuard guard(&m_docMutex);
+                for (const auto& [cert, x509] : ParseAll(m_certifs))
+                    if (cert->m_issuer == nullptr && cert->m_root != 1 &&
+                        Issued(*m_cryptoFwk, rootX509.get(), x509.get()))
+                        issuesAnUnrootedCertificate = true;
+            }
+            if (issuesAnUnrootedCertificate)
+                addCert(der, APL_CERTIF_TYPE_ROOT, false);
+        } catch (CMWException& e) {
+            MWLOG(LEV_ERROR, MOD_APPLAYER, "APL_Certifs: the built-in root certificate is unusable (0x%x)",
+                  static_cast<unsigned>(e.GetError()));
+        }
+    }
+}
+
 void APL_Certifs::foundCertificate(const char* subDirectory, const char* fileName, void* context) {
     APL_Certifs* store = static_cast<APL_Certifs*>(context);
     std::string path = store->m_certsDir + "/" + subDirectory;
@@ -130,6 +155,11 @@ void APL_Certifs::hold(unsigned long ulUniqueId, APL_Certif* cert) {
 APL_Certif* APL_Certifs::addCert(const CByteArray& der, APL_CertifType type, bool hidden) {
     const unsigned long id = m_cryptoFwk->GetCertUniqueID(der);
     CMutexGuard guard(&m_docMutex);
+    // A copy of one of the card's own certificates (an installation's folder holds the card's CA)
+    // leaves the card's entry held: it keeps its place and type among the card's certificates.
+    auto held = m_certifs.find(id);
+    if (held != m_certifs.end() && held->second->isFromCard())
+        return held->second;
     m_owned.push_back(std::make_unique<APL_Certif>(this, der, type, hidden));
     APL_Certif* cert = m_owned.back().get();
     hold(id, cert);

@@ -44,10 +44,14 @@ public:
     // Adds every "*.der" file of the certificates directory and its sub-folders as a root; a file
     // that cannot be read or holds no certificate is logged and skipped.
     void loadCertificatesDirectory();
+    // Adds the built-in root certificate when it issued a held certificate whose issuer the store
+    // lacks (the card does not list its root, and the folder is empty or lacks it).
+    void addBuiltinRootWhereChainsEnd();
     const std::string& getCertificatesDirectory() const { return m_certsDir; }
 
     // A certificate from bytes (VELNA_ERR_CHECK when they hold none), held under its unique id: an
-    // entry with the same id is replaced (the replaced object stays valid). Relinks the chains.
+    // entry with the same id is replaced (the replaced object stays valid), unless it is the card's
+    // own, which is then returned unchanged. Relinks the chains.
     APL_Certif* addCert(const CByteArray& der, APL_CertifType type, bool hidden);
     // One of the card object's certificate files, which must load with status OK (else
     // VELNA_ERR_CHECK). An id already held refreshes that entry: shown, typed if it had no type,

@@ -137,10 +137,19 @@ APLPublicKey* APL_DocEId::getCardAuthKeyObj() {
     return file->canShowData() ? file->getCardAuthKey() : nullptr;
 }
 
-CByteArray APL_DocEId::getXML(bool) {
+CByteArray APL_DocEId::getXML(bool bNoHeader) {
+    if (m_selection == nullptr) {
+        // Alone, the document of every identity field: the selected-fields document with all of
+        // them chosen.
+        APL_XmlUserRequestedInfo everyField;
+        for (int field = XML_PHOTO; field < XML_PERSONAL_NOTES; field++)
+            everyField.add(static_cast<XMLUserData>(field));
+        CByteArray xml(std::string(bNoHeader ? "" : XML_DECLARATION) + "<fasko>\n", false);
+        xml.Append(renderAttached(this, everyField));
+        xml.Append(std::string("</fasko>\n"));
+        return xml;
+    }
     std::string xml;
-    if (m_selection == nullptr)
-        return CByteArray();
     if (m_selection->contains(XML_PHOTO))
         xml += element("photo", base64Text(*getPhotoObj()->getPhotoPNG()));
     for (const tGroup& group : selectableGroups()) {

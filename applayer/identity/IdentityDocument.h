@@ -28,7 +28,9 @@ public:
     explicit APL_DocEId(APL_EIDCard* card);
     ~APL_DocEId() override;
 
-    // The XML of the attached selection (no declaration whatever bNoHeader says); empty without one.
+    // The XML of the attached selection (no declaration whatever bNoHeader says); without one, a
+    // whole document (with the declaration unless bNoHeader) of every identity field, as the
+    // selected-fields document gives them.
     CByteArray getXML(bool bNoHeader = false) override;
     CByteArray getCSV() override;
     // Tag 1: the identity file's bytes.

@@ -1,6 +1,7 @@
 #include "applayer/signing/AsicContainer.h"
 
 #include "applayer/util/OpenSslPtr.h"
+#include "applayer/signing/EntryCompression.h"
 #include "applayer/signing/PathUtil.h"
 #include "applayer/util/Utils.h"
 #include "common/Log.h"
@@ -14,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -150,17 +152,27 @@ private:
             m_hash.reset(EVP_MD_CTX_new());
             if (!m_hash || EVP_DigestInit_ex(m_hash.get(), EVP_sha256(), nullptr) != 1)
                 return Fail(ZIP_ER_MEMORY, 0);
+            m_buffer.resize(READ_BLOCK);
+            m_next = m_filled = 0;
             return 0;
         case ZIP_SOURCE_READ: {
-            ssize_t got;
-            do
-                got = read(m_fd, data, static_cast<size_t>(length));
-            while (got < 0 && errno == EINTR);
-            if (got < 0)
-                return Fail(ZIP_ER_READ, errno);
-            if (got > 0) {
-                EVP_DigestUpdate(m_hash.get(), data, static_cast<size_t>(got));
-                return got;
+            // libzip asks for a few KiB at a time: the file is read (and hashed) in large blocks.
+            if (m_next == m_filled) {
+                ssize_t got;
+                do
+                    got = read(m_fd, m_buffer.data(), m_buffer.size());
+                while (got < 0 && errno == EINTR);
+                if (got < 0)
+                    return Fail(ZIP_ER_READ, errno);
+                m_next = 0;
+                m_filled = static_cast<size_t>(got);
+                EVP_DigestUpdate(m_hash.get(), m_buffer.data(), m_filled);
+            }
+            if (m_next < m_filled) {
+                const size_t given = std::min(static_cast<size_t>(length), m_filled - m_next);
+                std::memcpy(data, m_buffer.data() + m_next, given);
+                m_next += given;
+                return static_cast<zip_int64_t>(given);
             }
             unsigned char digest[EVP_MAX_MD_SIZE];
             unsigned int size = 0;
@@ -197,8 +209,13 @@ private:
         }
     }
 
+    static const size_t READ_BLOCK = 1024 * 1024;
+
     std::string m_path;
     CByteArray m_digest;
+    std::vector<unsigned char> m_buffer;
+    size_t m_next = 0;    // the first byte of the buffer not yet given to libzip
+    size_t m_filled = 0;  // the bytes the last read put into the buffer
     int m_fd = -1;
     EvpMdCtxPtr m_hash;
     zip_error_t m_error;
@@ -247,10 +264,15 @@ bool WriteContainer(const std::string& temporary, const CByteArray& signature, c
         zip_source_t* source = FileSource(archive, paths[i], digests ? &(*digests)[i] : nullptr);
         if (source == nullptr)
             return abandon("Failed to add " + entryNames[i] + " to zip container");
-        if (zip_file_add(archive, entryNames[i].c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
+        const zip_int64_t added = zip_file_add(archive, entryNames[i].c_str(), source, ZIP_FL_ENC_UTF_8);
+        if (added < 0) {
             zip_source_free(source);
             return abandon("Failed to add " + entryNames[i] + " to zip container");
         }
+        const tEntryCompression compression = EntryCompressionFor(paths[i]);
+        if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(added), compression.method,
+                                     static_cast<zip_uint32_t>(compression.level)) != 0)
+            return abandon("Failed to set the compression of " + entryNames[i]);
     }
     if (!AddBuffer(archive, "META-INF/signatures.xml", signature.GetBytes(), signature.Size(), &index))
         return abandon("Failed to add signature to zip container");

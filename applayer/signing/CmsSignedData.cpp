@@ -21,9 +21,19 @@ const char* SourceName() {
     return slash ? slash + 1 : __FILE__;
 }
 
-// A refused argument: one line on standard error, as the callers' users expect to find it.
+// The library's queued errors go to the log, never to the caller's terminal.
+void LogOpenSslErrors() {
+    ERR_print_errors_cb(
+        [](const char* text, size_t length, void*) {
+            MWLOG(LEV_ERROR, MOD_APPLAYER, "OpenSSL: %.*s", static_cast<int>(length), text);
+            return 1;
+        },
+        nullptr);
+}
+
+// A refused argument: one line in the log.
 void ReportArgument(const char* function, int line, const char* message) {
-    std::fprintf(stderr, "%s, %s(), %d - %s\n", SourceName(), function, line, message);
+    MWLOG(LEV_ERROR, MOD_APPLAYER, "%s, %s(), %d - %s", SourceName(), function, line, message);
 }
 
 X509Ptr ParseDer(const CByteArray& der) {
@@ -225,7 +235,7 @@ CByteArray computeHash_pkcs7(const unsigned char* data, unsigned long length, CB
     PKCS7_SIGNER_INFO* prepared = PrepareSignedData(data, length, signer.get(), caCertificates, cardSignature, p7);
     const CByteArray hash = prepared ? SignedAttributesHash(prepared) : CByteArray();
     if (hash.Size() == 0) {
-        ERR_print_errors_fp(stderr);
+        LogOpenSslErrors();
         return CByteArray();
     }
     if (signerInfo != nullptr)
@@ -261,7 +271,7 @@ int getSignedData_pkcs7(unsigned char* signature, unsigned int length, PKCS7_SIG
         return 2;
     }
     if (ASN1_STRING_set(signerInfo->enc_digest, signature, static_cast<int>(length)) != 1) {
-        ERR_print_errors_fp(stderr);
+        LogOpenSslErrors();
         return 2;
     }
 
@@ -270,7 +280,7 @@ int getSignedData_pkcs7(unsigned char* signature, unsigned int length, PKCS7_SIG
     unsigned char* der = nullptr;
     const int derLength = i2d_PKCS7(p7, &der);
     if (derLength <= 0) {
-        ERR_print_errors_fp(stderr);
+        LogOpenSslErrors();
         return 2;
     }
     char* text = LowerHex(der, static_cast<size_t>(derLength));

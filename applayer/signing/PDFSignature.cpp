@@ -5,6 +5,7 @@
 #include "applayer/certificates/CertifChain.h"
 #include "applayer/certificates/Certifs.h"
 #include "applayer/signing/CmsSignedData.h"
+#include "applayer/signing/OutputPath.h"
 #include "applayer/network/ConfigAccess.h"
 #include "applayer/signing/PdfSignHolder.h"
 #include "applayer/signing/PdfSignOutput.h"
@@ -17,6 +18,7 @@
 #include "common/Log.h"
 #include "common/MWException.h"
 #include "common/Util.h"
+#include "pdfsign/Diagnostics.h"
 #include "pdfsign/PDFSigningDoc.h"
 
 #include <cstdio>
@@ -83,6 +85,18 @@ public:
 private:
     APL_Card* m_card;
 };
+
+// What the PDF library and poppler report about the documents goes to the log, never to the
+// terminal of the program that uses the middleware. Installed when the library loads.
+void LogPdfDiagnostic(const char* message) {
+    try {
+        MWLOG(LEV_WARNING, MOD_APPLAYER, "PDF: %s", message);
+    } catch (...) {
+        // the log is gone (the process is ending): the message is dropped
+    }
+}
+
+[[maybe_unused]] const bool g_pdfDiagnosticsLogged = (pdfsign::setDiagnosticSink(LogPdfDiagnostic), true);
 
 }  // namespace
 
@@ -177,11 +191,11 @@ bool PDFSignature::isLandscapeFormat() {
 
 int PDFSignature::getPageCount() {
     if (!m_doc || (!m_doc->isOk() && m_doc->getErrorCode() != pdfOpenEncrypted)) {
-        std::fprintf(stderr, "getPageCount(): Probably broken PDF...\n");
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "getPageCount(): Probably broken PDF...");
         return -1;
     }
     if (m_doc->getErrorCode() == pdfOpenEncrypted || m_doc->isEncrypted()) {
-        std::fprintf(stderr, "getPageCount(): Encrypted PDFs are unsupported at the moment\n");
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "getPageCount(): Encrypted PDFs are unsupported at the moment");
         return -2;
     }
     return m_doc->getNumPages();
@@ -190,11 +204,11 @@ int PDFSignature::getPageCount() {
 int PDFSignature::getOtherPageCount(const char* inputPath) {
     PDFDoc other(inputPath ? inputPath : "");
     if (other.getErrorCode() == pdfOpenEncrypted || (other.isOk() && other.isEncrypted())) {
-        std::fprintf(stderr, "getOtherPageCount(): Encrypted PDFs are unsupported at the moment\n");
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "getOtherPageCount(): Encrypted PDFs are unsupported at the moment");
         return -2;
     }
     if (!other.isOk()) {
-        std::fprintf(stderr, "getOtherPageCount(): Probably broken PDF...\n");
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "getOtherPageCount(): Probably broken PDF...");
         return -1;
     }
     return other.getNumPages();
@@ -236,8 +250,12 @@ std::string PDFSignature::batchOutputName(const std::string& inputPath, const st
 
 int PDFSignature::signFiles(const char* location, const char* reason, const char* outputPath, bool isCardSign) {
     const std::string output = outputPath ? outputPath : "";
-    if (!m_batchMode)
+    // Before the card is asked for anything: a path that cannot be written costs no PIN.
+    if (!m_batchMode) {
+        requireWritableOutputFile(output);
         return signSingleFile(location, reason, output, isCardSign);
+    }
+    requireWritableFolder(output);
 
     BatchSingleSignOn singleSignOn(isCardSign && !m_hasExternCertificate ? m_card : nullptr);
     int total = 0;
@@ -287,20 +305,21 @@ int PDFSignature::signSingleFile(const char* location, const char* reason, const
     const int language = LanguageIndex();
     m_outputPath = outputPath;
     if (!m_doc || (!m_doc->isOk() && m_doc->getErrorCode() != pdfOpenEncrypted)) {
-        std::fprintf(stderr, "Poppler returned error loading PDF document %s\n", m_inputPath.c_str());
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "Poppler returned error loading PDF document %s", m_inputPath.c_str());
         Fail(VELNA_PDF_INVALID_ERROR);
     }
     if (m_doc->getErrorCode() == pdfOpenEncrypted || m_doc->isEncrypted()) {
-        std::fprintf(stderr, "Error: Encrypted PDF \n");
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "Error: Encrypted PDF");
         Fail(VELNA_PDF_UNSUPPORTED_ERROR);
     }
     if (m_page > static_cast<unsigned int>(m_doc->getNumPages())) {
-        std::fprintf(stderr, "Error: Signature Page %u is out of bounds for document %s", m_page, m_inputPath.c_str());
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "Error: Signature Page %u is out of bounds for document %s", m_page,
+              m_inputPath.c_str());
         Fail(VELNA_PDF_INVALID_PAGE_ERROR);
     }
     PDFRectangle mediaBox;
     if (m_page == 0 || !m_doc->getPageMediaBox(static_cast<int>(m_page), mediaBox)) {
-        std::fprintf(stderr, "Failed to get page from PDFDoc object\n");
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "Failed to get page from PDFDoc object");
         Fail(VELNA_PDF_INVALID_ERROR);
     }
 
@@ -402,7 +421,7 @@ int PDFSignature::signClose(CByteArray signature) {
         return -1;
     }
     if (!m_doc) {
-        std::fprintf(stderr, "NULL m_doc\n");
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "signClose: no document");
         m_signatureStarted = false;
         m_signedData.reset();
         Fail(VELNA_ERR_UNKNOWN);

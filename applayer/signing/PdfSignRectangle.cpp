@@ -1,6 +1,7 @@
 #include "applayer/signing/PdfSignRectangle.h"
 
 #include "common/Log.h"
+#include "common/MWException.h"
 
 #include <cmath>
 
@@ -40,15 +41,16 @@ PDFRectangle FromSector(const SignaturePlacement& p) {
     if (!p.widePage)
         MWLOG(LEV_DEBUG, MOD_APPLAYER, "computeSigLocationFromSector called with sector=%d and m_small_signature = %d",
               p.sector, p.small ? 1 : 0);
-    if (p.sector < 1 || p.sector > sectors)
-        MWLOG(LEV_ERROR, MOD_APPLAYER, "Illegal value for signature page sector: %u Valid values [1-%d]",
-              static_cast<unsigned int>(p.sector), sectors);
+    if (p.sector < 1 || p.sector > sectors) {
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "Illegal value for signature page sector: %d Valid values [1-%d]", p.sector,
+              sectors);
+        throw CMWException(VELNA_ERR_PARAM_RANGE, __FILE__, __LINE__);
+    }
 
     const int rows = sectors / columns;
     const int row = static_cast<int>(std::ceil(static_cast<double>(p.sector) / columns));
     const double offset = p.sector >= sectors - (columns - 1) ? 0 : (rows - row) * (p.pageHeight - 80) / rows;
-    // Sectors count from 1; a sector of 0 or below still lands in a column of the grid.
-    const int column = ((p.sector - 1) % columns + columns) % columns;
+    const int column = (p.sector - 1) % columns;
     const double columnWidth = (p.pageWidth - 60) / columns;
 
     PDFRectangle r;

@@ -14,14 +14,15 @@ struct SignaturePlacement {
     bool widePage = false;  // 4 columns instead of 3
     int sector = 0;         // the sector mode's box, used when x is -1
     double x = -1.0;        // relative position of the box's left edge (0..1), -1 for the sector mode
-    double y = -1.0;        // relative position of the box's top edge from the top (0..1)
+    double y = -1.0;        // relative position of the box's bottom edge, from the top (0..1)
 };
 
 // The displayed page's width and height for a media box and the page's rotation.
 void displayedPageSize(const PDFRectangle& mediaBox, int rotation, double& width, double& height);
 
-// The signature's rectangle in page space. In the coordinates mode a y above 1 is taken as 1 (and
-// written back), and the box is moved inside the page; a sector out of range is logged and used.
+// The signature's rectangle in page space. In the coordinates mode (x, y) is the box's bottom-left
+// corner, y counted from the top; a y above 1 is taken as 1 (and written back), and the box is
+// moved inside the page. A sector outside the page's grid: VELNA_ERR_PARAM_RANGE.
 PDFRectangle visibleSignatureRectangle(SignaturePlacement& placement);
 
 }  // namespace Velna

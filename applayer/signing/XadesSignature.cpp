@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 using namespace xercesc;
 
@@ -45,7 +46,8 @@ namespace {
 const char* const XADES_PREFIX = "etsi";
 const char* const SIGNED_PROPERTIES_TYPE = "http://uri.etsi.org/01903#SignedProperties";
 const char* const XMLNS_NAMESPACE = "http://www.w3.org/2000/xmlns/";
-const size_t READ_BLOCK = 4096;
+// Large reads: on a big file each system call costs more than hashing its bytes.
+const size_t READ_BLOCK = 1024 * 1024;
 
 CByteArray Sha256(const CByteArray& data) {
     unsigned char digest[32];
@@ -67,7 +69,7 @@ CByteArray DerOf(X509* certificate) {
 std::string IssuerNameOf(X509* certificate) {
     BioPtr text(BIO_new(BIO_s_mem()));
     if (!text || X509_NAME_print_ex(text.get(), X509_get_issuer_name(certificate), 0, XN_FLAG_RFC2253) < 0) {
-        std::fprintf(stderr, "Failed to convert X509_NAME struct to string");
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "Failed to convert X509_NAME struct to string");
         return std::string();
     }
     char* data = nullptr;
@@ -147,16 +149,16 @@ std::string XadesSignature::percentEncode(const std::string& name) {
 CByteArray XadesSignature::HashFile(const char* path) {
     struct stat info;
     if (path == nullptr || stat(path, &info) != 0) {
-        std::fprintf(stderr, "Error opening file!\n");
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "Error opening file!");
         return CByteArray();
     }
     if (S_ISDIR(info.st_mode)) {
-        std::fprintf(stderr, "The path provided is a directory!\n");
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "The path provided is a directory!");
         return CByteArray();
     }
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        std::fprintf(stderr, "Error opening file!\n");
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "Error opening file!");
         return CByteArray();
     }
     std::unique_ptr<int, void (*)(int*)> closer(new int(fd), [](int* f) {
@@ -172,9 +174,10 @@ CByteArray XadesSignature::HashFile(const char* path) {
         if (!m_archiveDigest || EVP_DigestInit_ex(m_archiveDigest.get(), EVP_sha256(), nullptr) != 1)
             return CByteArray();
     }
-    unsigned char block[READ_BLOCK];
+    std::vector<unsigned char> buffer(READ_BLOCK);
+    unsigned char* block = buffer.data();
     for (;;) {
-        const ssize_t got = read(fd, block, sizeof block);
+        const ssize_t got = read(fd, block, buffer.size());
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
@@ -227,7 +230,7 @@ DOMElement* XadesSignature::unsignedSignatureProperties() {
     XmlText ns(XADES_NAMESPACE);
     DOMElement* element = findElement(m_doc, ns, "UnsignedSignatureProperties");
     if (element == nullptr)
-        std::fprintf(stderr, "Couldnt find UnsignedSignatureProperties node!\n");
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "Couldnt find UnsignedSignatureProperties node!");
     return element;
 }
 
@@ -315,7 +318,7 @@ CByteArray XadesSignature::canonicalFormsOf(const std::vector<std::pair<const ch
         XmlText ns(element.first);
         DOMElement* found = findElement(parsed.get(), ns, element.second);
         if (found == nullptr) {
-            std::fprintf(stderr, "Couldn't find %s node!\n", element.second);
+            MWLOG(LEV_ERROR, MOD_APPLAYER, "Couldn't find %s node!", element.second);
             continue;
         }
         forms.Append(canonicalizeNode(parsed.get(), found));
@@ -378,7 +381,7 @@ CByteArray XadesSignature::SignXades(const std::vector<std::string>& paths,
         XmlText propertiesUri(std::string("#") + XADES_SIGNED_PROPERTIES_ID), propertiesType(SIGNED_PROPERTIES_TYPE);
         const CByteArray signedProperties = canonicalFormsOf({{XADES_NAMESPACE, "SignedProperties"}});
         if (signedProperties.Size() == 0) {
-            std::fprintf(stderr, "HashSignedPropertiesNode(): Failed to find SignedProperties node!\n");
+            MWLOG(LEV_ERROR, MOD_APPLAYER, "HashSignedPropertiesNode(): Failed to find SignedProperties node!");
             throw CMWException(VELNA_ERR_CHECK, __FILE__, __LINE__);
         }
         DSIGReference* propertiesRef =
@@ -389,7 +392,7 @@ CByteArray XadesSignature::SignXades(const std::vector<std::string>& paths,
         std::string signedInfoText = "http://www.w3.org/2000/09/xmldsig#";
         const CByteArray signedInfo = canonicalFormsOf({{signedInfoText.c_str(), "SignedInfo"}});
         if (signedInfo.Size() == 0) {
-            std::fprintf(stderr, "HashSignedInfoNode(): Failed to find SignedInfo node!\n");
+            MWLOG(LEV_ERROR, MOD_APPLAYER, "HashSignedInfoNode(): Failed to find SignedInfo node!");
             throw CMWException(VELNA_ERR_CHECK, __FILE__, __LINE__);
         }
         const CByteArray toSign = Sha256(signedInfo);

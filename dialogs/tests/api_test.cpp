@@ -86,7 +86,8 @@ TEST(DialogFunctions, WithoutADisplayDialogsAnswerAsWindowsThatCannotBeCreated) 
     EXPECT_EQ(DLG_CANCEL, DlgAskPin(DLG_PIN_OP_VERIFY, DLG_PIN_AUTH, L"x", kDigits, pin, 17, nullptr));
     EXPECT_EQ(DLG_CANCEL,
               DlgAskPins(DLG_PIN_OP_CHANGE, DLG_PIN_AUTH, L"x", kDigits, pin, 17, kDigits, pin2, 17, nullptr));
-    EXPECT_EQ(DLG_CANCEL, DlgBadPin(DLG_PIN_AUTH, nullptr, 2, nullptr));
+    // The wrong-PIN notice is not a question the user cancelled: its caller reports the wrong PIN.
+    EXPECT_EQ(DLG_ERR, DlgBadPin(DLG_PIN_AUTH, nullptr, 2, nullptr));
     EXPECT_STREQ(L"untouched", pin);
     EXPECT_STREQ(L"untouched", pin2);
 

@@ -5,7 +5,9 @@
 #include <openssl/sha.h>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -66,6 +68,59 @@ TEST_F(OutsideCard, VerifiesAndChangesAPin) {
     EXPECT_FALSE(auth.verifyPin(AUTH_PIN, tries, false));
     EXPECT_TRUE(auth.verifyPin("5678", tries, false));
     EXPECT_TRUE(auth.changePin("5678", AUTH_PIN, tries, "", false));
+}
+
+// On a PIN-pad reader, without a desktop to show the wrong-PIN notice in: a wrong PIN typed on the
+// keypad is a wrong PIN with its tries left, not a cancelled entry. The reader tells it is a PIN
+// pad before its card was asked for.
+TEST_F(OutsideCard, AWrongPinOnThePinPadGivesItsTriesLeft) {
+    Insert("chip1-vob", "PinPad B");
+    EXPECT_TRUE(Reader("PinPad B").isPinpad()) << "before the card object was made";
+    EXPECT_FALSE(Reader("Reader A").isPinpad());
+    QUARN_Pin& auth = Reader("PinPad B").getEIDCard().getPins().getPinByPinRef(QUARN_Pin::AUTH_PIN);
+    unsigned long tries = 0;
+    Control("PinPad B").keypad({"0000"});
+    EXPECT_FALSE(auth.verifyPin("", tries));
+    EXPECT_EQ(tries, 2UL);
+    Control("PinPad B").keypad({AUTH_PIN});
+    EXPECT_TRUE(auth.verifyPin("", tries));
+    EXPECT_EQ(tries, 3UL);
+}
+
+// Whatever the certificates folder holds - the card's CA besides the roots, as an installation has
+// it, or nothing at all - the card's CA and root are found, and every certificate's chain ends in
+// the built-in root.
+TEST_F(OutsideCard, TheChainEndsInTheBuiltInRootWhateverTheFolderHolds) {
+    const std::filesystem::path folder = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "eidstore" / "certs";
+    struct tFolder {
+        const char* what;
+        std::vector<const char*> files;
+    } folders[] = {{"as installed, with the card's CA", {"citizen-ca.der", "root-ca.der", "sod-ca.der"}},
+                   {"empty", {}}};
+    const std::string rootDer = DerOfPemFile(ImageFile("pki/root-ca.pem"));
+    for (const tFolder& state : folders) {
+        SCOPED_TRACE(state.what);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        for (const char* name : state.files)
+            std::filesystem::copy_file(ImageFile(std::string("pki/certs/") + name), folder / name);
+        QUARN_EIDCard& card = InsertEIDCard("chip1-vob");
+        QUARN_Certificate& ca = card.getCACert();
+        EXPECT_EQ(ca.getType(), QUARN_CERTIF_TYPE_CA);
+        EXPECT_EQ(&card.getCertificates().getCert(QUARN_CERTIF_TYPE_CA), &ca);
+        QUARN_Certificate& root = card.getRootCert();
+        EXPECT_TRUE(root.isRoot());
+        EXPECT_EQ(&card.getCertificates().getCert(QUARN_CERTIF_TYPE_ROOT), &root);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(root.getCertData().GetBytes()), root.getCertData().Size()),
+                  rootDer);
+        EXPECT_TRUE(ca.getIssuer().getCertData().Equals(root.getCertData()));
+        for (QUARN_Certificate* cert : {&card.getAuthenticationCert(), &card.getSignatureCert(), &ca, &root}) {
+            EXPECT_TRUE(cert->isFromQuarnValidChain()) << cert->getLabel();
+            EXPECT_FALSE(cert->isTest()) << cert->getLabel();
+        }
+        QUARN_ReleaseSDK();
+        Remove();
+    }
 }
 
 TEST_F(OutsideCard, ListsTheCertificatesWithTheirChain) {

@@ -2,6 +2,7 @@
 // the public SDK from the generated cards.
 #include "OutsideBench.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -113,6 +114,32 @@ TEST_F(Identity, SelectedFieldsExport) {
     const std::string element = std::string("<") + XML_SURNAME_ELEMENT + ">";
     ASSERT_NE(surname.find(element), std::string::npos);
     EXPECT_EQ(surname.find(element), surname.rfind(element)) << "one surname element";
+}
+
+// Every document of the card exports its XML, and writes the same bytes to a file that xmllint
+// reads as well-formed XML.
+TEST_F(Identity, EveryDocumentExportsItsXml) {
+    QUARN_EIDCard& card = InsertEIDCard("chip1-vob");
+    struct tDocument {
+        const char* what;
+        QUARN_XMLDoc* doc;
+        std::string holds;
+    } documents[] = {
+        {"identity", &card.getID(), std::string("<surname>") + card.getID().getSurname() + "</surname>"},
+        {"version data", &card.getVersionInfo(), "<scard>"},
+        {"security object", &card.getSod(), "<biometric>"},
+        {"PINs", &card.getPins(), "<pins"},
+        {"certificates", &card.getCertificates(), "<certificates"},
+    };
+    const std::string path = ::testing::TempDir() + "jurn-document.xml";
+    for (const tDocument& row : documents) {
+        SCOPED_TRACE(row.what);
+        const std::string xml = Text(row.doc->getXML());
+        EXPECT_NE(xml.find(row.holds), std::string::npos) << xml.substr(0, 400);
+        ASSERT_TRUE(row.doc->writeXmlToFile(path.c_str()));
+        EXPECT_EQ(FileBytes(path), xml);
+        EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0);
+    }
 }
 
 }  // namespace

@@ -89,8 +89,9 @@ TEST_P(OutsideNotes, RefusedWrites) {
         long code;
     } cases[] = {
         {"PIN entry cancelled", "cancel", QUARN_NOTES_PUBLIC, Code(0xE1D0021A)},
-        {"no such notes (after the PIN)", AUTH_PIN, 2, Code(0xE1D00100)},
-        {"negative kind", AUTH_PIN, -1, Code(0xE1D00100)},
+        // Refused before the PIN: the wrong one on the keypad is never sent to the card.
+        {"no such notes", "0000", 2, Code(0xE1D00100)},
+        {"negative kind", "0000", -1, Code(0xE1D00100)},
     };
     for (const tCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,6 +104,12 @@ TEST_P(OutsideNotes, RefusedWrites) {
         }
         Control("PinPad B").request("keypad clear");
     }
+    for (int kind : {2, -1}) {
+        Control("PinPad B").keypad({"0000"});
+        EXPECT_EQ(ErrorOf([&] { card.readPersonalNotes(static_cast<QUARN_Notes>(kind)); }), Code(0xE1D00100));
+        Control("PinPad B").request("keypad clear");
+    }
+    EXPECT_EQ(card.getPins().getPinByPinRef(QUARN_Pin::AUTH_PIN).getTriesLeft(), 3L) << "a try was spent";
     ExpectFileHolds(card, "kept");
 }
 

@@ -179,6 +179,9 @@ TEST_F(OutsideSigning, FailuresReachTheCallerWithTheirCodes) {
     } cases[] = {
         {"encrypted", encrypted, 0, 0, false, nullptr, Code(0xE1D01E06), false},
         {"page beyond the last", onePage, 5, 1, false, nullptr, Code(0xE1D01E07), false},
+        // Refused before the PIN: the wrong PIN on the keypad is never sent to the card.
+        {"sector past the page's sectors", onePage, 1, 999, false, "000000", Code(0xE1D00101), false},
+        {"sector below 1", onePage, 1, -2, false, "000000", Code(0xE1D00101), false},
         {"PIN entry cancelled", onePage, 0, 0, false, "cancel", Code(0xE1D0021A), false},
         {"no time-stamp service", onePage, 0, 0, true, SIGN_PIN, Code(0xE1D01E01), true},
     };
@@ -202,12 +205,98 @@ TEST_F(OutsideSigning, FailuresReachTheCallerWithTheirCodes) {
         Control("PinPad B").request("keypad clear");
     }
 
+    EXPECT_EQ(card.getPins().getPinByPinRef(QUARN_Pin::SIGN_PIN).getTriesLeft(), 3L) << "a try was spent";
+
     // The card left: nothing is signed, nothing written.
     QUARN_PDFSignature job(onePage.c_str());
     Remove("PinPad B");
     const std::string output = dir.file("no card.pdf");
     EXPECT_THROW(card.SignPDF(job, 0, 0, false, "", "", output.c_str()), QUARN_ExNoCardPresent);
     EXPECT_FALSE(pdftest::fileExists(output));
+}
+
+// An output that cannot be written is refused before the PIN is asked, with its own error: a wrong
+// PIN waits on the keypad and is never sent to the card.
+TEST_F(OutsideSigning, OutputsThatCannotBeWrittenAreRefusedBeforeThePin) {
+    QUARN_EIDCard& card = Card();
+    const std::string missing = dir.file("no such folder") + "/out.pdf";
+    const std::string plainFile = dir.file("a file");
+    pdftest::writeFile(plainFile, "not a folder");
+    const char* files[] = {onePage.c_str()};
+    const std::string container = dir.file("no such folder") + "/out.asice";
+    struct tCase {
+        const char* name;
+        std::function<void()> call;
+    } cases[] = {
+        {"in a missing folder",
+         [&] {
+             QUARN_PDFSignature job(onePage.c_str());
+             card.SignPDF(job, 0, 0, false, "", "", missing.c_str());
+         }},
+        {"a folder",
+         [&] {
+             QUARN_PDFSignature job(onePage.c_str());
+             card.SignPDF(job, 0, 0, false, "", "", dir.path().c_str());
+         }},
+        {"empty",
+         [&] {
+             QUARN_PDFSignature job(onePage.c_str());
+             card.SignPDF(job, 1, 0.1, 0.1, "", "", "");
+         }},
+        {"null",
+         [&] {
+             QUARN_PDFSignature job(onePage.c_str());
+             card.SignPDF(job, 0, 0, false, "", "", nullptr);
+         }},
+        {"a batch into a missing folder",
+         [&] {
+             QUARN_PDFSignature job;
+             job.addToBatchSigning(onePage.c_str());
+             card.SignPDF(job, 0, 0, false, "", "", dir.file("no such folder").c_str());
+         }},
+        {"a batch into a file",
+         [&] {
+             QUARN_PDFSignature job;
+             job.addToBatchSigning(onePage.c_str());
+             card.SignPDF(job, 0, 0, false, "", "", plainFile.c_str());
+         }},
+        {"a container in a missing folder", [&] { card.SignXades(container.c_str(), files, 1); }},
+        {"containers into a missing folder",
+         [&] { card.SignXadesIndividual(dir.file("no such folder").c_str(), files, 1); }},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Control("PinPad B").keypad({"000000"});
+        EXPECT_EQ(ErrorOf(c.call), Code(0xE1D00222));
+        Control("PinPad B").request("keypad clear");
+    }
+    EXPECT_EQ(card.getPins().getPinByPinRef(QUARN_Pin::SIGN_PIN).getTriesLeft(), 3L) << "a try was spent";
+    EXPECT_FALSE(pdftest::fileExists(dir.file("no such folder")));
+}
+
+// The library writes what it has to say to its log, never to the caller's terminal: not while it
+// signs a document that already has a signature form, nor when a folder is given as a file to sign.
+TEST_F(OutsideSigning, NothingReachesTheCallersStandardError) {
+    QUARN_EIDCard& card = Card();
+    const std::string once = dir.file("once.pdf");
+    const std::string twice = dir.file("twice.pdf");
+    const char* folderAsFile[] = {dir.path().c_str()};
+    ::testing::internal::CaptureStderr();
+    {
+        QUARN_PDFSignature job(onePage.c_str());
+        TypeSignPin();
+        EXPECT_EQ(card.SignPDF(job, 1, 2, false, "Braga", "First", once.c_str()), 0);
+        QUARN_PDFSignature again(once.c_str());
+        TypeSignPin();
+        EXPECT_EQ(card.SignPDF(again, 1, 5, false, "Braga", "Second", twice.c_str()), 0);
+        Control("PinPad B").keypad({"000000"});  // never waited for, should the PIN be asked
+        EXPECT_THROW(card.SignXades(dir.file("folder.asics").c_str(), folderAsFile, 1), QUARN_Exception);
+        QUARN_PDFSignature broken;
+        EXPECT_EQ(broken.getOtherPageCount(dir.path().c_str()), -1);
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(PdfsigVerdicts(twice).size(), 2U);
+    Control("PinPad B").request("keypad clear");
 }
 
 // XAdES calls with nothing to sign are refused before the card is asked, and write nothing.

@@ -55,7 +55,7 @@ TEST_P(CardCertificates, ChainWithoutCertificatesDirectory) {
     APL_Certifs* store = card.getCertificates();
     EXPECT_EQ(card.getCertificates(), store) << "made once";
     EXPECT_EQ(store->countFromCard(), 3UL);
-    EXPECT_EQ(store->countAll(), 3UL);
+    EXPECT_EQ(store->countAll(), 4UL) << "the card's three and the built-in root";
     for (unsigned long i = 0; i < std::size(CARD_CERTIFICATES); i++) {
         const tCardCertificate& expected = CARD_CERTIFICATES[i];
         APL_Certif* cert = store->getCertFromCard(i);
@@ -76,19 +76,22 @@ TEST_P(CardCertificates, ChainWithoutCertificatesDirectory) {
     APL_Certif* ca = store->getSubCA();
     EXPECT_EQ(auth->getIssuer(), ca);
     EXPECT_EQ(sign->getIssuer(), ca);
-    EXPECT_EQ(ca->getIssuer(), nullptr) << "the card's root is not listed, the directory is empty";
-    EXPECT_EQ(auth->getRoot(), ca);
+    // The card does not list its root and the directory is empty: the built-in root ends the chain.
+    APL_Certif* root = store->getRoot();
+    EXPECT_EQ(std::string(root->getOwnerName()), ROOT_NAME);
+    EXPECT_FALSE(root->isFromCard());
+    EXPECT_EQ(store->getCert(APL_CERTIF_TYPE_ROOT, 0), root);
+    EXPECT_EQ(ca->getIssuer(), root);
+    EXPECT_EQ(auth->getRoot(), root);
     EXPECT_EQ(ca->countChildren(), 2UL);
     for (APL_Certif* cert : {auth, sign, ca}) {
-        EXPECT_TRUE(cert->isTest());
-        EXPECT_FALSE(cert->isFromQuarnValidChain());
+        EXPECT_FALSE(cert->isTest());
+        EXPECT_TRUE(cert->isFromQuarnValidChain());
         EXPECT_FALSE(cert->isRoot());
     }
     EXPECT_EQ(std::string(ca->getOwnerName()), CITIZEN_NAME);
     EXPECT_EQ(std::string(auth->getIssuerName()), CITIZEN_NAME);
-    ExpectError(VELNA_ERR_CERT_NOROOT, [&] { store->getRoot(); });
-    ExpectError(VELNA_ERR_CERT_NOROOT, [&] { store->getCert(APL_CERTIF_TYPE_ROOT, 0); });
-    EXPECT_TRUE(store->getSODCAs().empty());
+    EXPECT_EQ(OwnerNames(store->getSODCAs()), std::vector<std::string>{ROOT_NAME});
 }
 
 INSTANTIATE_TEST_SUITE_P(EachProfile, CardCertificates, ::testing::ValuesIn(NationalProfiles()), ProfileName);
@@ -126,26 +129,22 @@ TEST_F(PcscdAppLayerTest, DirectoryHoldsTheCardsCAAndABrokenFile) {
     dir.Write("broken.der", CByteArray("3082FFFF000102030405", true));
     APL_Certifs* store = InsertEIDCard("chip1-vob").getCertificates();
 
-    // The directory's copy of the card's CA took the card's place under the same unique id.
+    // The directory's copy of the card's CA leaves the card's own entry held, with its place and type.
     EXPECT_EQ(store->countAll(), 5UL);
     APL_Certif* cardCA = store->getCertFromCard(2);
     APL_Certif* held = store->getCertUniqueId(cardCA->getUniqueId());
-    EXPECT_NE(held, cardCA);
-    EXPECT_EQ(held->getType(), APL_CERTIF_TYPE_ROOT);
-    EXPECT_FALSE(held->isFromCard());
-    EXPECT_EQ(std::string(held->getLabel()), CITIZEN_NAME);
+    EXPECT_EQ(held, cardCA);
+    EXPECT_EQ(held->getType(), APL_CERTIF_TYPE_CA);
+    EXPECT_TRUE(held->isFromCard());
+    EXPECT_EQ(std::string(held->getLabel()), "CITIZEN CA CERTIFICATE");
     EXPECT_EQ(store->getCert(2), held) << "the entry keeps its place";
-    // The card's own is kept aside: the same object at each request, still the card's.
-    EXPECT_EQ(store->getCertFromCard(2), cardCA);
-    EXPECT_TRUE(cardCA->isFromCard());
-    EXPECT_EQ(std::string(cardCA->getLabel()), "CITIZEN CA CERTIFICATE");
-    ExpectError(VELNA_ERR_PARAM_RANGE, [&] { store->getSubCA(); });
-    ExpectError(VELNA_ERR_CERT_NOROOT, [&] { store->getRoot(); });
+    EXPECT_EQ(store->getSubCA(), cardCA);
+    EXPECT_EQ(std::string(store->getRoot()->getOwnerName()), ROOT_NAME);
 
     APL_Certif* auth = store->getAuthentication();
     EXPECT_EQ(auth->getIssuer(), held);
     EXPECT_TRUE(auth->isFromQuarnValidChain());
-    EXPECT_EQ(OwnerNames(store->getSODCAs()), (std::vector<std::string>{CITIZEN_NAME, ROOT_NAME, SOD_CA_NAME}));
+    EXPECT_EQ(OwnerNames(store->getSODCAs()), (std::vector<std::string>{ROOT_NAME, SOD_CA_NAME}));
 }
 
 // With the root in the certificates directory too, the root's file refreshes the directory's

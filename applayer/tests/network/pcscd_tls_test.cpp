@@ -206,7 +206,8 @@ TEST_F(TlsConnection, ClientChainGoesUpTheCardsCertificateStore) {
         std::vector<std::string> chain;
     } cases[] = {
         {"root in the certificates directory", certificates.Path(), {HOLDER_NAME, CITIZEN_CA_NAME, ROOT_NAME}},
-        {"no root in the certificates directory", empty.Path(), {HOLDER_NAME, CITIZEN_CA_NAME}},
+        // The built-in root ends the card's chain when the directory lacks it.
+        {"no root in the certificates directory", empty.Path(), {HOLDER_NAME, CITIZEN_CA_NAME, ROOT_NAME}},
     };
     size_t requests = 0;
     for (const auto& c : cases) {

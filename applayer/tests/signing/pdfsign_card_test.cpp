@@ -321,14 +321,14 @@ TEST_F(PdfCardSigning, FailuresLeaveNoFileBehind) {
     }
     dialogs.cancel = false;
 
-    // Where the signed file cannot take its name (a folder is there), the folder stays and the
-    // temporary file goes.
+    // Where the signed file cannot take its name (a folder is there), the folder stays; refused
+    // before the card is asked.
     const std::string folder = dir.file("taken");
     ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
-    ExpectError(VELNA_ERR_UNKNOWN, [&] { SignOne(card, fixture("classic"), folder); });
+    ExpectError(VELNA_INVALID_PATH, [&] { SignOne(card, fixture("classic"), folder); });
     EXPECT_TRUE(Leftovers(dir.path()).empty());
     // No such folder: nothing can be written at all.
-    ExpectError(VELNA_ERR_UNKNOWN, [&] { SignOne(card, fixture("classic"), dir.file("no/such/folder.pdf")); });
+    ExpectError(VELNA_INVALID_PATH, [&] { SignOne(card, fixture("classic"), dir.file("no/such/folder.pdf")); });
     // A folder where not even root may create a file.
     ExpectError(VELNA_PERMISSION_DENIED, [&] { SignOne(card, fixture("classic"), "/sys/signed.pdf"); });
 }
@@ -358,11 +358,10 @@ TEST_F(PdfCardSigning, ExternalCertificateIsPreparedHereAndSignedByTheCaller) {
     EXPECT_EQ(job.signClose(signature), -1) << "no signature is started any more";
 }
 
-// The chain goes up the card's certificate store as far as it reaches: the card does not list its
-// root, so without the root in the certificates directory the chain ends at the card's CA.
-TEST_F(PdfCardSigning, WithoutItsRootInTheCertificatesDirectoryTheChainEndsAtTheCardsCA) {
+// The chain goes up the card's certificate store: the card does not list its root, so without the
+// root in the certificates directory the built-in root ends the chain.
+TEST_F(PdfCardSigning, WithoutItsRootInTheCertificatesDirectoryTheChainEndsAtTheBuiltInRoot) {
     JurnTest::CertsDirectory empty;
-    chainFiles = {"3F005F00EF10"};
     APL_EIDCard& card = InsertEIDCard("chip0-vob");
     const std::string output = dir.file("no-root.pdf");
     ASSERT_EQ(SignOne(card, fixture("classic"), output), 0);

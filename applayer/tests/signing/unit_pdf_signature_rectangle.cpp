@@ -2,6 +2,8 @@
 // coordinates mode kept inside the page, out-of-range sectors, and the turn into the space of a
 // rotated page.
 #include "applayer/signing/PdfSignRectangle.h"
+#include "common/MWException.h"
+#include "common/eidErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -47,9 +49,6 @@ TEST(PdfSignatureRectangle, SectorsCoordinatesAndRotations) {
         {"wide, sector 4 at the top right", Sector(A4_H, A4_W, 4, false, true), {616.5, 468, 812, 558}},
         {"wide, sector 17 on the last row", Sector(A4_H, A4_W, 17, false, true), {30, 56, 225.5, 146}},
         {"wide small, sector 40", Sector(A4_H, A4_W, 40, true, true), {616.5, 56, 812, 101}},
-        // Out of range: logged, and still placed by the same arithmetic.
-        {"upright, sector 19", Sector(A4_W, A4_H, 19), {30, 56, 208.333, 146}},
-        {"upright, sector 0", Sector(A4_W, A4_H, 0), {386.667, 818, 565, 908}},
         {"coordinates at the top left", At(A4_W, A4_H, 0, 0.2), {0, 673.6, 178, 763.6}},
         {"coordinates x 0.9: moved left to end at the right edge", At(A4_W, A4_H, 0.9, 0.5), {417, 421, 595, 511}},
         {"coordinates y above 1 taken as 1", At(A4_W, A4_H, 0.1, 3), {59.5, 0, 237.5, 90}},
@@ -84,6 +83,31 @@ TEST(PdfSignatureRectangle, RotatedPagesAreShownWithWidthAndHeightSwapped) {
         const bool sideways = rotation == 90 || rotation == 270;
         EXPECT_EQ(w, sideways ? A4_H : A4_W) << rotation;
         EXPECT_EQ(h, sideways ? A4_W : A4_H) << rotation;
+    }
+}
+
+// A sector outside the page's grid is refused, never placed somewhere (or nowhere) on the page.
+TEST(PdfSignatureRectangle, SectorsOutsideTheGridAreRefused) {
+    const struct {
+        const char* name;
+        SignaturePlacement placement;
+    } cases[] = {
+        {"upright, sector 19", Sector(A4_W, A4_H, 19)},
+        {"upright, sector 0", Sector(A4_W, A4_H, 0)},
+        {"upright, sector -3", Sector(A4_W, A4_H, -3)},
+        {"upright small, sector 37", Sector(A4_W, A4_H, 37, true)},
+        {"wide, sector 21", Sector(A4_H, A4_W, 21, false, true)},
+        {"upright, sector 999", Sector(A4_W, A4_H, 999)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SignaturePlacement placement = c.placement;
+        try {
+            visibleSignatureRectangle(placement);
+            ADD_FAILURE() << "placed";
+        } catch (const CMWException& e) {
+            EXPECT_EQ(e.GetError(), VELNA_ERR_PARAM_RANGE);
+        }
     }
 }
 
