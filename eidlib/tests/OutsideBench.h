@@ -20,6 +20,9 @@ const char* const SIGN_PIN = "123456";
 
 // A file of the generated test images ("cards/chip1-vob/auth.crt.pem").
 std::string ImageFile(const std::string& relative);
+// Puts the test PKI's root CA and security-object CA into the middleware's certificates folder
+// (under $XDG_DATA_HOME), as an installation does.
+void InstallCertificates();
 
 class OutsideTest : public ::testing::Test {
 protected:

@@ -21,8 +21,7 @@ std::string ImageFile(const std::string& relative) {
     return std::string(images) + "/" + relative;
 }
 
-// The middleware finds the root CA and the security object's CA in its certificates folder, as an
-// installation puts them there; the generated test PKI's stand in. The citizen CA comes from the card.
+// The generated test PKI's stand in for an installation's; the citizen CA comes from the card.
 void InstallCertificates() {
     const char* data = std::getenv("XDG_DATA_HOME");
     if (data == nullptr)

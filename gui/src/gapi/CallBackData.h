@@ -1,0 +1,77 @@
+// What a card-event callback needs: the reader it watches, the card it saw last there, and the way
+// to its GAPI.
+//
+// The SDK hands the callback an opaque reference. Here that is a number, looked up in a
+// process-wide table (CallBackRegistry), never a pointer: a callback that the card layer's thread
+// starts after its registration was stopped finds nothing and returns, and one that runs while
+// GAPI stops the callbacks keeps its CallBackData alive through the shared pointer it took. GAPI
+// itself is reached only through the CallbackGate, which GAPI's destructor closes, so a callback
+// that outlives the bounded wait at the end of the program never touches a destroyed GAPI.
+#ifndef FASKO_GUI_GAPI_CALLBACKDATA_H
+#define FASKO_GUI_GAPI_CALLBACKDATA_H
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class GAPI;
+
+// The way from the callbacks to one GAPI; closed (null) once that GAPI is being destroyed.
+class CallbackGate {
+public:
+    explicit CallbackGate(GAPI* gapi) : m_gapi(gapi) {}
+    // Runs the work with the GAPI held open; false (nothing run) once the gate is closed. The work
+    // must be short: the destructor of GAPI waits for it.
+    bool with(const std::function<void(GAPI&)>& work) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_gapi == nullptr)
+            return false;
+        work(*m_gapi);
+        return true;
+    }
+    void close() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_gapi = nullptr;
+    }
+
+private:
+    std::mutex m_mutex;
+    GAPI* m_gapi;
+};
+
+struct CallBackData {
+    CallBackData(const QString& name, std::shared_ptr<CallbackGate> gapiGate)
+        : readerName(name), gate(std::move(gapiGate)) {}
+    virtual ~CallBackData() = default;
+
+    const QString readerName;
+    const std::shared_ptr<CallbackGate> gate;
+    // The card identifier last seen in this reader; only the reader's own event thread uses it.
+    unsigned long cardId = 0;
+};
+
+// The process-wide table of registered callbacks and the count of those running.
+namespace CallBackRegistry {
+// A new reference for the SDK (never 0).
+void* add(std::shared_ptr<CallBackData> data);
+// After this, a callback with that reference finds nothing.
+void remove(void* reference);
+std::shared_ptr<CallBackData> find(void* reference);
+
+// The running-callback count, raised and lowered by RunningCallback.
+int running();
+// Waits up to the time for the count to reach 0; true when it did.
+bool waitUntilNoneRunning(int milliseconds);
+
+class RunningCallback {
+public:
+    RunningCallback();
+    ~RunningCallback();
+    RunningCallback(const RunningCallback&) = delete;
+    RunningCallback& operator=(const RunningCallback&) = delete;
+};
+}  // namespace CallBackRegistry
+
+#endif

@@ -1,0 +1,106 @@
+#include "gapi/GAPI.h"
+
+#include "gapi/CallBackData.h"
+#include "gapi/CardTaskTracker.h"
+#include "preview/PDFPreviewImageProvider.h"
+#include "preview/PhotoImageProvider.h"
+#include "settings/GUISettings.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+#include <QTimer>
+#include <QtQml>
+
+namespace {
+// The interval of the reader-set check.
+constexpr int READER_CHECK_INTERVAL_MS = 5000;
+}  // namespace
+
+GAPI::GAPI(QObject* parent)
+    : QObject(parent),
+      m_settings(std::make_unique<GUISettings>()),
+      m_tasks(std::make_unique<CardTaskTracker>()),
+      m_gate(std::make_shared<CallbackGate>(this)) {
+    m_imageProvider = new PhotoImageProvider;
+    m_pdfPreviewProvider = new PDFPreviewImageProvider;
+
+    setEventCallbacks();
+
+    m_readerTimer = new QTimer(this);
+    connect(m_readerTimer, &QTimer::timeout, this, &GAPI::updateReaderList);
+    m_readerTimer->start(READER_CHECK_INTERVAL_MS);
+
+    watchTopLevelWindow();
+    loadPlugin();
+}
+
+GAPI::~GAPI() {
+    // Normally quitApplication stopped them already; a GAPI that ends without it (tests, an
+    // engine that failed to load) stops them here.
+    if (!m_callbackHandles.empty()) {
+        try {
+            stopAllEventCallbacks();
+        } catch (...) {
+            qDebug() << "GAPI: stopping the card-event callbacks failed at the end";
+        }
+    }
+    m_gate->close();
+    m_tasks->waitUntilIdle();
+    if (!m_imageProviderHandedOver)
+        delete m_imageProvider;
+    if (!m_pdfProviderHandedOver)
+        delete m_pdfPreviewProvider;
+}
+
+void GAPI::declareQMLTypes() {
+    qmlRegisterUncreatableType<GAPI>("eidguiV2", 1, 0, "GAPI",
+                                     "GAPI is the context property \"gapi\"; the type only names its enums");
+}
+
+PhotoImageProvider* GAPI::buildImageProvider() {
+    m_imageProviderHandedOver = true;
+    return m_imageProvider;
+}
+
+PDFPreviewImageProvider* GAPI::buildPdfImageProvider() {
+    m_pdfProviderHandedOver = true;
+    return m_pdfPreviewProvider;
+}
+
+QObject* GAPI::image_provider_pdf() { return m_pdfPreviewProvider; }
+
+void GAPI::setShortcutFlag(int value) { m_shortcutFlag = value; }
+
+void GAPI::setShortcutPDFPath(const QString& path) { m_shortcutInputPDF = path; }
+
+int GAPI::getShortcutFlag() { return m_shortcutFlag; }
+
+QString GAPI::getShortcutInputPDF() {
+    QString path = m_shortcutInputPDF;
+    return path.replace('\\', '/');
+}
+
+QString GAPI::getPersoData() {
+    QMutexLocker lock(&m_mutex);
+    return m_persoData;
+}
+
+void GAPI::setPersoData(const QString& text) {
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_persoData == text)
+            return;
+        m_persoData = text;
+    }
+    emit signalPersoDataLoaded(text);
+}
+
+void GAPI::setAddressLoaded(bool addressLoaded) { m_addressLoaded.store(addressLoaded); }
+
+void GAPI::closePdfPreview(QString filePath) { m_pdfPreviewProvider->closePdfPreview(filePath); }
+
+void GAPI::closeAllPdfPreviews() { m_pdfPreviewProvider->closeAllPdfPreviews(); }
+
+QSize GAPI::getPageSize(int page) { return m_pdfPreviewProvider->getPageSize(page); }
+
+int GAPI::runningEventCallbacks() { return CallBackRegistry::running(); }

@@ -1,0 +1,213 @@
+// The card-event callbacks (one per reader, on the card layer's event threads), the reader-set
+// check of the timer, and the orderly end of the program.
+#include "gapi/CallBackData.h"
+#include "gapi/GAPI.h"
+#include "gapi/GapiCertStore.h"
+#include "settings/GUISettings.h"
+
+#include "eidlib.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QTimer>
+
+using namespace Velna;
+
+// The callback's way into GAPI's private members, always through the gate.
+struct CardEventDispatch {
+    static void cardRemoved(GAPI& gapi, const QString& readerName) {
+        if (gapi.autoCardReading() && gapi.m_settings->getRemoveCert()) {
+            QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eventCallback", "Will try to RemoveCertificates...");
+            if (!GapiCertStore::removeCertificates(readerName)) {
+                qDebug() << "RemoveCertificates fail";
+                QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eventCallback", "RemoveCertificates failed!");
+                emit gapi.signalRemoveCertificatesFail();
+            }
+        }
+        const bool selected = gapi.m_selectedReaderIndex.load() != -1;
+        emit gapi.signalCardChanged(selected ? GAPI::ET_CARD_CHANGED : GAPI::ET_CARD_REMOVED);
+        gapi.m_addressLoaded.store(false);
+        gapi.m_selectedReaderIndex.store(-1);
+    }
+
+    static void cardInserted(GAPI& gapi) {
+        emit gapi.signalCardChanged(GAPI::ET_CARD_CHANGED);
+        gapi.m_addressLoaded.store(false);
+        gapi.m_selectedReaderIndex.store(-1);
+    }
+
+    static void registerCertificates(GAPI& gapi, const QString& readerName, QUARN_CardType type) {
+        if (!gapi.autoCardReading() || !gapi.m_settings->getRegCert())
+            return;
+        if (type == QUARN_CARDTYPE_UNKNOWN) {
+            QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eventCallback", "Unknown Card - skipping ImportCertificates()");
+            return;
+        }
+        QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eventCallback", "Will try to ImportCertificates...");
+        if (!GapiCertStore::importCertificates(readerName)) {
+            QUARN_LOG(QUARN_LOG_LEVEL_ERROR, "eventCallback", "ImportCertificates failed!");
+            emit gapi.signalImportCertificatesFail();
+        }
+    }
+
+    static void cardAccessError(GAPI& gapi) { emit gapi.signalCardAccessError(GAPI::CardUnknownError); }
+
+    static void registerReader(GAPI& gapi, const QString& name, QUARN_ReaderContext& reader);
+};
+
+namespace {
+
+// The card type, or unknown when the card cannot tell (a card of no known kind).
+QUARN_CardType CardTypeOf(QUARN_ReaderContext& reader) {
+    try {
+        return reader.getCardType();
+    } catch (const QUARN_ExCardTypeUnknown&) {
+        return QUARN_CARDTYPE_UNKNOWN;
+    }
+}
+
+void HandleCardEvent(CallBackData& data, unsigned long state) {
+    const QByteArray name = data.readerName.toLatin1();
+    QUARN_ReaderContext& reader = QUARN_ReaderSet::instance().getReaderByName(name.constData());
+    QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eventCallback",
+              "Card Event received for reader %s: cardState: %u Event Counter: %u",
+              data.readerName.toUtf8().constData(), static_cast<unsigned>(state & 0xFFFF),
+              static_cast<unsigned>((state >> 16) & 0xFFFF));
+
+    if (!reader.isCardPresent()) {
+        data.gate->with([&](GAPI& gapi) { CardEventDispatch::cardRemoved(gapi, data.readerName); });
+        return;
+    }
+    if (!reader.isCardChanged(data.cardId)) {
+        QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eventCallback", "Event ignored");
+        return;
+    }
+    if (!data.gate->with([](GAPI& gapi) { CardEventDispatch::cardInserted(gapi); }))
+        return;
+    // The card's own data is read outside the gate: it takes as long as the card does.
+    const QUARN_CardType type = CardTypeOf(reader);
+    if (type != QUARN_CARDTYPE_UNKNOWN) {
+        QUARN_EIDCard& card = reader.getEIDCard();
+        QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "Card inserted with serial number: %s",
+                  card.getVersionInfo().getSerialNumber());
+        QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "Card validity begin date: %s", card.getID().getValidityBeginDate());
+    }
+    data.gate->with([&](GAPI& gapi) { CardEventDispatch::registerCertificates(gapi, data.readerName, type); });
+}
+
+void EventCallback(long /*result*/, unsigned long state, void* reference) {
+    CallBackRegistry::RunningCallback running;
+    const std::shared_ptr<CallBackData> data = CallBackRegistry::find(reference);
+    if (!data)
+        return;  // stopped while this call was on its way
+    try {
+        HandleCardEvent(*data, state);
+    } catch (const QUARN_Exception& e) {
+        qDebug() << "Card event failed" << Qt::hex << static_cast<unsigned>(e.GetError());
+        data->gate->with([](GAPI& gapi) { CardEventDispatch::cardAccessError(gapi); });
+    } catch (const std::exception& e) {
+        qDebug() << "Card event failed" << e.what();
+        data->gate->with([](GAPI& gapi) { CardEventDispatch::cardAccessError(gapi); });
+    }
+}
+
+}  // namespace
+
+void CardEventDispatch::registerReader(GAPI& gapi, const QString& name, QUARN_ReaderContext& reader) {
+    void* reference = CallBackRegistry::add(std::make_shared<CallBackData>(name, gapi.m_gate));
+    unsigned long handle = 0;
+    try {
+        handle = reader.SetEventCallback(&EventCallback, reference);
+    } catch (...) {
+        CallBackRegistry::remove(reference);
+        throw;
+    }
+    const auto old = gapi.m_callbackContexts.find(name);
+    if (old != gapi.m_callbackContexts.end())
+        CallBackRegistry::remove(old->second);
+    gapi.m_callbackContexts[name] = reference;
+    gapi.m_callbackHandles[name] = handle;
+}
+
+bool GAPI::autoCardReading() const { return m_settings->getAutoCardReading(); }
+
+void GAPI::setEventCallbacks() {
+    try {
+        QUARN_ReaderSet& readers = QUARN_ReaderSet::instance();
+        const unsigned long count = readers.readerCount(true);
+        for (unsigned long i = 0; i < count; i++) {
+            const char* name = readers.getReaderName(i);
+            CardEventDispatch::registerReader(*this, QString::fromLatin1(name), readers.getReaderByName(name));
+        }
+    } catch (const QUARN_Exception& e) {
+        qDebug() << "setEventCallbacks failed" << Qt::hex << static_cast<unsigned>(e.GetError());
+        emit signalCardChanged(ET_UNKNOWN);
+    }
+}
+
+void GAPI::stopAllEventCallbacks() {
+    // First no new callback may start, then the running ones end (within the bound), and only then
+    // their contexts go.
+    for (const auto& entry : m_callbackHandles) {
+        try {
+            const QByteArray name = entry.first.toLatin1();
+            QUARN_ReaderSet::instance().getReaderByName(name.constData()).StopEventCallback(entry.second);
+        } catch (const QUARN_Exception& e) {
+            // A reader that has gone: its event thread ends on its own at its next state query.
+            qDebug() << "StopEventCallback failed for" << entry.first << Qt::hex << static_cast<unsigned>(e.GetError());
+        }
+    }
+    m_callbackHandles.clear();
+    for (const auto& entry : m_callbackContexts)
+        CallBackRegistry::remove(entry.second);
+    m_callbackContexts.clear();
+    if (!CallBackRegistry::waitUntilNoneRunning(m_callbackStopTimeoutMs)) {
+        // Those still running keep their own context alive and reach this object only through its
+        // gate, which the destructor closes.
+        QUARN_LOG(QUARN_LOG_LEVEL_ERROR, "eidgui",
+                  "Card-event callbacks still running after %d ms; left to end on their own", m_callbackStopTimeoutMs);
+    }
+}
+
+void GAPI::updateReaderList() {
+    try {
+        QUARN_ReaderSet& readers = QUARN_ReaderSet::instance();
+        if (readers.isReadersChanged()) {
+            stopAllEventCallbacks();
+            readers.releaseReaders(false);
+            if (readers.readerCount(false) == 0)
+                emit signalCardAccessError(NoReaderFound);
+        }
+        if (m_callbackHandles.empty())
+            setEventCallbacks();
+    } catch (const QUARN_Exception& e) {
+        qDebug() << "updateReaderList failed" << Qt::hex << static_cast<unsigned>(e.GetError());
+        try {
+            stopAllEventCallbacks();
+            QUARN_ReaderSet::instance().releaseReaders(false);
+        } catch (const QUARN_Exception&) {
+            // The next tick starts again.
+        }
+    }
+}
+
+void GAPI::quitApplication() {
+    try {
+        if (autoCardReading() && m_settings->getRemoveCert()) {
+            QUARN_ReaderSet& readers = QUARN_ReaderSet::instance();
+            for (unsigned long i = 0; i < readers.readerCount(false); i++)
+                GapiCertStore::removeCertificates(QString::fromLatin1(readers.getReaderName(i)));
+        }
+    } catch (const QUARN_Exception&) {
+    }
+    try {
+        forgetAllCertificates();
+    } catch (const QUARN_Exception&) {
+    }
+    try {
+        stopAllEventCallbacks();
+    } catch (const QUARN_Exception&) {
+    }
+    m_readerTimer->stop();
+    QCoreApplication::quit();
+}

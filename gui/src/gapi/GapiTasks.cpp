@@ -1,0 +1,107 @@
+// The task model and the mapping of SDK exceptions to signals that every card task shares.
+#include "gapi/CardTaskTracker.h"
+#include "gapi/GAPI.h"
+
+#include "eidErrors.h"
+#include "eidlib.h"
+
+#include <QDebug>
+#include <QThreadPool>
+#include <QtConcurrent>
+
+#include <cstdint>
+
+using namespace Velna;
+
+namespace {
+
+// Ends the task's record on every path out of the task.
+class TaskEnd {
+public:
+    explicit TaskEnd(CardTaskTracker& tracker) : m_tracker(tracker) {}
+    ~TaskEnd() { m_tracker.end(); }
+    TaskEnd(const TaskEnd&) = delete;
+    TaskEnd& operator=(const TaskEnd&) = delete;
+
+private:
+    CardTaskTracker& m_tracker;
+};
+
+bool IsSodError(uint32_t code) { return code >= 0xE1D01C01u && code <= 0xE1D01C08u; }
+
+}  // namespace
+
+void GAPI::runTask(std::function<void()> work) {
+    m_tasks->begin();
+    CardTaskTracker* tracker = m_tasks.get();
+    QtConcurrent::run(QThreadPool::globalInstance(), [tracker, work = std::move(work)] {
+        TaskEnd end(*tracker);
+        try {
+            work();
+        } catch (const std::exception& e) {
+            // Not an SDK failure: the task ends without a signal, as the interface expects.
+            qDebug() << "GAPI task ended with" << e.what();
+        }
+    });
+}
+
+bool GAPI::withCardErrors(const std::function<void()>& work) {
+    try {
+        work();
+        return true;
+    } catch (const QUARN_ExNoReader&) {
+        qDebug() << "No card reader found !";
+        emit signalCardAccessError(NoReaderFound);
+    } catch (const QUARN_ExNoCardPresent&) {
+        qDebug() << "No card present.";
+        emit signalCardAccessError(NoCardFound);
+    } catch (const QUARN_ExCardChanged&) {
+        // The card this task started with left its reader (or another took its place): the task
+        // ends as the card lookup does when it meets a changed card.
+        qDebug() << "The card changed during the operation.";
+        emit signalCardAccessError(CardUnknownError);
+    } catch (const QUARN_ExReaderSetChanged&) {
+        qDebug() << "The reader set changed during the operation.";
+        emit signalCardAccessError(CardUnknownError);
+    } catch (const QUARN_Exception& e) {
+        emitErrorFor(e);
+    }
+    return false;
+}
+
+void GAPI::emitErrorFor(const QUARN_Exception& e) {
+    const long error = e.GetError();
+    const uint32_t code = static_cast<uint32_t>(error);
+    if (error == COMPAT_ERR_PIN_CODE_INCORRECT) {
+        emit signalActivateCardError(CardActivatePinIncorrect);
+    } else if (error == COMPAT_ERR_PIN_CODE_BLOCKED) {
+        emit signalActivateCardError(CardActivatePinBlocked);
+    } else if (code == 0xE1D00204u) {
+        emit signalCardAccessError(PinBlocked);
+    } else if (code == 0xE1D0021Au) {
+        emit signalCardAccessError(CardUserPinCancel);
+    } else if (code == 0xE1D0021Bu) {
+        emit signalCardAccessError(CardPinTimeout);
+    } else if (code == 0xE1D00221u) {
+        emit signalPdfSignFail(SignFilePermissionFailed);
+    } else if (IsSodError(code)) {
+        QUARN_LOG(QUARN_LOG_LEVEL_ERROR, "eidgui", "SOD exception! Error code (see strings in eidErrors): %08lx",
+                  static_cast<unsigned long>(code));
+        emit signalCardAccessError(SodCardReadError);
+    } else if (code == 0xE1D01E01u) {
+        // The signature was written; only its time-stamp failed.
+        emit signalPdfSignSucess(SignMessageTimestampFailed);
+    } else if (code == 0xE1D01E06u) {
+        emit signalPdfSignFail(PDFFileUnsupported);
+    } else {
+        QUARN_LOG(QUARN_LOG_LEVEL_ERROR, "eidgui",
+                  "Generic eidlib exception! Error code (see strings in eidErrors): %08lx",
+                  static_cast<unsigned long>(code));
+        emit signalGenericError(QString("%1\n").arg(code));
+    }
+}
+
+void GAPI::reportNotAvailable(const char* operation) {
+    qDebug() << "GAPI:" << operation << "is not available in this build";
+    withCardErrors([] { throw QUARN_ExCmdNotSupported(); });
+}

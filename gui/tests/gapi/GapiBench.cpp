@@ -1,0 +1,116 @@
+#include "GapiBench.h"
+
+#include "eidlib.h"
+
+#include "control/generated_identity.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <fstream>
+#include <stdexcept>
+
+using namespace Velna;
+using outside_test::ImageFile;
+using outside_test::InstallCertificates;
+
+namespace gapitest {
+
+std::map<std::string, std::string> GeneratedFields(const std::string& card) {
+    return cardsim::GeneratedIdentityFields(ImageFile("cards/" + card));
+}
+
+QSize GeneratedPhotoSize(const std::string& card) {
+    std::ifstream in(ImageFile("cards/" + card + "/photo.ppm"), std::ios::binary);
+    std::string magic;
+    int width = 0;
+    int height = 0;
+    in >> magic >> width >> height;
+    return magic == "P6" ? QSize(width, height) : QSize();
+}
+
+bool WaitUntil(const std::function<bool()>& condition) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > WAIT_MS)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::sendPostedEvents();
+    }
+    return true;
+}
+
+bool WaitForSignals(QSignalSpy& spy, int count) {
+    while (spy.count() < count) {
+        if (!spy.wait(WAIT_MS))
+            return spy.count() >= count;
+    }
+    return true;
+}
+
+void GapiTest::SetUp() {
+    m_bench.reset();
+    InstallCertificates();
+    QUARN_InitSDK();
+}
+
+void GapiTest::TearDown() {
+    QuitGapi();
+    QUARN_ReleaseSDK();
+    m_bench.reset();
+}
+
+GAPI& GapiTest::Gapi() {
+    if (!m_gapi)
+        m_gapi = std::make_unique<GAPI>();
+    return *m_gapi;
+}
+
+void GapiTest::QuitGapi() {
+    if (!m_gapi)
+        return;
+    // Inside the loop, as the program quits: a quit outside a running loop would end every later
+    // wait of this process at once.
+    QTimer::singleShot(0, m_gapi.get(), &GAPI::quitApplication);
+    QCoreApplication::exec();
+    m_gapi.reset();
+}
+
+cardsim::ControlClient GapiTest::Control(const std::string& readerPart) {
+    return m_bench.control(m_bench.reader(readerPart));
+}
+
+void GapiTest::Insert(const std::string& card, const std::string& readerPart) {
+    Control(readerPart).insert(ImageFile("cards/" + card + "/image.json"));
+}
+
+void GapiTest::Remove(const std::string& readerPart) { Control(readerPart).remove(); }
+
+int GapiTest::ReaderIndex(const std::string& readerPart) {
+    const QVariantList readers = Gapi().getRetReaderList();
+    for (int i = 0; i < readers.size(); i++) {
+        if (readers[i].toString().contains(QString::fromStdString(readerPart)))
+            return i;
+    }
+    throw std::runtime_error("no reader named like " + readerPart);
+}
+
+bool GapiTest::CallbacksSettled() {
+    return WaitUntil([] { return GAPI::runningEventCallbacks() == 0; });
+}
+
+bool GapiTest::InsertAndSettle(const std::string& card, const std::string& readerPart) {
+    QSignalSpy changed(&Gapi(), &GAPI::signalCardChanged);
+    Insert(card, readerPart);
+    return WaitForSignals(changed) && CallbacksSettled();
+}
+
+bool GapiTest::ReadCard() {
+    QSignalSpy read(&Gapi(), &GAPI::signalCardDataChanged);
+    Gapi().startCardReading();
+    return WaitForSignals(read);
+}
+
+}  // namespace gapitest

@@ -1,0 +1,70 @@
+// What the GAPI tests share: a GUI application on the offscreen platform, the simulated readers
+// with the generated cards, the SDK started and released around each case, and one GAPI made
+// when the case asks for it (so that the case decides which cards are in before its callbacks
+// start).
+#ifndef FASKO_GUI_TESTS_GAPI_GAPIBENCH_H
+#define FASKO_GUI_TESTS_GAPI_GAPIBENCH_H
+
+#include "gapi/GAPI.h"
+
+#include "OutsideBench.h"
+#include "control/bench.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace gapitest {
+
+using outside_test::ImageFile;
+
+// How long a case waits at most for the signal or state it needs.
+constexpr int WAIT_MS = 30000;
+
+// The identity fields the generator wrote for the card, by their names in identity.tsv.
+std::map<std::string, std::string> GeneratedFields(const std::string& card);
+// Width and height of the card's photo before compression (photo.ppm).
+QSize GeneratedPhotoSize(const std::string& card);
+
+// Runs the Qt event loop until the condition holds (looked at after each event batch), at most
+// WAIT_MS; true when it holds.
+bool WaitUntil(const std::function<bool()>& condition);
+// Waits until the spy has seen at least count signals.
+bool WaitForSignals(QSignalSpy& spy, int count = 1);
+
+class GapiTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The GAPI of this case, made at the first call (its callbacks start then).
+    GAPI& Gapi();
+    // Ends it as the program does: quitApplication inside the event loop, then destroyed.
+    void QuitGapi();
+
+    void Insert(const std::string& card, const std::string& readerPart = "Reader A");
+    void Remove(const std::string& readerPart = "Reader A");
+    cardsim::ControlClient Control(const std::string& readerPart = "Reader A");
+    // The reader's index in GAPI's reader list.
+    int ReaderIndex(const std::string& readerPart);
+    // Waits until no card-event callback runs any more (after the events a change caused).
+    bool CallbacksSettled();
+    // With GAPI running: inserts the card and waits until its card event has been handled.
+    bool InsertAndSettle(const std::string& card, const std::string& readerPart = "Reader A");
+
+    // Starts reading identity and photo; true once signalCardDataChanged came.
+    bool ReadCard();
+
+private:
+    cardsim::Bench m_bench = cardsim::Bench::fromEnvironment();
+    std::unique_ptr<GAPI> m_gapi;
+};
+
+}  // namespace gapitest
+
+#endif
