@@ -52,9 +52,10 @@ Rectangle {
         width: parent.width - 2 * Constants.APP_BORDER
         height: parent.height - titleBar.height - 2 * Constants.APP_BORDER
 
-        // Resize strips lie under the columns: they take the presses that no control takes.
+        // Resize strips lie over the columns' edges (z), where no control needs the mouse.
         FrameWindow {
             propertySide: "LEFT"
+            z: 3
             objectName: "frameLeft"
             anchors.left: parent.left
             width: Constants.FRAME_WINDOW_SIZE
@@ -62,19 +63,19 @@ Rectangle {
         }
         FrameWindow {
             propertySide: "RIGHT"
+            z: 3
             objectName: "frameRight"
             anchors.right: parent.right
             width: Constants.FRAME_WINDOW_SIZE
             height: parent.height
-            z: 3
         }
         FrameWindow {
             propertySide: "BOTTOM"
+            z: 3
             objectName: "frameBottom"
             anchors.bottom: parent.bottom
             width: parent.width
             height: Constants.FRAME_WINDOW_SIZE
-            z: 3
         }
 
         Rectangle {
@@ -145,7 +146,8 @@ Rectangle {
                 id: versionLabel
                 objectName: "versionLabel"
                 anchors.bottom: bottomBar.top
-                anchors.bottomMargin: Constants.SIZE_TEXT_V_SPACE
+                // Clear of the bottom resize strip.
+                anchors.bottomMargin: Constants.FRAME_WINDOW_SIZE - Constants.BOTTOM_BAR_SIZE + Constants.SIZE_TEXT_V_SPACE
                 anchors.horizontalCenter: parent.horizontalCenter
                 color: Constants.COLOR_MAIN_BLUE
                 font.pixelSize: Constants.SIZE_TEXT_LABEL

@@ -31,6 +31,7 @@ ApplicationWindow {
     SubMenuModel { id: subMenuModel }
 
     Component.onCompleted: {
+        keepInsideScreen()
         mainFormID.propertShowAnimation = controler.isAnimationsEnabled()
         gapi.setAppAsDlgParent()
         if (controler.getStartAutoupdateValue())
@@ -44,6 +45,21 @@ ApplicationWindow {
         mainWindow.raise()
         mainWindow.show()
         mainWindow.requestActivate()
+        keepInsideScreen()
+    }
+
+    // A window dragged off the screen, or larger than it, would come back out of reach: it is
+    // made to fit the desktop's available space (never below the minimum size) and moved into it.
+    function keepInsideScreen() {
+        if (mainWindow.visibility === Window.Maximized || mainWindow.visibility === Window.FullScreen)
+            return
+        var available = Qt.size(Screen.desktopAvailableWidth, Screen.desktopAvailableHeight)
+        if (available.width <= 0 || available.height <= 0)
+            return
+        mainWindow.width = Math.max(Constants.SCREEN_MINIMUM_WIDTH, Math.min(mainWindow.width, available.width))
+        mainWindow.height = Math.max(Constants.SCREEN_MINIMUM_HEIGHT, Math.min(mainWindow.height, available.height))
+        mainWindow.x = Math.max(0, Math.min(mainWindow.x, available.width - mainWindow.width))
+        mainWindow.y = Math.max(0, Math.min(mainWindow.y, available.height - mainWindow.height))
     }
 
     function showPopup(title, body) {
@@ -273,6 +289,7 @@ ApplicationWindow {
         property bool chosen: false
         width: 400
         height: 250
+        focus: true
         x: (mainWindow.width - width) / 2
         y: (mainWindow.height - height) / 2
         modal: true
@@ -317,6 +334,7 @@ ApplicationWindow {
         footer: Item {
             height: Constants.HEIGHT_BOTTOM_COMPONENT + 16
             Button {
+                id: readerDialogOk
                 objectName: "readerDialogOk"
                 width: Constants.WIDTH_BUTTON
                 height: Constants.HEIGHT_BOTTOM_COMPONENT
@@ -343,6 +361,7 @@ ApplicationWindow {
             mainFormID.propertyPageLoader.source = ""
             mainFormID.propertyPageLoader.source = url
         }
+        onOpened: readerDialogOk.forceActiveFocus()
         onClosed: {
             if (!chosen)
                 Qt.callLater(readerDialog.open)
@@ -358,6 +377,7 @@ ApplicationWindow {
         property int propertyMenuPressed: -1
         width: 400
         height: 200
+        focus: true
         x: (mainWindow.width - width) / 2
         y: (mainWindow.height - height) / 2
         modal: true

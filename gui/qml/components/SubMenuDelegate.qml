@@ -16,6 +16,11 @@ Item {
     Accessible.name: Functions.getSubMenuName(index) + controler.autoTr
 
     Keys.onPressed: {
+        // With unsaved notes every key goes on to the layout, whose guard asks first.
+        if (mainFormID.propertyPageLoader.propertyUnsavedNotes) {
+            event.accepted = false
+            return
+        }
         if (event.key === Qt.Key_Down || event.key === Qt.Key_Tab) {
             list.currentIndex = (index + 1) % list.count
         } else if (event.key === Qt.Key_Up || event.key === Qt.Key_Backtab) {
