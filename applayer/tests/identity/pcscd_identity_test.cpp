@@ -12,6 +12,7 @@
 #include "support/CardImageFiles.h"
 #include "support/TestPki.h"
 #include "support/CertsDirectory.h"
+#include "control/generated_identity.h"
 
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
@@ -35,22 +36,7 @@ const char PHOTO_PATH[] = "3F005F00EF01";
 
 // What the generator wrote into the identity file, by its field names (identity.tsv).
 std::map<std::string, std::string> GeneratedFields(const std::string& card) {
-    std::ifstream in(CardDir(card) + "/identity.tsv");
-    std::map<std::string, std::string> fields;
-    std::string line;
-    while (std::getline(in, line)) {
-        const size_t tab = line.find('\t');
-        std::string value;
-        for (size_t i = tab + 1; i < line.size(); i++) {
-            if (line[i] == '\\' && i + 1 < line.size()) {
-                value += line[++i] == 'n' ? '\n' : line[i];
-                continue;
-            }
-            value += line[i];
-        }
-        fields[line.substr(0, tab)] = value;
-    }
-    return fields;
+    return cardsim::GeneratedIdentityFields(CardDir(card));
 }
 
 // The card's SOD CA and the citizen chain in the certificates directory.

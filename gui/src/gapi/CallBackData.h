@@ -60,8 +60,11 @@ void* add(std::shared_ptr<CallBackData> data);
 void remove(void* reference);
 std::shared_ptr<CallBackData> find(void* reference);
 
-// The running-callback count, raised and lowered by RunningCallback.
+// The running-callback count, raised and lowered by RunningCallback, and the number of calls that
+// have ended since the process started (each reader's first call reports its state at
+// registration; a test waits for those before it changes a card).
 int running();
+long ended();
 // Waits up to the time for the count to reach 0; true when it did.
 bool waitUntilNoneRunning(int milliseconds);
 

@@ -14,6 +14,7 @@ struct Table {
     uintptr_t next = 1;
     std::condition_variable noneRunning;
     int running = 0;
+    long ended = 0;
 };
 
 // Never destroyed: a card-layer thread may still look something up while the process ends.
@@ -56,6 +57,12 @@ int running() {
     return t.running;
 }
 
+long ended() {
+    Table& t = table();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    return t.ended;
+}
+
 bool waitUntilNoneRunning(int milliseconds) {
     Table& t = table();
     std::unique_lock<std::mutex> lock(t.mutex);
@@ -71,6 +78,7 @@ RunningCallback::RunningCallback() {
 RunningCallback::~RunningCallback() {
     Table& t = table();
     std::lock_guard<std::mutex> lock(t.mutex);
+    t.ended++;
     if (--t.running == 0)
         t.noneRunning.notify_all();
 }

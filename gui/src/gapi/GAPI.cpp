@@ -7,7 +7,7 @@
 #include "settings/GUISettings.h"
 
 #include <QDebug>
-#include <QMutexLocker>
+#include <mutex>
 #include <QTimer>
 #include <QtQml>
 
@@ -81,13 +81,13 @@ QString GAPI::getShortcutInputPDF() {
 }
 
 QString GAPI::getPersoData() {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_persoData;
 }
 
 void GAPI::setPersoData(const QString& text) {
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         if (m_persoData == text)
             return;
         m_persoData = text;

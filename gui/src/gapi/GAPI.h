@@ -20,7 +20,6 @@
 #include <QImage>
 #include <QList>
 #include <QMap>
-#include <QMutex>
 #include <QObject>
 #include <QSize>
 #include <QString>
@@ -33,6 +32,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 
 class QTimer;
 class GUISettings;
@@ -394,8 +394,9 @@ private:
     PDFPreviewImageProvider* m_pdfPreviewProvider = nullptr;
     bool m_pdfProviderHandedOver = false;
 
-    // Guards m_data, m_persoData and the custom picture: held only to copy in or out.
-    mutable QMutex m_mutex;
+    // Guards m_data, m_persoData and the custom picture: held only to copy in or out. (A standard
+    // mutex: ThreadSanitizer sees its ordering, not that of the uninstrumented QMutex.)
+    mutable std::mutex m_mutex;
     std::unique_ptr<CardTaskTracker> m_tasks;
     // The callbacks' way to this object; closed by the destructor.
     std::shared_ptr<CallbackGate> m_gate;

@@ -2,7 +2,7 @@
 // check of the timer, and the orderly end of the program.
 #include "gapi/CallBackData.h"
 #include "gapi/GAPI.h"
-#include "gapi/GapiCertStore.h"
+#include "certstore/CERTIFICATES.h"
 #include "settings/GUISettings.h"
 
 #include "eidlib.h"
@@ -13,17 +13,17 @@
 
 using namespace Velna;
 
-// The callback's way into GAPI's private members, always through the gate.
+// The callback's way into GAPI's private members, always through the gate and only for short
+// steps: the registration of certificates in the store runs outside it.
 struct CardEventDispatch {
-    static void cardRemoved(GAPI& gapi, const QString& readerName) {
-        if (gapi.autoCardReading() && gapi.m_settings->getRemoveCert()) {
-            QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eventCallback", "Will try to RemoveCertificates...");
-            if (!GapiCertStore::removeCertificates(readerName)) {
-                qDebug() << "RemoveCertificates fail";
-                QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eventCallback", "RemoveCertificates failed!");
-                emit gapi.signalRemoveCertificatesFail();
-            }
-        }
+    static bool removeCertificatesWanted(GAPI& gapi) {
+        return gapi.autoCardReading() && gapi.m_settings->getRemoveCert();
+    }
+    static bool registerCertificatesWanted(GAPI& gapi) {
+        return gapi.autoCardReading() && gapi.m_settings->getRegCert();
+    }
+
+    static void cardRemoved(GAPI& gapi) {
         const bool selected = gapi.m_selectedReaderIndex.load() != -1;
         emit gapi.signalCardChanged(selected ? GAPI::ET_CARD_CHANGED : GAPI::ET_CARD_REMOVED);
         gapi.m_addressLoaded.store(false);
@@ -36,20 +36,8 @@ struct CardEventDispatch {
         gapi.m_selectedReaderIndex.store(-1);
     }
 
-    static void registerCertificates(GAPI& gapi, const QString& readerName, QUARN_CardType type) {
-        if (!gapi.autoCardReading() || !gapi.m_settings->getRegCert())
-            return;
-        if (type == QUARN_CARDTYPE_UNKNOWN) {
-            QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eventCallback", "Unknown Card - skipping ImportCertificates()");
-            return;
-        }
-        QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eventCallback", "Will try to ImportCertificates...");
-        if (!GapiCertStore::importCertificates(readerName)) {
-            QUARN_LOG(QUARN_LOG_LEVEL_ERROR, "eventCallback", "ImportCertificates failed!");
-            emit gapi.signalImportCertificatesFail();
-        }
-    }
-
+    static void removeCertificatesFailed(GAPI& gapi) { emit gapi.signalRemoveCertificatesFail(); }
+    static void importCertificatesFailed(GAPI& gapi) { emit gapi.signalImportCertificatesFail(); }
     static void cardAccessError(GAPI& gapi) { emit gapi.signalCardAccessError(GAPI::CardUnknownError); }
 
     static void registerReader(GAPI& gapi, const QString& name, QUARN_ReaderContext& reader);
@@ -66,25 +54,28 @@ QUARN_CardType CardTypeOf(QUARN_ReaderContext& reader) {
     }
 }
 
-void HandleCardEvent(CallBackData& data, unsigned long state) {
-    const QByteArray name = data.readerName.toLatin1();
-    QUARN_ReaderContext& reader = QUARN_ReaderSet::instance().getReaderByName(name.constData());
-    QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eventCallback",
-              "Card Event received for reader %s: cardState: %u Event Counter: %u",
-              data.readerName.toUtf8().constData(), static_cast<unsigned>(state & 0xFFFF),
-              static_cast<unsigned>((state >> 16) & 0xFFFF));
+// Whether the GAPI behind the gate (still there) wants the step.
+bool Wanted(CallbackGate& gate, bool (*wanted)(GAPI&)) {
+    bool answer = false;
+    gate.with([&](GAPI& gapi) { answer = wanted(gapi); });
+    return answer;
+}
 
-    if (!reader.isCardPresent()) {
-        data.gate->with([&](GAPI& gapi) { CardEventDispatch::cardRemoved(gapi, data.readerName); });
-        return;
+void CardRemoved(CallBackData& data) {
+    if (Wanted(*data.gate, &CardEventDispatch::removeCertificatesWanted)) {
+        QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eventCallback", "Will try to RemoveCertificates...");
+        if (!CERTIFICATES::RemoveCertificates(data.readerName)) {
+            qDebug() << "RemoveCertificates fail";
+            QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eventCallback", "RemoveCertificates failed!");
+            data.gate->with(&CardEventDispatch::removeCertificatesFailed);
+        }
     }
-    if (!reader.isCardChanged(data.cardId)) {
-        QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eventCallback", "Event ignored");
+    data.gate->with(&CardEventDispatch::cardRemoved);
+}
+
+void CardInserted(CallBackData& data, QUARN_ReaderContext& reader) {
+    if (!data.gate->with(&CardEventDispatch::cardInserted))
         return;
-    }
-    if (!data.gate->with([](GAPI& gapi) { CardEventDispatch::cardInserted(gapi); }))
-        return;
-    // The card's own data is read outside the gate: it takes as long as the card does.
     const QUARN_CardType type = CardTypeOf(reader);
     if (type != QUARN_CARDTYPE_UNKNOWN) {
         QUARN_EIDCard& card = reader.getEIDCard();
@@ -92,7 +83,32 @@ void HandleCardEvent(CallBackData& data, unsigned long state) {
                   card.getVersionInfo().getSerialNumber());
         QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "Card validity begin date: %s", card.getID().getValidityBeginDate());
     }
-    data.gate->with([&](GAPI& gapi) { CardEventDispatch::registerCertificates(gapi, data.readerName, type); });
+    if (!Wanted(*data.gate, &CardEventDispatch::registerCertificatesWanted))
+        return;
+    if (type == QUARN_CARDTYPE_UNKNOWN) {
+        QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eventCallback", "Unknown Card - skipping ImportCertificates()");
+        return;
+    }
+    QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eventCallback", "Will try to ImportCertificates...");
+    if (!CERTIFICATES::ImportCertificates(data.readerName)) {
+        QUARN_LOG(QUARN_LOG_LEVEL_ERROR, "eventCallback", "ImportCertificates failed!");
+        data.gate->with(&CardEventDispatch::importCertificatesFailed);
+    }
+}
+
+void HandleCardEvent(CallBackData& data, unsigned long state) {
+    const QByteArray name = data.readerName.toLatin1();
+    QUARN_ReaderContext& reader = QUARN_ReaderSet::instance().getReaderByName(name.constData());
+    QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eventCallback",
+              "Card Event received for reader %s: cardState: %u Event Counter: %u",
+              data.readerName.toUtf8().constData(), static_cast<unsigned>(state & 0xFFFF),
+              static_cast<unsigned>((state >> 16) & 0xFFFF));
+    if (!reader.isCardPresent())
+        CardRemoved(data);
+    else if (reader.isCardChanged(data.cardId))
+        CardInserted(data, reader);
+    else
+        QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eventCallback", "Event ignored");
 }
 
 void EventCallback(long /*result*/, unsigned long state, void* reference) {
@@ -104,10 +120,10 @@ void EventCallback(long /*result*/, unsigned long state, void* reference) {
         HandleCardEvent(*data, state);
     } catch (const QUARN_Exception& e) {
         qDebug() << "Card event failed" << Qt::hex << static_cast<unsigned>(e.GetError());
-        data->gate->with([](GAPI& gapi) { CardEventDispatch::cardAccessError(gapi); });
+        data->gate->with(&CardEventDispatch::cardAccessError);
     } catch (const std::exception& e) {
         qDebug() << "Card event failed" << e.what();
-        data->gate->with([](GAPI& gapi) { CardEventDispatch::cardAccessError(gapi); });
+        data->gate->with(&CardEventDispatch::cardAccessError);
     }
 }
 
@@ -122,6 +138,10 @@ void CardEventDispatch::registerReader(GAPI& gapi, const QString& name, QUARN_Re
         CallBackRegistry::remove(reference);
         throw;
     }
+    // A reader registered again: its earlier callback stops, and finds nothing if it still comes.
+    const auto oldHandle = gapi.m_callbackHandles.find(name);
+    if (oldHandle != gapi.m_callbackHandles.end())
+        reader.StopEventCallback(oldHandle->second);
     const auto old = gapi.m_callbackContexts.find(name);
     if (old != gapi.m_callbackContexts.end())
         CallBackRegistry::remove(old->second);
@@ -196,7 +216,7 @@ void GAPI::quitApplication() {
         if (autoCardReading() && m_settings->getRemoveCert()) {
             QUARN_ReaderSet& readers = QUARN_ReaderSet::instance();
             for (unsigned long i = 0; i < readers.readerCount(false); i++)
-                GapiCertStore::removeCertificates(QString::fromLatin1(readers.getReaderName(i)));
+                CERTIFICATES::RemoveCertificates(QString::fromLatin1(readers.getReaderName(i)));
         }
     } catch (const QUARN_Exception&) {
     }

@@ -1,6 +1,6 @@
 // The slots that forget the recorded certificate registrations.
 #include "gapi/GAPI.h"
-#include "gapi/GapiCertStore.h"
+#include "certstore/CERTIFICATES.h"
 
 #include "eidlib.h"
 
@@ -9,7 +9,9 @@ using namespace Velna;
 void GAPI::forgetAllCertificates() {
     QUARN_ReaderSet& readers = QUARN_ReaderSet::instance();
     for (unsigned long i = 0; i < readers.readerCount(true); i++)
-        GapiCertStore::forgetCertificates(QString::fromLatin1(readers.getReaderByNum(i).getName()));
+        // The reader set's name, not the reader context's: that would wait for a card call in
+        // progress on the reader.
+        CERTIFICATES::ForgetCertificates(QString::fromLatin1(readers.getReaderName(i)));
 }
 
-void GAPI::forgetCertificates(QString reader) { GapiCertStore::forgetCertificates(reader); }
+void GAPI::forgetCertificates(QString reader) { CERTIFICATES::ForgetCertificates(reader); }

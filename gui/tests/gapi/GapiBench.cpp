@@ -1,6 +1,7 @@
 #include "GapiBench.h"
 
 #include "eidlib.h"
+#include "gapi/CallBackData.h"
 
 #include "control/generated_identity.h"
 
@@ -42,14 +43,6 @@ bool WaitUntil(const std::function<bool()>& condition) {
     return true;
 }
 
-bool WaitForSignals(QSignalSpy& spy, int count) {
-    while (spy.count() < count) {
-        if (!spy.wait(WAIT_MS))
-            return spy.count() >= count;
-    }
-    return true;
-}
-
 void GapiTest::SetUp() {
     m_bench.reset();
     InstallCertificates();
@@ -63,8 +56,16 @@ void GapiTest::TearDown() {
 }
 
 GAPI& GapiTest::Gapi() {
-    if (!m_gapi)
+    if (!m_gapi) {
+        const long endedBefore = CallBackRegistry::ended();
         m_gapi = std::make_unique<GAPI>();
+        // Each reader's callback first reports the reader as it is; the case starts after those
+        // (and their signals, queued to this thread, have been delivered).
+        const long readers = m_gapi->getRetReaderList().size();
+        EXPECT_TRUE(WaitUntil([&] { return CallBackRegistry::ended() >= endedBefore + readers; }) && CallbacksSettled())
+            << "the first card events of " << readers << " readers";
+        QCoreApplication::sendPostedEvents();
+    }
     return *m_gapi;
 }
 
@@ -102,15 +103,15 @@ bool GapiTest::CallbacksSettled() {
 }
 
 bool GapiTest::InsertAndSettle(const std::string& card, const std::string& readerPart) {
-    QSignalSpy changed(&Gapi(), &GAPI::signalCardChanged);
+    QueuedSpy changed(&Gapi(), &GAPI::signalCardChanged);
     Insert(card, readerPart);
-    return WaitForSignals(changed) && CallbacksSettled();
+    return changed.wait() && CallbacksSettled();
 }
 
 bool GapiTest::ReadCard() {
-    QSignalSpy read(&Gapi(), &GAPI::signalCardDataChanged);
+    QueuedSpy read(&Gapi(), &GAPI::signalCardDataChanged);
     Gapi().startCardReading();
-    return WaitForSignals(read);
+    return read.wait();
 }
 
 }  // namespace gapitest

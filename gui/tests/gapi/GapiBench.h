@@ -12,12 +12,15 @@
 
 #include <gtest/gtest.h>
 
-#include <QSignalSpy>
+#include <QList>
+#include <QObject>
+#include <QVariant>
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 namespace gapitest {
 
@@ -34,15 +37,40 @@ QSize GeneratedPhotoSize(const std::string& card);
 // Runs the Qt event loop until the condition holds (looked at after each event batch), at most
 // WAIT_MS; true when it holds.
 bool WaitUntil(const std::function<bool()>& condition);
-// Waits until the spy has seen at least count signals.
-bool WaitForSignals(QSignalSpy& spy, int count = 1);
+
+// Records a signal as the interface receives it: on the GUI thread, queued there when the signal
+// comes from a pool task or a card-event thread. (QSignalSpy records on the emitting thread, so
+// reading it on the GUI thread while a card-event thread appends is a data race.) Use it on the
+// GUI thread only.
+class QueuedSpy {
+public:
+    template <typename Sender, typename... Args>
+    QueuedSpy(Sender* sender, void (Sender::*signal)(Args...)) {
+        QObject::connect(sender, signal, &m_receiver, [this](Args... args) {
+            m_calls.append(QVariantList{QVariant::fromValue(std::decay_t<Args>(args))...});
+        });
+    }
+    int count() const { return m_calls.size(); }
+    bool isEmpty() const { return m_calls.isEmpty(); }
+    const QVariantList& at(int index) const { return m_calls.at(index); }
+    const QVariantList& last() const { return m_calls.last(); }
+    // Waits until at least count signals have come.
+    bool wait(int count = 1) {
+        return WaitUntil([this, count] { return m_calls.size() >= count; });
+    }
+
+private:
+    QObject m_receiver;  // of the GUI thread
+    QList<QVariantList> m_calls;
+};
 
 class GapiTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The GAPI of this case, made at the first call (its callbacks start then).
+    // The GAPI of this case, made at the first call (its callbacks start then, and the first
+    // events they report, the readers' state at that moment, have come when it returns).
     GAPI& Gapi();
     // Ends it as the program does: quitApplication inside the event loop, then destroyed.
     void QuitGapi();

@@ -111,6 +111,7 @@ TEST_F(CardDataErrors, NothingToReadSaysWhy) {
         {"no card", nullptr, GAPI::NoCardFound},
         {"a card of no known kind", "blank", GAPI::CardUnknownError},
         {"identity data that does not match the security object", "chip1-vob-sod-bad-id", GAPI::SodCardReadError},
+        {"a photo that does not match the security object", "chip1-vob-sod-bad-photo", GAPI::SodCardReadError},
     };
     for (const tCase& row : cases) {
         SCOPED_TRACE(row.what);
@@ -118,10 +119,10 @@ TEST_F(CardDataErrors, NothingToReadSaysWhy) {
         if (row.card != nullptr) {
             ASSERT_TRUE(InsertAndSettle(row.card));
         }
-        QSignalSpy errors(&gapi, &GAPI::signalCardAccessError);
-        QSignalSpy read(&gapi, &GAPI::signalCardDataChanged);
+        QueuedSpy errors(&gapi, &GAPI::signalCardAccessError);
+        QueuedSpy read(&gapi, &GAPI::signalCardDataChanged);
         gapi.startCardReading();
-        ASSERT_TRUE(WaitForSignals(errors));
+        ASSERT_TRUE(errors.wait());
         EXPECT_EQ(errors.at(0).at(0).toInt(), row.error);
         EXPECT_EQ(read.count(), 0);
         EXPECT_EQ(gapi.returnReaderSelected(), -1);
@@ -149,9 +150,9 @@ TEST_F(CardDataErrors, SavingThePhoto) {
     for (const tCase& row : cases) {
         SCOPED_TRACE(row.file);
         const QString path = folder.filePath(row.file);
-        QSignalSpy finished(&gapi, &GAPI::signalSaveCardPhotoFinished);
+        QueuedSpy finished(&gapi, &GAPI::signalSaveCardPhotoFinished);
         gapi.startSavingCardPhoto(path);
-        ASSERT_TRUE(WaitForSignals(finished));
+        ASSERT_TRUE(finished.wait());
         EXPECT_EQ(finished.at(0).at(0).toBool(), row.saved);
         if (row.saved) {
             QImageReader reader(path);

@@ -8,6 +8,9 @@
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // The card events register the card's certificates in NSS, which loads the project's PKCS#11
+    // module; that module keeps a few objects for its life, which read as leaks once NSS unloads it.
+    qputenv("NSS_DISABLE_UNLOAD", "1");
     // Listing the tests (at build time) needs no application.
     std::unique_ptr<QApplication> app;
     if (!::testing::GTEST_FLAG(list_tests)) {

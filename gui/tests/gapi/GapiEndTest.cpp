@@ -1,0 +1,46 @@
+// The end of the program while a card-event callback runs: the end waits for it within its bound;
+// a callback slower than the bound is let go and never reaches the destroyed GAPI (AddressSanitizer
+// and ThreadSanitizer watch that).
+#include "GapiBench.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace gapitest {
+namespace {
+
+class EndWhileACallbackRuns : public GapiTest {
+protected:
+    // Inserts a card one of whose answers comes after the delay, so that the insertion's callback
+    // is still running when the program ends; true once it runs. The callback of a new card sends
+    // some 80 commands (identity, security object, certificates); with skip the delay falls on a
+    // late one, after the end has stopped the callbacks (which waits for the reader's call in
+    // progress, as the SDK serialises the calls on a reader).
+    bool SlowInsertion(const char* delayMs, const char* skip = "0") {
+        Control().fault("*", std::string("skip ") + skip + " delay " + delayMs);
+        Insert("chip1-vob");
+        return WaitUntil([] { return GAPI::runningEventCallbacks() > 0; });
+    }
+};
+
+TEST_F(EndWhileACallbackRuns, TheEndWaitsForIt) {
+    GAPI& gapi = Gapi();
+    QueuedSpy changed(&gapi, &GAPI::signalCardChanged);
+    ASSERT_TRUE(SlowInsertion("1500"));
+    QTimer::singleShot(0, &gapi, &GAPI::quitApplication);
+    QCoreApplication::exec();
+    EXPECT_EQ(GAPI::runningEventCallbacks(), 0) << "quitApplication returned before the callback ended";
+    EXPECT_TRUE(changed.wait()) << "the callback finished its work";
+}
+
+TEST_F(EndWhileACallbackRuns, ASlowerCallbackIsLetGoAndNeverReachesTheDestroyedGapi) {
+    Gapi().setEventCallbackStopTimeout(50);
+    ASSERT_TRUE(SlowInsertion("4000", "60"));
+    QuitGapi();  // quitApplication, then GAPI is destroyed
+    EXPECT_GT(GAPI::runningEventCallbacks(), 0) << "the case needs the callback still running here";
+    // It ends on its own; what it would have told GAPI goes nowhere.
+    EXPECT_TRUE(WaitUntil([] { return GAPI::runningEventCallbacks() == 0; }));
+}
+
+}  // namespace
+}  // namespace gapitest
