@@ -1,0 +1,14 @@
+#include "CommandLine.h"
+
+#include <QFileInfo>
+
+CommandLine ParseCommandLine(const QStringList& arguments) {
+    CommandLine line;
+    line.testMode = arguments.size() == 1 && arguments.at(0) == QLatin1String("-test");
+    if (arguments.size() == 2 && arguments.at(0) == QLatin1String("advanced")) {
+        line.advanced = true;
+        if (QFileInfo::exists(arguments.at(1)))
+            line.advancedPath = arguments.at(1);
+    }
+    return line;
+}

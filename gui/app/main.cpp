@@ -1,0 +1,28 @@
+// fasko-gui, the citizen's desktop program for the Torlanda identity card.
+#include "DesktopProgram.h"
+
+#include "app/AppController.h"
+#include "app/SingleApplication.h"
+#include "eidlib.h"
+
+#include <memory>
+
+int main(int argc, char* argv[]) {
+    // A later start hands over to the running program and ends inside this constructor.
+    SingleApplication app(argc, argv, false, SingleApplication::ScopeUser, 100);
+    QCoreApplication::setOrganizationName(QStringLiteral("Governo de Torlanda"));
+    Velna::QUARN_ReaderSet::initSDK(false);
+
+    // The arguments after the program's name, as UTF-8 (Qt has taken out its own options).
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromUtf8(argv[i]);
+
+    auto program = std::make_unique<DesktopProgram>(arguments);
+    QObject::connect(&app, &SingleApplication::instanceStarted, &program->controller(), &AppController::restoreScreen);
+    const int status = program->window() ? QCoreApplication::exec() : 1;
+
+    Velna::QUARN_ReaderSet::releaseSDK();
+    program.reset();
+    return status;
+}

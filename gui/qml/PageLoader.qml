@@ -1,0 +1,118 @@
+import QtQuick 2.6
+import QtQuick.Controls 2.1
+import "scripts/Constants.js" as Constants
+import "components"
+
+// Shows one content page at a time, carries the general pop-up through which every page reports,
+// and keeps what a page hands on to its next instance for as long as the program runs.
+Loader {
+    id: pageLoaderID
+    objectName: "pageLoader"
+    focus: true
+
+    property alias propertyGeneralPopUp: generalPopUp
+    property alias propertyRectPopUp: popUpBody
+    property alias propertyGeneralTitleText: titleText
+    property alias propertyGeneralPopUpLabelText: popUpBody.propertyText
+    property bool propertyGeneralPopUpRetSubMenu: false
+    property bool propertyForceFocus: false
+    property bool propertyAnimationExtendedFinished: false
+    property string propertCardType: ""
+    property bool propertyUnsavedNotes: false
+    property string propertyBackupText: ""
+    property string propertyLoadedText: ""
+    property bool activatedAuthCert: false
+    property bool activatedSignCert: false
+    property ListModel propertyBackupfilesModel: ListModel {}
+    property bool propertyBackupFormatPades: true
+    property bool propertyBackupSignShow: true
+    property bool propertyBackupSignReduced: false
+    property int propertyBackupPage: 1
+    property bool propertyBackupLastPage: false
+    property real propertyBackupCoordX: 0.0
+    property real propertyBackupCoordY: 0.0
+    property string propertyBackupLocal: ""
+    property string propertyBackupReason: ""
+
+    function activateGeneralPopup(title, text, returnToSubMenu) {
+        titleText.text = title
+        popUpBody.propertyText.text = text
+        propertyGeneralPopUpRetSubMenu = returnToSubMenu
+        generalPopUp.visible = true
+        popUpBody.forceActiveFocus()
+    }
+
+    function setReturnFocus(returnToSubMenu) {
+        propertyGeneralPopUpRetSubMenu = false
+        if (returnToSubMenu)
+            mainFormID.propertySubMenuListView.forceActiveFocus()
+        else
+            pageLoaderID.forceActiveFocus()
+    }
+
+    function setActivatedCertificate(kind) {
+        if (kind === Constants.AUTHENTICATION_CERT)
+            activatedAuthCert = true
+        else if (kind === Constants.SIGNATURE_CERT)
+            activatedSignCert = true
+    }
+
+    function clearActivatedCertificates() {
+        activatedAuthCert = false
+        activatedSignCert = false
+    }
+
+    Dialog {
+        id: generalPopUp
+        objectName: "generalPopUp"
+        width: 450
+        height: 200
+        modal: true
+        focus: true
+        closePolicy: Popup.CloseOnEscape
+        // Centred over the whole main view, though the loader is only its content column.
+        x: -(mainFormID.propertyMainMenuView.width + mainFormID.propertySubMenuView.width
+             + Constants.SIZE_ROW_H_SPACE / 2) + (mainFormID.propertyMainView.width - width) / 2
+        y: (pageLoaderID.height - height) / 2
+
+        header: Label {
+            id: titleText
+            objectName: "generalPopUpTitle"
+            text: "Error"
+            elide: Label.ElideRight
+            padding: 24
+            bottomPadding: 0
+            font.pixelSize: Constants.SIZE_TEXT_MAIN_MENU
+            font.family: lato.name
+            font.bold: popUpBody.activeFocus
+            color: Constants.COLOR_MAIN_BLUE
+        }
+        contentItem: Link {
+            id: popUpBody
+            objectName: "generalPopUpBody"
+            propertyText.objectName: "generalPopUpBodyText"
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: qsTranslate("Popup Card", "STR_SHOW_WINDOWS") + controler.autoTr
+                             + " " + titleText.text + " " + propertyText.text
+            Keys.onEnterPressed: generalPopUp.close()
+            Keys.onReturnPressed: generalPopUp.close()
+        }
+        footer: Item {
+            height: Constants.HEIGHT_BOTTOM_COMPONENT + 16
+            Button {
+                objectName: "generalPopUpOk"
+                width: Constants.WIDTH_BUTTON
+                height: Constants.HEIGHT_BOTTOM_COMPONENT
+                anchors.right: parent.right
+                anchors.rightMargin: 24
+                anchors.top: parent.top
+                text: "OK"
+                font.family: lato.name
+                highlighted: activeFocus
+                onClicked: generalPopUp.close()
+            }
+        }
+        onOpened: popUpBody.forceActiveFocus()
+        onClosed: pageLoaderID.setReturnFocus(pageLoaderID.propertyGeneralPopUpRetSubMenu)
+    }
+}

@@ -1,0 +1,316 @@
+#include "GuiHarness.h"
+
+#include "XvfbServer.h"
+#include "app/AppController.h"
+#include "eidlib.h"
+#include "gapi/GAPI.h"
+#include "settings/GUISettings.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QImage>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSet>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <link.h>
+#include <string>
+#include <vector>
+
+namespace guitest {
+
+namespace {
+
+std::unique_ptr<XvfbServer> s_xvfb;
+std::unique_ptr<QApplication> s_app;
+int s_argc = 1;
+char s_programName[] = "fasko-gui-tests";
+char* s_argv[] = {s_programName, nullptr};
+GuiProgram* s_current = nullptr;
+int s_failureShots = 0;
+
+void Collect(QObject* object, QSet<QObject*>& seen, QList<QObject*>& out) {
+    if (!object || seen.contains(object))
+        return;
+    seen.insert(object);
+    out << object;
+    for (QObject* child : object->children())
+        Collect(child, seen, out);
+    if (auto* item = qobject_cast<QQuickItem*>(object)) {
+        for (QQuickItem* child : item->childItems())
+            Collect(child, seen, out);
+    }
+}
+
+// Visible to a person: shown, and not faded out by itself or an item around it.
+bool Shown(QObject* object) {
+    auto* item = qobject_cast<QQuickItem*>(object);
+    if (!item) {
+        const QVariant visible = object->property("visible");
+        return !visible.isValid() || visible.toBool();
+    }
+    if (!item->isVisible() || !item->window())
+        return false;
+    for (QQuickItem* at = item; at; at = at->parentItem()) {
+        if (at->opacity() <= 0.0)
+            return false;
+    }
+    return true;
+}
+
+QString CaseName() {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (!info)
+        return QStringLiteral("outside-case");
+    QString name = QString::fromUtf8(info->test_suite_name()) + "-" + QString::fromUtf8(info->name());
+    return name.replace('/', '_');
+}
+
+// Mesa unloads its driver when the last OpenGL context goes; the driver's globals then no longer
+// hold what it allocated, and the leak check at exit would report that memory. Pinning the loaded
+// driver (it stays until the process ends) keeps those roots in sight.
+void KeepGraphicsDriverLoaded() {
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            const std::string path = info->dlpi_name ? info->dlpi_name : "";
+            if (path.find("/dri/") != std::string::npos)
+                static_cast<std::vector<std::string>*>(data)->push_back(path);
+            return 0;
+        },
+        &drivers);
+    for (const std::string& path : drivers)
+        dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
+class FailureScreenshots : public ::testing::EmptyTestEventListener {
+    void OnTestPartResult(const ::testing::TestPartResult& result) override {
+        if (result.failed() && s_current && s_current->window())
+            s_current->screenshot(QStringLiteral("FAILED-%1").arg(++s_failureShots));
+    }
+};
+
+}  // namespace
+
+void GuiEnvironment::SetUp() {
+    s_xvfb = std::make_unique<XvfbServer>(kScreenWidth, kScreenHeight);
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
+    s_app = std::make_unique<QApplication>(s_argc, s_argv);
+    Velna::QUARN_InitSDK();
+}
+
+void GuiEnvironment::TearDown() {
+    Velna::QUARN_ReleaseSDK();
+    s_app.reset();
+    s_xvfb.reset();
+}
+
+std::string ScreenshotFolder() { return FASKO_GUI_SCREENSHOTS; }
+
+GuiProgram::GuiProgram(const QStringList& arguments, const StartSettings& start)
+    : m_language(start.language), m_caseName(CaseName()) {
+    {
+        GUISettings settings;
+        settings.setLanguage(start.language);
+        settings.setNotShowHelpStartUp(!start.showStartHelp);
+        settings.setShowAnimations(start.animations);
+    }
+    m_program = std::make_unique<DesktopProgram>(arguments);
+    m_window = m_program->window();
+    if (!m_window)
+        throw std::runtime_error("the interface did not load (qrc:/main.qml)");
+    s_current = this;
+    bool framed = false;
+    QObject::connect(m_window, &QQuickWindow::frameSwapped, [&framed] { framed = true; });
+    if (!QTest::qWaitForWindowExposed(m_window) || !waitFor([&framed] { return framed; }))
+        throw std::runtime_error("the window never showed a frame");
+    QObject::disconnect(m_window, &QQuickWindow::frameSwapped, nullptr, nullptr);
+    KeepGraphicsDriverLoaded();
+    waitSettled();
+}
+
+GuiProgram::~GuiProgram() {
+    s_current = nullptr;
+    // As the program ends: the interface's quit, the SDK released, then the objects.
+    m_program->gapi().quitApplication();
+    Velna::QUARN_ReleaseSDK();
+    m_program.reset();
+    Velna::QUARN_InitSDK();
+}
+
+QObject* GuiProgram::root() const { return m_window; }
+
+QList<QObject*> GuiProgram::everything() const {
+    QSet<QObject*> seen;
+    QList<QObject*> all;
+    Collect(m_window, seen, all);
+    Collect(m_window->contentItem(), seen, all);
+    return all;
+}
+
+QObject* GuiProgram::find(const QString& objectName) const {
+    for (QObject* object : everything()) {
+        if (object->objectName() == objectName && Shown(object))
+            return object;
+    }
+    return nullptr;
+}
+
+QObject* GuiProgram::findAny(const QString& objectName) const {
+    for (QObject* object : everything()) {
+        if (object->objectName() == objectName)
+            return object;
+    }
+    return nullptr;
+}
+
+QObject* GuiProgram::require(const QString& objectName) const {
+    QObject* object = find(objectName);
+    if (!object) {
+        ADD_FAILURE() << "nothing visible named " << objectName.toStdString();
+        throw std::runtime_error("missing item " + objectName.toStdString());
+    }
+    return object;
+}
+
+QQuickItem* GuiProgram::item(const QString& objectName) const {
+    auto* item = qobject_cast<QQuickItem*>(require(objectName));
+    if (!item) {
+        ADD_FAILURE() << objectName.toStdString() << " is no item";
+        throw std::runtime_error("not an item " + objectName.toStdString());
+    }
+    return item;
+}
+
+QString GuiProgram::text(const QString& objectName) const { return property(objectName, "text").toString(); }
+
+QString GuiProgram::plainText(const QString& objectName) const {
+    QObject* object = require(objectName);
+    const int length = object->property("length").toInt();
+    QString plain;
+    if (QMetaObject::invokeMethod(object, "getText", Q_RETURN_ARG(QString, plain), Q_ARG(int, 0), Q_ARG(int, length)))
+        return plain;
+    return object->property("text").toString();
+}
+
+QVariant GuiProgram::property(const QString& objectName, const char* name) const {
+    QObject* object = findAny(objectName);
+    if (!object) {
+        ADD_FAILURE() << "nothing named " << objectName.toStdString();
+        throw std::runtime_error("missing object " + objectName.toStdString());
+    }
+    return object->property(name);
+}
+
+void GuiProgram::clickAt(QQuickItem* target, QPointF local) {
+    if (local.x() < 0)
+        local = QPointF(target->width() / 2, target->height() / 2);
+    const QPoint point = target->mapToScene(local).toPoint();
+    QCursor::setPos(m_window->mapToGlobal(point));
+    QTest::mouseMove(m_window, point);
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, point);
+}
+
+void GuiProgram::click(const QString& objectName) { clickAt(item(objectName)); }
+
+void GuiProgram::drag(const QString& objectName, QPoint by) {
+    QQuickItem* target = item(objectName);
+    const QPoint start = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    const QPoint globalStart = m_window->mapToGlobal(start);
+    QCursor::setPos(globalStart);
+    QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, start);
+    // Many small moves, each handled before the next, as a hand gives them; the last position is
+    // given twice so that a move the window merged with the one before still arrives.
+    constexpr int steps = 10;
+    for (int i = 1; i <= steps + 1; ++i) {
+        const QPoint offset = by * std::min(i, steps) / steps;
+        QCursor::setPos(globalStart + offset);
+        QTest::mouseMove(m_window, start + offset);
+        QCoreApplication::processEvents();
+    }
+    QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, start + by);
+}
+
+void GuiProgram::key(int key, Qt::KeyboardModifiers modifiers) {
+    QTest::keyClick(m_window, static_cast<Qt::Key>(key), modifiers);
+}
+
+bool GuiProgram::waitFor(const std::function<bool()>& condition, int timeoutMs) const {
+    return QTest::qWaitFor(condition, timeoutMs);
+}
+
+QString GuiProgram::state() const { return findAny(QStringLiteral("mainForm"))->property("state").toString(); }
+
+QString GuiProgram::pageName() const {
+    auto* loader = qobject_cast<QQuickItem*>(findAny(QStringLiteral("pageLoader")));
+    const QVariant page = loader ? loader->property("item") : QVariant();
+    auto* pageItem = page.value<QObject*>();
+    return pageItem ? pageItem->objectName() : QString();
+}
+
+bool GuiProgram::waitSettled() const {
+    return waitFor([this] {
+        auto width = [this](const char* name) {
+            return qobject_cast<QQuickItem*>(findAny(QString::fromLatin1(name)))->width();
+        };
+        const QString current = state();
+        const double all = width("mainView");
+        double main = 0.25, sub = 0.25, content = 0.50;
+        if (current == "STATE_FIRST_RUN") {
+            main = 0.50, sub = 0.0, content = 0.50;
+        } else if (current == "STATE_HOME") {
+            main = 1.0, sub = 0.0, content = 0.0;
+        } else if (current == "STATE_EXPAND") {
+            main = 0.25, sub = 0.02, content = 0.73;
+        }
+        auto near = [all](double actual, double fraction) { return qAbs(actual - fraction * all) < 0.5; };
+        const double listOpacity = findAny(QStringLiteral("subMenuList"))->property("opacity").toDouble();
+        const bool listDone =
+            current == "STATE_EXPAND" ? listOpacity == 0.0 : (current != "STATE_NORMAL" || listOpacity == 1.0);
+        return near(width("mainMenuView"), main) && near(width("subMenuView"), sub) &&
+               near(width("contentPagesView"), content) && listDone;
+    });
+}
+
+QStringList GuiProgram::faultyTexts() const {
+    QStringList faults;
+    for (QObject* object : everything()) {
+        if (!qobject_cast<QQuickItem*>(object) || !Shown(object))
+            continue;
+        const QVariant text = object->property("text");
+        if (text.userType() != QMetaType::QString)
+            continue;
+        const QString value = text.toString();
+        const QString where = (object->objectName().isEmpty() ? QString::fromLatin1(object->metaObject()->className())
+                                                              : object->objectName());
+        if (value.contains(QLatin1String("STR_")))
+            faults << where + ": raw key: " + value;
+        if (object->property("truncated").toBool())
+            faults << where + ": cut: " + value;
+    }
+    return faults;
+}
+
+QString GuiProgram::screenshot(const QString& name) const {
+    QDir().mkpath(QString::fromStdString(ScreenshotFolder()));
+    const QString path =
+        QString::fromStdString(ScreenshotFolder()) + "/" + m_caseName + "-" + m_language + "-" + name + ".png";
+    m_window->grabWindow().save(path);
+    return path;
+}
+
+int GuiTestMain(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FailureScreenshots);
+    return RUN_ALL_TESTS();
+}
+
+}  // namespace guitest

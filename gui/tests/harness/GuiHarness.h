@@ -1,0 +1,111 @@
+#pragma once
+// The desktop program under test, in the test's own process: the real wiring of main
+// (DesktopProgram) with the real GAPI, AppController and settings, the real qrc:/main.qml in a
+// real window on an X server of the test program's own, drawn by Mesa's software renderer. A
+// test drives it as a person does (mouse clicks and keys), finds items by objectName, reads their
+// texts and saves a screenshot of each page it reaches.
+//
+// Register GuiEnvironment once per test program (GuiTestMain does), then per case:
+//   GuiProgram program({}, StartSettings{"pt"});
+//   program.click("mainMenuItem0");
+//   program.waitSettled();
+//   EXPECT_EQ(program.text("subMenuText0"), "Identidade");
+//   program.screenshot("card-identity");
+#include "DesktopProgram.h"
+
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+class QObject;
+class QQuickItem;
+class QQuickWindow;
+
+namespace guitest {
+
+constexpr int kScreenWidth = 1280;
+constexpr int kScreenHeight = 800;
+
+// Settings a case starts the program with; each is written to the user's settings store first.
+struct StartSettings {
+    QString language = QStringLiteral("en");
+    bool showStartHelp = false;  // true: the start-up help (FIRST_RUN) is shown
+    bool animations = true;
+};
+
+// The X server, the application object and the SDK, once per test program.
+class GuiEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+// Where screenshots go: the build's test output folder (FASKO_GUI_SCREENSHOTS at build time).
+std::string ScreenshotFolder();
+
+class GuiProgram {
+public:
+    explicit GuiProgram(const QStringList& arguments = {}, const StartSettings& start = {});
+    ~GuiProgram();
+
+    DesktopProgram& program() { return *m_program; }
+    QQuickWindow* window() const { return m_window; }
+    QObject* root() const;
+
+    // Any object of the interface (items, pop-ups) by objectName, or null. find looks only at
+    // items that are visible (or objects that are not items); findAny at every object.
+    QObject* find(const QString& objectName) const;
+    QObject* findAny(const QString& objectName) const;
+    // As find, failing the test (and throwing, to end it) when there is none. property reads
+    // hidden objects too.
+    QObject* require(const QString& objectName) const;
+    QQuickItem* item(const QString& objectName) const;
+    QString text(const QString& objectName) const;
+    // The text without its mark-up, for rich-text items.
+    QString plainText(const QString& objectName) const;
+    QVariant property(const QString& objectName, const char* name) const;
+
+    // Mouse and keys, as a person gives them. The cursor is moved too, since the window's title bar
+    // and resize strips follow the global cursor position.
+    void click(const QString& objectName);
+    void clickAt(QQuickItem* item, QPointF local = QPointF(-1, -1));
+    void drag(const QString& objectName, QPoint by);
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+    // Processes events until the condition holds; false after the time-out (which only guards
+    // against a hang: the condition is the event waited for).
+    bool waitFor(const std::function<bool()>& condition, int timeoutMs = 20000) const;
+    // Waits until the navigation state's transition has ended: every column at its width.
+    bool waitSettled() const;
+    QString state() const;
+    // The loaded page's objectName ("" when none).
+    QString pageName() const;
+
+    // Visible texts that are raw translation keys or cut off, as "objectName: text" lines.
+    QStringList faultyTexts() const;
+
+    // Saves the window as <folder>/<test case>-<language>-<name>.png and returns the path.
+    QString screenshot(const QString& name) const;
+    const QString& language() const { return m_language; }
+
+private:
+    QList<QObject*> everything() const;
+
+    QString m_language;
+    QString m_caseName;  // taken at the start: the failure listener runs under the test framework's lock
+    std::unique_ptr<DesktopProgram> m_program;
+    QQuickWindow* m_window = nullptr;
+};
+
+// The test program's main: the GUI environment and a screenshot of the window after every failed
+// case, kept beside the others.
+int GuiTestMain(int argc, char** argv);
+
+}  // namespace guitest
