@@ -20,6 +20,11 @@ run_fresh() {
   local home
   home=$(mktemp -d /tmp/fasko-gui-bench-home.XXXXXX)
   mkdir -m 700 "$home/run"
+  # The certificates folders of an installation, here with the test PKI that signs the simulated cards.
+  for certs in certs certs_test; do
+    mkdir -p "$home/.local/share/eidstore/$certs"
+    cp "$images/pki/certs/"*.der "$home/.local/share/eidstore/$certs/"
+  done
   HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
     XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/run" LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb \
     bench_exec xvfb-run -a -s "-screen 0 1280x800x24" "$build/bin/fasko-gui-bench" "$@"
