@@ -68,7 +68,27 @@ CByteArray CCard::GetATR() { return m_poContext->m_oPCSC.GetATR(m_hCard); }
 
 CByteArray CCard::GetIFDVersion() { return m_poContext->m_oPCSC.GetIFDVersion(m_hCard); }
 
-bool CCard::Status() { return m_poContext->m_oPCSC.Status(m_hCard); }
+bool CCard::Status() {
+    CPCSC& oPCSC = m_poContext->m_oPCSC;
+    switch (oPCSC.HandleState(m_hCard)) {
+    case CPCSC::HANDLE_ANSWERS:
+        return true;
+    case CPCSC::HANDLE_CARD_RESET:
+        break;
+    default:
+        return false;
+    }
+    // Another program reset the card: it is still the same card, and its other users carry on.
+    if (!oPCSC.ReconnectAfterReset(m_hCard, &m_ulProtocol))
+        return false;
+    m_ulResetCount++;
+    try {
+        SelectApplet();
+    } catch (const CMWException&) {
+        // A card class without an applet, or one that selects it before each file anyway.
+    }
+    return true;
+}
 
 bool CCard::IsPinpadReader() { return false; }
 

@@ -60,8 +60,12 @@ public:
     virtual void Disconnect(tDisconnectMode disconnectMode = DISCONNECT_LEAVE_CARD);
     virtual CByteArray GetATR();
     virtual CByteArray GetIFDVersion();
-    // True while the card behind the handle is still present.
+    // True while the card behind the handle is still present. A card that another connection reset
+    // is the same card: the handle connects again (counted by ResetCount) and the applet is selected
+    // again; what the card had verified is gone with the reset.
     virtual bool Status();
+    // How often Status found the card reset by another connection.
+    unsigned long ResetCount() const { return m_ulResetCount; }
     virtual bool IsPinpadReader();
 
     virtual tCardType GetType() = 0;
@@ -168,6 +172,7 @@ protected:
 
 private:
     bool m_bRecovering = false;  // no second recovery from inside the applet re-selection
+    unsigned long m_ulResetCount = 0;
 };
 
 }  // namespace Velna

@@ -286,6 +286,28 @@ bool CPCSC::Status(tCardHandle hCard) {
     return lRet == SCARD_S_SUCCESS;
 }
 
+CPCSC::tHandleState CPCSC::HandleState(tCardHandle hCard) {
+    LONG lRet = CardStatus(hCard, nullptr);
+    if (lRet == SCARD_S_SUCCESS)
+        return HANDLE_ANSWERS;
+    CardLayerLog(CL_DEBUG, "    SCardStatus(0x%0x): 0x%0x", static_cast<unsigned int>(hCard), Code(lRet));
+    return lRet == SCARD_W_RESET_CARD ? HANDLE_CARD_RESET : HANDLE_CARD_GONE;
+}
+
+bool CPCSC::ReconnectAfterReset(tCardHandle hCard, unsigned long* pulProtocol) {
+    DWORD dwPreferred = (pulProtocol != nullptr && *pulProtocol != 0) ? static_cast<DWORD>(*pulProtocol)
+                                                                      : SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1;
+    DWORD dwActive = 0;
+    LONG lRet = SCardReconnect(ScardHandle(hCard), SCARD_SHARE_SHARED, dwPreferred, SCARD_LEAVE_CARD, &dwActive);
+    CardLayerLog(CL_INFO, "    SCardReconnect(0x%0x) after a reset by another connection: 0x%0x",
+                 static_cast<unsigned int>(hCard), Code(lRet));
+    if (lRet != SCARD_S_SUCCESS)
+        return false;
+    if (pulProtocol != nullptr)
+        *pulProtocol = dwActive;
+    return true;
+}
+
 CByteArray CPCSC::Transmit(tCardHandle hCard, const CByteArray& oCmdAPDU, long* plRetVal, unsigned long ulProtocol) {
     // Our copy may carry a PIN: wiped on every way out (the service's own copies are its to wipe).
     CWipedCommand oCmdCopy(oCmdAPDU);

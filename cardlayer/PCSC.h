@@ -120,6 +120,14 @@ public:
     CByteArray GetIFDVersion(tCardHandle hCard);
     // True while the card behind the handle is still there; never raises.
     bool Status(tCardHandle hCard);
+    // The card behind a handle: answering, reset by another connection (this one must reconnect
+    // before it answers again), or gone. Never raises.
+    enum tHandleState { HANDLE_ANSWERS, HANDLE_CARD_RESET, HANDLE_CARD_GONE };
+    tHandleState HandleState(tCardHandle hCard);
+    // Connects a handle again after another connection reset its card, leaving the card as it is,
+    // with the connection's own protocol (*pulProtocol receives the new one); false when that
+    // fails. Never raises.
+    bool ReconnectAfterReset(tCardHandle hCard, unsigned long* pulProtocol);
 
     // Sends a command APDU under the connection's protocol and returns the response, status word
     // included. The service's code is written to *plRetVal (when given) before a failure raises, so a

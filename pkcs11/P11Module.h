@@ -26,6 +26,9 @@ const size_t OBJECT_TABLE_STEP = 3;
 const CK_ULONG MAX_ATTRIBUTE_LEN = 64000;
 const CK_ULONG MAX_TEMPLATE_COUNT = 32000;
 const int LOGIN_NONE = -1;
+// The PIN lengths the token announces.
+const CK_ULONG TOKEN_MIN_PIN_LEN = 4;
+const CK_ULONG TOKEN_MAX_PIN_LEN = 8;
 const int SESSION_USABLE = 2;  // CARD_STILL_PRESENT: every other card status ends a session
 
 // One attribute of an object or of a search template; an attribute without a value is empty.
@@ -47,6 +50,7 @@ struct tSlot {
     CK_ULONG sessionCount = 0;
     CK_ULONG connectCount = 0;
     int pendingEvent = 0;          // 0 none, 1 a card came, -1 a card went
+    unsigned long cardResets = 0;  // the resets by other programs seen on the slot's card
     std::vector<tObject> objects;  // handle = index + 1
 };
 
