@@ -349,16 +349,18 @@ CByteArray CCard::TransmitRecovering(const CByteArray& oCmd) {
             throw CMWException(VELNA_ERR_NO_CARD, __FILE__, __LINE__);  // not recovered: the card has gone
         bool bReselected = false;
         try {
-            bReselected = SelectApplet();
+            bReselected = RestoreAfterRecovery(oCmd);
         } catch (const CMWException&) {
             bReselected = false;
         }
-        // Without its applet selected again the card is not in the state the command expects.
+        // Without its applet (and file) selected again the card is not in the state the command expects.
         if (!bReselected)
             throw oLost;
         return oPCSC.Transmit(m_hCard, oCmd, nullptr, m_ulProtocol);
     }
 }
+
+bool CCard::RestoreAfterRecovery(const CByteArray&) { return SelectApplet(); }
 
 CByteArray CCard::SendAPDU(unsigned char ucINS, unsigned char ucP1, unsigned char ucP2, const CByteArray& oData) {
     if (oData.Size() > 255)

@@ -151,6 +151,9 @@ protected:
     bool CachedTailMatchesCard(const std::string& csPath, const CByteArray& oCached, unsigned long ulPos,
                                unsigned long ulLen);
     CByteArray TransmitRecovering(const CByteArray& oCmdAPDU);
+    // After a recovery reset the card: brings it back to the state the lost command needs (the
+    // applet, and what a card class selects besides); false when the card's applet is not found.
+    virtual bool RestoreAfterRecovery(const CByteArray& oLostCmd);
     // Overwrites the kept PIN values with zero bytes.
     void WipeKeptPins();
 
