@@ -18,6 +18,8 @@ namespace Velna {
 namespace {
 
 const unsigned long INFINITE_WAIT = 0xFFFFFFFF;
+// The service counts a reader's card insertions and removals in the high 16 bits of its event state.
+const DWORD EVENT_COUNTER_MASK = 0xFFFF0000;
 const DWORD ATR_BUFFER_LEN = 64;
 const DWORD RECEIVE_BUFFER_LEN = 258;
 const unsigned long CONNECT_SETTLE_MS = 200;  // the card's first command may fail right after power-up
@@ -173,7 +175,10 @@ bool CPCSC::WaitOnContext(tPcscContext hWaitContext, unsigned long ulTimeout, tR
         std::vector<uint32_t> changed(ulReaderCount, 0);
         bool bAnyChanged = false;
         for (unsigned long i = 0; i < ulReaderCount; i++) {
-            if (((states[i].dwEventState ^ states[i].dwCurrentState) & (PCSC_STATE_EMPTY | PCSC_STATE_PRESENT)) != 0) {
+            // The presence changed, or the reader's event counter moved: a card removed and another
+            // inserted between two looks leaves the presence as it was.
+            const DWORD dwDiffers = states[i].dwEventState ^ states[i].dwCurrentState;
+            if ((dwDiffers & (PCSC_STATE_EMPTY | PCSC_STATE_PRESENT | EVENT_COUNTER_MASK)) != 0) {
                 changed[i] = PCSC_STATE_CHANGED;
                 bAnyChanged = true;
             }
