@@ -26,12 +26,18 @@ const char* const OTHER_CARD = "chip0-vob";
 // that turns a hang into a failure.
 const auto HANG = std::chrono::seconds(60);
 
-// True while the thread sleeps in a poll of the PC/SC service's socket (the card layer's wait for a
-// card event), read from the kernel's view of the thread's current system call.
-bool ThreadPollsTheService(pid_t thread) {
+// The system call the thread sleeps in (the kernel's view), -1 while it runs.
+long SystemCallOf(pid_t thread) {
     std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/syscall");
     long number = -1;
     in >> number;
+    return in ? number : -1;
+}
+
+// True while the thread sleeps in a poll of the PC/SC service's socket (the card layer's wait for a
+// card event).
+bool ThreadPollsTheService(pid_t thread) {
+    const long number = SystemCallOf(thread);
 #ifdef SYS_poll
     if (number == SYS_poll)
         return true;
@@ -169,9 +175,10 @@ TEST_F(EventTest, FinalizeEndsABlockingWait) {
     auto waiting = WaitAsync(&waiter);
     const pid_t thread = waiterId.get();
     const auto giveUp = std::chrono::steady_clock::now() + HANG;
-    while (!ThreadPollsTheService(thread) && std::chrono::steady_clock::now() < giveUp)
+    bool started = false;
+    while (!(started = ThreadPollsTheService(thread)) && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::yield();
-    ASSERT_TRUE(ThreadPollsTheService(thread)) << "the wait did not start";
+    EXPECT_TRUE(started) << "the wait did not start; system call " << SystemCallOf(thread);
     ASSERT_EQ(CKR_OK, f->C_Finalize(nullptr));
     EXPECT_EQ(CKR_CRYPTOKI_NOT_INITIALIZED, waiting.get().first);
 }
