@@ -68,7 +68,27 @@ CByteArray CCard::GetATR() { return m_poContext->m_oPCSC.GetATR(m_hCard); }
 
 CByteArray CCard::GetIFDVersion() { return m_poContext->m_oPCSC.GetIFDVersion(m_hCard); }
 
-bool CCard::Status() { return m_poContext->m_oPCSC.Status(m_hCard); }
+bool CCard::Status() {
+    CPCSC& oPCSC = m_poContext->m_oPCSC;
+    switch (oPCSC.HandleState(m_hCard)) {
+    case CPCSC::HANDLE_ANSWERS:
+        return true;
+    case CPCSC::HANDLE_CARD_RESET:
+        break;
+    default:
+        return false;
+    }
+    // Another program reset the card: it is still the same card, and its other users carry on.
+    if (!oPCSC.ReconnectAfterReset(m_hCard, &m_ulProtocol))
+        return false;
+    m_ulResetCount++;
+    try {
+        SelectApplet();
+    } catch (const CMWException&) {
+        // A card class without an applet, or one that selects it before each file anyway.
+    }
+    return true;
+}
 
 bool CCard::IsPinpadReader() { return false; }
 
@@ -329,16 +349,18 @@ CByteArray CCard::TransmitRecovering(const CByteArray& oCmd) {
             throw CMWException(VELNA_ERR_NO_CARD, __FILE__, __LINE__);  // not recovered: the card has gone
         bool bReselected = false;
         try {
-            bReselected = SelectApplet();
+            bReselected = RestoreAfterRecovery(oCmd);
         } catch (const CMWException&) {
             bReselected = false;
         }
-        // Without its applet selected again the card is not in the state the command expects.
+        // Without its applet (and file) selected again the card is not in the state the command expects.
         if (!bReselected)
             throw oLost;
         return oPCSC.Transmit(m_hCard, oCmd, nullptr, m_ulProtocol);
     }
 }
+
+bool CCard::RestoreAfterRecovery(const CByteArray&) { return SelectApplet(); }
 
 CByteArray CCard::SendAPDU(unsigned char ucINS, unsigned char ucP1, unsigned char ucP2, const CByteArray& oData) {
     if (oData.Size() > 255)

@@ -60,8 +60,12 @@ public:
     virtual void Disconnect(tDisconnectMode disconnectMode = DISCONNECT_LEAVE_CARD);
     virtual CByteArray GetATR();
     virtual CByteArray GetIFDVersion();
-    // True while the card behind the handle is still present.
+    // True while the card behind the handle is still present. A card that another connection reset
+    // is the same card: the handle connects again (counted by ResetCount) and the applet is selected
+    // again; what the card had verified is gone with the reset.
     virtual bool Status();
+    // How often Status found the card reset by another connection.
+    unsigned long ResetCount() const { return m_ulResetCount; }
     virtual bool IsPinpadReader();
 
     virtual tCardType GetType() = 0;
@@ -147,6 +151,9 @@ protected:
     bool CachedTailMatchesCard(const std::string& csPath, const CByteArray& oCached, unsigned long ulPos,
                                unsigned long ulLen);
     CByteArray TransmitRecovering(const CByteArray& oCmdAPDU);
+    // After a recovery reset the card: brings it back to the state the lost command needs (the
+    // applet, and what a card class selects besides); false when the card's applet is not found.
+    virtual bool RestoreAfterRecovery(const CByteArray& oLostCmd);
     // Overwrites the kept PIN values with zero bytes.
     void WipeKeptPins();
 
@@ -168,6 +175,7 @@ protected:
 
 private:
     bool m_bRecovering = false;  // no second recovery from inside the applet re-selection
+    unsigned long m_ulResetCount = 0;
 };
 
 }  // namespace Velna

@@ -18,6 +18,8 @@ namespace Velna {
 namespace {
 
 const unsigned long INFINITE_WAIT = 0xFFFFFFFF;
+// The service counts a reader's card insertions and removals in the high 16 bits of its event state.
+const DWORD EVENT_COUNTER_MASK = 0xFFFF0000;
 const DWORD ATR_BUFFER_LEN = 64;
 const DWORD RECEIVE_BUFFER_LEN = 258;
 const unsigned long CONNECT_SETTLE_MS = 200;  // the card's first command may fail right after power-up
@@ -173,7 +175,10 @@ bool CPCSC::WaitOnContext(tPcscContext hWaitContext, unsigned long ulTimeout, tR
         std::vector<uint32_t> changed(ulReaderCount, 0);
         bool bAnyChanged = false;
         for (unsigned long i = 0; i < ulReaderCount; i++) {
-            if (((states[i].dwEventState ^ states[i].dwCurrentState) & (PCSC_STATE_EMPTY | PCSC_STATE_PRESENT)) != 0) {
+            // The presence changed, or the reader's event counter moved: a card removed and another
+            // inserted between two looks leaves the presence as it was.
+            const DWORD dwDiffers = states[i].dwEventState ^ states[i].dwCurrentState;
+            if ((dwDiffers & (PCSC_STATE_EMPTY | PCSC_STATE_PRESENT | EVENT_COUNTER_MASK)) != 0) {
                 changed[i] = PCSC_STATE_CHANGED;
                 bAnyChanged = true;
             }
@@ -284,6 +289,28 @@ bool CPCSC::Status(tCardHandle hCard) {
         CardLayerLog(CL_DEBUG, "    SCardStatus(0x%0x): 0x%0x", static_cast<unsigned int>(hCard), Code(lRet));
     }
     return lRet == SCARD_S_SUCCESS;
+}
+
+CPCSC::tHandleState CPCSC::HandleState(tCardHandle hCard) {
+    LONG lRet = CardStatus(hCard, nullptr);
+    if (lRet == SCARD_S_SUCCESS)
+        return HANDLE_ANSWERS;
+    CardLayerLog(CL_DEBUG, "    SCardStatus(0x%0x): 0x%0x", static_cast<unsigned int>(hCard), Code(lRet));
+    return lRet == SCARD_W_RESET_CARD ? HANDLE_CARD_RESET : HANDLE_CARD_GONE;
+}
+
+bool CPCSC::ReconnectAfterReset(tCardHandle hCard, unsigned long* pulProtocol) {
+    DWORD dwPreferred = (pulProtocol != nullptr && *pulProtocol != 0) ? static_cast<DWORD>(*pulProtocol)
+                                                                      : SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1;
+    DWORD dwActive = 0;
+    LONG lRet = SCardReconnect(ScardHandle(hCard), SCARD_SHARE_SHARED, dwPreferred, SCARD_LEAVE_CARD, &dwActive);
+    CardLayerLog(CL_INFO, "    SCardReconnect(0x%0x) after a reset by another connection: 0x%0x",
+                 static_cast<unsigned int>(hCard), Code(lRet));
+    if (lRet != SCARD_S_SUCCESS)
+        return false;
+    if (pulProtocol != nullptr)
+        *pulProtocol = dwActive;
+    return true;
 }
 
 CByteArray CPCSC::Transmit(tCardHandle hCard, const CByteArray& oCmdAPDU, long* plRetVal, unsigned long ulProtocol) {

@@ -40,7 +40,7 @@ const unsigned long PCSC_PROTOCOL_T0_OR_T1 = 3;
 
 // Reader state bits (the service's event-state word; its high 16 bits are an event counter).
 const uint32_t PCSC_STATE_UNAWARE = 0x0000;
-const uint32_t PCSC_STATE_CHANGED = 0x0002;  // card layer meaning: the card presence changed
+const uint32_t PCSC_STATE_CHANGED = 0x0002;  // card layer meaning: the card presence (or the card) changed
 const uint32_t PCSC_STATE_UNKNOWN = 0x0004;
 const uint32_t PCSC_STATE_EMPTY = 0x0010;
 const uint32_t PCSC_STATE_PRESENT = 0x0020;
@@ -53,7 +53,8 @@ struct tReaderInfo {
     std::string csReader;         // the reader name as the service lists it
     uint32_t ulCurrentState = 0;  // ulEventState of the previous query
     // The service's event state of the last query, except bit 0x2 (PCSC_STATE_CHANGED): set when, and
-    // only when, the card-presence bits (0x10, 0x20) differ from those passed in.
+    // only when, the card-presence bits (0x10, 0x20) or the event counter (the high 16 bits, so a card
+    // swapped for another between two queries counts) differ from those passed in.
     uint32_t ulEventState = 0;
 };
 
@@ -95,8 +96,9 @@ public:
     // picked up by the next call, and raises.
     CByteArray ListReaders();
 
-    // Waits up to ulTimeout ms (0xFFFFFFFF: no limit, 0: only looks) until the card presence changes
-    // in one of the readers; true when it did. The records are updated as tReaderInfo describes.
+    // Waits up to ulTimeout ms (0xFFFFFFFF: no limit, 0: only looks) until the card presence changes,
+    // or a card is removed and inserted, in one of the readers; true when it did. The records are updated as
+    // tReaderInfo describes.
     bool GetStatusChange(unsigned long ulTimeout, tReaderInfo* pReaderInfos, unsigned long ulReaderCount);
 
     // True when the reader shows a card.
@@ -120,6 +122,14 @@ public:
     CByteArray GetIFDVersion(tCardHandle hCard);
     // True while the card behind the handle is still there; never raises.
     bool Status(tCardHandle hCard);
+    // The card behind a handle: answering, reset by another connection (this one must reconnect
+    // before it answers again), or gone. Never raises.
+    enum tHandleState { HANDLE_ANSWERS, HANDLE_CARD_RESET, HANDLE_CARD_GONE };
+    tHandleState HandleState(tCardHandle hCard);
+    // Connects a handle again after another connection reset its card, leaving the card as it is,
+    // with the connection's own protocol (*pulProtocol receives the new one); false when that
+    // fails. Never raises.
+    bool ReconnectAfterReset(tCardHandle hCard, unsigned long* pulProtocol);
 
     // Sends a command APDU under the connection's protocol and returns the response, status word
     // included. The service's code is written to *plRetVal (when given) before a failure raises, so a

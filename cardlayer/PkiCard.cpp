@@ -79,20 +79,33 @@ tFileInfo CPkiCard::SelectFile(const std::string& csPath, bool bReturnFileInfo) 
     const unsigned char fid[] = {Hex2Byte(csPath, ulLast), Hex2Byte(csPath, ulLast + 1)};
 
     CTransactionGuard oLock(this);
+    m_csCurrentFile.clear();
     if (m_ulAppletState == 1) {
         SelectApplet();
         SelectByPath(csPath, bReturnFileInfo);
-        return tFileInfo();
-    }
-    const unsigned long ulSW12 = getSW12(SendAPDU(0xA4, 0x02, ucP2, CByteArray(fid, sizeof(fid))));
-    if (ulSW12 == SW_FILE_NOT_FOUND || ulSW12 == SW_WRONG_P1P2) {
-        if (len == 4)
+    } else {
+        const unsigned long ulSW12 = getSW12(SendAPDU(0xA4, 0x02, ucP2, CByteArray(fid, sizeof(fid))));
+        if (ulSW12 == SW_FILE_NOT_FOUND || ulSW12 == SW_WRONG_P1P2) {
+            if (len == 4)
+                throw CMWException(CPCSC::SW12ToErr(ulSW12), __FILE__, __LINE__);
+            SelectByPath(csPath, bReturnFileInfo);
+        } else if (ulSW12 != SW_OK) {
             throw CMWException(CPCSC::SW12ToErr(ulSW12), __FILE__, __LINE__);
-        SelectByPath(csPath, bReturnFileInfo);
-    } else if (ulSW12 != SW_OK) {
-        throw CMWException(CPCSC::SW12ToErr(ulSW12), __FILE__, __LINE__);
+        }
     }
+    m_csCurrentFile = csPath;
+    m_bCurrentFileInfo = bReturnFileInfo;
     return tFileInfo();
+}
+
+bool CPkiCard::RestoreAfterRecovery(const CByteArray& oLostCmd) {
+    const std::string csFile = m_csCurrentFile;
+    if (!SelectApplet())
+        return false;
+    const unsigned char ucINS = oLostCmd.Size() > 1 ? oLostCmd.GetByte(1) : 0;
+    if ((ucINS == 0xB0 || ucINS == 0xD6) && !csFile.empty())
+        SelectFile(csFile, m_bCurrentFileInfo);
+    return true;
 }
 
 CByteArray CPkiCard::SelectByPath(const std::string& csPath, bool bReturnFileInfo) {

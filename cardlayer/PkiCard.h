@@ -82,9 +82,16 @@ public:
                                     const tPin* pPin) = 0;
 
 protected:
+    // The applet, and for a command on the current file (READ or UPDATE BINARY) that file again:
+    // the reset of the recovery left no file selected.
+    bool RestoreAfterRecovery(const CByteArray& oLostCmd) override;
+
     // 1 once SelectApplet has re-selected the applet: from then on every selection and random
     // request re-selects it first.
     unsigned long m_ulAppletState = 0;
+    // The file the last SelectFile made current (empty before any), and how it was selected.
+    std::string m_csCurrentFile;
+    bool m_bCurrentFileInfo = false;
 
 private:
     // How one PinCmd call gets and sends its values.

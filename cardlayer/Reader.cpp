@@ -97,6 +97,8 @@ tCardStatus CReader::Status(bool bReconnect) {
     return status;
 }
 
+unsigned long CReader::CardResetCount() const { return m_poCard ? m_poCard->ResetCount() : 0; }
+
 bool CReader::ReaderShowsCard() {
     try {
         return m_poContext->m_oPCSC.Status(m_csReader);

@@ -47,6 +47,9 @@ public:
     // bReconnect is set and a card in the reader connects. Without a card: CARD_INSERTED when one
     // is present and connects, else CARD_NOT_PRESENT.
     tCardStatus Status(bool bReconnect = false);
+    // How often Status found the connected card reset by another program (it stayed connected, but
+    // what it had verified is gone); 0 without a card.
+    unsigned long CardResetCount() const;
     // Connects to the card in the reader (dropping a connected one first); true when it did.
     bool Connect();
     // Forgets the card's PKCS#15 data and disconnects the card; never raises.

@@ -44,9 +44,16 @@ function(jurn_target_defaults target)
 endfunction()
 
 # jurn_sanitizer_preload(<target>): in a sanitized build, defines JURN_SANITIZER_PRELOAD for the
-# target as the LD_PRELOAD value (the ASan and UBSan runtimes) with which an uninstrumented program
+# target as the LD_PRELOAD value (the ASan and UBSan runtimes, or ThreadSanitizer's) with which an uninstrumented program
 # that the test starts can load one of the project's sanitized libraries.
 function(jurn_sanitizer_preload target)
+  if(JURN_TSAN)
+    # ThreadSanitizer's runtime cannot be loaded late (its thread-local block is static).
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libtsan.so OUTPUT_VARIABLE tsan
+                    OUTPUT_STRIP_TRAILING_WHITESPACE)
+    target_compile_definitions(${target} PRIVATE JURN_SANITIZER_PRELOAD="${tsan}")
+    return()
+  endif()
   if(NOT JURN_SANITIZE)
     return()
   endif()

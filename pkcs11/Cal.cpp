@@ -176,7 +176,16 @@ long cal_update_token(CK_SLOT_ID id) {
     }
     long status;
     try {
-        status = cal_reader(*slot).Status(true);
+        CReader& reader = cal_reader(*slot);
+        status = reader.Status(true);
+        if (status == CARD_STILL_PRESENT && reader.CardResetCount() != slot->cardResets) {
+            // Another program reset the card: the card layer connected it again and the sessions
+            // carry on, but nothing the card had verified is left, so the login ends too.
+            slot->cardResets = reader.CardResetCount();
+            if (slot->login != LOGIN_NONE)
+                p11_log("cal_update_token()", "W: the card was reset by another program: logged out");
+            slot->login = LOGIN_NONE;
+        }
     } catch (const CMWException& e) {
         cal_map_error("cal_update_token()", e.GetError());
         return TOKEN_ERROR;
@@ -188,6 +197,7 @@ long cal_update_token(CK_SLOT_ID id) {
         return status;
     if (status != CARD_INSERTED && status != CARD_NOT_PRESENT && status != CARD_REMOVED && status != CARD_OTHER)
         status = -1;
+    slot->cardResets = 0;  // a card connected anew
     cal_card_changed(id, status);
     return status;
 }
@@ -222,8 +232,8 @@ CK_RV cal_get_token_info(CK_SLOT_ID id, CK_TOKEN_INFO* info) {
     info->ulSessionCount = slot->sessionCount;
     info->ulMaxRwSessionCount = 1000;
     info->ulRwSessionCount = 0;
-    info->ulMaxPinLen = 8;
-    info->ulMinPinLen = 4;
+    info->ulMaxPinLen = TOKEN_MAX_PIN_LEN;
+    info->ulMinPinLen = TOKEN_MIN_PIN_LEN;
     info->ulTotalPublicMemory = CK_UNAVAILABLE_INFORMATION;
     info->ulFreePublicMemory = CK_UNAVAILABLE_INFORMATION;
     info->ulTotalPrivateMemory = CK_UNAVAILABLE_INFORMATION;

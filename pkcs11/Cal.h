@@ -29,10 +29,12 @@ long cal_update_token(CK_SLOT_ID slot);
 // sessions end for good, and a new card gets its objects.
 void cal_card_changed(CK_SLOT_ID slot, long status);
 CK_RV cal_get_token_info(CK_SLOT_ID slot, CK_TOKEN_INFO* info);
-// Waits (or only looks) for a card insertion or removal in any reader of the card layer. A blocking
-// wait runs without the module lock and takes it again to report; it ends with
-// CKR_CRYPTOKI_NOT_INITIALIZED when C_Finalize let that card layer go meanwhile.
-CK_RV cal_wait_for_slot_event(const std::shared_ptr<tCardLayerRoot>& root, bool block, bool* event, CK_SLOT_ID* slot);
+// Waits (or only looks) for a card insertion or removal in any reader of the card layer. A look runs
+// under the module lock; a blocking wait runs without it and takes the lock that the call took at
+// its start (lock) again to report; it ends with CKR_CRYPTOKI_NOT_INITIALIZED, touching no lock,
+// when C_Finalize let that card layer go meanwhile.
+CK_RV cal_wait_for_slot_event(const std::shared_ptr<tCardLayerRoot>& root, const tLockHeld& lock, bool block,
+                              bool* event, CK_SLOT_ID* slot);
 CK_RV cal_map_error(const char* function, long error);
 
 // The reader of a slot.

@@ -23,6 +23,22 @@ std::string PinText(const unsigned char* pin, CK_ULONG length) {
     return std::string(reinterpret_cast<const char*>(pin), used);
 }
 
+// A PIN the caller gave, before it goes to the card: its length within the card's bounds for that
+// PIN (else those the token announces) and digits only. An empty text is asked for by the card layer.
+CK_RV PinFormat(const std::string& text, const tPin& pin) {
+    if (text.empty())
+        return CKR_OK;
+    const size_t minLength = pin.ulMinLen != 0 ? pin.ulMinLen : TOKEN_MIN_PIN_LEN;
+    const size_t maxLength = pin.ulMaxLen != 0 ? pin.ulMaxLen : TOKEN_MAX_PIN_LEN;
+    if (text.size() < minLength || text.size() > maxLength)
+        return CKR_PIN_LEN_RANGE;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return CKR_PIN_INVALID;
+    }
+    return CKR_OK;
+}
+
 CK_RV PinResult(bool ok, unsigned long triesLeft) {
     if (ok)
         return CKR_OK;
@@ -71,6 +87,9 @@ CK_RV cal_logon(CK_SLOT_ID id, CK_ULONG pinLength, const unsigned char* pin) {
     try {
         CReader& reader = cal_reader(*slot);
         tPin authPin = reader.GetPin(0);
+        CK_RV format = PinFormat(text, authPin);
+        if (format != CKR_OK)
+            return format;
         unsigned long triesLeft = 0;
         bool ok = reader.PinCmd(PIN_OP_VERIFY, authPin, text, "", triesLeft, true, nullptr, 0);
         return PinResult(ok, triesLeft);
@@ -82,34 +101,12 @@ CK_RV cal_logon(CK_SLOT_ID id, CK_ULONG pinLength, const unsigned char* pin) {
     }
 }
 
-// The card would keep the PIN verified after a logout, for this process and any other: resetting it
-// ends that, so that nothing signs or reads in the user's name without a new login. The same card is
-// connected again at once, so that the slot's sessions and objects carry on.
+// The login is the module's own: the card layer asks for the key's PIN at every signature, so a
+// logout sends nothing to the card. Resetting it would end every other process's sessions on it.
 CK_RV cal_logout(CK_SLOT_ID id) {
-    tSlot* slot = p11_get_slot(id);
-    if (slot == nullptr) {
+    if (p11_get_slot(id) == nullptr) {
         p11_log("cal_logout()", "E: Invalid slot (%d)", static_cast<int>(id));
         return CKR_SLOT_ID_INVALID;
-    }
-    try {
-        if (cal_update_token(id) != CARD_STILL_PRESENT)
-            return CKR_OK;  // the card went: its security state went with it
-        CReader& reader = cal_reader(*slot);
-        std::string serial = reader.GetSerialNr();
-        reader.Disconnect(DISCONNECT_RESET_CARD);
-        long status = reader.Status(true);
-        // The same card again, or a reset that did not happen: the slot carries on as it was.
-        if (status == CARD_STILL_PRESENT)
-            p11_log("cal_logout()", "W: the card could not be reset");
-        if (status == CARD_STILL_PRESENT || (status == CARD_INSERTED && reader.GetSerialNr() == serial))
-            return CKR_OK;
-        // Not the same card any more (or none): the slot follows the card.
-        cal_card_changed(id, status == CARD_INSERTED ? static_cast<long>(CARD_OTHER) : status);
-    } catch (const CMWException& e) {
-        return cal_map_error("cal_logout()", e.GetError());
-    } catch (...) {
-        p11_log("cal_logout()", "E: unknown exception thrown");
-        return CKR_FUNCTION_FAILED;
     }
     return CKR_OK;
 }
@@ -128,6 +125,11 @@ CK_RV cal_change_pin(CK_SLOT_ID id, const unsigned char* oldPin, CK_ULONG oldLen
     try {
         CReader& reader = cal_reader(*slot);
         tPin authPin = reader.GetPin(0);
+        CK_RV format = PinFormat(oldText, authPin);
+        if (format == CKR_OK)
+            format = PinFormat(newText, authPin);
+        if (format != CKR_OK)
+            return format;
         unsigned long triesLeft = 0;
         bool ok = reader.PinCmd(PIN_OP_CHANGE, authPin, oldText, newText, triesLeft, true, nullptr, 0);
         return PinResult(ok, triesLeft);

@@ -63,9 +63,11 @@ CK_RV C_Finalize(CK_VOID_PTR pReserved) {
             p11_unlock(held);
             return CKR_ARGUMENTS_BAD;
         }
+        // Kept until the lock is gone: a blocking wait on it may still be about to report.
+        std::shared_ptr<tCardLayerRoot> root = module.root;
         cal_close();
         module.initialised = false;
-        p11_free_lock(held);
+        p11_free_lock(held, root);
         p11_log("C_Finalize()", "I: leave, ret = %i", 0);
         return CKR_OK;
     });

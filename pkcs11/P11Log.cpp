@@ -279,6 +279,9 @@ std::string AttributeDump(const CK_ATTRIBUTE* attribute) {
     CK_ULONG length = attribute->ulValueLen;
     if (value == nullptr)
         return out + "Attribute Value: NULL\n";
+    // An answer that wrote no value (too small a buffer, an unknown type): the buffer is the caller's.
+    if (length == CK_UNAVAILABLE_INFORMATION)
+        return out + "Attribute Value: UNAVAILABLE\n";
     switch (kind) {
     case KIND_BOOL:
         if (length != 1)

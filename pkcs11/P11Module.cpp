@@ -21,6 +21,8 @@ struct tLockState {
 };
 
 tLockState g_lock;
+// Guards g_lock: a call that starts while C_Finalize or C_Initialize changes the choice.
+std::mutex g_lockChoiceMutex;
 
 // Built when the library is loaded, never destroyed: a caller thread may still hold it at unload.
 Velna::CMutex& OwnMutex() {
@@ -100,21 +102,31 @@ void p11_log_failure(const char* function, const char* what) {
 
 tLockHeld p11_lock() {
     tLockHeld held;
-    held.mode = g_lock.mode;
-    switch (g_lock.mode) {
-    case LOCK_NONE:
-        break;
+    {
+        std::lock_guard<std::mutex> guard(g_lockChoiceMutex);
+        held.mode = g_lock.mode;
+        if (g_lock.mode == LOCK_CALLER) {
+            held.mutex = g_lock.callerMutex;
+            held.lock = g_lock.lock;
+            held.unlock = g_lock.unlock;
+        }
+    }
+    p11_relock(held);
+    return held;
+}
+
+void p11_relock(const tLockHeld& held) {
+    switch (held.mode) {
     case LOCK_OWN:
         OwnMutex().Lock();
         break;
     case LOCK_CALLER:
-        held.mutex = g_lock.callerMutex;
-        held.unlock = g_lock.unlock;
-        while (g_lock.lock(held.mutex) != CKR_OK) {
+        while (held.lock(held.mutex) != CKR_OK) {
         }
         break;
+    default:
+        break;
     }
-    return held;
 }
 
 void p11_unlock(const tLockHeld& held) {
@@ -132,6 +144,7 @@ void p11_unlock(const tLockHeld& held) {
 }
 
 void p11_choose_lock(const CK_C_INITIALIZE_ARGS* args) {
+    std::lock_guard<std::mutex> guard(g_lockChoiceMutex);
     if (args == nullptr || g_lock.mode != LOCK_NONE)
         return;
     g_lock = tLockState();
@@ -153,14 +166,20 @@ void p11_choose_lock(const CK_C_INITIALIZE_ARGS* args) {
     g_lock.unlock = args->UnlockMutex;
 }
 
-void p11_free_lock(const tLockHeld& held) {
-    CK_DESTROYMUTEX destroy = g_lock.destroy;
-    void* mutex = g_lock.callerMutex;
-    bool caller = g_lock.mode == LOCK_CALLER;
-    g_lock = tLockState();
+void p11_free_lock(const tLockHeld& held, const std::shared_ptr<tCardLayerRoot>& root) {
+    tLockState chosen;
+    {
+        std::lock_guard<std::mutex> guard(g_lockChoiceMutex);
+        chosen = g_lock;
+        g_lock = tLockState();
+    }
     p11_unlock(held);
-    if (caller)
-        destroy(mutex);
+    // A blocking wait that saw an event before the card layer was let go takes this lock once more
+    // to learn that: the caller's mutex lives until it is done with it.
+    if (root)
+        root->WaitForReporters();
+    if (chosen.mode == LOCK_CALLER)
+        chosen.destroy(chosen.callerMutex);
     p11_log("C_Finalize()", "I: p11_free_lock()");
 }
 

@@ -26,6 +26,9 @@ const size_t OBJECT_TABLE_STEP = 3;
 const CK_ULONG MAX_ATTRIBUTE_LEN = 64000;
 const CK_ULONG MAX_TEMPLATE_COUNT = 32000;
 const int LOGIN_NONE = -1;
+// The PIN lengths the token announces.
+const CK_ULONG TOKEN_MIN_PIN_LEN = 4;
+const CK_ULONG TOKEN_MAX_PIN_LEN = 8;
 const int SESSION_USABLE = 2;  // CARD_STILL_PRESENT: every other card status ends a session
 
 // One attribute of an object or of a search template; an attribute without a value is empty.
@@ -47,6 +50,7 @@ struct tSlot {
     CK_ULONG sessionCount = 0;
     CK_ULONG connectCount = 0;
     int pendingEvent = 0;          // 0 none, 1 a card came, -1 a card went
+    unsigned long cardResets = 0;  // the resets by other programs seen on the slot's card
     std::vector<tObject> objects;  // handle = index + 1
 };
 
@@ -95,9 +99,11 @@ struct tCardLayerRoot {
     Velna::CReadersInfo readers;
     std::mutex eventMutex;
     std::atomic<bool> closed{false};  // C_Finalize has let go of it
-    // Signalled when C_Finalize lets go: a wait without any reader to watch sleeps on it.
+    // Signalled when C_Finalize lets go, and when a waiter is done with the module lock: a wait
+    // without any reader to watch sleeps on it, and C_Finalize waits for the reporters on it.
     std::mutex closeMutex;
     std::condition_variable closeSignal;
+    int reporters = 0;  // waiters that saw an event and take the module lock again to report it
 
     void Close() {
         {
@@ -105,6 +111,27 @@ struct tCardLayerRoot {
             closed = true;
         }
         closeSignal.notify_all();
+    }
+    // A waiter that saw an event: false once C_Finalize let go (the module lock may be gone then);
+    // otherwise C_Finalize keeps the caller's mutex alive until LeaveReport.
+    bool EnterReport() {
+        std::lock_guard<std::mutex> guard(closeMutex);
+        if (closed)
+            return false;
+        reporters++;
+        return true;
+    }
+    void LeaveReport() {
+        {
+            std::lock_guard<std::mutex> guard(closeMutex);
+            reporters--;
+        }
+        closeSignal.notify_all();
+    }
+    // C_Finalize, after it let go and released the module lock: waits until no waiter still uses it.
+    void WaitForReporters() {
+        std::unique_lock<std::mutex> guard(closeMutex);
+        closeSignal.wait(guard, [this] { return reporters == 0; });
     }
 };
 
@@ -135,18 +162,24 @@ void p11_end_operations(tSession* session);
 
 // The module lock as C_Initialize chose it: none, the module's own re-entrant mutex, or the
 // caller's mutex callbacks. p11_lock returns what it took, and p11_unlock releases exactly that,
-// also when C_Finalize changed the choice meanwhile.
+// also when C_Finalize changed the choice meanwhile. The choice itself is read and changed under a
+// small mutex of its own, so a thread starting a call never sees half of it.
 struct tLockHeld {
     int mode = 0;
     void* mutex = nullptr;
+    CK_LOCKMUTEX lock = nullptr;
     CK_UNLOCKMUTEX unlock = nullptr;
 };
 tLockHeld p11_lock();
+// Takes the same lock again as an earlier p11_lock took (a blocking wait that reports an event).
+void p11_relock(const tLockHeld& held);
 void p11_unlock(const tLockHeld& held);
 // C_Initialize: chooses the lock from the caller's arguments (only when none is chosen yet).
 void p11_choose_lock(const CK_C_INITIALIZE_ARGS* args);
-// C_Finalize, holding the lock: forgets the choice, releases the lock, destroys the caller's mutex.
-void p11_free_lock(const tLockHeld& held);
+// C_Finalize, holding the lock: forgets the choice, releases the lock, waits until no blocking wait
+// of the card layer it let go still uses the lock (root, when there was one), destroys the caller's
+// mutex.
+void p11_free_lock(const tLockHeld& held, const std::shared_ptr<tCardLayerRoot>& root);
 
 // Holds the module lock for a scope; Release lets it go early (C_WaitForSlotEvent).
 class P11LockGuard {
@@ -161,6 +194,8 @@ public:
             p11_unlock(m_held);
         }
     }
+    // What was taken: a blocking wait takes the same lock again to report.
+    const tLockHeld& Held() const { return m_held; }
 
 private:
     tLockHeld m_held;

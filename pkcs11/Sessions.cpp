@@ -195,7 +195,9 @@ CK_RV C_Login(CK_SESSION_HANDLE hSession, CK_USER_TYPE userType, CK_UTF8CHAR_PTR
             return CKR_OK;
         }
         p11_log("C_Login()", "S: Login (session %d)", static_cast<int>(hSession));
-        if (userType != CKU_SO && userType != CKU_USER && userType != CKU_CONTEXT_SPECIFIC)
+        // The token has no security officer PIN: an SO login would only spend a try of the
+        // citizen's authentication PIN.
+        if (userType != CKU_USER && userType != CKU_CONTEXT_SPECIFIC)
             return CKR_USER_TYPE_INVALID;
         tSession* session = nullptr;
         CK_RV rv = p11_checked_session("C_Login()", hSession, &session);

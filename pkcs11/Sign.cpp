@@ -237,7 +237,9 @@ CK_RV C_SignFinal(CK_SESSION_HANDLE hSession, CK_BYTE_PTR pSignature, CK_ULONG_P
             unsigned char digest[64];
             CK_ULONG digestLength = sizeof(digest);
             if (hash_final(&sign.hash, digest, &digestLength) != CKR_OK) {
+                // The hash is spent: the operation ends, as C_Sign's does.
                 p11_log("C_SignFinal()", "E: hash_final failed()");
+                EndSign(session);
                 return CKR_FUNCTION_FAILED;
             }
             rv = SignOnCard("C_SignFinal()", session, digest, digestLength, pSignature, pulSignatureLen);

@@ -48,16 +48,45 @@ CK_RV ReportEvents(const tReaderEvents& events, CK_SLOT_ID* slot) {
     return reported ? CKR_OK : CKR_NO_EVENT;
 }
 
+// A blocking wait that reports: registered with the card layer root it waited on (RAII).
+class tReporter {
+public:
+    explicit tReporter(const std::shared_ptr<tCardLayerRoot>& root) : m_root(root), m_entered(root->EnterReport()) {}
+    ~tReporter() {
+        if (m_entered)
+            m_root->LeaveReport();
+    }
+    tReporter(const tReporter&) = delete;
+    tReporter& operator=(const tReporter&) = delete;
+    bool Entered() const { return m_entered; }
+
+private:
+    const std::shared_ptr<tCardLayerRoot>& m_root;
+    bool m_entered;
+};
+
+// The module lock taken again for a scope, as an earlier call took it.
+class tRelocked {
+public:
+    explicit tRelocked(const tLockHeld& held) : m_held(held) { p11_relock(m_held); }
+    ~tRelocked() { p11_unlock(m_held); }
+    tRelocked(const tRelocked&) = delete;
+    tRelocked& operator=(const tRelocked&) = delete;
+
+private:
+    const tLockHeld& m_held;
+};
+
 }  // namespace
 
 namespace jurn_p11 {
 
-CK_RV cal_wait_for_slot_event(const std::shared_ptr<tCardLayerRoot>& root, bool block, bool* event, CK_SLOT_ID* slot) {
+CK_RV cal_wait_for_slot_event(const std::shared_ptr<tCardLayerRoot>& root, const tLockHeld& lock, bool block,
+                              bool* event, CK_SLOT_ID* slot) {
     *event = false;
     if (!root)
         return CKR_NO_EVENT;
     tReaderEvents events;
-    tLockHeld held;
     try {
         if (block && root->readers.ReaderCount() == 0) {
             // Nothing can happen: sleep until C_Finalize.
@@ -65,22 +94,24 @@ CK_RV cal_wait_for_slot_event(const std::shared_ptr<tCardLayerRoot>& root, bool 
             root->closeSignal.wait(guard, [&] { return root->closed.load(); });
             return CKR_CRYPTOKI_NOT_INITIALIZED;
         }
-        if (block) {
-            bool changed = false;
-            while (!changed && !root->closed) {
-                std::lock_guard<std::mutex> guard(root->eventMutex);
-                changed = CheckEvents(*root, EVENT_STEP_MS, &events);
-            }
-            p11_log("cal_wait_for_slot_event()", "W: calevent (1) = %d", changed ? 1 : 0);
-            if (!changed)
-                return CKR_NO_EVENT;
-            held = p11_lock();
-        } else {
+        if (!block) {
             // Another thread waiting on the snapshot: nothing to report without waiting for it.
             std::unique_lock<std::mutex> guard(root->eventMutex, std::try_to_lock);
             if (!guard.owns_lock() || !CheckEvents(*root, 0, &events))
                 return CKR_NO_EVENT;
+            // Still under the module lock of the caller.
+            CK_RV rv = ReportEvents(events, slot);
+            *event = rv == CKR_OK;
+            return rv;
         }
+        bool changed = false;
+        while (!changed && !root->closed) {
+            std::lock_guard<std::mutex> guard(root->eventMutex);
+            changed = CheckEvents(*root, EVENT_STEP_MS, &events);
+        }
+        p11_log("cal_wait_for_slot_event()", "W: calevent (1) = %d", changed ? 1 : 0);
+        if (!changed)
+            return CKR_CRYPTOKI_NOT_INITIALIZED;  // C_Finalize let the card layer go
     } catch (const Velna::CMWException& e) {
         cal_map_error("cal_wait_for_slot_event()", e.GetError());
         return CKR_NO_EVENT;
@@ -88,14 +119,16 @@ CK_RV cal_wait_for_slot_event(const std::shared_ptr<tCardLayerRoot>& root, bool 
         p11_log("cal_wait_for_slot_event()", "E: unknown exception thrown");
         return CKR_NO_EVENT;
     }
-    // A blocking wait took the module lock again above; the results belong to this run only.
-    CK_RV rv = CKR_CRYPTOKI_NOT_INITIALIZED;
-    if (!root->closed && Module().root == root) {
-        rv = ReportEvents(events, slot);
-        *event = rv == CKR_OK;
-    }
-    if (block)
-        p11_unlock(held);
+    // The event is reported under the module lock, the one this call took at its start: C_Finalize
+    // keeps it alive while this reporter is registered, and no lock is touched once it let go.
+    tReporter reporter(root);
+    if (!reporter.Entered())
+        return CKR_CRYPTOKI_NOT_INITIALIZED;
+    tRelocked relocked(lock);
+    if (root->closed || Module().root != root)
+        return CKR_CRYPTOKI_NOT_INITIALIZED;
+    CK_RV rv = ReportEvents(events, slot);
+    *event = rv == CKR_OK;
     return rv;
 }
 
@@ -181,6 +214,8 @@ CK_RV C_WaitForSlotEvent(CK_FLAGS flags, CK_SLOT_ID_PTR pSlot, CK_VOID_PTR /*pRe
         P11LockGuard lock;
         p11_log("C_WaitForSlotEvent()", "S: C_WaitForSlotEvent(flags = 0x%0x)", static_cast<unsigned int>(flags));
         tModule& module = Module();
+        if (!module.initialised)
+            return CKR_CRYPTOKI_NOT_INITIALIZED;  // C_Finalize ran between the look above and the lock
         for (CK_SLOT_ID id = 0; id < module.slotCount; id++) {
             if (module.slots[id].pendingEvent != 0) {
                 module.slots[id].pendingEvent = 0;
@@ -195,7 +230,7 @@ CK_RV C_WaitForSlotEvent(CK_FLAGS flags, CK_SLOT_ID_PTR pSlot, CK_VOID_PTR /*pRe
             lock.Release();
         bool event = false;
         CK_SLOT_ID slot = 0;
-        CK_RV rv = cal_wait_for_slot_event(root, block, &event, &slot);
+        CK_RV rv = cal_wait_for_slot_event(root, lock.Held(), block, &event, &slot);
         if (event)
             *pSlot = slot;
         return rv;

@@ -47,13 +47,17 @@ CQuarnCard::~CQuarnCard() = default;
 
 void CQuarnCard::ReadTokenInfo() {
     try {
-        CByteArray oTokenInfo = ReadFile(TOKENINFO_PATH, 0, FULL_FILE_LENGTH, false);
+        // From the card: the cache's names need the serial number that this file gives.
+        const CByteArray oFile = ReadUncachedFile(TOKENINFO_PATH, 0, FULL_FILE_LENGTH);
+        CByteArray oTokenInfo = oFile;
         m_ucCLA = 0x00;
         if (oTokenInfo.Size() <= SERIAL_OFFSET + 2)
             throw CMWException(VELNA_ERR_PARAM_RANGE, __FILE__, __LINE__);
         oTokenInfo.Chop(2);
         m_oSerialNr = oTokenInfo.GetBytes(SERIAL_OFFSET, SERIAL_LEN);
         m_oTokenInfo = oTokenInfo;
+        // Later reads of the file (the PKCS#15 view, the application layer) are served from here.
+        m_oCache.StoreFile(CCache::GetSimpleName(GetSerialNr(), TOKENINFO_PATH), oFile);
     } catch (const CMWException& e) {
         CardLayerLog(CL_CRITICAL, "Error reading Card Info (serial number): 0x%0x File: %s, Line:%ld",
                      static_cast<unsigned int>(e.GetError()), e.GetFile().c_str(), e.GetLine());

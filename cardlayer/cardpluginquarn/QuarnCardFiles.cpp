@@ -93,13 +93,27 @@ CByteArray CQuarnCard::ReadUncachedFile(const std::string& csPath, unsigned long
 }
 
 tCacheInfo CQuarnCard::GetCacheInfo(const std::string& csPath) {
-    // The rule looks only at the sum of the path's last two bytes.
+    tCacheInfo info;
+    // The PKCS#15 files (EF.DIR, ODF, TokenInfo, PrKDF, CDF, AODF) and the security object are
+    // written once, when the card is issued: every caller of the card reads them, so they are kept
+    // as the identity files are.
+    const size_t ID_LEN = 4;
+    if (csPath.size() >= ID_LEN) {
+        const std::string csId = csPath.substr(csPath.size() - ID_LEN);
+        for (const char* staticId : {"2F00", "5031", "5032", "EF0D", "EF0E", "EF0F", "EF04"}) {
+            if (csId == staticId) {
+                info.policy = CACHE_SIMPLE;
+                return info;
+            }
+        }
+    }
+
+    // Otherwise the rule looks only at the sum of the path's last two bytes.
     unsigned long ulBytes = csPath.size() / 2;
     unsigned long ulSum = 0;
     if (ulBytes >= 2)
         ulSum = Hex2Byte(csPath, ulBytes - 2) + Hex2Byte(csPath, ulBytes - 1);
 
-    tCacheInfo info;
     switch (ulSum) {
     case 240:  // ..EF01 photo
     case 241:  // ..EF02 identity

@@ -118,6 +118,32 @@ TEST(CardEvents, InsertAndRemoveReachEachReadersCallback) {
     EXPECT_EQ(b[1] & ~PCSC_STATE_CHANGED, bench.EventState(bench.Reader(1)) & ~PCSC_STATE_CHANGED);
 }
 
+// A card removed and another inserted between two looks of the thread: the presence is the same,
+// the reader's event counter tells the change, and the callback reports it.
+TEST(CardEvents, CardSwappedBetweenTwoLooksIsReported) {
+    CardBench& bench = CardBench::Get();
+    bench.Insert(0, "iso-t0");
+    CContext context;
+    Recorder recorder;
+    bool swapped = false;
+    // Right after the thread's first look, before its next one.
+    recorder.onEvent = [&] {
+        if (swapped)
+            return;
+        swapped = true;
+        bench.Remove(0);
+        bench.Insert(0, "iso-t1");
+    };
+    unsigned long ulHandle = Watch(context, bench.Reader(0), recorder);
+    std::vector<unsigned long> states = recorder.WaitFor(2);
+    ASSERT_EQ(states.size(), 2u) << "no callback for the swap";
+    EXPECT_TRUE(Present(states[1]));
+    EXPECT_TRUE(Changed(states[1]));
+    EXPECT_GE(Counter(states[1]), Counter(states[0]) + 2) << "a removal and an insertion";
+    context.m_oThreadPool.RemoveThread(ulHandle);
+    bench.Remove(0);
+}
+
 TEST(CardEvents, ThreadsOfOneCardLayerStopWithItOnly) {
     CardBench& bench = CardBench::Get();
     CContext survivor;

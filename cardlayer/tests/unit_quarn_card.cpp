@@ -40,14 +40,19 @@ TEST_F(CardWithoutConnection, CacheRuleBySumOfTheLastTwoBytes) {
         {"3F005F00EF09", CACHE_CHECK_DER_TAIL},
         {"3F005F00EF10", CACHE_CHECK_DER_TAIL},
         {"3F005F00ef11", CACHE_CHECK_DER_TAIL},
-        {"3F004F005032", CACHE_NONE},
-        {"3F004F005031", CACHE_NONE},
-        {"3F002F00", CACHE_NONE},
+        // The PKCS#15 files and the security object, by their identifiers.
+        {"3F004F005032", CACHE_SIMPLE},
+        {"3F004F005031", CACHE_SIMPLE},
+        {"3F002F00", CACHE_SIMPLE},
+        {"3F005F00EF04", CACHE_SIMPLE},
+        {"3F005F00EF0D", CACHE_SIMPLE},
+        {"3F005F00EF0E", CACHE_SIMPLE},
+        {"3F005F00EF0F", CACHE_SIMPLE},
+        {"3F00F004", CACHE_NONE},  // the security object's sum, another identifier
         {"3F005F00EF03", CACHE_NONE},
-        {"3F005F00EF04", CACHE_NONE},
+        {"3F005F00EF05", CACHE_NONE},
         {"3F005F00EF07", CACHE_NONE},
         {"3F000003", CACHE_NONE},
-        {"3F005F00EF0D", CACHE_NONE},
         {"3F", CACHE_NONE},
     };
     for (const tCase& c : cases)

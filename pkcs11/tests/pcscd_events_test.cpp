@@ -3,11 +3,17 @@
 #include "P11Fixture.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iterator>
+#include <mutex>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace p11_test;
 
@@ -16,17 +22,117 @@ namespace {
 const char* const CARD = "chip1-vob";
 const char* const OTHER_CARD = "chip0-vob";
 
+// How long a test waits for something that happens at once when the module works: only a bound
+// that turns a hang into a failure.
+const auto HANG = std::chrono::seconds(60);
+
+// The system call the thread sleeps in (the kernel's view), -1 while it runs.
+long SystemCallOf(pid_t thread) {
+    std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    long number = -1;
+    in >> number;
+    return in ? number : -1;
+}
+
+// True while the thread sleeps in a poll of the PC/SC service's socket (the card layer's wait for a
+// card event).
+bool ThreadPollsTheService(pid_t thread) {
+    const long number = SystemCallOf(thread);
+#ifdef SYS_poll
+    if (number == SYS_poll)
+        return true;
+#endif
+    return number == SYS_ppoll;
+}
+
 class EventTest : public P11Test {
 protected:
-    // Starts a blocking C_WaitForSlotEvent on a thread of its own.
-    std::future<std::pair<CK_RV, CK_SLOT_ID>> WaitAsync() {
-        return std::async(std::launch::async, [this] {
+    // Starts a blocking C_WaitForSlotEvent on a thread of its own; its thread ID goes to waiter.
+    std::future<std::pair<CK_RV, CK_SLOT_ID>> WaitAsync(std::promise<pid_t>* waiter = nullptr) {
+        return std::async(std::launch::async, [this, waiter] {
+            if (waiter != nullptr)
+                waiter->set_value(static_cast<pid_t>(syscall(SYS_gettid)));
             CK_SLOT_ID slot = 999;
             CK_RV rv = f->C_WaitForSlotEvent(0, &slot, nullptr);
             return std::make_pair(rv, slot);
         });
     }
 };
+
+// Mutex callbacks over a mutex of the heap, as callers give them; the test can see which thread
+// locks and unlocks, and can hold the thread that locks for C_Finalize.
+struct tCallerMutex {
+    std::mutex mutex;
+    int alive = 0x600D;  // read by every callback: a freed mutex shows up under AddressSanitizer
+};
+struct tCallerMutexWatch {
+    std::mutex guard;
+    std::condition_variable changed;
+    std::thread::id waiter;
+    bool waiterReleased = false;  // the waiter let the lock go for its wait
+    bool waiterLocks = false;     // the waiter asks for the lock again
+    bool waiterHolds = false;     // and has it
+    std::function<void()> onNextLockOfMain;
+    std::thread::id main;
+
+    void Reset() {
+        std::lock_guard<std::mutex> lock(guard);
+        waiter = main = std::thread::id();
+        waiterReleased = waiterLocks = waiterHolds = false;
+        onNextLockOfMain = nullptr;
+    }
+};
+tCallerMutexWatch g_watch;
+
+CK_RV CreateCallerMutex(CK_VOID_PTR_PTR mutex) {
+    *mutex = new tCallerMutex();
+    return CKR_OK;
+}
+CK_RV DestroyCallerMutex(CK_VOID_PTR mutex) {
+    delete static_cast<tCallerMutex*>(mutex);
+    return CKR_OK;
+}
+CK_RV LockCallerMutex(CK_VOID_PTR mutex) {
+    tCallerMutex* caller = static_cast<tCallerMutex*>(mutex);
+    std::function<void()> hold;
+    {
+        std::lock_guard<std::mutex> guard(g_watch.guard);
+        if (std::this_thread::get_id() == g_watch.waiter && g_watch.waiterReleased)
+            g_watch.waiterLocks = true;
+        if (std::this_thread::get_id() == g_watch.main)
+            hold.swap(g_watch.onNextLockOfMain);
+    }
+    g_watch.changed.notify_all();
+    if (caller->alive != 0x600D)
+        return CKR_MUTEX_BAD;
+    caller->mutex.lock();
+    {
+        std::lock_guard<std::mutex> guard(g_watch.guard);
+        if (std::this_thread::get_id() == g_watch.waiter && g_watch.waiterLocks)
+            g_watch.waiterHolds = true;
+    }
+    g_watch.changed.notify_all();
+    if (hold)
+        hold();
+    return CKR_OK;
+}
+CK_RV UnlockCallerMutex(CK_VOID_PTR mutex) {
+    tCallerMutex* caller = static_cast<tCallerMutex*>(mutex);
+    if (caller->alive != 0x600D)
+        return CKR_MUTEX_NOT_LOCKED;
+    caller->mutex.unlock();
+    {
+        std::unique_lock<std::mutex> guard(g_watch.guard);
+        if (std::this_thread::get_id() == g_watch.waiter)
+            g_watch.waiterReleased = true;
+        // C_Finalize letting the lock go while the waiter asks for it: the waiter takes it before
+        // C_Finalize goes on to destroy the mutex.
+        if (std::this_thread::get_id() == g_watch.main && g_watch.waiterLocks)
+            g_watch.changed.wait_for(guard, HANG, [] { return g_watch.waiterHolds; });
+    }
+    g_watch.changed.notify_all();
+    return CKR_OK;
+}
 
 TEST_F(EventTest, NothingPendingWithoutWaiting) {
     CK_SLOT_ID slot = 0;
@@ -61,14 +167,64 @@ TEST_F(EventTest, TwoReadersAreReportedOneByOne) {
     EXPECT_EQ(CKR_NO_EVENT, f->C_WaitForSlotEvent(CKF_DONT_BLOCK, &slot, nullptr));
 }
 
+// With the module's own mutex: C_Finalize during the wait (the waiter is seen asleep in the card
+// layer's wait first) ends it as "not initialised".
 TEST_F(EventTest, FinalizeEndsABlockingWait) {
-    auto waiting = WaitAsync();
-    // Let the wait start: the module lock is free once it blocks.
-    CK_ULONG count = 0;
-    ASSERT_EQ(CKR_OK, f->C_GetSlotList(CK_FALSE, nullptr, &count));
+    std::promise<pid_t> waiter;
+    std::future<pid_t> waiterId = waiter.get_future();
+    auto waiting = WaitAsync(&waiter);
+    const pid_t thread = waiterId.get();
+    const auto giveUp = std::chrono::steady_clock::now() + HANG;
+    bool started = false;
+    while (!(started = ThreadPollsTheService(thread)) && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::yield();
+    EXPECT_TRUE(started) << "the wait did not start; system call " << SystemCallOf(thread);
     ASSERT_EQ(CKR_OK, f->C_Finalize(nullptr));
-    auto result = waiting.get();
-    EXPECT_TRUE(result.first == CKR_CRYPTOKI_NOT_INITIALIZED || result.first == CKR_NO_EVENT) << result.first;
+    EXPECT_EQ(CKR_CRYPTOKI_NOT_INITIALIZED, waiting.get().first);
+}
+
+// With the caller's mutex callbacks: the waiter sees a card arrive while C_Finalize holds the lock,
+// and asks for the lock to report it. C_Finalize then destroys the caller's mutex only once the
+// waiter is done with it, and the waiter answers "not initialised" (before, it unlocked the freed
+// mutex).
+TEST_F(EventTest, FinalizeWithCallerMutexWhileAWaitReports) {
+    ASSERT_EQ(CKR_OK, f->C_Finalize(nullptr));
+    CK_C_INITIALIZE_ARGS callbacks = {
+        CreateCallerMutex, DestroyCallerMutex, LockCallerMutex, UnlockCallerMutex, 0, nullptr};
+    ASSERT_EQ(CKR_OK, f->C_Initialize(&callbacks));
+    m_usedReaders.push_back("PinPad B");
+    Bench().Empty("PinPad B");
+    {
+        std::lock_guard<std::mutex> guard(g_watch.guard);
+        g_watch.main = std::this_thread::get_id();
+    }
+    auto waiting = std::async(std::launch::async, [this] {
+        {
+            std::lock_guard<std::mutex> guard(g_watch.guard);
+            g_watch.waiter = std::this_thread::get_id();
+        }
+        CK_SLOT_ID slot = 999;
+        return f->C_WaitForSlotEvent(0, &slot, nullptr);
+    });
+    {
+        std::unique_lock<std::mutex> guard(g_watch.guard);
+        ASSERT_TRUE(g_watch.changed.wait_for(guard, HANG, [] { return g_watch.waiterReleased; }))
+            << "the wait did not start";
+        // C_Finalize, once it holds the lock: a card arrives, and C_Finalize goes on only when the
+        // waiter asks for the lock.
+        g_watch.onNextLockOfMain = [this] {
+            Bench().Insert("PinPad B", CARD);
+            std::unique_lock<std::mutex> held(g_watch.guard);
+            g_watch.changed.wait_for(held, HANG, [] { return g_watch.waiterLocks; });
+        };
+    }
+    ASSERT_EQ(CKR_OK, f->C_Finalize(nullptr));
+    EXPECT_EQ(CKR_CRYPTOKI_NOT_INITIALIZED, waiting.get());
+    {
+        std::lock_guard<std::mutex> guard(g_watch.guard);
+        EXPECT_TRUE(g_watch.waiterLocks);
+    }
+    g_watch.Reset();
 }
 
 // A card pulled mid-session ends the session for good; a new session on the card back works.

@@ -1,7 +1,11 @@
 // Slots, tokens, sessions and login through pcscd with the simulated readers and national cards.
 #include "P11Fixture.h"
 
+#include <PCSC/winscard.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 
 using namespace p11_test;
 
@@ -13,7 +17,16 @@ std::string Text(const unsigned char* field, size_t width) {
     return std::string(reinterpret_cast<const char*>(field), width);
 }
 
-class SessionTest : public P11Test {};
+class SessionTest : public P11Test {
+protected:
+    // The reset lines of the card's log (the card is reset by a PC/SC connection).
+    int Resets(const std::string& reader = "Reader A") {
+        int n = 0;
+        for (const std::string& line : Bench().Control(reader).log())
+            n += line.compare(0, 6, "reset ") == 0;
+        return n;
+    }
+};
 
 TEST_F(SessionTest, SlotListAndTokenPresence) {
     CK_SLOT_ID reader = Insert(CARD, "PinPad B");
@@ -136,25 +149,27 @@ TEST_F(SessionTest, LoginWithPinsFromTheCaller) {
     ASSERT_EQ(CKR_OK, f->C_Login(session, CKU_USER, right, 4));
     // Logged in: a second login sends nothing to the card.
     Bench().Control("Reader A").clearLog();
-    EXPECT_EQ(CKR_OK, f->C_Login(session, CKU_SO, wrong, 4));
+    EXPECT_EQ(CKR_OK, f->C_Login(session, CKU_USER, wrong, 4));
     EXPECT_TRUE(Bench().Commands("Reader A").empty());
     ASSERT_EQ(CKR_OK, f->C_GetSessionInfo(session, &info));
     EXPECT_EQ(CKS_RW_USER_FUNCTIONS, info.state);
     EXPECT_TRUE(m_dialogs->Calls().empty());
 }
 
-// The slot's login is shared by its sessions: with the SO logged in, only read-write sessions open.
-TEST_F(SessionTest, SecurityOfficerLogin) {
+// The slot's login is shared by its sessions; the token has no security officer, so an SO login is
+// refused before any card command and spends no try of the citizen's PIN.
+TEST_F(SessionTest, LoginIsSharedAndThereIsNoSecurityOfficer) {
     CK_SLOT_ID slot = Insert(CARD);
     CK_SESSION_HANDLE session = Open(slot, CKF_SERIAL_SESSION | CKF_RW_SESSION);
     unsigned char pin[] = "1234";
-    ASSERT_EQ(CKR_OK, f->C_Login(session, CKU_SO, pin, 4));
-    CK_SESSION_HANDLE other = 0;
-    EXPECT_EQ(CKR_SESSION_READ_WRITE_SO_EXISTS, f->C_OpenSession(slot, CKF_SERIAL_SESSION, nullptr, nullptr, &other));
-    other = Open(slot, CKF_SERIAL_SESSION | CKF_RW_SESSION);
+    Bench().Control("Reader A").clearLog();
+    EXPECT_EQ(CKR_USER_TYPE_INVALID, f->C_Login(session, CKU_SO, pin, 4));
+    EXPECT_TRUE(Bench().Commands("Reader A").empty());
+    ASSERT_EQ(CKR_OK, f->C_Login(session, CKU_USER, pin, 4));
+    CK_SESSION_HANDLE other = Open(slot);
     CK_SESSION_INFO info;
     ASSERT_EQ(CKR_OK, f->C_GetSessionInfo(other, &info));
-    EXPECT_EQ(CKS_RW_SO_FUNCTIONS, info.state);
+    EXPECT_EQ(CKS_RO_USER_FUNCTIONS, info.state);
     ASSERT_EQ(CKR_OK, f->C_Logout(other));
     EXPECT_EQ(CKR_USER_NOT_LOGGED_IN, f->C_Logout(session));
 }
@@ -187,34 +202,127 @@ TEST_F(SessionTest, PinPadLoginWithoutPin) {
     EXPECT_EQ(CKR_FUNCTION_CANCELED, f->C_Login(session, CKU_USER, nullptr, 0));
 }
 
-// After a logout, or once the last session of the slot is closed, the card no longer holds the PIN
-// verified: it is reset, and the slot's other sessions carry on.
-TEST_F(SessionTest, LogoutEndsTheCardsVerifiedPin) {
+// The login is the module's own (every signature asks for its PIN): a logout, closing the slot's
+// last session and C_Finalize send nothing to the card, and the slot's other sessions carry on.
+TEST_F(SessionTest, LogoutSendsNothingToTheCard) {
     CK_SLOT_ID slot = Insert(CARD);
     CK_SESSION_HANDLE session = Open(slot), other = Open(slot);
     unsigned char pin[] = "1234";
     ASSERT_EQ(CKR_OK, f->C_Login(session, CKU_USER, pin, 4));
     Bench().Control("Reader A").clearLog();
     ASSERT_EQ(CKR_OK, f->C_Logout(session));
-    auto resets = [&] {
-        int n = 0;
-        for (const std::string& line : Bench().Control("Reader A").log())
-            n += line.compare(0, 6, "reset ") == 0;
-        return n;
-    };
-    EXPECT_EQ(1, resets());
+    EXPECT_TRUE(Bench().Commands("Reader A").empty());
     CK_SESSION_INFO info;
     EXPECT_EQ(CKR_OK, f->C_GetSessionInfo(other, &info));
     EXPECT_EQ(CKR_OK, f->C_GetSessionInfo(session, &info));
 
     ASSERT_EQ(CKR_OK, f->C_Login(session, CKU_USER, pin, 4));
-    Bench().Control("Reader A").clearLog();
     ASSERT_EQ(CKR_OK, f->C_CloseSession(session));
-    EXPECT_EQ(0, resets());  // another session is still open
     ASSERT_EQ(CKR_OK, f->C_CloseSession(other));
-    EXPECT_EQ(1, resets());
     session = Open(slot);
     EXPECT_EQ(CKR_USER_NOT_LOGGED_IN, f->C_Logout(session));
+    ASSERT_EQ(CKR_OK, f->C_Login(session, CKU_USER, pin, 4));
+    ASSERT_EQ(CKR_OK, f->C_Finalize(nullptr));
+    EXPECT_EQ(0, Resets());
+    CK_C_INITIALIZE_ARGS args = {nullptr, nullptr, nullptr, nullptr, CKF_OS_LOCKING_OK, nullptr};
+    ASSERT_EQ(CKR_OK, f->C_Initialize(&args));
+}
+
+// Another program on the same card logs in, logs out, closes its session and finalizes: this
+// process's session and login go on (before, its logout reset the card under us).
+TEST_F(SessionTest, AnotherProgramsLogoutLeavesOurSession) {
+    CK_SLOT_ID slot = Insert(CARD);
+    CK_SESSION_HANDLE session = Open(slot);
+    unsigned char pin[] = "1234";
+    ASSERT_EQ(CKR_OK, f->C_Login(session, CKU_USER, pin, 4));
+    const std::string command = std::string(JURN_PKCS11_SECOND_CALLER) + " " + std::to_string(slot) + " 1234";
+    ASSERT_EQ(0, std::system(command.c_str())) << command;
+    EXPECT_EQ(0, Resets());
+    CK_SESSION_INFO info;
+    EXPECT_EQ(CKR_OK, f->C_GetSessionInfo(session, &info));
+    EXPECT_EQ(8u, Find(session).size());
+    AnswerPin(quarn_test::AUTH_PIN);
+    tBytes signature;
+    CK_OBJECT_HANDLE key = Object(session, CKO_PRIVATE_KEY, AUTH_ID);
+    EXPECT_EQ(CKR_OK, Sign(session, CKM_SHA256_RSA_PKCS, key, Bytes("data"), &signature));
+    EXPECT_EQ(CKR_OK, f->C_Logout(session));
+}
+
+// Another program resets the card: the card layer connects it again and the sessions go on, but the
+// login ends with what the card had verified.
+TEST_F(SessionTest, ACardResetByAnotherProgramEndsOnlyTheLogin) {
+    CK_SLOT_ID slot = Insert(CARD);
+    CK_SESSION_HANDLE session = Open(slot);
+    unsigned char pin[] = "1234";
+    ASSERT_EQ(CKR_OK, f->C_Login(session, CKU_USER, pin, 4));
+    SCARDCONTEXT context = 0;
+    ASSERT_EQ(SCARD_S_SUCCESS, SCardEstablishContext(SCARD_SCOPE_USER, nullptr, nullptr, &context));
+    SCARDHANDLE card = 0;
+    DWORD protocol = 0;
+    const std::string reader = Bench().PcscName("Reader A");
+    ASSERT_EQ(SCARD_S_SUCCESS, SCardConnect(context, reader.c_str(), SCARD_SHARE_SHARED,
+                                            SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1, &card, &protocol));
+    ASSERT_EQ(SCARD_S_SUCCESS, SCardDisconnect(card, SCARD_RESET_CARD));
+    SCardReleaseContext(context);
+    ASSERT_EQ(1, Resets());
+    CK_SESSION_INFO info;
+    EXPECT_EQ(CKR_OK, f->C_GetSessionInfo(session, &info));
+    EXPECT_EQ(CKR_USER_NOT_LOGGED_IN, f->C_Logout(session));
+    EXPECT_FALSE(Attribute(session, Object(session, CKO_CERTIFICATE, SIGN_ID), CKA_VALUE).empty());
+    EXPECT_EQ(CKR_OK, f->C_Login(session, CKU_USER, pin, 4));
+}
+
+// Answers that Cryptoki callers rely on: PINs the card could never take are refused before any PIN
+// command (no try spent); answers the module keeps as it documents them are here too.
+TEST_F(SessionTest, CryptokiAnswers) {
+    CK_SLOT_ID slot = Insert(CARD);
+    CK_SLOT_ID empty = SlotOf("PinPad B");
+    m_usedReaders.push_back("PinPad B");
+    Bench().Empty("PinPad B");
+    CK_SESSION_HANDLE session = Open(slot);
+    unsigned char good[] = "1234", shortPin[] = "123", longPin[] = "123456789", letters[] = "12a4";
+    CK_BYTE exponent[4];
+    struct tCase {
+        const char* what;
+        std::function<CK_RV()> call;
+        CK_RV expected;
+        bool sendsAPinCommand;
+    };
+    const tCase cases[] = {
+        {"SO login", [&] { return f->C_Login(session, CKU_SO, good, 4); }, CKR_USER_TYPE_INVALID, false},
+        {"PIN too short", [&] { return f->C_Login(session, CKU_USER, shortPin, 3); }, CKR_PIN_LEN_RANGE, false},
+        {"PIN too long", [&] { return f->C_Login(session, CKU_USER, longPin, 9); }, CKR_PIN_LEN_RANGE, false},
+        {"PIN with a letter", [&] { return f->C_Login(session, CKU_USER, letters, 4); }, CKR_PIN_INVALID, false},
+        {"new PIN too short", [&] { return f->C_SetPIN(session, good, 4, shortPin, 3); }, CKR_PIN_LEN_RANGE, false},
+        {"old PIN with a letter", [&] { return f->C_SetPIN(session, letters, 4, good, 4); }, CKR_PIN_INVALID, false},
+        // Kept as documented: the search end without a search, the private exponent (empty, not
+        // sensitive), a session on an empty reader (opened, but unusable).
+        {"C_FindObjectsFinal without a search", [&] { return f->C_FindObjectsFinal(session); }, CKR_OK, false},
+        {"CKA_PRIVATE_EXPONENT",
+         [&] {
+             CK_ATTRIBUTE attribute = {CKA_PRIVATE_EXPONENT, exponent, sizeof(exponent)};
+             CK_RV rv = f->C_GetAttributeValue(session, Object(session, CKO_PRIVATE_KEY, AUTH_ID), &attribute, 1);
+             return rv == CKR_OK && attribute.ulValueLen != 0 ? CKR_GENERAL_ERROR : rv;
+         },
+         CKR_OK, false},
+        {"session on an empty reader",
+         [&] {
+             CK_SESSION_HANDLE none = 0;
+             return f->C_OpenSession(empty, CKF_SERIAL_SESSION, nullptr, nullptr, &none);
+         },
+         CKR_OK, false},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bench().Control("Reader A").clearLog();
+        EXPECT_EQ(c.expected, c.call());
+        for (const std::string& command : Bench().Commands("Reader A")) {
+            const std::string ins = command.substr(2, 2);
+            EXPECT_TRUE(c.sendsAPinCommand || (ins != "20" && ins != "24" && ins != "2C")) << command;
+        }
+    }
+    // No try was spent: the PIN still logs in.
+    ASSERT_EQ(CKR_OK, f->C_Login(session, CKU_USER, good, 4));
 }
 
 TEST_F(SessionTest, ChangePin) {

@@ -270,6 +270,17 @@ TEST(ModuleLog, AttributeDumpsAndResultNames) {
     EXPECT_NE(std::string::npos, log.find("Attribute type : CKA_LABEL\nAttribute Value: NULL\n")) << log;
     EXPECT_NE(std::string::npos, log.find("Attribute type : ??? (0x12345)\nAttribute Value: 0x4241\n")) << log;
     EXPECT_EQ("CKR_PIN_INCORRECT", p11_rv_name(CKR_PIN_INCORRECT));
+
+    // A template as C_GetAttributeValue gives it back ("Template out") when a buffer was too small:
+    // the length says no value was written, and the dump reads nothing of the caller's buffer.
+    p11_log_set_level(3);
+    unsigned char small[4] = {0x30, 0x31, 0x32, 0x33};
+    CK_ATTRIBUTE out[] = {{CKA_VALUE, small, CK_UNAVAILABLE_INFORMATION}, {CKA_ID, small, 4}};
+    p11_log_template("I: Template out:", out, 2);
+    p11_log_set_level(1);
+    log = ReadLog();
+    EXPECT_NE(std::string::npos, log.find("Attribute type : CKA_VALUE\nAttribute Value: UNAVAILABLE\n")) << log;
+    EXPECT_NE(std::string::npos, log.find("Attribute type : CKA_ID\nAttribute Value: 0x33323130\n")) << log;
     EXPECT_EQ("0x21", p11_rv_name(CKR_DATA_LEN_RANGE));
     EXPECT_EQ("0x0", p11_rv_name(CKR_OK));
     EXPECT_EQ(CKR_OK, C_Finalize(nullptr));

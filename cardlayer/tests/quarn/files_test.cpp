@@ -20,6 +20,7 @@ const char* const PHOTO = "3F005F00EF01";
 const char* const SOD = "3F005F00EF04";
 const char* const AUTH_CERT = "3F005F00EF09";
 const char* const FINGERPRINTS = "3F005F00EF03";
+const char* const NOTES = "3F005F00EF05";  // readable without a PIN, never cached (it is written)
 
 size_t CountPrefix(const std::vector<std::string>& commands, const std::string& prefix) {
     size_t n = 0;
@@ -59,7 +60,7 @@ TEST_P(Files, EveryFileMatchesTheCardImage) {
 TEST_P(Files, ChunksOfEachChipVersion) {
     const tProfile& profile = GetParam();
     CReader& reader = Insert(profile.card);
-    CByteArray expected = CardFile(profile.card, SOD);  // 1678 bytes, never cached
+    CByteArray expected = CardFile(profile.card, SOD);  // 1678 bytes, read from the card the first time
     ASSERT_TRUE(reader.ReadFile(SOD).Equals(expected));
 
     std::vector<std::string> commands = Bench().Commands("Reader A");
@@ -77,9 +78,10 @@ TEST_P(Files, ChunksOfEachChipVersion) {
         n++;
     }
 
-    // A read of 16 bytes inside the file is one command.
+    // A read of 16 bytes inside a file that is never cached is one command.
+    const CByteArray notes = CardFile(profile.card, NOTES);
     Bench().Control("Reader A").clearLog();
-    EXPECT_TRUE(reader.ReadFile(SOD, 100, 16).Equals(expected.GetBytes(100, 16)));
+    EXPECT_TRUE(reader.ReadFile(NOTES, 100, 16).Equals(notes.GetBytes(100, 16)));
     EXPECT_EQ(CountPrefix(Bench().Commands("Reader A"), "00B00064"), 1U);
 }
 
@@ -150,7 +152,61 @@ TEST_P(Files, LostCommunicationIsRecovered) {
     EXPECT_EQ(reader.Status(), CARD_STILL_PRESENT) << "the same card, still connected";
 }
 
+// The answer of a READ BINARY in the middle of a file is lost: after the recovery's reset the
+// applet and then the file are selected again, and the read goes on from the lost chunk (before,
+// the retried read found no file selected and failed with 69 86).
+TEST_P(Files, AnswerLostInTheMiddleOfAFileIsRecovered) {
+    const tProfile& profile = GetParam();
+    CReader& reader = Insert(profile.card);
+    const CByteArray expected = CardFile(profile.card, PHOTO);
+    ASSERT_GT(expected.Size(), 2 * Chunk(profile));
+    Bench().Control("Reader A").clearLog();
+    Bench().Control("Reader A").fault("00B0", "skip 1 lose-answer");
+    EXPECT_TRUE(reader.ReadFile(PHOTO).Equals(expected));
+    EXPECT_EQ(CountPrefix(Bench().Control("Reader A").log(), "reset "), 1U) << "one reset";
+    std::vector<std::string> commands = Bench().Commands("Reader A");
+    char second[9];
+    snprintf(second, sizeof(second), "00B0%04lX", Chunk(profile));
+    const auto lost = std::find_if(commands.begin(), commands.end(),
+                                   [&](const std::string& c) { return c.compare(0, 8, second) == 0; });
+    ASSERT_NE(lost, commands.end());
+    const auto retried = std::find(lost + 1, commands.end(), *lost);
+    ASSERT_NE(retried, commands.end()) << "the lost read sent again";
+    std::string between;
+    for (auto c = lost + 1; c != retried; ++c)
+        between += " " + *c;
+    // Selections (and the answer a selection left waiting, GET RESPONSE) only, the file's the last.
+    EXPECT_TRUE(
+        std::all_of(lost + 1, retried,
+                    [](const std::string& c) { return c.compare(0, 4, "00A4") == 0 || c.compare(0, 4, "00C0") == 0; }))
+        << "between them only selections:" << between;
+    EXPECT_NE(std::string::npos, between.rfind("EF01")) << between;
+    EXPECT_EQ(reader.Status(), CARD_STILL_PRESENT) << "the same card, still connected";
+}
+
 INSTANTIATE_TEST_SUITE_P(EachProfile, Files, ::testing::ValuesIn(NationalProfiles()), ProfileName);
+
+// The PKCS#15 files (EF.DIR, ODF, TokenInfo, PrKDF, CDF, AODF) and the security object never change
+// on an issued card: read once, then served from the cache, also to another card layer (another
+// process), which reads only the TokenInfo that names the card.
+TEST_F(QuarnCardTest, Pkcs15FilesAndSecurityObjectAreReadOnce) {
+    auto everything = [](CReader& reader) {
+        EXPECT_EQ(reader.PrivKeyCount(), 2UL);
+        EXPECT_EQ(reader.CertCount(), 4UL);
+        EXPECT_TRUE(reader.GetPin(0).bValid);
+        EXPECT_FALSE(reader.GetCardLabel().empty());
+        EXPECT_TRUE(reader.ReadFile(SOD).Equals(CardFile("chip1-vob", SOD)));
+    };
+    everything(Insert("chip1-vob"));
+    m_layer.reset();
+    m_layer = NewCardLayer();
+    CReader& again = Reader();
+    Bench().Control("Reader A").clearLog();
+    ASSERT_EQ(again.Status(), CARD_INSERTED);
+    everything(again);
+    std::vector<std::string> commands = Bench().Commands("Reader A");
+    EXPECT_EQ(CountPrefix(commands, "00B0"), 1U) << "the TokenInfo only";
+}
 
 // A card that answers fewer bytes than a chunk without being at the end: the read goes on from the
 // bytes returned, so nothing is dropped.

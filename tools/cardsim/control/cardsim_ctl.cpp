@@ -18,7 +18,7 @@ const char kUsage[] =
     "       cardsim-ctl wait-readers COUNT [MILLISECONDS]   wait until pcscd lists COUNT readers\n"
     "       cardsim-ctl [--dir BENCH] READER REQUEST...     send a request to a reader (index or name part)\n"
     "requests: status | insert IMAGE | reinsert | remove | keypad ENTRY... | keypad clear |\n"
-    "          fault MATCH comm-error|remove|answer HEX|delay MS | fault clear | option NAME VALUE |\n"
+    "          fault MATCH comm-error|lose-answer|remove|answer HEX|delay MS | fault clear | option NAME VALUE |\n"
     "          log | log clear | wait-keypad MS\n"
     "BENCH defaults to $CARDSIM_DIR.\n";
 

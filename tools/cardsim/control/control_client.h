@@ -34,7 +34,7 @@ public:
     // Keypad entries for the next PIN-pad operations: digit strings, "cancel", "timeout".
     void keypad(const std::vector<std::string>& entries);
     // One-shot fault on the next command whose bytes start with `match` (hex, or "*" for any):
-    // "comm-error", "answer <hex>", "delay <ms>", "remove"; "skip <n> <action>" lets n matching
+    // "comm-error", "lose-answer", "answer <hex>", "delay <ms>", "remove"; "skip <n> <action>" lets n matching
     // commands pass first.
     void fault(const std::string& match, const std::string& action);
     void option(const std::string& name, const std::string& value);

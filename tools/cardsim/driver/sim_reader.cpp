@@ -155,6 +155,10 @@ SimReader::Result SimReader::exchange(Lock& lock, const Bytes& command, Bytes& r
         case Fault::Action::CommError:
             log("apdu " + toHex(command) + " comm-error");
             return Result::CommError;
+        case Fault::Action::LoseAnswer:
+            // The card carries the command out; its answer never reaches the reader.
+            log("apdu " + toHex(command) + " " + toHex(card_->transmit(command)) + " lost");
+            return Result::CommError;
         case Fault::Action::Answer:
             response = f.answer;
             log("apdu " + toHex(command) + " " + toHex(response) + " scripted");

@@ -61,7 +61,7 @@ private:
     struct Fault {
         Bytes match;        // command prefix; empty matches any command
         unsigned skip = 0;  // matching commands to let pass first
-        enum class Action { CommError, Answer, Delay, Remove } action;
+        enum class Action { CommError, LoseAnswer, Answer, Delay, Remove } action;
         Bytes answer;
         std::chrono::milliseconds delay{0};
     };

@@ -187,6 +187,8 @@ std::string SimReader::doFault(const std::vector<std::string>& w) {
     const std::string& action = a[0];
     if (action == "comm-error" && a.size() == 1) {
         f.action = Fault::Action::CommError;
+    } else if (action == "lose-answer" && a.size() == 1) {
+        f.action = Fault::Action::LoseAnswer;
     } else if (action == "remove" && a.size() == 1) {
         f.action = Fault::Action::Remove;
     } else if (action == "answer" && a.size() == 2) {
@@ -198,7 +200,7 @@ std::string SimReader::doFault(const std::vector<std::string>& w) {
         f.action = Fault::Action::Delay;
         f.delay = std::chrono::milliseconds(parseUnsigned(a[1], "delay"));
     } else {
-        return "error fault MATCH [skip N] comm-error | remove | answer HEX | delay MS\n";
+        return "error fault MATCH [skip N] comm-error | lose-answer | remove | answer HEX | delay MS\n";
     }
     faults_.push_back(std::move(f));
     return "ok\n";

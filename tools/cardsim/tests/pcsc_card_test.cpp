@@ -276,6 +276,22 @@ TEST_F(Card, InjectedFaultsHitTheMatchingCommandOnce) {
     EXPECT_THROW(c.fault("0G", "comm-error"), ControlError);
 }
 
+// A lost answer: the card carries the command out (the log shows its answer), the reader's caller
+// gets a failed transmission.
+TEST_F(Card, LostAnswerFailsTheTransmissionOnly) {
+    const std::string reader = insert(0, "iso-test-card.json");
+    CardConnection card(context(), reader);
+    ControlClient c = control(0);
+    Bytes answer;
+    EXPECT_EQ(card.transmit("00A4080C022F00"), fromHex("9000"));
+    c.fault("00B0", "skip 1 lose-answer");
+    EXPECT_EQ(card.transmit("00B0000004"), fromHex("4A55524E9000"));
+    EXPECT_NE(card.tryTransmit(fromHex("00B0000004"), answer), SCARD_S_SUCCESS);
+    std::vector<std::string> log = logOf(0, "apdu");
+    ASSERT_EQ(log.size(), 3U);
+    EXPECT_EQ(log[2], "apdu 00B0000004 4A55524E9000 lost");
+}
+
 TEST_F(Card, BehaviourCanChangeWhileInserted) {
     CardConnection card(context(), insert(0, "iso-test-card.json"));
     ControlClient c = control(0);
