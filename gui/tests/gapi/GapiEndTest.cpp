@@ -3,6 +3,8 @@
 // and ThreadSanitizer watch that).
 #include "GapiBench.h"
 
+#include "eidlib.h"
+
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -11,6 +13,13 @@ namespace {
 
 class EndWhileACallbackRuns : public GapiTest {
 protected:
+    void SetUp() override {
+        GapiTest::SetUp();
+        // At the debug log level the callback of a new card also reads its serial number and
+        // identity data for the log: the commands that SlowInsertion's skip counts on.
+        Velna::QUARN_Config(Velna::QUARN_PARAM_LOGGING_LEVEL).setString("debug");
+    }
+
     // Inserts a card one of whose answers comes after the delay, so that the insertion's callback
     // is still running when the program ends; true once it runs. The callback of a new card sends
     // some 80 commands (identity, security object, certificates); with skip the delay falls on a
