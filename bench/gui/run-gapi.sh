@@ -18,17 +18,24 @@ program="$build/bin/fasko-gui-gapi-bench"
 
 bench_card_images "$@"
 bench_start fasko-gui-gapi-bench
-echo "Identity data and photo (ms), cold (new SDK, empty card-file cache) and warm (median of 5)"
+echo "Identity data and photo (ms): cold (new SDK, empty card-file cache) and warm (median of 5), of the process with the median cold time of 3"
+# One mode in fresh processes: "cold warm" medians of three runs.
+identity_runs() {
+  local mode=$1 image=$2 run
+  for run in 1 2 3; do
+    bench_exec "$root/scripts/ctest-env" "$program" identity "$mode" "$image" "$images/pki/certs" | awk '{print $3, $5}'
+  done | sort -n -k1,1 | sed -n 2p
+}
 for image in "${cards[@]}"; do
-  read -r _ _ sdk_cold _ sdk_warm < <(bench_exec "$root/scripts/ctest-env" "$program" identity sdk "$image" "$images/pki/certs")
-  read -r _ _ gapi_cold _ gapi_warm < <(bench_exec "$root/scripts/ctest-env" "$program" identity gapi "$image" "$images/pki/certs")
   card=$(basename "$(dirname "$image")")
+  read -r sdk_cold sdk_warm < <(identity_runs sdk "$image")
+  read -r gapi_cold gapi_warm < <(identity_runs gapi "$image")
   if [ -z "${sdk_warm:-}" ] || [ -z "${gapi_warm:-}" ]; then
     echo "run-gapi.sh: the identity reading of $card failed" >&2
     exit 1
   fi
   awk -v card="$card" -v sc="$sdk_cold" -v sw="$sdk_warm" -v gc="$gapi_cold" -v gw="$gapi_warm" 'BEGIN {
-    printf "  %-10s cold: GAPI %7.1f beside the card %7.1f: +%.1f ms (goal < 50)\n", card, gc, sc, gc - sc
-    printf "  %-10s warm: GAPI %7.1f beside the card %7.1f: +%.1f ms (goal < 50)\n", card, gw, sw, gw - sw
+    printf "  %-10s cold: GAPI %7.1f beside the card %7.1f: %+.1f ms (goal < +50)\n", card, gc, sc, gc - sc
+    printf "  %-10s warm: GAPI %7.1f beside the card %7.1f: %+.1f ms (goal < +50)\n", card, gw, sw, gw - sw
   }'
 done

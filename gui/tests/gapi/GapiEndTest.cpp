@@ -4,6 +4,7 @@
 #include "GapiBench.h"
 
 #include "eidlib.h"
+#include "gapi/CallBackData.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -49,6 +50,19 @@ TEST_F(EndWhileACallbackRuns, ASlowerCallbackIsLetGoAndNeverReachesTheDestroyedG
     EXPECT_GT(GAPI::runningEventCallbacks(), 0) << "the case needs the callback still running here";
     // It ends on its own; what it would have told GAPI goes nowhere.
     EXPECT_TRUE(WaitUntil([] { return GAPI::runningEventCallbacks() == 0; }));
+}
+
+// A GAPI destroyed without quitApplication (an engine that failed to load): its callbacks stay
+// registered in the SDK until it is released, and a card event then reaches nothing.
+TEST_F(EndWhileACallbackRuns, AGapiGoneWithoutQuittingIsNotReached) {
+    const long endedBefore = CallBackRegistry::ended();
+    {
+        GAPI gapi;
+        ASSERT_TRUE(CallbacksSettled());
+    }
+    Insert("chip1-vob");
+    ASSERT_TRUE(WaitUntil([&] { return CallBackRegistry::ended() > endedBefore; }));
+    EXPECT_TRUE(CallbacksSettled());
 }
 
 }  // namespace
