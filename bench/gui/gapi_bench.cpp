@@ -7,11 +7,13 @@
 //     which the run shows by moving the file away before asking for it).
 //   fasko-gui-gapi-bench identity sdk|gapi IMAGE CERTS_DIR
 //     Identity data and photo of the card in the bench's first reader, cold (a new SDK over an
-//     empty card-file cache: run each mode in a fresh HOME) and warm (the same reading again):
+//     empty card-file cache: run each mode in a fresh HOME; the card seen and its kind known, as
+//     GAPI's card events leave it once the program is up) and warm (the same reading again):
 //     "sdk" times the SDK's own calls (the card's time), "gapi" the same through GAPI, from
 //     startCardReading to signalCardDataChanged. CERTS_DIR: the test PKI's certificates (root and
 //     security-object CA), put where an installation puts them. Needs a running bench
 //     (bench/gui/run-gapi.sh).
+#include "gapi/CallBackData.h"
 #include "gapi/GAPI.h"
 #include "preview/PDFPreviewImageProvider.h"
 
@@ -157,13 +159,23 @@ int Identity(const std::string& mode, const std::string& image, const QString& c
     double cold = 0;
     double warm = 0;
     if (mode == "sdk") {
+        // As GAPI's card-event callback left it: the card seen and its kind known, nothing read.
+        QUARN_ReaderContext& reader = FirstBenchReader();
+        if (!reader.isCardPresent() || reader.getCardType() == QUARN_CARDTYPE_UNKNOWN)
+            throw std::runtime_error("no national card in the reader");
         cold = MillisecondsOf(ReadWithSdk);
         std::vector<double> runs;
         for (int run = 0; run < RUNS; run++)
             runs.push_back(MillisecondsOf(ReadWithSdk));
         warm = Median(runs);
     } else {
+        // The reading a user starts comes after the program is up: its card-event callbacks have
+        // reported every reader once.
+        const long endedBefore = CallBackRegistry::ended();
         GAPI gapi;
+        const long readers = gapi.getRetReaderList().size();
+        while (CallBackRegistry::ended() < endedBefore + readers || CallBackRegistry::running() != 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
         cold = ReadWithGapi(gapi);
         std::vector<double> runs;
         for (int run = 0; run < RUNS; run++)
