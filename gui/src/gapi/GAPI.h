@@ -175,8 +175,9 @@ public:
     // Reads its own settings, creates the image providers, registers the card-event callbacks,
     // starts the reader-set check (every 5 s) and loads the plug-in. Needs the SDK initialised.
     explicit GAPI(QObject* parent = nullptr);
-    // Stops the card-event callbacks that still run (quitApplication normally did) and waits for
-    // the card tasks it started; deletes the image providers that no engine took.
+    // Waits for the card tasks it started; callbacks still registered (quitApplication stops them)
+    // no longer reach it. Deletes the image providers that no engine took. Calls no SDK function:
+    // the program has released the SDK by then.
     ~GAPI() override;
 
     // The QML type GAPI in the module "eidguiV2" 1.0 (not creatable: QML names its enums).
