@@ -120,7 +120,7 @@ bool ImportCardCertificates(QUARN_ReaderContext& reader, const char* readerName,
 }  // namespace
 
 bool CERTIFICATES::ImportCertificates(const QString& readerName) {
-    return ImportCertificates(readerName.toUtf8().constData());
+    return ImportCertificates(readerName.toLatin1().constData());
 }
 
 bool CERTIFICATES::ImportCertificates(const char* readerName) {
@@ -176,7 +176,7 @@ bool CERTIFICATES::StoreUserCerts(QUARN_EIDCard& /*card*/, CERTCertificate* cert
 }
 
 bool CERTIFICATES::RemoveCertificates(const QString& readerName) {
-    return RemoveCertificates(readerName.toUtf8().constData());
+    return RemoveCertificates(readerName.toLatin1().constData());
 }
 
 bool CERTIFICATES::RemoveCertificates(const char* readerName) {
@@ -203,7 +203,7 @@ bool CERTIFICATES::RemoveCertificates(const char* readerName) {
 }
 
 void CERTIFICATES::ForgetCertificates(const QString& readerName) {
-    ForgetCertificates(readerName.toUtf8().constData());
+    ForgetCertificates(readerName.toLatin1().constData());
 }
 
 void CERTIFICATES::ForgetCertificates(const char* readerName) {

@@ -16,6 +16,8 @@ class QUARN_Certificate;
 struct CERTCertificateStr;
 struct PK11SlotInfoStr;
 
+// The forms taking a QString hand its Latin-1 bytes on, the inverse of the QString::fromLatin1
+// that callers make reader names with.
 class CERTIFICATES {
 public:
     // True when at least one of the card's certificates was added to the database or found there.

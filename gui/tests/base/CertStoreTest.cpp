@@ -118,6 +118,15 @@ TEST_F(CertStore, CardCertificatesGoInWithTheOwnersNameAndOutAgain) {
     std::string modules = ModutilList(database);
     EXPECT_EQ(CountOf(modules, "library name: "), 1U) << modules;
     EXPECT_NE(modules.find("library name: " + fasko::Pkcs11ModulePath().toStdString()), std::string::npos) << modules;
+    // Through it NSS finds the private keys of the owner's certificates on the card: "u" marks a
+    // certificate whose key NSS can use.
+    size_t withKey = 0;
+    for (const NssListed& entry : CertutilList(database, true))
+        if (entry.nickname.rfind(kOwner, 0) == 0) {
+            EXPECT_EQ(entry.trust, "u,u,u") << entry.nickname;
+            withKey++;
+        }
+    EXPECT_EQ(withKey, 2U);
 
     // Again for the same card: found, nothing added twice.
     EXPECT_TRUE(CERTIFICATES::ImportCertificates(QString::fromStdString(reader)));

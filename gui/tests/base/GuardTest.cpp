@@ -107,6 +107,7 @@ TEST(SingleInstanceGuard, ABlockStillHeldAfterANormalEndIsTakenOver) {
     next.program->WaitForLine("instanceStarted");
     EndNormally(next);
     holder.CloseInput();
+    holder.WaitForOutput("released");  // nothing left behind in the system
 }
 
 // Connections that are not a start of this program: closed by the first instance, no signal.

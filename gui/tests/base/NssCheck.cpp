@@ -35,9 +35,12 @@ int RunNssTool(std::vector<std::string> arguments, std::string* output) {
 
 }  // namespace
 
-std::vector<NssListed> CertutilList(const std::string& folder) {
+std::vector<NssListed> CertutilList(const std::string& folder, bool allTokens) {
+    std::vector<std::string> command = {"certutil", "-L", "-d", "sql:" + folder};
+    if (allTokens)
+        command.insert(command.end(), {"-h", "all"});
     std::string output;
-    EXPECT_EQ(RunNssTool({"certutil", "-L", "-d", "sql:" + folder}, &output), 0) << output;
+    EXPECT_EQ(RunNssTool(command, &output), 0) << output;
     std::vector<NssListed> listed;
     std::istringstream lines(output);
     std::string line;

@@ -11,7 +11,10 @@ struct NssListed {
     std::string trust;  // ",," for none
 };
 
-std::vector<NssListed> CertutilList(const std::string& folder);
+// The database's own certificates, or with allTokens those of every token the database's modules
+// offer too (the card's, named "<token>:<nickname>"), with "u" in the trust of a certificate whose
+// private key NSS found.
+std::vector<NssListed> CertutilList(const std::string& folder, bool allTokens = false);
 // The serial numbers (upper-case hexadecimal, no leading zero byte) of the certificates under the
 // nickname.
 std::vector<std::string> CertutilSerials(const std::string& folder, const std::string& nickname);

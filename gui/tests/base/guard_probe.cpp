@@ -3,7 +3,8 @@
 // (one per test, so that tests running at the same time never share a guard).
 //   app   the guard; in the first instance prints "first <pid> <block name>", a line
 //         "instanceStarted" for each later start, and "bye" when its standard input ends.
-//   hold  attaches to the first instance's block and keeps it until its standard input ends.
+//   hold  attaches to the first instance's block, prints "holding", keeps it until its standard
+//         input ends, then lets it go and prints "released".
 #include "app/SingleApplication.h"
 #include "app/SingleApplicationPrivate.h"
 
@@ -27,6 +28,9 @@ int Hold(int argc, char* argv[]) {
     char buffer[64];
     while (read(STDIN_FILENO, buffer, sizeof buffer) > 0) {
     }
+    block.detach();  // the last one out removes the block
+    std::printf("released\n");
+    std::fflush(stdout);
     return 0;
 }
 
