@@ -23,6 +23,7 @@
 #include <QObject>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QTranslator>
 #include <QVariantList>
 #include <QVariantMap>
@@ -244,6 +245,9 @@ signals:
     void signalImportCertificatesFail();
     void signalRemoveCertificatesFail();
     void signalPluginNotLoadedError();
+    // After a PDF batch, before its result signal: the input files that were signed (the first
+    // file that fails ends a batch; the files signed before it stay).
+    void signalPdfBatchSigned(const QStringList& signedFiles);
 
 public slots:
     // Plug-in (GapiPlugin.cpp).
