@@ -21,7 +21,7 @@ using namespace Velna;
 using namespace guitest;
 // NSS keeps the modules it loaded until the process ends: the project's module keeps a few objects
 // for its life, which would read as leaks once NSS unloads it. Set before any test starts NSS.
-static const bool nssKeepsItsModules = setenv("NSS_DISABLE_UNLOAD", "1", 1) == 0;
+[[maybe_unused]] static const bool nssKeepsItsModules = setenv("NSS_DISABLE_UNLOAD", "1", 1) == 0;
 
 namespace fs = std::filesystem;
 
