@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -77,9 +78,34 @@ std::string FindInPath(const std::string& name) {
     return "";
 }
 
+// The kernel's answer (an errno, 0: it runs) to the 32-bit harness, asked once per test program:
+// CTest runs each case in a process of its own, so the answer is kept in the folder of the
+// program's bench, one file per pcscd started there (a new run asks anew).
+int KernelAnswerTo(const std::string& program) {
+    std::string kept;
+    if (const char* socket = std::getenv("PCSCLITE_CSOCK_NAME")) {
+        const std::string path(socket);
+        const std::string bench = path.substr(0, path.rfind('/'));
+        std::ifstream pidFile(bench + "/pcscd.pid");
+        std::string pid;
+        if (pidFile >> pid)
+            kept = bench + "/exec32-answer-" + pid;
+    }
+    int error = 0;
+    if (!kept.empty()) {
+        std::ifstream answer(kept);
+        if (answer >> error)
+            return error;
+    }
+    error = ExecErrno(program);
+    if (!kept.empty())
+        std::ofstream(kept) << error << "\n";
+    return error;
+}
+
 // How the 32-bit harness starts: directly, or through qemu-i386 where the kernel refuses 32-bit
 // programs ("Exec format error") or JURN_MDRV_EMULATE32=1 asks for the emulation (so that this path
-// can be tried on any machine). Probed once per test process.
+// can be tried on any machine).
 struct Launch32 {
     std::string emulator;  // empty: run directly
     std::string refusal;   // why the harness cannot start at all
@@ -90,16 +116,16 @@ const Launch32& HowToLaunch32(const std::string& program) {
         Launch32 result;
         const char* force = std::getenv("JURN_MDRV_EMULATE32");
         const bool forced = force && std::string(force) == "1";
-        std::string why = "JURN_MDRV_EMULATE32=1";
+        std::string why = "JURN_MDRV_EMULATE32=1 asks for qemu-i386";
         if (!forced) {
-            const int error = ExecErrno(program);
+            const int error = KernelAnswerTo(program);
             if (error != ENOEXEC)
                 return result;
             why = "the kernel cannot run 32-bit programs (" + std::string(std::strerror(error)) + ")";
         }
         result.emulator = FindInPath("qemu-i386");
         if (result.emulator.empty())
-            result.refusal = why + " and qemu-i386 is not installed (Debian's qemu-user)";
+            result.refusal = why + ", and qemu-i386 is not installed (Debian's qemu-user)";
         else
             std::fprintf(stderr, "minidriver tests: %s: the 32-bit harness runs under %s\n", why.c_str(),
                          result.emulator.c_str());
