@@ -113,6 +113,15 @@ typedef int32_t tErrorCode;
 #define VELNA_ERR_CVC_PERMISSION_DENIED VELNA_ERROR_CODE(0xE1D01F02u)  // card-verifiable certificate: permission denied
 #define VELNA_ERR_CVC_PATH_NOT_FOUND VELNA_ERROR_CODE(0xE1D01F03u)     // card-verifiable certificate: file not found
 
+// SDK objects that can no longer serve (0xE1D020xx): the codes of the SDK's exceptions that no
+// internal error carries.
+#define VELNA_ERR_CARD_CHANGED VELNA_ERROR_CODE(0xE1D02001u)       // another card is in the reader
+#define VELNA_ERR_READERSET_CHANGED VELNA_ERROR_CODE(0xE1D02002u)  // the readers were released, or the SDK ended
+#define VELNA_ERR_CARD_BAD_TYPE VELNA_ERROR_CODE(0xE1D02003u)      // the card is not of the kind asked for
+#define VELNA_ERR_CERT_NOISSUER VELNA_ERROR_CODE(0xE1D02004u)      // no issuer is known for the certificate
+#define VELNA_ERR_DOC_TYPE_UNKNOWN VELNA_ERROR_CODE(0xE1D02005u)   // unknown document type
+#define VELNA_ERR_FILE_TYPE_UNKNOWN VELNA_ERROR_CODE(0xE1D02006u)  // unknown file type
+
 // Compatibility codes of the card's activation: a wrong activation code with tries left, and one
 // with none left. Published unchanged by the SDK and the bindings.
 #define COMPAT_ERR_PIN_CODE_BLOCKED VELNA_ERROR_CODE(-1212)

@@ -1,9 +1,14 @@
 // QUARN_ByteArray: the caller's own bytes, or a view on bytes that the card's objects keep. A view
-// is checked against its card on every use, so that it never reads bytes freed with an earlier card.
+// takes its own copy of those bytes when it is made (inside its getter's call frame, so they are
+// the right card's): Size, GetBytes and Equals then read bytes directly, with no lock and no look
+// at the reader, and never bytes freed with an earlier card. The implementation pointer stays the
+// card object's, which is how a getter finds the view it made before.
 #include "eidlib/SdkBytes.h"
 #include "eidlib/SdkInternal.h"
 
 #include "applayer/card/XMLDoc.h"
+
+#include <cstring>
 
 namespace Velna {
 
@@ -23,22 +28,27 @@ QUARN_ByteArray CopyOut(const CByteArray& bytes) {
 
 }  // namespace sdk
 
-QUARN_ByteArray::QUARN_ByteArray() : QUARN_Object(nullptr, new CByteArray()) { m_delimpl = true; }
+QUARN_ByteArray::QUARN_ByteArray() : QUARN_Object(nullptr, new CByteArray()), m_viewBytes(nullptr) { m_delimpl = true; }
 
-QUARN_ByteArray::QUARN_ByteArray(const unsigned char* pucData, unsigned long ulSize) : QUARN_Object(nullptr, nullptr) {
+QUARN_ByteArray::QUARN_ByteArray(const unsigned char* pucData, unsigned long ulSize)
+    : QUARN_Object(nullptr, nullptr), m_viewBytes(nullptr) {
     m_impl = sdk::Unlocked([&] { return new CByteArray(pucData, ulSize); });
     m_delimpl = true;
 }
 
 QUARN_ByteArray::QUARN_ByteArray(const QUARN_ByteArray& bytearray)
-    : QUARN_Object(QUARN_ObjectAccess::context(bytearray), nullptr) {
+    : QUARN_Object(QUARN_ObjectAccess::context(bytearray), nullptr), m_viewBytes(nullptr) {
     m_impl = sdk::Unlocked([&] { return new CByteArray(bytearray.GetBytes(), bytearray.Size()); });
     m_delimpl = true;
 }
 
-QUARN_ByteArray::QUARN_ByteArray(const QUARN_SharedContext* context, void* impl) : QUARN_Object(context, impl) {}
+QUARN_ByteArray::QUARN_ByteArray(const QUARN_SharedContext* context, void* impl)
+    : QUARN_Object(context, impl), m_viewBytes(nullptr) {
+    m_viewBytes = sdk::Unlocked([&] { return new CByteArray(Bytes(impl)); });
+}
 
 QUARN_ByteArray::~QUARN_ByteArray() {
+    delete static_cast<CByteArray*>(m_viewBytes);
     if (m_delimpl)
         delete static_cast<CByteArray*>(m_impl);
 }
@@ -49,30 +59,28 @@ QUARN_ByteArray& QUARN_ByteArray::operator=(const QUARN_ByteArray& bytearray) {
     CByteArray* copy = sdk::Unlocked([&] { return new CByteArray(bytearray.GetBytes(), bytearray.Size()); });
     if (m_delimpl)
         delete static_cast<CByteArray*>(m_impl);
+    delete static_cast<CByteArray*>(m_viewBytes);
+    m_viewBytes = nullptr;
     m_impl = copy;
     m_delimpl = true;
     return *this;
 }
 
-// The caller's own bytes need no lock or check; a view is checked against its card first.
-unsigned long QUARN_ByteArray::Size() const {
-    if (m_delimpl)
-        return sdk::Unlocked([&] { return Bytes(m_impl).Size(); });
-    return QUARN_ObjectAccess::frame(*this, [&] { return Bytes(m_impl).Size(); });
-}
+namespace {
 
-const unsigned char* QUARN_ByteArray::GetBytes() const {
-    const CByteArray& bytes = Bytes(m_impl);
-    if (m_delimpl)
-        return sdk::Unlocked([&] { return bytes.GetBytes(); });
-    return QUARN_ObjectAccess::frame(*this, [&] { return bytes.GetBytes(); });
-}
+// The bytes that this array holds: the caller's own, or a view's copy.
+const CByteArray& HeldBytes(void* impl, void* viewBytes) { return Bytes(viewBytes != nullptr ? viewBytes : impl); }
+
+}  // namespace
+
+unsigned long QUARN_ByteArray::Size() const { return HeldBytes(m_impl, m_viewBytes).Size(); }
+
+const unsigned char* QUARN_ByteArray::GetBytes() const { return HeldBytes(m_impl, m_viewBytes).GetBytes(); }
 
 bool QUARN_ByteArray::Equals(const QUARN_ByteArray& bytearray) const {
-    const CByteArray other = sdk::CopyIn(bytearray);
-    if (m_delimpl)
-        return sdk::Unlocked([&] { return Bytes(m_impl).Equals(other); });
-    return QUARN_ObjectAccess::frame(*this, [&] { return Bytes(m_impl).Equals(other); });
+    const CByteArray& mine = HeldBytes(m_impl, m_viewBytes);
+    return mine.Size() == bytearray.Size() &&
+           (mine.Size() == 0 || std::memcmp(mine.GetBytes(), bytearray.GetBytes(), mine.Size()) == 0);
 }
 
 void QUARN_ByteArray::Append(const unsigned char* pucData, unsigned long ulSize) {
@@ -95,8 +103,9 @@ void QUARN_ByteArray::Clear() {
 }
 
 bool QUARN_ByteArray::writeToFile(const char* csFilePath) {
-    return QUARN_ObjectAccess::frame(
-        *this, [&] { return csFilePath != nullptr && APL_XMLDoc::writeToFile(Bytes(m_impl), csFilePath); });
+    return QUARN_ObjectAccess::frame(*this, [&] {
+        return csFilePath != nullptr && APL_XMLDoc::writeToFile(HeldBytes(m_impl, m_viewBytes), csFilePath);
+    });
 }
 
 }  // namespace Velna

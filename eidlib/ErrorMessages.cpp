@@ -14,7 +14,6 @@ struct tErrorMessage {
     const char* message;
 };
 
-// VELNA_ERR_BAD_USAGE and VELNA_TLS_CONNECTION_TIMEOUT have no message: they show as unmapped.
 const tErrorMessage MESSAGES[] = {
     {VELNA_OK, "No error code was provided"},
     {VELNA_ERR_PARAM_BAD, "A function parameter has an unexpected value"},
@@ -23,6 +22,7 @@ const tErrorMessage MESSAGES[] = {
     {VELNA_ERR_ALGO_BAD, "Unknown/unsupported algorithm"},
     {VELNA_ERR_PIN_OPERATION, "Invalid/unsupported PIN operation"},
     {VELNA_ERR_PIN_FORMAT, "PIN not allowed for this card (invalid characters, too short/long)"},
+    {VELNA_ERR_BAD_USAGE, "This operation is not allowed on this object"},
     {VELNA_ERR_CARD, "Generic card error"},
     {VELNA_ERR_NOT_AUTHENTICATED, "Not Authenticated (no PIN specified)"},
     {VELNA_ERR_NOT_SUPPORTED, "This command is not supported by this card"},
@@ -81,6 +81,7 @@ const tErrorMessage MESSAGES[] = {
     {VELNA_TLS_UNKNOWN_ERROR, "TLS connection: unknown error"},
     {VELNA_TLS_PROXY_UNSUPPORTED, "TLS connection: proxy unsupported"},
     {VELNA_TLS_PROXY_AUTH_FAILED, "TLS connection: proxy authentication failed"},
+    {VELNA_TLS_CONNECTION_TIMEOUT, "TLS connection: timeout"},
     {VELNA_TIMESTAMP_ERROR, "Timestamp error during signature"},
     {VELNA_PDF_INVALID_ERROR, "Invalid PDF document"},
     {VELNA_PDF_UNSUPPORTED_ERROR, "Unsupported PDF document"},
@@ -88,6 +89,12 @@ const tErrorMessage MESSAGES[] = {
     {VELNA_ERR_CVC_GENERIC_ERROR, "CVC Error: generic error"},
     {VELNA_ERR_CVC_PERMISSION_DENIED, "CVC Error: permission denied"},
     {VELNA_ERR_CVC_PATH_NOT_FOUND, "CVC Error: file not found"},
+    {VELNA_ERR_CARD_CHANGED, "The card in the reader has been changed"},
+    {VELNA_ERR_READERSET_CHANGED, "The readers have been released or the SDK has ended"},
+    {VELNA_ERR_CARD_BAD_TYPE, "The card is not of the expected type"},
+    {VELNA_ERR_CERT_NOISSUER, "No issuer is found for the certificate"},
+    {VELNA_ERR_DOC_TYPE_UNKNOWN, "This document type is unknown"},
+    {VELNA_ERR_FILE_TYPE_UNKNOWN, "This file type is unknown"},
 };
 
 }  // namespace

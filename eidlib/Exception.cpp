@@ -36,12 +36,12 @@ QUARN_ExBadUsage::QUARN_ExBadUsage() : QUARN_Exception(VELNA_ERR_BAD_USAGE) {}
 QUARN_ExBadTransaction::QUARN_ExBadTransaction() : QUARN_Exception(VELNA_ERR_BAD_TRANSACTION) {}
 QUARN_ExNoReader::QUARN_ExNoReader() : QUARN_Exception(VELNA_ERR_NO_READER) {}
 QUARN_ExSOD::QUARN_ExSOD(long lError) : QUARN_Exception(lError) {}
-QUARN_ExCardBadType::QUARN_ExCardBadType() : QUARN_Exception(-1) {}
-QUARN_ExReaderSetChanged::QUARN_ExReaderSetChanged() : QUARN_Exception(-1) {}
-QUARN_ExCardChanged::QUARN_ExCardChanged() : QUARN_Exception(-1) {}
-QUARN_ExCertNoIssuer::QUARN_ExCertNoIssuer() : QUARN_Exception(-1) {}
-QUARN_ExDocTypeUnknown::QUARN_ExDocTypeUnknown() : QUARN_Exception(-1) {}
-QUARN_ExFileTypeUnknown::QUARN_ExFileTypeUnknown() : QUARN_Exception(-1) {}
+QUARN_ExCardBadType::QUARN_ExCardBadType() : QUARN_Exception(VELNA_ERR_CARD_BAD_TYPE) {}
+QUARN_ExReaderSetChanged::QUARN_ExReaderSetChanged() : QUARN_Exception(VELNA_ERR_READERSET_CHANGED) {}
+QUARN_ExCardChanged::QUARN_ExCardChanged() : QUARN_Exception(VELNA_ERR_CARD_CHANGED) {}
+QUARN_ExCertNoIssuer::QUARN_ExCertNoIssuer() : QUARN_Exception(VELNA_ERR_CERT_NOISSUER) {}
+QUARN_ExDocTypeUnknown::QUARN_ExDocTypeUnknown() : QUARN_Exception(VELNA_ERR_DOC_TYPE_UNKNOWN) {}
+QUARN_ExFileTypeUnknown::QUARN_ExFileTypeUnknown() : QUARN_Exception(VELNA_ERR_FILE_TYPE_UNKNOWN) {}
 
 namespace sdk {
 

@@ -28,11 +28,12 @@ void QUARN_Object::deleteAllObjects() {
 
 void QUARN_Object::verifyContext() {
     const QUARN_SharedContext& context = *m_context;
+    // The application-layer reader context named by the record was freed with its generation, or
+    // the SDK is ending. Objects the caller made carry no generation.
+    if (context.epoch != 0 && context.epoch != sdk::CurrentEpoch())
+        throw QUARN_ExReaderSetChanged();
     if (context.contextId == 0)
         return;
-    // The application-layer reader context named by the record was freed with its generation.
-    if (context.epoch != sdk::CurrentEpoch())
-        throw QUARN_ExReaderSetChanged();
     const unsigned long current = CAppLayer::instance().getContextId(false);
     if (current != context.contextId && current == 0)
         throw QUARN_ExNoReader();

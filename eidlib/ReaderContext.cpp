@@ -1,4 +1,5 @@
 // QUARN_ReaderContext: one reader, the card in it, card events and transactions.
+#include "eidlib/SdkEventCallbacks.h"
 #include "eidlib/SdkInternal.h"
 
 #include "applayer/card/EIDCard.h"
@@ -93,12 +94,34 @@ void QUARN_ReaderContext::releaseCard(bool bAllReference) {
     });
 }
 
+// The card layer calls the SDK's relay, which calls the caller's callback while it is registered.
 unsigned long QUARN_ReaderContext::SetEventCallback(tEventCallback callback, void* pvRef) {
-    return QUARN_ObjectAccess::frame(*this, [&] { return Reader(m_impl).SetEventCallback(callback, pvRef); });
+    return QUARN_ObjectAccess::frame(*this, [&] {
+        sdk::EventCallbacks& callbacks = sdk::EventCallbacks::instance();
+        const unsigned long handle = callbacks.add(callback, pvRef, &Reader(m_impl));
+        try {
+            callbacks.setCardLayerHandle(handle,
+                                         Reader(m_impl).SetEventCallback(sdk::EventCallbacks::Relay,
+                                                                         sdk::EventCallbacks::relayReference(handle)));
+        } catch (...) {
+            unsigned long none = 0;
+            callbacks.remove(handle, &Reader(m_impl), none);
+            throw;
+        }
+        return handle;
+    });
 }
 
+// Returns once the callback no longer runs (unless the callback itself asks): the caller may then
+// free what it handed to the callback. The wait happens outside the reader's lock, which the
+// callback may be waiting for.
 void QUARN_ReaderContext::StopEventCallback(unsigned long ulHandle) {
-    QUARN_ObjectAccess::frame(*this, [&] { Reader(m_impl).StopEventCallback(ulHandle); });
+    QUARN_ObjectAccess::frame(*this, [] {});
+    unsigned long cardLayerHandle = 0;
+    if (!sdk::Unlocked(
+            [&] { return sdk::EventCallbacks::instance().remove(ulHandle, &Reader(m_impl), cardLayerHandle); }))
+        return;
+    QUARN_ObjectAccess::frame(*this, [&] { Reader(m_impl).StopEventCallback(cardLayerHandle); });
 }
 
 void QUARN_ReaderContext::BeginTransaction() {

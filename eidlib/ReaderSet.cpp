@@ -1,5 +1,6 @@
 // QUARN_ReaderSet: the SDK's entry, its start and end, and the reminder printed at unload when the
 // caller never ended it.
+#include "eidlib/SdkEventCallbacks.h"
 #include "eidlib/SdkInternal.h"
 
 #include "applayer/card/AppLayer.h"
@@ -16,7 +17,8 @@ namespace {
 struct tSdkState {
     std::shared_ptr<CMutex> mutex = std::make_shared<CMutex>();
     std::atomic<QUARN_ReaderSet*> readerSet{nullptr};
-    bool released = true;  // a process that never made the reader set needs no release
+    bool released = true;    // a process that never made the reader set needs no release
+    bool releasing = false;  // releaseSDK waits for the card-event callbacks
     std::atomic<uint32_t> epoch{1};
 
     ~tSdkState() {
@@ -31,6 +33,16 @@ tSdkState& SdkState() {
 }
 
 [[maybe_unused]] const bool g_sdkStateMade = (SdkState(), true);
+
+// The frame of the reader set's own operations: they refuse to run while the SDK ends.
+template <class Work>
+auto SetFrame(const QUARN_ReaderSet& set, Work&& work) -> decltype(work()) {
+    return QUARN_ObjectAccess::frame(set, [&]() -> decltype(work()) {
+        if (SdkState().releasing)
+            throw QUARN_ExReaderSetChanged();
+        return work();
+    });
+}
 
 QUARN_SharedContext ReaderSetContext() {
     QUARN_SharedContext context;
@@ -66,8 +78,27 @@ void QUARN_ReaderSet::initSDK(bool bManagementTimes) {
     sdk::Unlocked([&] { CAppLayer::init(bManagementTimes); });
 }
 
+// First every object of the SDK starts to refuse calls (a new generation) and the card-event
+// callbacks end: a callback that still runs, or is about to call the SDK, gets an exception and
+// returns, and is waited for before anything goes. Only then does the application layer end, and
+// the objects are freed last. No lock is held while waiting for the callbacks: they may need one.
 void QUARN_ReaderSet::releaseSDK() {
     sdk::Unlocked([] {
+        {
+            CMutexGuard guard(SdkState().mutex.get());
+            if (SdkState().releasing)
+                return;  // a callback that ends the SDK while it is being ended
+            SdkState().releasing = true;
+            sdk::NextEpoch();
+        }
+        struct tReleasingEnds {
+            ~tReleasingEnds() {
+                CMutexGuard guard(SdkState().mutex.get());
+                SdkState().releasing = false;
+            }
+        } releasingEnds;
+        sdk::EventCallbacks::instance().removeAll();
+
         CMutexGuard guard(SdkState().mutex.get());
         SdkState().released = true;
         // The wrappers free nothing of the application layer: they go once it has ended.
@@ -75,7 +106,6 @@ void QUARN_ReaderSet::releaseSDK() {
         std::vector<std::unique_ptr<sdk::FrameLock>> readers;
         if (readerSet)
             readers = QUARN_ObjectAccess::lockChildren(*readerSet);
-        sdk::NextEpoch();
         CAppLayer::release();
         readers.clear();
     });
@@ -89,7 +119,7 @@ QUARN_ReaderSet::QUARN_ReaderSet() : QUARN_Object(nullptr, nullptr) {
 QUARN_ReaderSet::~QUARN_ReaderSet() { MWLOG(LEV_INFO, MOD_SDK, "Delete ReaderSet Object"); }
 
 void QUARN_ReaderSet::releaseReaders(bool bAllReference) {
-    QUARN_ObjectAccess::frame(*this, [&] {
+    SetFrame(*this, [&] {
         {
             const auto readers = QUARN_ObjectAccess::lockChildren(*this);
             sdk::NextEpoch();
@@ -101,50 +131,49 @@ void QUARN_ReaderSet::releaseReaders(bool bAllReference) {
 }
 
 bool QUARN_ReaderSet::isReadersChanged() const {
-    return QUARN_ObjectAccess::frame(*this, [] { return CAppLayer::instance().isReadersChanged(); });
+    return SetFrame(*this, [] { return CAppLayer::instance().isReadersChanged(); });
 }
 
 const char* const* QUARN_ReaderSet::readerList(bool bForceRefresh) {
-    return QUARN_ObjectAccess::frame(*this, [&] { return CAppLayer::instance().readerList(bForceRefresh); });
+    return SetFrame(*this, [&] { return CAppLayer::instance().readerList(bForceRefresh); });
 }
 
 unsigned long QUARN_ReaderSet::readerCount(bool bForceRefresh) {
-    return QUARN_ObjectAccess::frame(*this, [&] { return CAppLayer::instance().readerCount(bForceRefresh); });
+    return SetFrame(*this, [&] { return CAppLayer::instance().readerCount(bForceRefresh); });
 }
 
 const char* QUARN_ReaderSet::getReaderName(unsigned long ulIndex) {
-    return QUARN_ObjectAccess::frame(*this, [&] { return CAppLayer::instance().getReaderName(ulIndex); });
+    return SetFrame(*this, [&] { return CAppLayer::instance().getReaderName(ulIndex); });
 }
 
 bool QUARN_ReaderSet::flushCache() {
-    return QUARN_ObjectAccess::frame(*this, [] { return CAppLayer::instance().flushCache(); });
+    return SetFrame(*this, [] { return CAppLayer::instance().flushCache(); });
 }
 
 QUARN_ReaderContext& QUARN_ReaderSet::getReader() {
-    void* reader = QUARN_ObjectAccess::frame(*this, []() -> void* { return &CAppLayer::instance().getReader(); });
+    void* reader = SetFrame(*this, []() -> void* { return &CAppLayer::instance().getReader(); });
     return wrapReader(reader);
 }
 
 QUARN_ReaderContext& QUARN_ReaderSet::getReaderByName(const char* readerName) {
-    void* reader = QUARN_ObjectAccess::frame(
+    void* reader = SetFrame(
         *this, [&]() -> void* { return &CAppLayer::instance().getReader(readerName != nullptr ? readerName : ""); });
     return wrapReader(reader);
 }
 
 QUARN_ReaderContext& QUARN_ReaderSet::getReaderByNum(unsigned long ulIndex) {
-    void* reader =
-        QUARN_ObjectAccess::frame(*this, [&]() -> void* { return &CAppLayer::instance().getReader(ulIndex); });
+    void* reader = SetFrame(*this, [&]() -> void* { return &CAppLayer::instance().getReader(ulIndex); });
     return wrapReader(reader);
 }
 
 QUARN_ReaderContext& QUARN_ReaderSet::getReaderByCardSerialNumber(const char* cardSerialNumber) {
-    void* reader = QUARN_ObjectAccess::frame(
-        *this, [&]() -> void* { return &CAppLayer::instance().getReaderByCardSN(cardSerialNumber); });
+    void* reader =
+        SetFrame(*this, [&]() -> void* { return &CAppLayer::instance().getReaderByCardSN(cardSerialNumber); });
     return wrapReader(reader);
 }
 
 QUARN_ReaderContext& QUARN_ReaderSet::wrapReader(void* readerContext) {
-    return QUARN_ObjectAccess::frame(*this, [&]() -> QUARN_ReaderContext& {
+    return SetFrame(*this, [&]() -> QUARN_ReaderContext& {
         CAppLayer& layer = CAppLayer::instance();
         const uint32_t generation = static_cast<uint32_t>(layer.getContextId(false));
         QUARN_ReaderContext* reused = nullptr;

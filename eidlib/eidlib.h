@@ -100,30 +100,31 @@ class QUARN_ExSOD : public QUARN_Exception {  // 0xE1D01C01 to 0xE1D01C08: the s
 public:
     explicit QUARN_ExSOD(long lError);
 };
-// Code -1 for the rest.
-class QUARN_ExCardBadType : public QUARN_Exception {
+// Raised by the SDK itself, each with a code of its own.
+class QUARN_ExCardBadType : public QUARN_Exception {  // 0xE1D02003
 public:
     QUARN_ExCardBadType();
 };
-// An object obtained before releaseReaders() or releaseSDK(): its reader is gone.
+// 0xE1D02002: an object obtained before releaseReaders() or releaseSDK(): its reader is gone. Also
+// raised by every call that a card-event callback makes while releaseSDK() runs.
 class QUARN_ExReaderSetChanged : public QUARN_Exception {
 public:
     QUARN_ExReaderSetChanged();
 };
-// An object obtained for a card that is no longer in the reader.
+// 0xE1D02001: an object obtained for a card that is no longer in the reader.
 class QUARN_ExCardChanged : public QUARN_Exception {
 public:
     QUARN_ExCardChanged();
 };
-class QUARN_ExCertNoIssuer : public QUARN_Exception {
+class QUARN_ExCertNoIssuer : public QUARN_Exception {  // 0xE1D02004
 public:
     QUARN_ExCertNoIssuer();
 };
-class QUARN_ExDocTypeUnknown : public QUARN_Exception {
+class QUARN_ExDocTypeUnknown : public QUARN_Exception {  // 0xE1D02005
 public:
     QUARN_ExDocTypeUnknown();
 };
-class QUARN_ExFileTypeUnknown : public QUARN_Exception {
+class QUARN_ExFileTypeUnknown : public QUARN_Exception {  // 0xE1D02006
 public:
     QUARN_ExFileTypeUnknown();
 };
@@ -189,6 +190,9 @@ protected:
 
 private:
     friend class QUARN_ObjectAccess;
+    // A view's own copy of the card's bytes, which Size, GetBytes and Equals read without asking
+    // the reader; null for the caller's arrays.
+    void* m_viewBytes;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -865,6 +869,10 @@ public:
     void releaseCard(bool bAllReference = false);
     bool isPinpad();
 
+    // The callback runs on a thread of its own for every card inserted or removed (and once at the
+    // start, with the reader's state). StopEventCallback returns once the callback no longer runs
+    // (unless the callback itself calls it), so that pvRef can then be freed; releaseSDK() stops
+    // every callback the same way.
     unsigned long SetEventCallback(tEventCallback callback, void* pvRef);
     void StopEventCallback(unsigned long ulHandle);
 
@@ -885,7 +893,9 @@ class QUARN_ReaderSet : public QUARN_Object {
 public:
     static QUARN_ReaderSet& instance();
     static void initSDK(bool bManagementTimes = false);
-    // Ends the SDK: every object it handed out is freed. A later instance() starts anew.
+    // Ends the SDK: every object it handed out is freed. A later instance() starts anew. Card-event
+    // callbacks are stopped first: it waits for a callback that runs (the SDK's calls raise
+    // QUARN_ExReaderSetChanged in it from now on) before anything is freed.
     static void releaseSDK();
 
     virtual ~QUARN_ReaderSet();

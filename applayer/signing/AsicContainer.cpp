@@ -1,6 +1,7 @@
 #include "applayer/signing/AsicContainer.h"
 
 #include "applayer/util/OpenSslPtr.h"
+#include "applayer/signing/EntryCompression.h"
 #include "applayer/signing/PathUtil.h"
 #include "applayer/util/Utils.h"
 #include "common/Log.h"
@@ -308,10 +309,15 @@ bool StoreSignatureToDisk(const CByteArray& signature, const std::vector<std::st
         zip_source_t* source = FileSource(archive, paths[i], digests ? &(*digests)[i] : nullptr);
         if (source == nullptr)
             return abandon("Failed to add " + entryNames[i] + " to zip container");
-        if (zip_file_add(archive, entryNames[i].c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
+        const zip_int64_t added = zip_file_add(archive, entryNames[i].c_str(), source, ZIP_FL_ENC_UTF_8);
+        if (added < 0) {
             zip_source_free(source);
             return abandon("Failed to add " + entryNames[i] + " to zip container");
         }
+        const tEntryCompression compression = EntryCompressionFor(paths[i]);
+        if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(added), compression.method,
+                                     static_cast<zip_uint32_t>(compression.level)) != 0)
+            return abandon("Failed to set the compression of " + entryNames[i]);
     }
     if (!AddBuffer(archive, "META-INF/signatures.xml", signature.GetBytes(), signature.Size(), &index))
         return abandon("Failed to add signature to zip container");

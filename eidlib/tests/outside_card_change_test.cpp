@@ -1,8 +1,10 @@
 // Objects kept from an earlier card: every kind of object raises QUARN_ExCardChanged once another
 // card is in the reader, QUARN_ExNoCardPresent once the reader is empty, and never reaches the
-// earlier card's freed data (the sanitizer build watches for that).
+// earlier card's freed data (the sanitizer build watches for that). Byte views answer Size, GetBytes
+// and Equals without asking the reader: from their own copy of the earlier card's bytes.
 #include "OutsideBench.h"
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,7 +22,8 @@ struct tKept {
 
 // One object of every kind below the card, each made and used once while the card is in.
 std::vector<tKept> KeepOneOfEach(QUARN_EIDCard& card, QUARN_XmlUserRequestedInfo& selection,
-                                 std::unique_ptr<QUARN_ByteArray>& copyOfView) {
+                                 std::unique_ptr<QUARN_ByteArray>& copyOfView,
+                                 std::vector<const QUARN_ByteArray*>& views) {
     QUARN_Pins& pins = card.getPins();
     QUARN_Pin& pin = pins.getPinByPinRef(QUARN_Pin::AUTH_PIN);
     QUARN_Certificates& certs = card.getCertificates();
@@ -36,6 +39,8 @@ std::vector<tKept> KeepOneOfEach(QUARN_EIDCard& card, QUARN_XmlUserRequestedInfo
     QUARN_QVXML_Doc& selected = card.getXmlQVDoc(selection);
     copyOfView.reset(new QUARN_ByteArray(certData));  // keeps the view's card
     QUARN_ByteArray& copy = *copyOfView;
+    views = {&certData, &modulus, &png};
+    const std::string written = ::testing::TempDir() + "jurn-card-change-view.bin";
     std::vector<tKept> kept = {
         {"card", [&card] { card.getType(); }},
         {"card file", [&card] { card.readFile("3F005F00EF02"); }},
@@ -44,13 +49,14 @@ std::vector<tKept> KeepOneOfEach(QUARN_EIDCard& card, QUARN_XmlUserRequestedInfo
         {"PIN export", [&pin] { pin.getXML(); }},
         {"certificate store", [&certs] { certs.countAll(); }},
         {"certificate", [&cert] { cert.getOwnerName(); }},
-        {"certificate bytes", [&certData] { certData.GetBytes(); }},
+        {"certificate bytes",
+         [&certData, written] { const_cast<QUARN_ByteArray&>(certData).writeToFile(written.c_str()); }},
         {"root CA key", [&key] { key.getCardAuthKeyExponent(); }},
-        {"root CA key modulus", [&modulus] { modulus.Size(); }},
+        {"root CA key modulus", [&modulus, written] { modulus.writeToFile(written.c_str()); }},
         {"identity", [&id] { id.getSurname(); }},
         {"identity export", [&id] { id.getCSV(); }},
         {"photo", [&photo] { photo.getphotoRAW(); }},
-        {"photo as PNG", [&png] { png.Size(); }},
+        {"photo as PNG", [&png, written] { png.writeToFile(written.c_str()); }},
         {"security object", [&sod] { sod.getData(); }},
         {"version data", [&version] { version.getSerialNumber(); }},
         {"selected fields", [&selected] { selected.getQVXML(); }},
@@ -68,15 +74,20 @@ TEST_F(CardChange, EveryObjectOfTheEarlierCardFails) {
         const char* what;
         const char* nextCard;  // null: the reader stays empty
         long expected;
-    } changes[] = {{"another card", "chip0-kal", -1}, {"no card", nullptr, static_cast<int32_t>(0xE1D00205)}};
+    } changes[] = {{"another card", "chip0-kal", static_cast<int32_t>(0xE1D02001)},
+                   {"no card", nullptr, static_cast<int32_t>(0xE1D00205)}};
     for (const tChange& change : changes) {
         SCOPED_TRACE(change.what);
         QUARN_EIDCard& earlier = InsertEIDCard("chip1-vob");
         std::unique_ptr<QUARN_ByteArray> copyOfView;
         QUARN_XmlUserRequestedInfo selection;
         selection.add(XML_SURNAME);
-        const std::vector<tKept> kept = KeepOneOfEach(earlier, selection, copyOfView);
+        std::vector<const QUARN_ByteArray*> views;
+        const std::vector<tKept> kept = KeepOneOfEach(earlier, selection, copyOfView, views);
         const unsigned long copiedSize = copyOfView->Size();
+        std::vector<std::string> viewed;
+        for (const QUARN_ByteArray* view : views)
+            viewed.emplace_back(reinterpret_cast<const char*>(view->GetBytes()), view->Size());
 
         Remove();
         if (change.nextCard != nullptr)
@@ -95,6 +106,11 @@ TEST_F(CardChange, EveryObjectOfTheEarlierCardFails) {
             }
         }
         EXPECT_EQ(copyOfView->Size(), copiedSize) << "a copy holds its own bytes";
+        for (size_t i = 0; i < views.size(); i++) {
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(views[i]->GetBytes()), views[i]->Size()), viewed[i])
+                << "a view still shows the earlier card's bytes";
+            EXPECT_TRUE(views[i]->Equals(QUARN_ByteArray(views[i]->GetBytes(), views[i]->Size())));
+        }
 
         QUARN_ReaderContext& reader = Reader();
         if (change.nextCard != nullptr) {

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 using namespace Velna;
@@ -71,6 +73,34 @@ TEST_F(Threads, TwoThreadsOnOneReaderTakeTurns) {
     second.join();
     EXPECT_EQ(tries, 3L);
     EXPECT_TRUE(typedWhenAnswered) << "the second call answered before the first one ended";
+}
+
+// A byte view reads its bytes directly: it answers while another call holds its reader.
+TEST_F(Threads, AByteViewAnswersWhileItsReaderIsBusy) {
+    QUARN_EIDCard& pinpad = InsertEIDCard("chip0-vob", "PinPad B");
+    const QUARN_ByteArray& der = pinpad.getAuthenticationCert().getCertData();
+    const QUARN_ByteArray copy(der);
+    StartPinPadEntry(pinpad);
+    std::mutex mutex;
+    std::condition_variable done;
+    bool answered = false;
+    bool equal = false;
+    std::thread viewer([&] {
+        const bool same = der.Size() == copy.Size() && der.GetBytes() != nullptr && der.Equals(copy);
+        std::lock_guard<std::mutex> lock(mutex);
+        equal = same;
+        answered = true;
+        done.notify_all();
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        done.wait_for(lock, PINPAD_REACHED, [&] { return answered; });
+        EXPECT_TRUE(answered) << "the view waited for the reader";
+        EXPECT_TRUE(equal);
+    }
+    EXPECT_FALSE(m_typed);
+    TypeThePin();
+    viewer.join();
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ const tTranslation TRANSLATIONS[] = {
     {0xE1D00103, Kind::Base, "Unknown/unsupported algorithm"},
     {0xE1D00104, Kind::Base, "Invalid/unsupported PIN operation"},
     {0xE1D00105, Kind::Base, "PIN not allowed for this card (invalid characters, too short/long)"},
-    {0xE1D00106, Kind::BadUsage, "Unmapped error: -506461946"},
+    {0xE1D00106, Kind::BadUsage, "This operation is not allowed on this object"},
     {0xE1D00200, Kind::Base, "Generic card error"},
     {0xE1D00201, Kind::Base, "Not Authenticated (no PIN specified)"},
     {0xE1D00202, Kind::CmdNotSupported, "This command is not supported by this card"},
@@ -138,7 +138,7 @@ const tTranslation TRANSLATIONS[] = {
     {0xE1D01D04, Kind::Base, "TLS connection: unknown error"},
     {0xE1D01D05, Kind::Base, "TLS connection: proxy unsupported"},
     {0xE1D01D06, Kind::Base, "TLS connection: proxy authentication failed"},
-    {0xE1D01D07, Kind::Base, "Unmapped error: -506454777"},
+    {0xE1D01D07, Kind::Base, "TLS connection: timeout"},
     {0xE1D01E01, Kind::Base, "Timestamp error during signature"},
     {0xE1D01E05, Kind::Base, "Invalid PDF document"},
     {0xE1D01E06, Kind::Base, "Unsupported PDF document"},
@@ -146,6 +146,12 @@ const tTranslation TRANSLATIONS[] = {
     {0xE1D01F01, Kind::Base, "CVC Error: generic error"},
     {0xE1D01F02, Kind::Base, "CVC Error: permission denied"},
     {0xE1D01F03, Kind::Base, "CVC Error: file not found"},
+    {0xE1D02001, Kind::Base, "The card in the reader has been changed"},
+    {0xE1D02002, Kind::Base, "The readers have been released or the SDK has ended"},
+    {0xE1D02003, Kind::Base, "The card is not of the expected type"},
+    {0xE1D02004, Kind::Base, "No issuer is found for the certificate"},
+    {0xE1D02005, Kind::Base, "This document type is unknown"},
+    {0xE1D02006, Kind::Base, "This file type is unknown"},
 };
 
 // A view with a lock and no context check, over bytes of the test's own: the smallest SDK object
@@ -194,9 +200,13 @@ TEST(SdkExceptions, TheSdkOwnCasesAndUnknownCodes) {
         long code;
         const char* message;
     } rows[] = {
-        {QUARN_ExCardChanged(), -1, "Unmapped error: -1"},
-        {QUARN_ExReaderSetChanged(), -1, "Unmapped error: -1"},
-        {QUARN_ExCertNoIssuer(), -1, "Unmapped error: -1"},
+        {QUARN_ExCardChanged(), static_cast<int32_t>(0xE1D02001), "The card in the reader has been changed"},
+        {QUARN_ExReaderSetChanged(), static_cast<int32_t>(0xE1D02002),
+         "The readers have been released or the SDK has ended"},
+        {QUARN_ExCardBadType(), static_cast<int32_t>(0xE1D02003), "The card is not of the expected type"},
+        {QUARN_ExCertNoIssuer(), static_cast<int32_t>(0xE1D02004), "No issuer is found for the certificate"},
+        {QUARN_ExDocTypeUnknown(), static_cast<int32_t>(0xE1D02005), "This document type is unknown"},
+        {QUARN_ExFileTypeUnknown(), static_cast<int32_t>(0xE1D02006), "This file type is unknown"},
         {QUARN_Exception(0), 0, "No error code was provided"},
         {QUARN_Exception(12345), 12345, "Unmapped error: 12345"},
         {QUARN_ExSOD(static_cast<int32_t>(0xE1D01C04)), static_cast<int32_t>(0xE1D01C04),
@@ -219,7 +229,7 @@ TEST(SdkExceptions, NothingButSdkExceptionsLeaveAndNoLockStaysHeld) {
         {"a standard exception", [] { throw std::runtime_error("below"); }, static_cast<int32_t>(0xE1D00213)},
         {"a failed allocation", [] { throw std::bad_alloc(); }, static_cast<int32_t>(0xE1D00216)},
         {"a thrown int", [] { throw 42; }, static_cast<int32_t>(0xE1D00213)},
-        {"an SDK exception", [] { throw QUARN_ExCardChanged(); }, -1},
+        {"an SDK exception", [] { throw QUARN_ExCardChanged(); }, static_cast<int32_t>(0xE1D02001)},
     };
     for (const tForeign& row : rows) {
         SCOPED_TRACE(row.what);

@@ -9,6 +9,7 @@
 #include "common/tests/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <openssl/rand.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -102,6 +103,33 @@ TEST_F(AsicWriteTest, SuccessReplacesTheOutputWithAWholeContainer) {
     EXPECT_EQ(RunProgram({"unzip", "-Z1", output}, &names), 0);
     EXPECT_EQ(names, "mimetype\ngood.txt\nMETA-INF/signatures.xml\nMETA-INF/README.txt\n");
     EXPECT_EQ(Listing(), "good.txt\nout.asics\n");
+}
+
+// A file that shrinks is deflated; one that does not (random bytes, as a photo or an archive are) is
+// stored, so that a large one costs no more than reading it.
+TEST_F(AsicWriteTest, EntriesThatDoNotShrinkAreStored) {
+    std::string text;
+    while (text.size() < 400 * 1024)
+        text += "Torlanda identity card, signed document line " + std::to_string(text.size()) + "\n";
+    std::string random(400 * 1024, '\0');
+    ASSERT_EQ(RAND_bytes(reinterpret_cast<unsigned char*>(&random[0]), static_cast<int>(random.size())), 1);
+    const std::vector<std::string> paths{Input("text.txt", text), Input("random.bin", random), Input("empty.txt", "")};
+    const std::string output = folder / "out.asice";
+    ASSERT_TRUE(StoreSignatureToDisk(signature, paths, asicEntryNames(paths), output.c_str()));
+    std::string listing;
+    ASSERT_EQ(RunProgram({"unzip", "-t", output}, &listing), 0) << listing;
+    ASSERT_EQ(RunProgram({"unzip", "-v", output}, &listing), 0);
+    struct tExpected {
+        const char* entry;
+        const char* method;
+    } expected[] = {{"text.txt", "Defl:"}, {"random.bin", "Stored"}, {"empty.txt", "Stored"}};
+    for (const tExpected& row : expected) {
+        SCOPED_TRACE(row.entry);
+        const size_t line = listing.find(std::string(" ") + row.entry + "\n");
+        ASSERT_NE(line, std::string::npos) << listing;
+        const size_t start = listing.rfind('\n', line) + 1;
+        EXPECT_NE(listing.substr(start, line - start).find(row.method), std::string::npos) << listing;
+    }
 }
 
 // Threads that each hold the XML libraries while they parse and canonicalise: the libraries stay up

@@ -1,0 +1,90 @@
+#include "eidlib/SdkEventCallbacks.h"
+
+#include <cstdint>
+
+namespace Velna {
+namespace sdk {
+
+EventCallbacks& EventCallbacks::instance() {
+    static EventCallbacks callbacks;
+    return callbacks;
+}
+
+unsigned long EventCallbacks::add(tEventCallback callback, void* pvRef, const APL_ReaderContext* reader) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const unsigned long handle = ++m_lastHandle;
+    m_registrations[handle] = tRegistration{callback, pvRef, reader, 0};
+    return handle;
+}
+
+// The card layer keeps the handle, not a pointer: a call that comes after the registration ended
+// finds nothing and touches nothing.
+void* EventCallbacks::relayReference(unsigned long handle) {
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(handle));
+}
+
+void EventCallbacks::Relay(long lRet, unsigned long ulState, void* relayReference) {
+    instance().relay(static_cast<unsigned long>(reinterpret_cast<uintptr_t>(relayReference)), lRet, ulState);
+}
+
+void EventCallbacks::relay(unsigned long handle, long lRet, unsigned long ulState) {
+    tRegistration registration;
+    std::multimap<unsigned long, std::thread::id>::iterator running;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto found = m_registrations.find(handle);
+        if (found == m_registrations.end() || found->second.callback == nullptr)
+            return;
+        registration = found->second;
+        running = m_running.emplace(handle, std::this_thread::get_id());
+    }
+    struct tReturned {
+        EventCallbacks& callbacks;
+        std::multimap<unsigned long, std::thread::id>::iterator running;
+        ~tReturned() {
+            std::lock_guard<std::mutex> lock(callbacks.m_mutex);
+            callbacks.m_running.erase(running);
+            callbacks.m_returned.notify_all();
+        }
+    } returned{*this, running};
+    registration.callback(lRet, ulState, registration.pvRef);
+}
+
+void EventCallbacks::setCardLayerHandle(unsigned long handle, unsigned long cardLayerHandle) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto found = m_registrations.find(handle);
+    if (found != m_registrations.end())
+        found->second.cardLayerHandle = cardLayerHandle;
+}
+
+template <class Predicate>
+void EventCallbacks::waitUntilReturned(std::unique_lock<std::mutex>& lock, Predicate ends) {
+    const std::thread::id self = std::this_thread::get_id();
+    m_returned.wait(lock, [&] {
+        for (const auto& entry : m_running) {
+            if (entry.second != self && ends(entry.first))
+                return false;
+        }
+        return true;
+    });
+}
+
+bool EventCallbacks::remove(unsigned long handle, const APL_ReaderContext* reader, unsigned long& cardLayerHandle) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    auto found = m_registrations.find(handle);
+    if (found == m_registrations.end() || found->second.reader != reader)
+        return false;
+    cardLayerHandle = found->second.cardLayerHandle;
+    m_registrations.erase(found);
+    waitUntilReturned(lock, [handle](unsigned long running) { return running == handle; });
+    return true;
+}
+
+void EventCallbacks::removeAll() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_registrations.clear();
+    waitUntilReturned(lock, [](unsigned long) { return true; });
+}
+
+}  // namespace sdk
+}  // namespace Velna

@@ -1,0 +1,62 @@
+// The card-event callbacks that callers registered through the SDK. The card layer calls a relay
+// of the SDK, which calls the caller's callback only while its registration stands, and counts the
+// calls that run: ending a registration (StopEventCallback, releaseSDK) waits until its callback
+// has returned, so nothing that the callback may reach is freed under it. A callback that ends its
+// own registration or the SDK is not waited for (it would wait for itself).
+#ifndef JURN_EIDLIB_SDKEVENTCALLBACKS_H
+#define JURN_EIDLIB_SDKEVENTCALLBACKS_H
+
+#include "cardlayer/EventCallbackThread.h"
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace Velna {
+
+class APL_ReaderContext;
+
+namespace sdk {
+
+class EventCallbacks {
+public:
+    static EventCallbacks& instance();
+
+    // A registration of the caller's callback: its handle, and the reference that the card layer
+    // hands back to Relay.
+    unsigned long add(tEventCallback callback, void* pvRef, const APL_ReaderContext* reader);
+    static void* relayReference(unsigned long handle);
+    static void Relay(long lRet, unsigned long ulState, void* relayReference);
+    // The card layer's handle of the registration's event thread.
+    void setCardLayerHandle(unsigned long handle, unsigned long cardLayerHandle);
+
+    // Ends the registration of that reader and waits for its running callback; the card layer's
+    // handle to stop, false when the reader holds no such registration.
+    bool remove(unsigned long handle, const APL_ReaderContext* reader, unsigned long& cardLayerHandle);
+    // Ends every registration and waits for every running callback.
+    void removeAll();
+
+private:
+    struct tRegistration {
+        tEventCallback callback;
+        void* pvRef;
+        const APL_ReaderContext* reader;
+        unsigned long cardLayerHandle;
+    };
+    void relay(unsigned long handle, long lRet, unsigned long ulState);
+    // Waits, holding lock, until no callback of another thread runs for which ends(handle) holds.
+    template <class Predicate>
+    void waitUntilReturned(std::unique_lock<std::mutex>& lock, Predicate ends);
+
+    std::mutex m_mutex;
+    std::condition_variable m_returned;
+    unsigned long m_lastHandle = 0;
+    std::map<unsigned long, tRegistration> m_registrations;
+    std::multimap<unsigned long, std::thread::id> m_running;  // handle, thread of the running callback
+};
+
+}  // namespace sdk
+}  // namespace Velna
+
+#endif
