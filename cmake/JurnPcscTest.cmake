@@ -23,27 +23,49 @@ string(SUBSTRING "${_jurn_pcsc_hash}" 0 12 _jurn_pcsc_hash)
 # Short, because Unix socket paths are: one folder per build tree, one bench per test program.
 set(JURN_PCSC_RUN_ROOT "/tmp/jurn-pcsc-${_jurn_pcsc_hash}" CACHE INTERNAL "")
 
+# _jurn_pcsc_bench(<name> <readers file or empty> <labels>): the fixture "<name>-pcscd" with its
+# start and stop tests; sets JURN_PCSC_DIR in the caller's scope.
+function(_jurn_pcsc_bench name readers_file labels)
+  set(dir "${JURN_PCSC_RUN_ROOT}/${name}")
+  set(readers "")
+  if(readers_file)
+    set(readers --readers "${readers_file}")
+  endif()
+  set(fixture "${name}-pcscd")
+  add_test(NAME ${name}.pcscd-start
+           COMMAND "${CARDSIM_BENCH}" start "${dir}" --bin "$<TARGET_FILE_DIR:jurn-cardsim-ifd>" ${readers})
+  set_tests_properties(${name}.pcscd-start PROPERTIES FIXTURES_SETUP ${fixture} LABELS "${labels}")
+  add_test(NAME ${name}.pcscd-stop COMMAND "${CARDSIM_BENCH}" stop "${dir}")
+  set_tests_properties(${name}.pcscd-stop PROPERTIES FIXTURES_CLEANUP ${fixture} LABELS "${labels}")
+  set(JURN_PCSC_DIR "${dir}" PARENT_SCOPE)
+endfunction()
+
 function(jurn_add_pcsc_test name)
   if(NOT JURN_BUILD_TESTS)
     return()
   endif()
   cmake_parse_arguments(ARG "" "READERS" "SOURCES;LIBS;LABELS;PROPERTIES" ${ARGN})
-  set(dir "${JURN_PCSC_RUN_ROOT}/${name}")
-  set(readers "")
-  if(ARG_READERS)
-    set(readers --readers "${ARG_READERS}")
-  endif()
+  _jurn_pcsc_bench(${name} "${ARG_READERS}" "${ARG_LABELS}")
   set(fixture "${name}-pcscd")
-
-  add_test(NAME ${name}.pcscd-start
-           COMMAND "${CARDSIM_BENCH}" start "${dir}" --bin "$<TARGET_FILE_DIR:jurn-cardsim-ifd>" ${readers})
-  set_tests_properties(${name}.pcscd-start PROPERTIES FIXTURES_SETUP ${fixture} LABELS "${ARG_LABELS}")
-  add_test(NAME ${name}.pcscd-stop COMMAND "${CARDSIM_BENCH}" stop "${dir}")
-  set_tests_properties(${name}.pcscd-stop PROPERTIES FIXTURES_CLEANUP ${fixture} LABELS "${ARG_LABELS}")
-
   jurn_add_test(${name} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS} cardsim-control LABELS ${ARG_LABELS}
     PROPERTIES FIXTURES_REQUIRED ${fixture} RESOURCE_LOCK ${fixture}
-               ENVIRONMENT_MODIFICATION "PCSCLITE_CSOCK_NAME=set:${dir}/pcscd.comm"
+               ENVIRONMENT_MODIFICATION "PCSCLITE_CSOCK_NAME=set:${JURN_PCSC_DIR}/pcscd.comm"
                ${ARG_PROPERTIES})
   add_dependencies(${name} jurn-cardsim-ifd cardsim-ctl)
+endfunction()
+
+# jurn_add_pcsc_script_test(<name> COMMAND ... [LABELS ...] [READERS <readers.tsv>] [PROPERTIES ...])
+# One test that is a command (a script), with a bench of its own as above: PCSCLITE_CSOCK_NAME and
+# CARDSIM_DIR reach it, and it runs through scripts/test-sandbox like every test program.
+function(jurn_add_pcsc_script_test name)
+  if(NOT JURN_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "READERS" "COMMAND;LABELS;PROPERTIES" ${ARGN})
+  _jurn_pcsc_bench(${name} "${ARG_READERS}" "${ARG_LABELS}")
+  set(fixture "${name}-pcscd")
+  add_test(NAME ${name} COMMAND "${PROJECT_SOURCE_DIR}/scripts/test-sandbox" ${ARG_COMMAND})
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" FIXTURES_REQUIRED ${fixture} RESOURCE_LOCK ${fixture}
+    ENVIRONMENT_MODIFICATION "PCSCLITE_CSOCK_NAME=set:${JURN_PCSC_DIR}/pcscd.comm;CARDSIM_DIR=set:${JURN_PCSC_DIR}"
+    ${ARG_PROPERTIES})
 endfunction()

@@ -5,6 +5,9 @@
 // it prints the commands that the card received beside the floor (ceil(size / chunk) READ BINARY
 // per file) and the wall time. The card's own time is what the cold run spends beyond the warm
 // run from the cache, whose card commands are only the cache's checks.
+// Goals, printed beside the figures: the warm runs' floor is what the card must still be asked for
+// the three files: nothing, as they never change on an issued card (in memory for the same card
+// object, from the card-file cache for a new application layer).
 //
 //   jurn-bench-applayer IMAGE CERTS_DIR [READER]
 // needs a running bench (CARDSIM_DIR, PCSCLITE_CSOCK_NAME); bench/applayer/run-identity.sh sets one up.
@@ -103,6 +106,13 @@ void Report(const std::string& image, APL_EIDCard& card, const std::vector<tRun>
                     run.tally.readBinaries, files, run.milliseconds);
     }
     std::printf("  floor (chunk 231 / 256 bytes): %lu / %lu READ BINARY\n", floor231, floor256);
+    for (size_t i = 1; i < runs.size(); ++i) {
+        unsigned long files = 0;
+        for (const tFile& file : FILES)
+            files += runs[i].tally.ReadsOf(file.id);
+        std::printf("  goal %-10s READ BINARY for the 3 files %4lu, floor 0: %s\n", runs[i].name.c_str(), files,
+                    files == 0 ? "met" : "MISSED (files read again that never change on an issued card)");
+    }
     std::printf("  card's own time (cold less warm from the cache): %.1f ms\n\n",
                 runs.front().milliseconds - runs.back().milliseconds);
 }

@@ -2,10 +2,12 @@
 // software key, on the same files in the same run:
 //   jurn-pdfsign-card-bench [COUNT SMALL_MB LARGE_MB]        (default: 50 1 100)
 // A batch of COUNT documents of SMALL_MB signed in one job (one PIN), and one document of
-// LARGE_MB; pdfsig signs each file in a run of its own. Time per document is the time of the
-// signing job divided by the documents, less what the card itself takes per signature (measured
-// by the signer program right after the job); starting the application layer and connecting the
-// card (a few hundred milliseconds, mostly the card layer's waits for the card) is shown apart.
+// LARGE_MB; pdfsig signs each file in a run of its own. Like is compared with like: both sides are
+// whole program runs, process start included (for the batch, our one run divided by the
+// documents; pdfsig's runs one per document, as it signs one file per run), less only what the
+// card itself takes per signature (measured by the signer program right after the job), which
+// pdfsig's software key does not. The signing job alone and the start and card connection are
+// shown beside, for reading.
 // Goals: time per document <= 1.0x pdfsig's; peak memory of the large document <= 1.5x its size.
 // The card must be in a reader of the pcscd that PCSCLITE_CSOCK_NAME names (run-card.sh sees to it).
 #include "bench/pdfsign/runs.h"
@@ -111,14 +113,19 @@ int main(int argc, char** argv) {
         valid(work.file("card-large/large_signed.pdf"));
     valid(work.file("pdfsig-large.pdf"));
 
-    const double batchPerDoc = cardBatch.jobSeconds / count - cardBatch.cardSeconds;
+    // Whole runs on both sides (see the top of this file).
+    const double batchPerDoc = cardBatch.run.seconds / count - cardBatch.cardSeconds;
     const double pdfsigPerDoc = pdfsigSeconds / count;
-    const double largeDoc = cardLarge.jobSeconds - cardLarge.cardSeconds;
+    const double largeDoc = cardLarge.run.seconds - cardLarge.cardSeconds;
     const double largeMiB = fileMiB(large);
     const double largePeakRatio = (cardLarge.run.peakKiB / 1024.0) / largeMiB;
 
-    std::printf("card: %.3f s per signature (taken out of the times below); start and card connection: %.3f s\n\n",
-                cardBatch.cardSeconds, cardLarge.setupSeconds);
+    std::printf(
+        "card: %.3f s per signature (taken out of the times below); start and card connection: %.3f s; "
+        "signing job alone: %.4f s per document of the batch, %.4f s for the large one\n",
+        cardBatch.cardSeconds, cardLarge.setupSeconds, cardBatch.jobSeconds / count - cardBatch.cardSeconds,
+        cardLarge.jobSeconds - cardLarge.cardSeconds);
+    std::printf("times: whole program runs on both sides, process start included\n\n");
     std::printf("%-22s %-8s %14s %12s %10s %10s   %s\n", "documents", "signer", "s per doc", "peak (MiB)", "vs pdfsig",
                 "peak/file", "goals");
     char label[64];

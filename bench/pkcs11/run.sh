@@ -4,7 +4,10 @@
 # (empty card-file cache) and warm (the cache of the cold run), and one signature, cold and warm.
 # For each run it prints the wall time and the commands the card received (all of them, SELECT and
 # READ BINARY); the simulated card answers at once, so the wall time is the module's, the card
-# layer's and the PC/SC service's own. Stops the bench on every way out.
+# layer's and the PC/SC service's own. The warm runs print their goal beside the figure: the floor
+# is what the card must still be asked once the card-file cache holds the card's files (which never
+# change on an issued card): one check (a READ BINARY) per certificate, nothing for the PKCS#15
+# structure. Stops the bench on every way out.
 #
 #   bench/pkcs11/run.sh [IMAGE]
 set -euo pipefail
@@ -28,17 +31,21 @@ reader="PinPad B"
 slot=$(pkcs11-tool --module "$module" --list-slots | sed -n 's/^Slot \([0-9]*\) .*PinPad B.*/\1/p')
 echo "hello" > "$work/message.txt"
 
-# run NAME COMMAND...: the wall time and the card's commands of one caller run.
+# run NAME FLOOR COMMAND...: the wall time and the card's commands of one caller run; FLOOR (the
+# most READ BINARY the run should need) is empty for a run without a goal.
 run() {
-  local name=$1; shift
+  local name=$1 floor=$2; shift 2
   "$ctl" "$reader" log clear >/dev/null
   local start end
   start=$(date +%s%N)
   "$@" >/dev/null 2>&1
   end=$(date +%s%N)
-  "$ctl" "$reader" log | awk -v name="$name" -v ms=$(( (end - start) / 1000000 )) '
+  "$ctl" "$reader" log | awk -v name="$name" -v ms=$(( (end - start) / 1000000 )) -v floor="$floor" '
     $1 == "apdu" { apdus++; ins = substr($2, 3, 2); if (ins == "A4") selects++; if (ins == "B0") reads++ }
-    END { printf "%-22s %6d ms  %4d commands  %4d SELECT  %4d READ BINARY\n", name, ms, apdus, selects, reads }'
+    END {
+      printf "%-22s %6d ms  %4d commands  %4d SELECT  %4d READ BINARY", name, ms, apdus, selects, reads
+      if (floor != "") printf "   goal <= %d READ BINARY (one check per certificate): %s", floor, reads <= floor ? "met" : "MISSED"
+      printf "\n" }'
 }
 
 sign() {
@@ -48,8 +55,9 @@ sign() {
 }
 
 echo "card: $image"
-run "list objects, cold" pkcs11-tool --module "$module" --slot "$slot" -O
-run "list objects, warm" pkcs11-tool --module "$module" --slot "$slot" -O
+run "list objects, cold" "" pkcs11-tool --module "$module" --slot "$slot" -O
+certificates=$(pkcs11-tool --module "$module" --slot "$slot" -O --type cert 2>/dev/null | grep -c '^Certificate Object')
+run "list objects, warm" "$certificates" pkcs11-tool --module "$module" --slot "$slot" -O
 rm -rf "$XDG_DATA_HOME"/.jurn-ng
-run "signature, cold" sign
-run "signature, warm" sign
+run "signature, cold" "" sign
+run "signature, warm" "$certificates" sign

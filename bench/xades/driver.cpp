@@ -1,7 +1,9 @@
 // XAdES of one file with the card in a reader of the running PC/SC service (the simulated card of
 // bench/xades/run.sh): the file's hashing alone (the signer's 4 KiB reads) beside
 // `openssl dgst -sha256` on the same file, then the whole signature into an ASiC container, with
-// the process's peak memory.
+// the process's peak memory. Goals, printed beside the figures: the whole signature within 3x the
+// time `openssl dgst -sha256` takes for the file; the peak memory at most kPeakGoalMiB, whatever
+// the file's size (the signer streams the file; the last runs peaked at 28 MiB for 1 GiB).
 //
 //     jurn-xades-bench FILE READER-NAME-PART PIN
 #include "applayer/card/AppLayer.h"
@@ -25,6 +27,9 @@
 using namespace Velna;
 
 namespace {
+
+// The peak memory the whole signature may reach, whatever the size of the file.
+constexpr long kPeakGoalMiB = 32;
 
 // Answers every PIN request with the PIN of the command line.
 class FixedPin : public CPinDialogs {
@@ -98,8 +103,13 @@ int main(int argc, char** argv) {
         const char* paths[] = {file.c_str()};
         start = std::chrono::steady_clock::now();
         delete &card->SignXades(paths, 1, output.c_str());
-        std::printf("XAdES into an ASiC container: %.2f s; peak memory of the process %ld MiB\n", Seconds(start),
-                    PeakMiB());
+        const double signSeconds = Seconds(start);
+        const long peak = PeakMiB();
+        const double mostSeconds = 3 * opensslSeconds;
+        std::printf("XAdES into an ASiC container: %.2f s (%.2fx openssl dgst), goal <= %.2f s (3x): %s\n", signSeconds,
+                    signSeconds / opensslSeconds, mostSeconds, signSeconds <= mostSeconds ? "met" : "MISSED");
+        std::printf("peak memory of the process: %ld MiB, goal <= %ld MiB: %s\n", peak, kPeakGoalMiB,
+                    peak <= kPeakGoalMiB ? "met" : "MISSED");
         std::remove(output.c_str());
     } catch (const CMWException& e) {
         std::fprintf(stderr, "signature failed: 0x%08X\n", static_cast<unsigned>(e.GetError()));

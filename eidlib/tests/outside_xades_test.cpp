@@ -1,7 +1,6 @@
 // XAdES signing through the SDK: an ASiC-E container over two files, signed by the simulated card
 // (the signature PIN typed on the PIN pad), unpacked and checked by xmlsec1 against the test PKI;
-// one container per file for the individual form. A build of the application layer without XAdES
-// signing skips these cases.
+// one container per file for the individual form.
 #include "OutsideBench.h"
 
 #include "pdfsign/tests/support/TestFiles.h"
@@ -51,8 +50,6 @@ protected:
     std::string signatureDocument;
 };
 
-bool NotInThisBuild(const QUARN_Exception& e) { return e.GetError() == static_cast<int32_t>(0xE1D00202u); }
-
 TEST_F(OutsideXades, TwoFilesInOneAsicContainer) {
     QUARN_EIDCard& card = Card();
     const std::string first = Input("contrato.txt", "Contrato de arrendamento\n");
@@ -60,14 +57,7 @@ TEST_F(OutsideXades, TwoFilesInOneAsicContainer) {
     const std::string container = dir.file("assinado.asice");
     const char* paths[] = {first.c_str(), second.c_str()};
     Control("PinPad B").keypad({SIGN_PIN});
-    QUARN_ByteArray signature;
-    try {
-        signature = card.SignXades(container.c_str(), paths, 2);
-    } catch (QUARN_Exception& e) {
-        if (NotInThisBuild(e))
-            GTEST_SKIP() << "the application layer of this build signs no XAdES";
-        throw;
-    }
+    QUARN_ByteArray signature = card.SignXades(container.c_str(), paths, 2);
     ExpectXmlsecAccepts(container, {"contrato.txt", "anexo.pdf"});
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(signature.GetBytes()), signature.Size()), signatureDocument)
         << "the signature document returned is the one in the container";
@@ -81,13 +71,7 @@ TEST_F(OutsideXades, OneContainerPerFile) {
     const std::string folder = dir.file("each");
     ASSERT_EQ(runCommand("mkdir " + Quoted(folder)).exitCode, 0);
     Control("PinPad B").keypad({SIGN_PIN, SIGN_PIN});
-    try {
-        card.SignXadesIndividual(folder.c_str(), paths, 2);
-    } catch (QUARN_Exception& e) {
-        if (NotInThisBuild(e))
-            GTEST_SKIP() << "the application layer of this build signs no XAdES";
-        throw;
-    }
+    card.SignXadesIndividual(folder.c_str(), paths, 2);
     for (const char* name : {"carta_txt.asics", "recibo.v2_txt.asics"}) {
         SCOPED_TRACE(name);
         const pdftest::CommandResult test = runCommand("unzip -t " + Quoted(folder + "/" + name));

@@ -1,0 +1,85 @@
+# What `cmake --install` puts in place: a working installation of the SDK, the PKCS#11 module and
+# the minidriver, each finding the project's libraries through its run path alone.
+#
+#   <libdir>/libjurn-lib.so                 the SDK (RUNPATH $ORIGIN/jurn)
+#   <libdir>/jurn/                          the libraries it needs and the PIN dialog helper,
+#                                           which the dialogs library finds beside itself
+#   <libdir>/pkcs11/libjurn-pkcs11.so       the PKCS#11 module, where Debian keeps them
+#                                           (RUNPATH $ORIGIN/../jurn)
+#   <libdir>/jurn-mdrv/, lib32/jurn-mdrv/   the 64-bit and 32-bit minidriver, each with its PIN-pad
+#                                           window program beside it (it links no project library)
+#   <includedir>/jurn/                      eidlib.h and eidErrors.h
+#   <libdir>/pkgconfig/jurn-lib.pc          for `pkg-config --cflags --libs jurn-lib`
+#   share/p11-kit/modules/jurn.module       the module file through which p11-kit, and so NSS and
+#                                           GnuTLS programs, load the PKCS#11 module
+#
+# Included by the top CMakeLists.txt after every component, so that every target exists.
+include(GNUInstallDirs)
+
+set(_jurn_private_dir "${CMAKE_INSTALL_LIBDIR}/jurn")
+foreach(lib jurn-common jurn-cardlayer jurn-dlgswin32 jurn-poppler jurn-applayer)
+  if(TARGET ${lib})
+    set_target_properties(${lib} PROPERTIES INSTALL_RPATH "$ORIGIN")
+    install(TARGETS ${lib} LIBRARY DESTINATION "${_jurn_private_dir}")
+  endif()
+endforeach()
+if(TARGET jurn-dlgswin32-helper)
+  set_target_properties(jurn-dlgswin32-helper PROPERTIES INSTALL_RPATH "$ORIGIN")
+  install(TARGETS jurn-dlgswin32-helper RUNTIME DESTINATION "${_jurn_private_dir}")
+endif()
+
+if(TARGET jurn-lib)
+  set_target_properties(jurn-lib PROPERTIES INSTALL_RPATH "$ORIGIN/jurn")
+  install(TARGETS jurn-lib LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}")
+  # The build's copy of the public headers: a folder that holds nothing else.
+  install(DIRECTORY "${CMAKE_BINARY_DIR}/eidlib-include/" DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/jurn")
+  # Relocatable: the prefix is found from the file's own folder, so that an installation into any
+  # prefix (cmake --install --prefix) answers with its own paths.
+  file(RELATIVE_PATH _jurn_pc_to_prefix "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
+  configure_file("${CMAKE_CURRENT_LIST_DIR}/jurn-lib.pc.in" "${CMAKE_BINARY_DIR}/jurn-lib.pc" @ONLY)
+  install(FILES "${CMAKE_BINARY_DIR}/jurn-lib.pc" DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
+endif()
+
+if(TARGET jurn-pkcs11)
+  set_target_properties(jurn-pkcs11 PROPERTIES INSTALL_RPATH "$ORIGIN/../jurn")
+  install(TARGETS jurn-pkcs11 LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkcs11")
+  # The module's path is only known at install time (the prefix may be given then): p11-kit takes
+  # a relative path as one inside its own module folder, so the file names the module in full.
+  install(CODE "
+    set(module \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkcs11/$<TARGET_FILE_NAME:jurn-pkcs11>\")
+    set(file \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/p11-kit/modules/jurn.module\")
+    message(STATUS \"Installing: \${file}\")
+    file(WRITE \"\${file}\" \"# The Torlanda national identity card (JURN)\\nmodule: \${module}\\n\")
+  ")
+endif()
+
+foreach(bits 64 32)
+  if(TARGET jurn-mdrv${bits})
+    set(dir "${CMAKE_INSTALL_LIBDIR}/jurn-mdrv")
+    if(bits EQUAL 32)
+      set(dir "lib32/jurn-mdrv")
+    endif()
+    install(TARGETS jurn-mdrv${bits} LIBRARY DESTINATION "${dir}")
+    if(TARGET jurn-mdrv-pinpad)
+      install(TARGETS jurn-mdrv-pinpad RUNTIME DESTINATION "${dir}")
+    endif()
+  endif()
+endforeach()
+
+# The installation, tried as its users try it: installed into a fresh prefix, an outside program
+# (the README's SDK example) built with pkg-config alone and run against the simulated card, and
+# p11-kit listing the module through the installed module file.
+if(JURN_BUILD_TESTS AND TARGET jurn-lib AND TARGET jurn-pkcs11 AND COMMAND jurn_add_pcsc_script_test)
+  set(_jurn_outside_flags "")
+  if(JURN_SANITIZE)
+    set(_jurn_outside_flags "-fsanitize=address,undefined")
+  elseif(JURN_TSAN)
+    set(_jurn_outside_flags "-fsanitize=thread")
+  endif()
+  jurn_add_pcsc_script_test(install.sdk-and-pkcs11
+    COMMAND "${PROJECT_SOURCE_DIR}/scripts/check-install" "${CMAKE_BINARY_DIR}" "${PROJECT_SOURCE_DIR}/README.md"
+            "$<TARGET_FILE:cardsim-ctl>" "${JURN_CARDSIM_IMAGES}/cards/chip1-vob/image.json"
+            "${CMAKE_CXX_COMPILER}" "${_jurn_outside_flags}"
+    LABELS install
+    PROPERTIES TIMEOUT 300)
+endif()
