@@ -27,6 +27,9 @@ using namespace Velna;
 
 %include "bindings/common/constants.i"
 
+// Only the constructors declared below are exported: the SDK hands out every other object itself.
+%nodefaultctor;
+
 namespace Velna {
 
 class QUARN_Exception {

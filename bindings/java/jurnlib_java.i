@@ -8,6 +8,13 @@
 #include "bindings/java/native/JavaRuntime.h"
 %}
 
+// The class library loads the native library (libjurn-libj.so) from java.library.path.
+%pragma(java) jniclasscode=%{
+  static {
+    System.loadLibrary("jurn-libj");
+  }
+%}
+
 // Every export that calls the SDK stops its exceptions there and raises them in Java.
 %exception {
     try {
@@ -195,6 +202,7 @@ JURN_BYTES_IN(pucData, ulSize)
   }
 
 // Out-parameter cells for the SDK's unsigned long references.
+%include "cpointer.i"
 %pointer_functions(unsigned long, ulongp);
 
 %include "bindings/common/sdk.i"
