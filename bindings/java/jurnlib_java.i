@@ -68,11 +68,11 @@
 
 // Bytes and a length: a Java byte array and a long, the length limited to the array's.
 %define JURN_BYTES_IN(NAME, LENGTH)
-%typemap(jni) const unsigned char* NAME, unsigned char* NAME "jbyteArray"
-%typemap(jtype) const unsigned char* NAME, unsigned char* NAME "byte[]"
-%typemap(jstype) const unsigned char* NAME, unsigned char* NAME "byte[]"
-%typemap(javain) const unsigned char* NAME, unsigned char* NAME "$javainput"
-%typemap(in) const unsigned char* NAME, unsigned char* NAME (jbyte* elements = 0, jsize elementCount = 0) %{
+%typemap(jni) const unsigned char* NAME "jbyteArray"
+%typemap(jtype) const unsigned char* NAME "byte[]"
+%typemap(jstype) const unsigned char* NAME "byte[]"
+%typemap(javain) const unsigned char* NAME "$javainput"
+%typemap(in) const unsigned char* NAME (jbyte* elements = 0, jsize elementCount = 0) %{
     if ($input) {
         elements = jenv->GetByteArrayElements($input, 0);
         if (!elements)
@@ -81,7 +81,7 @@
     }
     $1 = reinterpret_cast<unsigned char*>(elements);
 %}
-%typemap(freearg) const unsigned char* NAME, unsigned char* NAME %{
+%typemap(freearg) const unsigned char* NAME %{
     if (elements$argnum)
         jenv->ReleaseByteArrayElements($input, elements$argnum, JNI_ABORT);
 %}
@@ -125,7 +125,7 @@ JURN_BYTES_IN(pucData, ulSize)
 %typemap(in) const char** paths (Velna::binding::JavaPathList list) %{
     if (!list.Take(jenv, $input))
         return $null;
-    $1 = list.Paths();
+    $1 = ($1_ltype)list.Paths();
 %}
 %typemap(check) (const char** paths, unsigned int n_paths) %{
     if ($2 > list$argnum.Count())
