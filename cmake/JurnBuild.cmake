@@ -55,6 +55,20 @@ function(jurn_target_defaults target)
   endif()
 endfunction()
 
+# jurn_sanitizer_preload(<target>): in a sanitized build, defines JURN_SANITIZER_PRELOAD for the
+# target as the LD_PRELOAD value (the ASan and UBSan runtimes) with which an uninstrumented program
+# that the test starts can load one of the project's sanitized libraries.
+function(jurn_sanitizer_preload target)
+  if(NOT JURN_SANITIZE)
+    return()
+  endif()
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so OUTPUT_VARIABLE asan
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libubsan.so OUTPUT_VARIABLE ubsan
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  target_compile_definitions(${target} PRIVATE JURN_SANITIZER_PRELOAD="${asan}:${ubsan}")
+endfunction()
+
 # jurn_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [PROPERTIES ...])
 # A GoogleTest program whose cases CTest lists one by one.
 function(jurn_add_test name)

@@ -1,0 +1,110 @@
+#pragma once
+// AppController: what the interface asks of the application as a whole (the QML context property
+// "controler"): title, version and rights notice, the cursor position for the frameless window,
+// the interface language and its translation, the settings pages' values (kept in the program's
+// GUISettings), the size and removal of the SDK's cache files, the manuals, restoring the window
+// when the program is started again. Linux has no Outlook: its slots answer as without one.
+#include <QFutureSynchronizer>
+#include <QObject>
+#include <QString>
+#include <QTranslator>
+#include <QVariant>
+
+class GUISettings;
+
+class AppController : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString autoTr READ getAutoTr NOTIFY languageChanged)
+
+public:
+    explicit AppController(GUISettings& settings, QObject* parent = nullptr);
+    // Waits for the cache tasks still running, which report to this object.
+    ~AppController() override;
+
+    QString getAutoTr() const { return QString(); }
+
+    // The byte count of the folder's entries that match the filter, and of its sub-folders whose
+    // names match it (links are not followed).
+    static qint64 getDirSize(const QString& folder, const QString& nameFilter);
+    // "0 Bytes", "1023 Bytes", "2 KB", "1 MB" ...
+    static QString formatSize(qint64 bytes);
+
+signals:
+    void signalRestoreWindows();
+    void languageChanged();
+    void signalLanguageChangedError();
+    void signalRemoveQuarnCacheSuccess();
+    void signalRemoveQuarnCacheFail();
+    void signalCacheNotReadable();
+    void signalAppCacheSize(QString cacheSize);
+    // A settings page's value could not be stored (it holds for this run only).
+    void signalSettingNotStored();
+
+public slots:
+    void restoreScreen();
+    QVariant getCursorPos();
+    QString getAppVersion();
+    QString getAppRevision();
+    QString getAppCopyright();
+    QString getAppTitle();
+    bool isAppActivate();
+    bool isAnimationsEnabled();
+    bool getNotShowHelpStartUp();
+    bool getTestMode();
+    void setNotShowHelpStartUp(bool notshowhelpStartUp);
+    void initTranslation();
+    bool getAutoCardReadingValue();
+    void setAutoCardReadingValue(bool bAutoCardReading);
+    void autoUpdates();
+    bool getStartAutoupdateValue();
+    void setStartAutoupdateValue(bool bStartAutoupdate);
+    bool getPinpadEnabledValue();
+    void setPinpadEnabledValue(bool bPinpadEnabled);
+    bool getStartAutoValue();
+    void setStartAutoValue(bool bAutoStartup);
+    bool getStartMinimizedValue();
+    void setStartMinimizedValue(bool bStartMinimized);
+    bool getDebugModeValue();
+    QString setDebugModeValue(bool bDebugMode);
+    QString getGuiLanguageString();
+    void setGuiLanguageString(QString language);
+    bool getShowNotificationValue();
+    bool getShowPictureValue();
+    bool getShowAnimationsValue();
+    bool getGraphicsAccelValue();
+    void setShowNotificationValue(bool bShowNotification);
+    void setShowPictureValue(bool bShowPicture);
+    void setShowAnimationsValue(bool bShowAnimations);
+    void setGraphicsAccelValue(bool bGraphicsAccel);
+    QString getTimeStampHostValue();
+    void setTimeStampHostValue(QString timeStamp_host);
+    bool getProxySystemValue();
+    void setProxySystemValue(bool bProxySystem);
+    QString getProxyHostValue();
+    void setProxyHostValue(QString proxy_host);
+    long getProxyPortValue();
+    void setProxyPortValue(int proxy_port);
+    QString getProxyUsernameValue();
+    void setProxyUsernameValue(QString proxy_user);
+    QString getProxyPwdValue();
+    void setProxyPwdValue(QString proxy_pwd);
+    bool isOutlookInstalled();
+    bool getOutlookSuppressNameChecks();
+    void setOutlookSuppressNameChecks(bool bDisabledMatching);
+    void flushCache();
+    void getQuarnCacheSize();
+    QString getManualPath(bool isSDKManual = false);
+
+private:
+    bool LoadTranslationFile(const QString& language);
+    // Reports a settings value that could not be stored.
+    void Stored(bool stored);
+    // The Outlook version from the registry; Linux has none, so always empty.
+    QString getOutlookVersion();
+    void removeCacheTask();
+    void cacheSizeTask();
+
+    GUISettings& settings;
+    QTranslator translator;
+    QFutureSynchronizer<void> tasks;
+};

@@ -1,0 +1,43 @@
+#include "settings/SettingStore.h"
+
+using namespace Velna;
+
+namespace fasko {
+
+namespace {
+
+template <typename Write>
+bool Store(const char* name, Write write) {
+    try {
+        write();
+        return true;
+    } catch (const QUARN_Exception& e) {
+        QUARN_LOG(QUARN_LOG_LEVEL_ERROR, "eidgui", "Could not store the setting %s (error %08lx)", name,
+                  static_cast<unsigned long>(e.GetError()) & 0xFFFFFFFFUL);
+        return false;
+    }
+}
+
+}  // namespace
+
+long ReadSettingLong(QUARN_Param param) { return QUARN_Config(param).getLong(); }
+
+QString ReadSettingText(QUARN_Param param) { return QString::fromUtf8(QUARN_Config(param).getString()); }
+
+bool StoreSettingLong(QUARN_Param param, const char* name, long value) {
+    return Store(name, [&] { QUARN_Config(param).setLong(value); });
+}
+
+bool StoreSettingText(QUARN_Param param, const char* name, const QString& value) {
+    const QByteArray utf8 = value.toUtf8();
+    return Store(name, [&] { QUARN_Config(param).setString(utf8.constData()); });
+}
+
+bool LoadSettingFlag(QUARN_Param param, const char* name) {
+    const bool on = ReadSettingLong(param) != 0;
+    if (on)
+        StoreSettingLong(param, name, 1);
+    return on;
+}
+
+}  // namespace fasko

@@ -1,0 +1,24 @@
+#pragma once
+// One setting read or written through the SDK's QUARN_Config, a new object for each access. Reads
+// never fail (a damaged or missing store gives the machine's value or the default); a write that
+// fails is logged in the "eidgui" group with the setting's name and reported as false.
+#include "eidlib.h"
+
+#include <QString>
+
+namespace fasko {
+
+long ReadSettingLong(Velna::QUARN_Param param);
+// The stored text as UTF-8.
+QString ReadSettingText(Velna::QUARN_Param param);
+
+bool StoreSettingLong(Velna::QUARN_Param param, const char* name, long value);
+// Stored as UTF-8.
+bool StoreSettingText(Velna::QUARN_Param param, const char* name, const QString& value);
+
+// A flag: true when the stored number is not 0. A true value is written back as 1, so that a flag
+// that is on only in the machine's store or by default lands in the user's store; a failure of
+// that write is logged and changes nothing else.
+bool LoadSettingFlag(Velna::QUARN_Param param, const char* name);
+
+}  // namespace fasko

@@ -1,0 +1,171 @@
+// The single-instance guard with real processes (guard_probe.cpp): a second start signals the
+// first and ends with status 0, a first instance killed with SIGKILL is replaced by the next start,
+// a block still held by another process after a normal end is taken over, and handshakes that are
+// not the program's own are dropped without a signal.
+#include "app/SingleApplicationPrivate.h"
+
+#include "Programs.h"
+#include "SettingsFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QLocalSocket>
+
+#include <csignal>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+using guitest::Env;
+using JurnTest::BackgroundProgram;
+
+namespace {
+
+// One application name per test sandbox, so that tests running side by side never meet.
+std::string ProbeName() {
+    return "guard-probe-" + std::filesystem::path(Env("HOME")).parent_path().filename().string();
+}
+
+struct FirstInstance {
+    std::unique_ptr<BackgroundProgram> program;
+    int pid = 0;
+    std::string blockName;
+};
+
+FirstInstance StartFirst() {
+    FirstInstance first;
+    first.program = std::make_unique<BackgroundProgram>(std::vector<std::string>{GUARD_PROBE, "app", ProbeName()});
+    std::istringstream line(first.program->WaitForLine("first "));
+    std::string word;
+    line >> word >> first.pid >> first.blockName;
+    return first;
+}
+
+// A later start: it must end with status 0 and never become a first instance.
+void StartAgainAndExpectItEnds() {
+    std::string output;
+    EXPECT_EQ(JurnTest::RunProgram({GUARD_PROBE, "app", ProbeName()}, &output), 0);
+    EXPECT_EQ(output.find("first"), std::string::npos) << output;
+}
+
+size_t CountOf(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        count++;
+    return count;
+}
+
+// Ends a first instance normally (its standard input closes) and waits until it has.
+void EndNormally(FirstInstance& first) {
+    first.program->CloseInput();
+    first.program->WaitForOutput("bye");
+    EXPECT_THROW(first.program->WaitForOutput("never printed"), std::runtime_error) << "it exited";
+}
+
+TEST(SingleInstanceGuard, ASecondStartSignalsTheFirstAndEnds) {
+    FirstInstance first = StartFirst();
+    EXPECT_EQ(first.blockName.size(), 44U);
+    EXPECT_EQ(first.blockName.find('/'), std::string::npos);
+
+    StartAgainAndExpectItEnds();
+    first.program->WaitForLine("instanceStarted");
+    StartAgainAndExpectItEnds();
+    first.program->WaitForOutput("instanceStarted\ninstanceStarted\n");
+    EXPECT_EQ(CountOf(first.program->Output(), "instanceStarted"), 2U) << "once per later start";
+
+    // After a normal end the next start is the first instance again.
+    EndNormally(first);
+    FirstInstance next = StartFirst();
+    EXPECT_EQ(next.blockName, first.blockName);
+    StartAgainAndExpectItEnds();
+    next.program->WaitForLine("instanceStarted");
+    EndNormally(next);
+}
+
+TEST(SingleInstanceGuard, AFirstInstanceKilledIsReplacedByTheNextStart) {
+    FirstInstance killed = StartFirst();
+    ASSERT_EQ(::kill(killed.pid, SIGKILL), 0);
+    EXPECT_THROW(killed.program->WaitForOutput("never printed"), std::runtime_error) << "it died";
+
+    // Its block still says a first instance runs, but nobody answers: this start takes over.
+    FirstInstance next = StartFirst();
+    StartAgainAndExpectItEnds();
+    next.program->WaitForLine("instanceStarted");
+    EndNormally(next);
+}
+
+TEST(SingleInstanceGuard, ABlockStillHeldAfterANormalEndIsTakenOver) {
+    FirstInstance first = StartFirst();
+    BackgroundProgram holder({GUARD_PROBE, "hold", ProbeName()});
+    holder.WaitForLine("holding");
+    EndNormally(first);
+
+    FirstInstance next = StartFirst();
+    StartAgainAndExpectItEnds();
+    next.program->WaitForLine("instanceStarted");
+    EndNormally(next);
+    holder.CloseInput();
+    holder.WaitForOutput("released");  // nothing left behind in the system
+}
+
+// Connections that are not a start of this program: closed by the first instance, no signal.
+TEST(SingleInstanceGuard, ForeignHandshakesAreDroppedWithoutSignal) {
+    FirstInstance first = StartFirst();
+    const QString name = QString::fromStdString(first.blockName);
+    QByteArray flipped = SingleApplicationPrivate::handshake(name, 'N', 0);
+    flipped[flipped.size() - 1] = static_cast<char>(flipped.at(flipped.size() - 1) ^ 0x01);
+    QString otherName = name;
+    otherName[0] = otherName.at(0) == 'A' ? QChar('B') : QChar('A');
+    const struct {
+        const char* what;
+        QByteArray message;
+    } foreign[] = {
+        {"check one bit off", flipped},
+        {"type X", SingleApplicationPrivate::handshake(name, 'X', 0)},
+        {"another name", SingleApplicationPrivate::handshake(otherName, 'N', 0)},
+        {"cut short", SingleApplicationPrivate::handshake(name, 'N', 0).left(20)},
+    };
+    for (const auto& c : foreign) {
+        SCOPED_TRACE(c.what);
+        QLocalSocket socket;
+        socket.connectToServer(SingleApplicationPrivate::serverName(name));
+        ASSERT_TRUE(socket.waitForConnected(5000));
+        socket.write(c.message);
+        ASSERT_TRUE(socket.waitForBytesWritten(5000));
+        // The first instance closes the connection once it has looked at the message.
+        EXPECT_TRUE(socket.state() == QLocalSocket::UnconnectedState || socket.waitForDisconnected(-1));
+    }
+    StartAgainAndExpectItEnds();
+    first.program->WaitForLine("instanceStarted");
+    EXPECT_EQ(CountOf(first.program->Output(), "instanceStarted"), 1U) << first.program->Output();
+    EndNormally(first);
+}
+
+TEST(SingleInstanceGuard, CheckBytesAreTheChecksumsBase256Digits) {
+    // Messages whose CRC-16 is below 256, and whose high byte is 0x0A, found by trying.
+    QByteArray small, highTen;
+    for (int i = 0; i < 1 << 20 && (small.isEmpty() || highTen.isEmpty()); i++) {
+        const QByteArray message = QByteArray::number(i);
+        const quint16 sum = qChecksum(message.constData(), static_cast<uint>(message.size()));
+        if (sum < 256 && small.isEmpty())
+            small = message;
+        if ((sum >> 8) == 0x0A && highTen.isEmpty())
+            highTen = message;
+    }
+    ASSERT_FALSE(small.isEmpty());
+    ASSERT_FALSE(highTen.isEmpty());
+    EXPECT_EQ(SingleApplicationPrivate::checkBytes(small).size(), 1);
+    const QByteArray check = SingleApplicationPrivate::checkBytes(highTen);
+    ASSERT_EQ(check.size(), 2);
+    EXPECT_EQ(static_cast<unsigned char>(check.at(0)), 0x61);
+    const int low = qChecksum(highTen.constData(), static_cast<uint>(highTen.size())) & 0xFF;
+    EXPECT_EQ(static_cast<unsigned char>(check.at(1)), low < 10 ? low + 0x30 : (low + 0x57) % 256);
+
+    const QByteArray message = SingleApplicationPrivate::handshake(QString(44, 'a'), 'N', 0x01020304);
+    EXPECT_EQ(message.mid(44, 5), QByteArray("N\x04\x03\x02\x01", 5));
+    EXPECT_EQ(message.mid(49), SingleApplicationPrivate::checkBytes(message.left(49)));
+}
+
+}  // namespace
