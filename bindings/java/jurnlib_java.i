@@ -201,6 +201,15 @@ JURN_BYTES_IN(pucData, ulSize)
     JURN_ReaderContext.forgetAllCallbacks();
   }
 
+// A reference argument given as null: NullPointerException naming the parameter's type.
+%typemap(in) SWIGTYPE & %{
+    $1 = *($&1_ltype)&$input;
+    if (!$1) {
+        SWIG_JavaThrowException(jenv, SWIG_JavaNullPointerException, "$1_type reference is null");
+        return $null;
+    }
+%}
+
 // Out-parameter cells for the SDK's unsigned long references.
 %include "cpointer.i"
 %pointer_functions(unsigned long, ulongp);

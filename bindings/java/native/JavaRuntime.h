@@ -51,6 +51,6 @@ void ForgetAllEventRecords();
 // zq.hoxan.eid.JURN_ReaderContext.doJavaCallBack(id, result, state) on the event thread, attached to
 // the Java machine for that call only.
 extern "C" __attribute__((visibility("default"))) void SetEventCallback_WrapperCpp(long lRet, unsigned long ulState,
-                                                                                  void* pvRef);
+                                                                                   void* pvRef);
 
 #endif
