@@ -16,9 +16,10 @@ namespace binding {
 // raises QUARN_ExParamRange.
 std::string StringAt(const QUARN_ByteArray& bytes, unsigned long ulOffset, unsigned long ulLength);
 
-// Registers the binding's forwarder for the reader's card events under the caller's callback id;
-// returns the SDK's registration handle.
+// Registers the binding's forwarder for the reader's card events under the caller's callback id (Java)
+// or reference (.NET); returns the SDK's registration handle.
 unsigned long RegisterEventCallback(QUARN_ReaderContext& reader, int callbackId);
+unsigned long RegisterEventCallback(QUARN_ReaderContext& reader, void* reference);
 
 // QUARN_LOG with the caller's text written as it is, never read as a format.
 void LogText(QUARN_LogLevel level, const char* moduleName, const char* message);

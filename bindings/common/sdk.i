@@ -179,11 +179,18 @@ public:
     QUARN_EIDCard& getEIDCard();
     %extend {
         // Registers the binding's own forwarder (the callback argument is not used): each event
-        // reaches the caller's runtime with the callback id (BindingSupport.h, per binding).
+        // reaches the caller's runtime with the callback id (Java) or reference (.NET).
+#ifdef SWIGJAVA
         unsigned long SetEventCallback(void* callback, int callbackId) {
             (void)callback;
             return Velna::binding::RegisterEventCallback(*$self, callbackId);
         }
+#else
+        unsigned long SetEventCallback(void* callback, void* pvRef) {
+            (void)callback;
+            return Velna::binding::RegisterEventCallback(*$self, pvRef);
+        }
+#endif
     }
     void StopEventCallback(unsigned long ulHandle);
     void BeginTransaction();
