@@ -25,6 +25,10 @@ report() {  # NAME OUTPUT
   seconds=$(awk -v n="$1" '$1 == n {print $2}' <<<"$2")
   first=$(awk '$1 == "rss" && $2 == 10000 {print $3}' <<<"$2")
   last=$(awk '$1 == "rss" {v = $3} END {print v}' <<<"$2")
+  if [ -z "$seconds" ] || [ -z "$cpp" ] || [ -z "$first" ]; then
+    echo "$1: no figure (its run failed: $2)"
+    return
+  fi
   awk -v n="$1" -v r="$reads" -v c="$cpp" -v j="$seconds" 'BEGIN {
     printf "identity reads (%d, every text field) through %s: %.3f s beside C++ %.3f s: %.2fx (goal: at most 1.30x) %s\n",
            r, n, j, c, j / c, (j / c <= 1.3 ? "met" : "MISSED")
