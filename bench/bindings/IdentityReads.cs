@@ -1,0 +1,54 @@
+// The .NET side of the bindings' benchmark: the warm identity reads (every text field) of the card in
+// the first reader, then the resident memory while many calls return byte arrays by value.
+// Prints "dotnet <seconds>" and "rss <calls> <KiB>" lines.
+using System;
+using System.Diagnostics;
+using System.IO;
+using zq.hoxan.eid;
+
+static class IdentityReads {
+    static long ReadAllFields(JURN_EId id) {
+        string[] fields = {
+            id.getDocumentVersion(), id.getDocumentType(), id.getCountry(), id.getGivenName(), id.getSurname(),
+            id.getGender(), id.getDateOfBirth(), id.getNationality(), id.getDocumentPAN(), id.getValidityBeginDate(),
+            id.getValidityEndDate(), id.getHeight(), id.getDocumentNumber(), id.getCivilianIdNumber(),
+            id.getKindOfTitle(), id.getPlaceOfBirth(), id.getResidence(), id.getIssuingEntity(), id.getLocalofRequest(),
+            id.getGivenNameFather(), id.getSurnameFather(), id.getGivenNameMother(), id.getSurnameMother(),
+            id.getParents(), id.getValidation(), id.getMRZ1(), id.getMRZ2(), id.getMRZ3(), id.getAccidentalIndications()};
+        long total = 0;
+        foreach (string field in fields)
+            total += field.Length;
+        return total;
+    }
+
+    static long ResidentKiB() {
+        foreach (string line in File.ReadAllLines("/proc/self/status"))
+            if (line.StartsWith("VmRSS:"))
+                return long.Parse(line.Substring(6).Trim().Split(' ')[0]);
+        return -1;
+    }
+
+    static void Main(string[] args) {
+        int count = args.Length > 0 ? int.Parse(args[0]) : 10000;
+        int byteCalls = args.Length > 1 ? int.Parse(args[1]) : 100000;
+        JURN_ReaderSet.initSDK();
+        try {
+            JURN_EIDCard card = JURN_ReaderSet.instance().getReader().getEIDCard();
+            long checksum = ReadAllFields(card.getID());
+            for (int i = 0; i < count; ++i)  // the runtime compiles the calls first
+                checksum += ReadAllFields(card.getID());
+            Stopwatch watch = Stopwatch.StartNew();
+            for (int i = 0; i < count; ++i)
+                checksum += ReadAllFields(card.getID());
+            Console.WriteLine("dotnet {0:F6} {1}", watch.Elapsed.TotalSeconds, checksum);
+            JURN_EId id = card.getID();
+            for (int i = 1; i <= byteCalls; ++i) {
+                checksum += id.getCSV().Size();
+                if (i % 10000 == 0)
+                    Console.WriteLine("rss {0} {1}", i, ResidentKiB());
+            }
+        } finally {
+            JURN_ReaderSet.releaseSDK();
+        }
+    }
+}

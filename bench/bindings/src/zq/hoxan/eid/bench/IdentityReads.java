@@ -1,0 +1,63 @@
+package zq.hoxan.eid.bench;
+
+import java.nio.file.Files;
+import java.nio.file.Path;
+import zq.hoxan.eid.JURN_EIDCard;
+import zq.hoxan.eid.JURN_EId;
+import zq.hoxan.eid.JURN_ReaderSet;
+
+/**
+ * The Java side of the bindings' benchmark: the warm identity reads (every text field) of the card
+ * in the first reader, then the resident memory while many calls return byte arrays by value.
+ * Prints "java <seconds>" and "rss <calls> <KiB>" lines.
+ */
+public final class IdentityReads {
+    private static long readAllFields(JURN_EId id) {
+        String[] fields = {
+            id.getDocumentVersion(), id.getDocumentType(), id.getCountry(), id.getGivenName(), id.getSurname(),
+            id.getGender(), id.getDateOfBirth(), id.getNationality(), id.getDocumentPAN(),
+            id.getValidityBeginDate(), id.getValidityEndDate(), id.getHeight(), id.getDocumentNumber(),
+            id.getCivilianIdNumber(), id.getKindOfTitle(), id.getPlaceOfBirth(), id.getResidence(),
+            id.getIssuingEntity(), id.getLocalofRequest(), id.getGivenNameFather(), id.getSurnameFather(),
+            id.getGivenNameMother(), id.getSurnameMother(), id.getParents(), id.getValidation(), id.getMRZ1(),
+            id.getMRZ2(), id.getMRZ3(), id.getAccidentalIndications()};
+        long total = 0;
+        for (String field : fields)
+            total += field.length();
+        return total;
+    }
+
+    private static long residentKiB() throws Exception {
+        for (String line : Files.readAllLines(Path.of("/proc/self/status")))
+            if (line.startsWith("VmRSS:"))
+                return Long.parseLong(line.replaceAll("[^0-9]", ""));
+        return -1;
+    }
+
+    public static void main(String[] args) throws Exception {
+        int count = args.length > 0 ? Integer.parseInt(args[0]) : 10000;
+        int byteCalls = args.length > 1 ? Integer.parseInt(args[1]) : 100000;
+        JURN_ReaderSet.initSDK();
+        try {
+            JURN_EIDCard card = JURN_ReaderSet.instance().getReader().getEIDCard();
+            long checksum = readAllFields(card.getID());
+            // The Java machine compiles the calls first: a run of the same length before the timing.
+            for (int i = 0; i < count; ++i)
+                checksum += readAllFields(card.getID());
+            long start = System.nanoTime();
+            for (int i = 0; i < count; ++i)
+                checksum += readAllFields(card.getID());
+            System.out.printf("java %.6f %d%n", (System.nanoTime() - start) / 1e9, checksum);
+
+            // Byte arrays returned by value, left to the proxies' owners (the garbage collector).
+            JURN_EId id = card.getID();
+            for (int i = 1; i <= byteCalls; ++i) {
+                checksum += id.getCSV().Size();
+                if (i % 10000 == 0)
+                    System.out.printf("rss %d %d%n", i, residentKiB());
+            }
+        } finally {
+            JURN_ReaderSet.releaseSDK();
+        }
+    }
+}

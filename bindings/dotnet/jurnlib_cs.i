@@ -1,0 +1,249 @@
+// jurn-libcs: the SDK for .NET. SWIG makes from this file the native layer (one function per member,
+// CSharp_zqfhoxanfeid_..._) and the C# proxy classes of the namespace zq.hoxan.eid, which Mono's mcs
+// compiles into the assembly. The managed side registers its callbacks first: SDK errors, texts,
+// text lists and card events reach it through them (DotnetRuntime.h).
+%module jurnlib_dotNet
+
+%{
+#include "bindings/dotnet/native/DotnetRuntime.h"
+%}
+
+// Numbers cross the boundary as 32-bit values, whatever the width of long here.
+%apply unsigned int { unsigned long };
+%apply int { long };
+
+// A reference argument given as null: the argument-null callback, naming the parameter's type.
+%typemap(in, canthrow=1) SWIGTYPE & %{
+    $1 = ($1_ltype)$input;
+    if (!$1) {
+        SWIG_CSharpSetPendingExceptionArgument(SWIG_CSharpArgumentNullException, "$1_type type is null", 0);
+        return $null;
+    }
+%}
+
+// The tries-left cell: the caller's 32-bit cell, read before and written after the call.
+%typemap(ctype) unsigned long& "uint32_t*"
+%typemap(imtype) unsigned long& "ref uint"
+%typemap(cstype) unsigned long& "ref uint"
+%typemap(csin) unsigned long& "ref $csinput"
+%typemap(in, canthrow=1) unsigned long& (unsigned long cell = 0) %{
+    if (!$input) {
+        SWIG_CSharpSetPendingExceptionArgument(SWIG_CSharpArgumentNullException, "unsigned long & type is null", 0);
+        return $null;
+    }
+    cell = *$input;
+    $1 = &cell;
+%}
+%typemap(argout) unsigned long& %{ *$input = static_cast<uint32_t>(cell$argnum); %}
+
+// Every export that calls the SDK reports its exceptions through the registered exception callback.
+%exception {
+    try {
+        $action
+    } catch (Velna::QUARN_Exception& e) {
+        Velna::binding::ReportDotnetException(e.GetError());
+        return $null;
+    } catch (std::exception&) {
+        Velna::binding::ReportDotnetException(VELNA_ERR_UNKNOWN);
+        return $null;
+    } catch (...) {
+        Velna::binding::ReportDotnetException(VELNA_ERR_UNKNOWN);
+        return $null;
+    }
+}
+
+// The SDK's exceptions are .NET exceptions. The exception callback the assembly registers turns a
+// code into the exception of its class, raised when the call returns.
+%typemap(csbase) Velna::QUARN_Exception "global::System.ApplicationException";
+
+// Bytes and a length: a byte array pinned for the call.
+%typemap(ctype) const unsigned char* pucData, unsigned char* image_data "unsigned char*"
+%typemap(imtype) const unsigned char* pucData, unsigned char* image_data "byte[]"
+%typemap(cstype) const unsigned char* pucData, unsigned char* image_data "byte[]"
+%typemap(csin) const unsigned char* pucData, unsigned char* image_data "$csinput"
+%typemap(in) const unsigned char* pucData, unsigned char* image_data %{ $1 = $input; %}
+
+// The bytes of a byte array: the first byte's address, copied into a new array of its size.
+%typemap(ctype) const unsigned char* GetBytes "const unsigned char*"
+%typemap(imtype) const unsigned char* GetBytes "global::System.IntPtr"
+%typemap(cstype) const unsigned char* GetBytes "byte[]"
+%typemap(out) const unsigned char* GetBytes %{ $result = $1; %}
+%typemap(csout, excode=SWIGEXCODE) const unsigned char* GetBytes {
+    global::System.IntPtr first = $imcall;$excode
+    byte[] bytes = new byte[Size()];
+    if (bytes.Length > 0)
+      global::System.Runtime.InteropServices.Marshal.Copy(first, bytes, 0, bytes.Length);
+    return bytes;
+  }
+
+// The reader list: what the string-array callback made of it (a handle to a managed array).
+%typemap(ctype) const char* const* readerList "void*"
+%typemap(imtype) const char* const* readerList "global::System.IntPtr"
+%typemap(cstype) const char* const* readerList "string[]"
+%typemap(out) const char* const* readerList %{ $result = Velna::binding::DotnetStringArray($1); %}
+%typemap(csout, excode=SWIGEXCODE) const char* const* readerList {
+    global::System.IntPtr list = $imcall;$excode
+    return jurnlib_dotNetPINVOKE.TakeStringArray(list);
+  }
+
+// A list of paths and its count: a string array marshalled as text pointers.
+%typemap(ctype) const char** paths "char**"
+%typemap(imtype) const char** paths "string[]"
+%typemap(cstype) const char** paths "string[]"
+%typemap(csin) const char** paths "$csinput"
+%typemap(in) const char** paths %{ $1 = ($1_ltype)$input; %}
+
+// The reference of a card-event registration: the assembly's own pointer, passed through.
+%typemap(cstype) void* pvRef "global::System.IntPtr"
+%typemap(csin) void* pvRef "$csinput"
+%typemap(imtype) void* pvRef "global::System.IntPtr"
+
+// The assembly's side of the contract: its callbacks, registered before the first other call.
+%pragma(csharp) imclasscode=%{
+  public delegate void JurnExceptionDelegate(int errorCode);
+  public delegate global::System.IntPtr JurnStringArrayDelegate(global::System.IntPtr texts, int count);
+  public delegate void JurnEventDelegate(int result, uint state, global::System.IntPtr reference);
+
+  [global::System.Runtime.InteropServices.DllImport("jurn-libcs", EntryPoint="CustomExceptionRegisterCallback")]
+  public static extern void CustomExceptionRegisterCallback(JurnExceptionDelegate callback);
+  [global::System.Runtime.InteropServices.DllImport("jurn-libcs", EntryPoint="CUSTOM_RegisterStringArrayCallback")]
+  public static extern void CUSTOM_RegisterStringArrayCallback(JurnStringArrayDelegate callback);
+  [global::System.Runtime.InteropServices.DllImport("jurn-libcs", EntryPoint="CUSTOM_RegisterSetEventCallback")]
+  public static extern void CUSTOM_RegisterSetEventCallback(JurnEventDelegate callback);
+
+  static readonly JurnExceptionDelegate exceptionDelegate = RaiseForCode;
+  static readonly JurnStringArrayDelegate stringArrayDelegate = MakeStringArray;
+  static readonly JurnEventDelegate eventDelegate = JURN_ReaderContext.Dispatch;
+
+  static void RaiseForCode(int code) {
+    SWIGPendingException.Set(JURN_Exception.ForCode(code));
+  }
+
+  static global::System.IntPtr MakeStringArray(global::System.IntPtr texts, int count) {
+    string[] array = new string[count];
+    for (int i = 0; i < count; ++i) {
+      global::System.IntPtr text = global::System.Runtime.InteropServices.Marshal.ReadIntPtr(texts, i * global::System.IntPtr.Size);
+      array[i] = Utf8(text);
+    }
+    return global::System.Runtime.InteropServices.GCHandle.ToIntPtr(global::System.Runtime.InteropServices.GCHandle.Alloc(array));
+  }
+
+  static string Utf8(global::System.IntPtr text) {
+    if (text == global::System.IntPtr.Zero)
+      return null;
+    int length = 0;
+    while (global::System.Runtime.InteropServices.Marshal.ReadByte(text, length) != 0)
+      ++length;
+    byte[] bytes = new byte[length];
+    global::System.Runtime.InteropServices.Marshal.Copy(text, bytes, 0, length);
+    return global::System.Text.Encoding.UTF8.GetString(bytes);
+  }
+
+  internal static string[] TakeStringArray(global::System.IntPtr list) {
+    if (list == global::System.IntPtr.Zero)
+      return null;
+    global::System.Runtime.InteropServices.GCHandle handle = global::System.Runtime.InteropServices.GCHandle.FromIntPtr(list);
+    string[] array = (string[])handle.Target;
+    handle.Free();
+    return array;
+  }
+
+  // Made with the class, before any export is called (as SWIG's own helpers are).
+  sealed class JurnCallbacks {
+    internal JurnCallbacks() {
+      CustomExceptionRegisterCallback(exceptionDelegate);
+      CUSTOM_RegisterStringArrayCallback(stringArrayDelegate);
+      CUSTOM_RegisterSetEventCallback(eventDelegate);
+    }
+  }
+  static readonly JurnCallbacks jurnCallbacks = new JurnCallbacks();
+%}
+
+// An SDK error code as the exception of its class; the others as JURN_Exception with the code.
+%typemap(cscode) Velna::QUARN_Exception %{
+  public override string Message {
+    get { return GetMessage(); }
+  }
+
+  internal static JURN_Exception ForCode(int code) {
+    switch ((uint)code) {
+      case 0xE1D00101: return new JURN_ExParamRange();
+      case 0xE1D00106: return new JURN_ExBadUsage();
+      case 0xE1D00202: return new JURN_ExCmdNotSupported();
+      case 0xE1D00205: return new JURN_ExNoCardPresent();
+      case 0xE1D00207: return new JURN_ExCmdNotAllowed();
+      case 0xE1D0020B: return new JURN_ExNoReader();
+      case 0xE1D00213: return new JURN_ExUnknown();
+      case 0xE1D00225: return new JURN_ExCardTypeUnknown();
+      case 0xE1D00226: return new JURN_ExReleaseNeeded();
+      case 0xE1D00227: return new JURN_ExBadTransaction();
+      case 0xE1D0022A: return new JURN_ExCertNoRoot();
+      default: return new JURN_Exception(code);
+    }
+  }
+%}
+
+// Card events: the one registered delegate hands each event to the callback registered under its
+// reference; a reference that was stopped finds nothing.
+%csmethodmodifiers Velna::QUARN_ReaderContext::SetEventCallback "private";
+%typemap(csin, post="      JURN_ReaderContext.Forget($csinput);") unsigned long ulHandle "$csinput"
+%typemap(cscode) Velna::QUARN_ReaderContext %{
+  public delegate void Callback(int result, uint state, object callbackData);
+
+  sealed class Registration {
+    internal Callback callback;
+    internal object data;
+  }
+
+  static readonly global::System.Collections.Concurrent.ConcurrentDictionary<long, Registration> registrations =
+      new global::System.Collections.Concurrent.ConcurrentDictionary<long, Registration>();
+  static readonly global::System.Collections.Concurrent.ConcurrentDictionary<uint, long> referencesByHandle =
+      new global::System.Collections.Concurrent.ConcurrentDictionary<uint, long>();
+  static long lastReference;
+
+  /// Calls callback with callbackData on every card event of this reader until StopEventCallback.
+  public uint SetEventCallback(Callback callback, object callbackData) {
+    long reference = global::System.Threading.Interlocked.Increment(ref lastReference);
+    registrations[reference] = new Registration { callback = callback, data = callbackData };
+    uint handle;
+    try {
+      handle = SetEventCallback((SWIGTYPE_p_void)null, new global::System.IntPtr(reference));
+    } catch {
+      Registration ignored;
+      registrations.TryRemove(reference, out ignored);
+      throw;
+    }
+    referencesByHandle[handle] = reference;
+    return handle;
+  }
+
+  internal static void Forget(uint handle) {
+    long reference;
+    Registration ignored;
+    if (referencesByHandle.TryRemove(handle, out reference))
+      registrations.TryRemove(reference, out ignored);
+  }
+
+  internal static void ForgetAll() {
+    referencesByHandle.Clear();
+    registrations.Clear();
+  }
+
+  internal static void Dispatch(int result, uint state, global::System.IntPtr reference) {
+    Registration registration;
+    if (registrations.TryGetValue(reference.ToInt64(), out registration))
+      registration.callback(result, state, registration.data);
+  }
+%}
+%typemap(csout, excode=SWIGEXCODE) void releaseSDK {
+    $imcall;$excode
+    JURN_ReaderContext.ForgetAll();
+  }
+
+%include "bindings/common/sdk.i"
+
+// The log: level, module and the message, written as it is.
+%rename(JURN_LOG) Velna::binding::LogText;
+namespace Velna { namespace binding {
+void LogText(Velna::QUARN_LogLevel level, const char* moduleName, const char* message);
+} }

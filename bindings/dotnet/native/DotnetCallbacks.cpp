@@ -1,0 +1,50 @@
+// The callback slots of jurn-libcs. Each slot is one pointer, written by its registration and read
+// without a lock: a registration that races with a call is seen wholly or not at all. The binding
+// keeps no record per card-event registration: the assembly's reference travels to the forwarder as
+// it was given, and stays the assembly's to keep alive until it stopped the registration.
+#include <atomic>
+
+#include "bindings/dotnet/native/DotnetRuntime.h"
+
+namespace {
+
+std::atomic<JurnExceptionCallback> g_exception{nullptr};
+std::atomic<JurnStringArrayCallback> g_stringArray{nullptr};
+std::atomic<JurnEventCallback> g_event{nullptr};
+
+void EventCallbackForwarder(long lRet, unsigned long ulState, void* pvRef) {
+    if (JurnEventCallback callback = g_event.load())
+        callback(static_cast<int32_t>(lRet), static_cast<uint32_t>(ulState), pvRef);
+}
+
+}  // namespace
+
+extern "C" void SWIGRegisterStringCallback_jurnlib_dotNet(JurnStringCallback callback);
+
+void CustomExceptionRegisterCallback(JurnExceptionCallback callback) { g_exception = callback; }
+void CUSTOM_RegisterStringArrayCallback(JurnStringArrayCallback callback) { g_stringArray = callback; }
+void CUSTOM_RegisterSetEventCallback(JurnEventCallback callback) { g_event = callback; }
+void SWIG_RegisterStringCallback(JurnStringCallback callback) { SWIGRegisterStringCallback_jurnlib_dotNet(callback); }
+
+namespace Velna {
+namespace binding {
+
+void ReportDotnetException(long errorCode) {
+    if (JurnExceptionCallback callback = g_exception.load())
+        callback(static_cast<int32_t>(errorCode));
+}
+
+void* DotnetStringArray(const char* const* texts) {
+    int32_t count = 0;
+    while (texts && texts[count])
+        ++count;
+    JurnStringArrayCallback callback = g_stringArray.load();
+    return callback ? callback(texts, count) : nullptr;
+}
+
+unsigned long RegisterEventCallback(QUARN_ReaderContext& reader, void* reference) {
+    return reader.SetEventCallback(EventCallbackForwarder, reference);
+}
+
+}  // namespace binding
+}  // namespace Velna

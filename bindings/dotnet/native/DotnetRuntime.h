@@ -1,0 +1,35 @@
+// The managed side of jurn-libcs: the callbacks the .NET assembly registers before any other call,
+// through which SDK errors, text lists and card events reach it.
+#ifndef JURN_BINDINGS_DOTNET_DOTNETRUNTIME_H
+#define JURN_BINDINGS_DOTNET_DOTNETRUNTIME_H
+
+#include <cstdint>
+
+#include "bindings/common/BindingSupport.h"
+#include "eidErrors.h"
+
+namespace Velna {
+namespace binding {
+
+// Calls the registered exception callback with the code (nothing when none is registered).
+void ReportDotnetException(long errorCode);
+// The string-array callback's value for a null-terminated list; 0 when no callback is registered.
+void* DotnetStringArray(const char* const* texts);
+
+}  // namespace binding
+}  // namespace Velna
+
+#define JURN_DOTNET_EXPORT extern "C" __attribute__((visibility("default")))
+typedef void (*JurnExceptionCallback)(int32_t errorCode);
+typedef void* (*JurnStringArrayCallback)(const char* const* texts, int32_t count);
+typedef void (*JurnEventCallback)(int32_t result, uint32_t state, void* reference);
+typedef void* (*JurnStringCallback)(const char* text);
+
+JURN_DOTNET_EXPORT void CustomExceptionRegisterCallback(JurnExceptionCallback callback);
+JURN_DOTNET_EXPORT void CUSTOM_RegisterStringArrayCallback(JurnStringArrayCallback callback);
+JURN_DOTNET_EXPORT void CUSTOM_RegisterSetEventCallback(JurnEventCallback callback);
+// SWIG names its own string registration after the module; this is the name the assembly's
+// contract gives it.
+JURN_DOTNET_EXPORT void SWIG_RegisterStringCallback(JurnStringCallback callback);
+
+#endif

@@ -1,0 +1,275 @@
+// The .NET binding through real C#: readers, identity and photo on the four card profiles, PINs on the
+// PIN pad's keypad, a signature checked with .NET's RSA classes, PDF and XAdES signatures, the SDK's
+// errors as their exception classes, card events and many threads. Run by Mono with the test
+// program's pcscd bench ($CARDSIM_DIR); prints one line per case and "N passed, N failed".
+//
+//   mono jurnlib-tests.exe CARDSIM-CTL LIBRARY
+using System;
+using System.Collections.Concurrent;
+using System.Collections.Generic;
+using System.Diagnostics;
+using System.IO;
+using System.Linq;
+using System.Security.Cryptography;
+using System.Security.Cryptography.X509Certificates;
+using System.Text;
+using System.Threading;
+using System.Threading.Tasks;
+using zq.hoxan.eid;
+
+static class Check {
+    public static void That(bool condition, string what) {
+        if (!condition)
+            throw new Exception("expected: " + what);
+    }
+    public static void Equal<T>(T expected, T actual, string what) {
+        if (!EqualityComparer<T>.Default.Equals(expected, actual))
+            throw new Exception(what + ": expected <" + expected + "> but was <" + actual + ">");
+    }
+    public static E Throws<E>(Action action, string what) where E : Exception {
+        try {
+            action();
+        } catch (E e) {
+            return e;
+        }
+        throw new Exception("expected " + typeof(E).Name + ": " + what);
+    }
+}
+
+static class Bench {
+    public const string AuthPin = "1234";
+    public const string SignPin = "123456";
+    public static readonly string[] Profiles = {"chip0-vob", "chip0-kal", "chip1-vob", "chip1-kal"};
+    public static string Ctl;
+    public static string Library;
+    public static string Images = Environment.GetEnvironmentVariable("JURN_CARDSIM_IMAGES");
+
+    public static string Control(string reader, params string[] request) {
+        var start = new ProcessStartInfo(Ctl, "\"" + reader + "\" " + string.Join(" ", request.Select(r => "\"" + r + "\""))) {
+            UseShellExecute = false, RedirectStandardOutput = true, RedirectStandardError = true};
+        using (Process process = Process.Start(start)) {
+            string output = process.StandardOutput.ReadToEnd() + process.StandardError.ReadToEnd();
+            process.WaitForExit();
+            if (process.ExitCode != 0)
+                throw new Exception("cardsim-ctl " + string.Join(" ", request) + ": " + output);
+            return output;
+        }
+    }
+    public static void Insert(string profile, string reader) {
+        Control(reader, "insert", Path.Combine(Images, "cards", profile, "image.json"));
+    }
+    public static void Remove(string reader) { Control(reader, "remove"); }
+    public static void Keypad(string reader, string pin) { Control(reader, "keypad", pin); }
+    public static JURN_ReaderContext Reader(string part) {
+        foreach (string name in JURN_ReaderSet.instance().readerList(true))
+            if (name.Contains(part))
+                return JURN_ReaderSet.instance().getReaderByName(name);
+        throw new Exception("no reader named like " + part);
+    }
+    public static JURN_EIDCard InsertEIDCard(string profile, string reader) {
+        Insert(profile, reader);
+        return Reader(reader).getEIDCard();
+    }
+    public static Dictionary<string, string> Record(string profile) {
+        var fields = new Dictionary<string, string>();
+        foreach (string line in File.ReadAllLines(Path.Combine(Images, "cards", profile, "identity.tsv"), Encoding.UTF8)) {
+            int tab = line.IndexOf('\t');
+            if (tab > 0)
+                fields[line.Substring(0, tab)] = line.Substring(tab + 1);
+        }
+        return fields;
+    }
+    public static void Reset() {
+        JURN_ReaderSet.releaseSDK();
+        Control("Reader A", "reset");
+        Control("PinPad B", "reset");
+        string folder = Path.Combine(Environment.GetEnvironmentVariable("XDG_DATA_HOME"), "eidstore", "certs");
+        Directory.CreateDirectory(folder);
+        foreach (string name in new[] {"root-ca.der", "sod-ca.der"})
+            File.Copy(Path.Combine(Images, "pki", "certs", name), Path.Combine(folder, name), true);
+    }
+    public static string Run(string folder, string program, string arguments) {
+        var start = new ProcessStartInfo(program, arguments) {
+            UseShellExecute = false, RedirectStandardOutput = true, RedirectStandardError = true, WorkingDirectory = folder};
+        using (Process process = Process.Start(start)) {
+            string output = process.StandardOutput.ReadToEnd() + process.StandardError.ReadToEnd();
+            process.WaitForExit();
+            if (process.ExitCode != 0)
+                throw new Exception(program + " " + arguments + ":\n" + output);
+            return output;
+        }
+    }
+}
+
+static class Cases {
+    static void StringAtAndBytes() {
+        var array = new JURN_ByteArray(new byte[] {0x41, 0x42, 0, 0}, 4);
+        Check.Equal("AB", array.GetStringAt(0, 4), "GetStringAt(0, 4)");
+        Check.Equal("A", new JURN_ByteArray(new byte[] {0x41, 0, 0x42, 0}, 4).GetStringAt(0, 4), "up to the first zero");
+        Check.Equal("", array.GetStringAt(0, 0), "length 0");
+        Check.Throws<JURN_ExParamRange>(() => array.GetStringAt(4, 1), "offset at the end");
+        Check.Equal(0, new JURN_ByteArray().GetBytes().Length, "empty array");
+        Check.That(new JURN_ByteArray(array).Equals(array), "a copy equals its array");
+        var e = Check.Throws<ArgumentNullException>(() => array.Equals(null), "a null reference");
+        Check.That(e.Message.StartsWith("Velna::QUARN_ByteArray const & type is null"), e.Message);
+        Check.Equal(unchecked((int)0xE1D00205), jurnlib_dotNet.VELNA_ERR_NO_CARD, "an error code");
+        Check.Equal("fasko", jurnlib_dotNet.XML_ROOT_ELEMENT, "an element name");
+        Check.Equal(0x83u, JURN_Pin.ADDR_PIN, "the address PIN");
+        jurnlib_dotNet.JURN_LOG(JURN_LogLevel.JURN_LOG_LEVEL_ERROR, "binding-test", "%s%s%n");
+    }
+
+    static void ExportedNames() {
+        string symbols = Bench.Run("/", "nm", "-D --defined-only " + Bench.Library);
+        int members = symbols.Split('\n').Count(l => l.Contains(" CSharp_zqfhoxanfeid_") && l.EndsWith("___"));
+        Check.Equal(486, members, "member exports");
+        foreach (string name in new[] {"SWIGRegisterExceptionCallbacks_jurnlib_dotNet",
+                                       "SWIGRegisterExceptionArgumentCallbacks_jurnlib_dotNet", "SWIG_RegisterStringCallback",
+                                       "CustomExceptionRegisterCallback", "CUSTOM_RegisterStringArrayCallback",
+                                       "CUSTOM_RegisterSetEventCallback", "CSharp_zqfhoxanfeid_JURN_LOG___",
+                                       "CSharp_zqfhoxanfeid_JURN_Pin_verifyPin__SWIG_3___",
+                                       "CSharp_zqfhoxanfeid_JURN_ReaderContext_isCardChanged___",
+                                       "CSharp_zqfhoxanfeid_JURN_PDFSignature_setCustomImage__SWIG_1___"})
+            Check.That(symbols.Contains(" " + name + "\n"), name);
+    }
+
+    static void IdentityAndPhoto() {
+        foreach (string profile in Bench.Profiles) {
+            Dictionary<string, string> record = Bench.Record(profile);
+            JURN_EIDCard card = Bench.InsertEIDCard(profile, "Reader A");
+            card.doSODCheck(true);
+            JURN_EId id = card.getID();
+            Check.Equal(record["given_name"], id.getGivenName(), profile + " given name");
+            Check.Equal(record["surname"], id.getSurname(), profile + " surname");
+            Check.Equal(record["document_number"], id.getDocumentNumber(), profile + " document number");
+            Check.Equal(record["validity_end"], id.getValidityEndDate(), profile + " validity");
+            Check.Equal(record["mrz2"], id.getMRZ2(), profile + " MRZ");
+            byte[] png = id.getPhotoObj().getphoto().GetBytes();
+            Check.That(png.Length > 8 && png[1] == 'P' && png[2] == 'N' && png[3] == 'G', profile + " photo is a PNG");
+            Bench.Remove("Reader A");
+        }
+        Check.That(Bench.Reader("Reader A").getName().Contains("Reader A"), "reader name");
+    }
+
+    static void PinsOnThePinPad() {
+        JURN_EIDCard card = Bench.InsertEIDCard("chip1-kal", "PinPad B");
+        JURN_Pin auth = card.getPins().getPinByPinRef(JURN_Pin.AUTH_PIN);
+        uint tries = 0;
+        Bench.Keypad("PinPad B", "0000");
+        Check.That(!auth.verifyPin("", ref tries, false), "a wrong PIN is refused");
+        Check.Equal(2u, tries, "tries left");
+        Bench.Keypad("PinPad B", Bench.AuthPin);
+        Check.That(auth.verifyPin("", ref tries, false), "the right PIN");
+        Check.Equal(3, auth.getTriesLeft(), "tries after the right PIN");
+    }
+
+    static void SignatureVerifies() {
+        JURN_EIDCard card = Bench.InsertEIDCard("chip1-vob", "PinPad B");
+        byte[] message = Encoding.UTF8.GetBytes("Torlanda: signed through .NET");
+        byte[] hash = SHA256.Create().ComputeHash(message);
+        Bench.Keypad("PinPad B", Bench.SignPin);
+        byte[] signature = card.Sign(new JURN_ByteArray(hash, (uint)hash.Length), true).GetBytes();
+        var cert = new X509Certificate2(card.getSignatureCert().getCertData().GetBytes());
+        var rsa = (RSACryptoServiceProvider)cert.PublicKey.Key;
+        Check.That(rsa.VerifyHash(hash, CryptoConfig.MapNameToOID("SHA256"), signature), "the signature verifies");
+    }
+
+    static void PdfAndXades() {
+        JURN_EIDCard card = Bench.InsertEIDCard("chip1-vob", "PinPad B");
+        string folder = Path.Combine(Path.GetTempPath(), "jurn-cs-" + Guid.NewGuid());
+        Directory.CreateDirectory(folder);
+        string output = Path.Combine(folder, "signed.pdf");
+        var job = new JURN_PDFSignature(Environment.GetEnvironmentVariable("JURN_TEST_PDF"));
+        Bench.Keypad("PinPad B", Bench.SignPin);
+        Check.Equal(0, card.SignPDF(job, 1, 1, false, "Lisboa", ".NET", output), "SignPDF");
+        job.Dispose();
+        string verdict = Bench.Run(folder, "pdfsig", "\"" + output + "\"");
+        Check.That(verdict.Contains("Signature is Valid"), verdict);
+
+        string one = Path.Combine(folder, "one.txt");
+        File.WriteAllText(one, "signed through .NET");
+        string container = Path.Combine(folder, "signed.asics");
+        Bench.Keypad("PinPad B", Bench.SignPin);
+        card.SignXades(container, new[] {one}, 1).Dispose();
+        Bench.Run(folder, "unzip", "-q -d unpacked \"" + container + "\"");
+        Bench.Run(folder, "xmlsec1", "--verify --id-attr:Id http://uri.etsi.org/01903/v1.3.2#:SignedProperties" +
+                                     " --url-map:one.txt unpacked/one.txt --trusted-der " + Path.Combine(Bench.Images, "pki", "root-ca.der") +
+                                     " --untrusted-der " + Path.Combine(Bench.Images, "pki", "citizen-ca.der") +
+                                     " unpacked/META-INF/signatures.xml");
+        Directory.Delete(folder, true);
+    }
+
+    static void ErrorsAsTheirClasses() {
+        var noCard = Check.Throws<JURN_ExNoCardPresent>(() => Bench.Reader("Reader A").getEIDCard(), "an empty reader");
+        Check.Equal(jurnlib_dotNet.VELNA_ERR_NO_CARD, noCard.GetError(), "its code");
+        JURN_EIDCard card = Bench.InsertEIDCard("chip0-vob", "Reader A");
+        JURN_EId id = card.getID();
+        Bench.Remove("Reader A");
+        Bench.Insert("chip1-kal", "Reader A");
+        var changed = Check.Throws<JURN_Exception>(() => id.getSurname(), "an object of the earlier card");
+        Check.That(changed.GetError() != 0, "a code");
+    }
+
+    static void CardEvents() {
+        var events = new BlockingCollection<uint>();
+        JURN_ReaderContext reader = Bench.Reader("Reader A");
+        object data = new object();
+        object seen = null;
+        uint handle = reader.SetEventCallback((result, state, d) => { seen = d; events.Add(state); }, data);
+        Bench.Insert("chip1-vob", "Reader A");
+        WaitFor(events, true);
+        Check.That(ReferenceEquals(seen, data), "the callback's data");
+        Bench.Remove("Reader A");
+        WaitFor(events, false);
+        reader.StopEventCallback(handle);
+    }
+
+    static void WaitFor(BlockingCollection<uint> events, bool present) {
+        while (true) {
+            uint state;
+            if (!events.TryTake(out state, TimeSpan.FromMinutes(2)))
+                throw new Exception("no card event");
+            if (((state & 0x20) != 0) == present)
+                return;
+        }
+    }
+
+    static void ManyThreads() {
+        JURN_EIDCard card = Bench.InsertEIDCard("chip1-vob", "Reader A");
+        string surname = card.getID().getSurname();
+        var reads = Enumerable.Range(0, 64).Select(_ => Task.Run(() => card.getID().getSurname())).ToArray();
+        Task.WaitAll(reads);
+        Check.That(reads.All(t => t.Result == surname), "every thread reads the surname");
+    }
+
+    static int Main(string[] args) {
+        Bench.Ctl = args[0];
+        Bench.Library = args[1];
+        var cases = new List<KeyValuePair<string, Action>> {
+            new KeyValuePair<string, Action>("StringAtAndBytes", StringAtAndBytes),
+            new KeyValuePair<string, Action>("ExportedNames", ExportedNames),
+            new KeyValuePair<string, Action>("IdentityAndPhoto", IdentityAndPhoto),
+            new KeyValuePair<string, Action>("PinsOnThePinPad", PinsOnThePinPad),
+            new KeyValuePair<string, Action>("SignatureVerifies", SignatureVerifies),
+            new KeyValuePair<string, Action>("PdfAndXades", PdfAndXades),
+            new KeyValuePair<string, Action>("ErrorsAsTheirClasses", ErrorsAsTheirClasses),
+            new KeyValuePair<string, Action>("CardEvents", CardEvents),
+            new KeyValuePair<string, Action>("ManyThreads", ManyThreads),
+        };
+        int passed = 0, failed = 0;
+        foreach (var c in cases) {
+            try {
+                Bench.Reset();
+                c.Value();
+                Console.WriteLine(c.Key + ": ok");
+                ++passed;
+            } catch (Exception e) {
+                Console.WriteLine(c.Key + ": FAILED: " + e);
+                ++failed;
+            } finally {
+                Bench.Reset();
+            }
+        }
+        Console.WriteLine(passed + " passed, " + failed + " failed");
+        return failed == 0 ? 0 : 1;
+    }
+}

@@ -1,0 +1,223 @@
+// jurn-libj: the SDK for Java. SWIG makes from this file the native layer (one JNI function per
+// member, Java_zq_hoxan_eid_jurnJava_1WrapperJNI_...) and the proxy classes of the package
+// zq.hoxan.eid that Java programs use. What SWIG's defaults do not give is fixed here by hand:
+// byte arrays, path lists, reader lists, SDK exceptions and card events.
+%module jurnJava_Wrapper
+
+%{
+#include "bindings/java/native/JavaRuntime.h"
+%}
+
+// The class library loads the native library (libjurn-libj.so) from java.library.path.
+%pragma(java) jniclasscode=%{
+  static {
+    System.loadLibrary("jurn-libj");
+  }
+%}
+
+// Every export that calls the SDK stops its exceptions there and raises them in Java.
+%exception {
+    try {
+        $action
+    } catch (Velna::QUARN_Exception& e) {
+        Velna::binding::ThrowJavaException(jenv, e.GetError());
+        return $null;
+    } catch (std::exception& e) {
+        Velna::binding::ThrowJavaStandardException(jenv, e.what());
+        return $null;
+    } catch (...) {
+        Velna::binding::ThrowJavaStandardException(jenv, "unknown native exception");
+        return $null;
+    }
+}
+
+// Ending a registration, or the SDK, frees the forwarder's records once no event can reach them.
+%exception Velna::QUARN_ReaderContext::StopEventCallback {
+    try {
+        $action
+        Velna::binding::ForgetEventRecord(arg2);
+    } catch (Velna::QUARN_Exception& e) {
+        Velna::binding::ThrowJavaException(jenv, e.GetError());
+        return $null;
+    } catch (std::exception& e) {
+        Velna::binding::ThrowJavaStandardException(jenv, e.what());
+        return $null;
+    }
+}
+%exception Velna::QUARN_ReaderSet::releaseSDK {
+    try {
+        $action
+        Velna::binding::ForgetAllEventRecords();
+    } catch (Velna::QUARN_Exception& e) {
+        Velna::binding::ThrowJavaException(jenv, e.GetError());
+        return $null;
+    } catch (std::exception& e) {
+        Velna::binding::ThrowJavaStandardException(jenv, e.what());
+        return $null;
+    }
+}
+
+// The SDK's exceptions are Java exceptions; callers need not declare them.
+%typemap(javabase) Velna::QUARN_Exception "java.lang.RuntimeException";
+%typemap(javacode) Velna::QUARN_Exception %{
+  @Override
+  public String getMessage() {
+    return GetMessage();
+  }
+%}
+
+// Bytes and a length: a Java byte array and a long, the length limited to the array's.
+%define JURN_BYTES_IN(NAME, LENGTH)
+%typemap(jni) const unsigned char* NAME "jbyteArray"
+%typemap(jtype) const unsigned char* NAME "byte[]"
+%typemap(jstype) const unsigned char* NAME "byte[]"
+%typemap(javain) const unsigned char* NAME "$javainput"
+%typemap(in) const unsigned char* NAME (jbyte* elements = 0, jsize elementCount = 0) %{
+    if ($input) {
+        elements = jenv->GetByteArrayElements($input, 0);
+        if (!elements)
+            return $null;
+        elementCount = jenv->GetArrayLength($input);
+    }
+    $1 = reinterpret_cast<unsigned char*>(elements);
+%}
+%typemap(freearg) const unsigned char* NAME %{
+    if (elements$argnum)
+        jenv->ReleaseByteArrayElements($input, elements$argnum, JNI_ABORT);
+%}
+%typemap(check) (const unsigned char* NAME, unsigned long LENGTH) %{
+    if ($2 > static_cast<unsigned long>(elementCount$argnum))
+        $2 = static_cast<unsigned long>(elementCount$argnum);
+%}
+%enddef
+JURN_BYTES_IN(pucData, ulSize)
+
+// The bytes of a byte array: a new Java array of its size.
+%typemap(jni) const unsigned char* GetBytes "jbyteArray"
+%typemap(jtype) const unsigned char* GetBytes "byte[]"
+%typemap(jstype) const unsigned char* GetBytes "byte[]"
+%typemap(javaout) const unsigned char* GetBytes { return $jnicall; }
+%typemap(out) const unsigned char* GetBytes %{
+    {
+        const jsize size = static_cast<jsize>(arg1->Size());
+        $result = jenv->NewByteArray(size);
+        if ($result && size > 0)
+            jenv->SetByteArrayRegion($result, 0, size, reinterpret_cast<const jbyte*>($1));
+    }
+%}
+
+// The reader list: a new String array.
+%typemap(jni) const char* const* readerList "jobjectArray"
+%typemap(jtype) const char* const* readerList "String[]"
+%typemap(jstype) const char* const* readerList "String[]"
+%typemap(javaout) const char* const* readerList { return $jnicall; }
+%typemap(out) const char* const* readerList %{
+    $result = Velna::binding::JavaStringArray(jenv, $1);
+    if (!$result)
+        return $null;
+%}
+
+// A list of paths and its count: a String array and a long, the count limited to the array's size.
+%typemap(jni) const char** paths "jobjectArray"
+%typemap(jtype) const char** paths "String[]"
+%typemap(jstype) const char** paths "String[]"
+%typemap(javain) const char** paths "$javainput"
+%typemap(in) const char** paths (Velna::binding::JavaPathList list) %{
+    if (!list.Take(jenv, $input))
+        return $null;
+    $1 = ($1_ltype)list.Paths();
+%}
+%typemap(check) (const char** paths, unsigned int n_paths) %{
+    if ($2 > list$argnum.Count())
+        $2 = list$argnum.Count();
+%}
+
+// The callback id of a card-event registration; the registration remembers the Java machine.
+%typemap(in) int callbackId %{
+    $1 = static_cast<int>($input);
+    Velna::binding::RememberJavaMachine(jenv);
+%}
+
+// A card event reaches JURN_ReaderContext.doJavaCallBack, which calls the Java callback that was
+// registered under its id. Events for an id that was stopped are dropped.
+%javamethodmodifiers Velna::QUARN_ReaderContext::SetEventCallback "private";
+%typemap(javain, post="      JURN_ReaderContext.forgetCallback($javainput);") unsigned long ulHandle "$javainput"
+%typemap(javacode) Velna::QUARN_ReaderContext %{
+  public interface Callback {
+    void getEvent(long lRet, long ulState, Object callbackData);
+  }
+
+  private static final class Registration {
+    final Callback callback;
+    final Object data;
+    Registration(Callback callback, Object data) {
+      this.callback = callback;
+      this.data = data;
+    }
+  }
+
+  private static final java.util.concurrent.ConcurrentHashMap<Integer, Registration> registrations =
+      new java.util.concurrent.ConcurrentHashMap<>();
+  private static final java.util.concurrent.ConcurrentHashMap<Long, Integer> idsByHandle =
+      new java.util.concurrent.ConcurrentHashMap<>();
+  private static final java.util.concurrent.atomic.AtomicInteger lastId =
+      new java.util.concurrent.atomic.AtomicInteger();
+
+  /** Calls callback with callbackData on every card event of this reader until StopEventCallback. */
+  public long SetEventCallback(Callback callback, Object callbackData) {
+    int id = lastId.incrementAndGet();
+    registrations.put(id, new Registration(callback, callbackData));
+    long handle;
+    try {
+      handle = SetEventCallback(null, id);
+    } catch (RuntimeException e) {
+      registrations.remove(id);
+      throw e;
+    }
+    idsByHandle.put(handle, id);
+    return handle;
+  }
+
+  static void forgetCallback(long handle) {
+    Integer id = idsByHandle.remove(handle);
+    if (id != null)
+      registrations.remove(id);
+  }
+
+  static void forgetAllCallbacks() {
+    idsByHandle.clear();
+    registrations.clear();
+  }
+
+  // Called by the native forwarder on the card layer's event thread.
+  private static void doJavaCallBack(int callbackId, long lRet, long ulState) {
+    Registration registration = registrations.get(callbackId);
+    if (registration != null)
+      registration.callback.getEvent(lRet, ulState, registration.data);
+  }
+%}
+%typemap(javaout) void releaseSDK {
+    $jnicall;
+    JURN_ReaderContext.forgetAllCallbacks();
+  }
+
+// A reference argument given as null: NullPointerException naming the parameter's type.
+%typemap(in) SWIGTYPE & %{
+    $1 = *($&1_ltype)&$input;
+    if (!$1) {
+        SWIG_JavaThrowException(jenv, SWIG_JavaNullPointerException, "$1_type reference is null");
+        return $null;
+    }
+%}
+
+// Out-parameter cells for the SDK's unsigned long references.
+%include "cpointer.i"
+%pointer_functions(unsigned long, ulongp);
+
+%include "bindings/common/sdk.i"
+
+// The log: level, module and the message, written as it is.
+%rename(QUARN_LOG) Velna::binding::LogText;
+namespace Velna { namespace binding {
+void LogText(Velna::QUARN_LogLevel level, const char* moduleName, const char* message);
+} }

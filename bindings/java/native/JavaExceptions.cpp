@@ -1,0 +1,65 @@
+#include <cstdint>
+
+#include "bindings/java/native/JavaRuntime.h"
+#include "eidErrors.h"
+
+namespace Velna {
+namespace binding {
+
+namespace {
+
+// The SDK codes whose Java exception has a class of its own (made without argument).
+const char* OwnClassOf(int32_t code) {
+    switch (code) {
+    case VELNA_ERR_PARAM_RANGE:
+        return "zq/hoxan/eid/JURN_ExParamRange";
+    case VELNA_ERR_BAD_USAGE:
+        return "zq/hoxan/eid/JURN_ExBadUsage";
+    case VELNA_ERR_NOT_SUPPORTED:
+        return "zq/hoxan/eid/JURN_ExCmdNotSupported";
+    case VELNA_ERR_NO_CARD:
+        return "zq/hoxan/eid/JURN_ExNoCardPresent";
+    case VELNA_ERR_CMD_NOT_ALLOWED:
+        return "zq/hoxan/eid/JURN_ExCmdNotAllowed";
+    case VELNA_ERR_NO_READER:
+        return "zq/hoxan/eid/JURN_ExNoReader";
+    case VELNA_ERR_UNKNOWN:
+        return "zq/hoxan/eid/JURN_ExUnknown";
+    case VELNA_ERR_CARDTYPE_UNKNOWN:
+        return "zq/hoxan/eid/JURN_ExCardTypeUnknown";
+    case VELNA_ERR_RELEASE_NEEDED:
+        return "zq/hoxan/eid/JURN_ExReleaseNeeded";
+    case VELNA_ERR_BAD_TRANSACTION:
+        return "zq/hoxan/eid/JURN_ExBadTransaction";
+    case VELNA_ERR_CERT_NOROOT:
+        return "zq/hoxan/eid/JURN_ExCertNoRoot";
+    default:
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+void ThrowJavaException(JNIEnv* env, long errorCode) {
+    const int32_t code = static_cast<int32_t>(errorCode);
+    const char* own = OwnClassOf(code);
+    // A failed look-up leaves the Java machine's own error pending, which is then what the caller sees.
+    jclass type = env->FindClass(own ? own : "zq/hoxan/eid/JURN_Exception");
+    if (!type)
+        return;
+    jmethodID constructor = env->GetMethodID(type, "<init>", own ? "()V" : "(I)V");
+    if (!constructor)
+        return;
+    jobject exception = own ? env->NewObject(type, constructor) : env->NewObject(type, constructor, jint(code));
+    if (exception)
+        env->Throw(static_cast<jthrowable>(exception));
+}
+
+void ThrowJavaStandardException(JNIEnv* env, const char* text) {
+    jclass type = env->FindClass("java/lang/Exception");
+    if (type)
+        env->ThrowNew(type, text ? text : "");
+}
+
+}  // namespace binding
+}  // namespace Velna
