@@ -6,8 +6,7 @@
 #include "preview/PhotoImageProvider.h"
 #include "settings/GUISettings.h"
 
-#include <QDebug>
-#include <QMutexLocker>
+#include <mutex>
 #include <QTimer>
 #include <QtQml>
 
@@ -35,15 +34,11 @@ GAPI::GAPI(QObject* parent)
 }
 
 GAPI::~GAPI() {
-    // Normally quitApplication stopped them already; a GAPI that ends without it (tests, an
-    // engine that failed to load) stops them here.
-    if (!m_callbackHandles.empty()) {
-        try {
-            stopAllEventCallbacks();
-        } catch (...) {
-            qDebug() << "GAPI: stopping the card-event callbacks failed at the end";
-        }
-    }
+    // quitApplication stopped the callbacks; the program releases the SDK before it destroys GAPI,
+    // so nothing here calls the SDK. Callbacks still registered (an end without quitApplication)
+    // find nothing from now on, and one still running never gets through the closed gate.
+    for (const auto& entry : m_callbackContexts)
+        CallBackRegistry::remove(entry.second);
     m_gate->close();
     m_tasks->waitUntilIdle();
     if (!m_imageProviderHandedOver)
@@ -81,13 +76,13 @@ QString GAPI::getShortcutInputPDF() {
 }
 
 QString GAPI::getPersoData() {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_persoData;
 }
 
 void GAPI::setPersoData(const QString& text) {
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         if (m_persoData == text)
             return;
         m_persoData = text;

@@ -20,7 +20,6 @@
 #include <QImage>
 #include <QList>
 #include <QMap>
-#include <QMutex>
 #include <QObject>
 #include <QSize>
 #include <QString>
@@ -34,6 +33,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 
 class QTimer;
 class GUISettings;
@@ -176,8 +176,9 @@ public:
     // Reads its own settings, creates the image providers, registers the card-event callbacks,
     // starts the reader-set check (every 5 s) and loads the plug-in. Needs the SDK initialised.
     explicit GAPI(QObject* parent = nullptr);
-    // Stops the card-event callbacks that still run (quitApplication normally did) and waits for
-    // the card tasks it started; deletes the image providers that no engine took.
+    // Waits for the card tasks it started; callbacks still registered (quitApplication stops them)
+    // no longer reach it. Deletes the image providers that no engine took. Calls no SDK function:
+    // the program has released the SDK by then.
     ~GAPI() override;
 
     // The QML type GAPI in the module "eidguiV2" 1.0 (not creatable: QML names its enums).
@@ -398,8 +399,9 @@ private:
     PDFPreviewImageProvider* m_pdfPreviewProvider = nullptr;
     bool m_pdfProviderHandedOver = false;
 
-    // Guards m_data, m_persoData and the custom picture: held only to copy in or out.
-    mutable QMutex m_mutex;
+    // Guards m_data, m_persoData and the custom picture: held only to copy in or out. (A standard
+    // mutex: ThreadSanitizer sees its ordering, not that of the uninstrumented QMutex.)
+    mutable std::mutex m_mutex;
     std::unique_ptr<CardTaskTracker> m_tasks;
     // The callbacks' way to this object; closed by the destructor.
     std::shared_ptr<CallbackGate> m_gate;

@@ -7,7 +7,7 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QMutexLocker>
+#include <mutex>
 #include <QSaveFile>
 
 using namespace Velna;
@@ -92,7 +92,7 @@ void GAPI::connectToCard() {
         qDebug() << "C++: setDataCardIdentify ";
         m_imageProvider->setPhoto(photo);
         {
-            QMutexLocker lock(&m_mutex);
+            std::lock_guard<std::mutex> lock(m_mutex);
             m_data = std::move(data);
         }
         emit signalCardDataChanged();
@@ -101,7 +101,7 @@ void GAPI::connectToCard() {
 
 QString GAPI::getDataCardIdentifyValue(GAPI::IDInfoKey key) {
     qDebug() << "C++: getDataCardIdentifyValue ";
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_data[key];
 }
 

@@ -1,7 +1,7 @@
 #include "preview/PhotoImageProvider.h"
 
 #include <QDebug>
-#include <QMutexLocker>
+#include <mutex>
 #include <QPixmap>
 
 QPixmap PhotoImageProvider::requestPixmap(const QString& id, QSize* size, const QSize& requestedSize) {
@@ -21,11 +21,11 @@ QPixmap PhotoImageProvider::requestPixmap(const QString& id, QSize* size, const 
 }
 
 void PhotoImageProvider::setPhoto(const QImage& photo) {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_photo = photo;
 }
 
 QImage PhotoImageProvider::photo() const {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_photo;
 }

@@ -6,8 +6,9 @@
 #define FASKO_GUI_PREVIEW_PHOTOIMAGEPROVIDER_H
 
 #include <QImage>
-#include <QMutex>
 #include <QQuickImageProvider>
+
+#include <mutex>
 
 class PhotoImageProvider : public QQuickImageProvider {
 public:
@@ -20,7 +21,7 @@ public:
     QImage photo() const;
 
 private:
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     QImage m_photo;
 };
 

@@ -111,6 +111,7 @@ TEST_F(CardDataErrors, NothingToReadSaysWhy) {
         {"no card", nullptr, GAPI::NoCardFound},
         {"a card of no known kind", "blank", GAPI::CardUnknownError},
         {"identity data that does not match the security object", "chip1-vob-sod-bad-id", GAPI::SodCardReadError},
+        {"a photo that does not match the security object", "chip1-vob-sod-bad-photo", GAPI::SodCardReadError},
     };
     for (const tCase& row : cases) {
         SCOPED_TRACE(row.what);

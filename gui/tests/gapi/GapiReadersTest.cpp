@@ -2,14 +2,18 @@
 // reader the user chooses when two hold cards, a card pulled in the middle of a reading.
 #include "GapiBench.h"
 
+#include "gapi/CallBackData.h"
+
+#include <QCoreApplication>
+
 namespace gapitest {
 namespace {
 
-using Readers = GapiTest;
+using GapiReaders = GapiTest;
 
 int LastEvent(const QueuedSpy& spy) { return spy.isEmpty() ? -1 : spy.last().at(0).toInt(); }
 
-TEST_F(Readers, InsertRemoveAndSwapInOneReader) {
+TEST_F(GapiReaders, InsertRemoveAndSwapInOneReader) {
     GAPI& gapi = Gapi();
     QueuedSpy changed(&gapi, &GAPI::signalCardChanged);
 
@@ -56,7 +60,7 @@ TEST_F(Readers, InsertRemoveAndSwapInOneReader) {
 
 // A swap quicker than the card layer's look at the reader (it compares presence only, every half
 // second) raises no card event; the next task still finds the new card, not an object of the old.
-TEST_F(Readers, AQuickSwapStillReadsTheNewCard) {
+TEST_F(GapiReaders, AQuickSwapStillReadsTheNewCard) {
     GAPI& gapi = Gapi();
     ASSERT_TRUE(InsertAndSettle("chip1-vob"));
     ASSERT_TRUE(ReadCard());
@@ -67,7 +71,24 @@ TEST_F(Readers, AQuickSwapStillReadsTheNewCard) {
     EXPECT_EQ(gapi.getDataCardIdentifyValue(GAPI::Documenttype), "KALZQ");
 }
 
-TEST_F(Readers, EventsOfTwoReaders) {
+// The callbacks registered again (a page may ask): one callback per reader still, so one event per
+// change.
+TEST_F(GapiReaders, RegisteringAgainKeepsOneCallbackPerReader) {
+    GAPI& gapi = Gapi();
+    const long endedBefore = CallBackRegistry::ended();
+    const long readers = gapi.getRetReaderList().size();
+    gapi.setEventCallbacks();
+    ASSERT_TRUE(WaitUntil([&] { return CallBackRegistry::ended() >= endedBefore + readers; }) && CallbacksSettled());
+    QCoreApplication::sendPostedEvents();
+
+    QueuedSpy changed(&gapi, &GAPI::signalCardChanged);
+    const long endedBeforeInsert = CallBackRegistry::ended();
+    ASSERT_TRUE(InsertAndSettle("chip1-vob"));
+    EXPECT_EQ(CallBackRegistry::ended(), endedBeforeInsert + 1) << "one callback ran for the insertion";
+    EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(GapiReaders, EventsOfTwoReaders) {
     GAPI& gapi = Gapi();
     QueuedSpy changed(&gapi, &GAPI::signalCardChanged);
     ASSERT_TRUE(InsertAndSettle("chip1-vob", "Reader A"));
@@ -85,7 +106,7 @@ TEST_F(Readers, EventsOfTwoReaders) {
     EXPECT_EQ(gapi.getDataCardIdentifyValue(GAPI::Surname).toStdString(), GeneratedFields("chip1-vob").at("surname"));
 }
 
-TEST_F(Readers, TheUserChoosesWhenTwoReadersHoldCards) {
+TEST_F(GapiReaders, TheUserChoosesWhenTwoReadersHoldCards) {
     GAPI& gapi = Gapi();
     ASSERT_TRUE(InsertAndSettle("chip1-vob", "Reader A"));
     ASSERT_TRUE(InsertAndSettle("chip1-kal", "PinPad B"));
@@ -118,7 +139,7 @@ TEST_F(Readers, TheUserChoosesWhenTwoReadersHoldCards) {
 
 // The card leaves while the task reads it: the task ends with the lookup's answer for a missing
 // card, and a later reading of another card is whole.
-TEST_F(Readers, CardPulledInTheMiddleOfAReading) {
+TEST_F(GapiReaders, CardPulledInTheMiddleOfAReading) {
     GAPI& gapi = Gapi();
     ASSERT_TRUE(InsertAndSettle("chip0-vob"));
     QueuedSpy errors(&gapi, &GAPI::signalCardAccessError);
