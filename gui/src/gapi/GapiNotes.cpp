@@ -41,10 +41,11 @@ void GAPI::getPersoDataFile(int notesType) {
 }
 
 void GAPI::writePersoDataFile(const QString& text, int notesType) {
-    const QByteArray utf8 = text.toUtf8();
+    QByteArray bytes = text.toUtf8();
+    bytes.append('\0');
     bool written = false;
-    if (utf8.size() + 1 > NOTES_FILE_SIZE) {
-        qDebug() << "The notes are longer than the card holds:" << utf8.size() + 1 << "bytes";
+    if (bytes.size() > NOTES_FILE_SIZE) {
+        qDebug() << "The notes are longer than the card holds:" << bytes.size() << "bytes";
     } else {
         try {
             // The card of the reader the user chose, when there is a choice; else the SDK's choice
@@ -54,12 +55,9 @@ void GAPI::writePersoDataFile(const QString& text, int notesType) {
             const int selected = m_selectedReaderIndex.load();
             QUARN_ReaderContext& reader =
                 selected >= 0 ? readers.getReaderByNum(static_cast<unsigned long>(selected)) : readers.getReader();
-            QUARN_EIDCard& card = reader.getEIDCard();
-            QByteArray bytes = utf8;
-            bytes.append('\0');
             const QUARN_ByteArray out(reinterpret_cast<const unsigned char*>(bytes.constData()),
                                       static_cast<unsigned long>(bytes.size()));
-            card.writePersonalNotes(out, static_cast<QUARN_Notes>(notesType));
+            reader.getEIDCard().writePersonalNotes(out, static_cast<QUARN_Notes>(notesType));
             written = true;
         } catch (const QUARN_Exception& e) {
             qDebug() << "Error writing personal notes!" << Qt::hex << static_cast<uint>(e.GetError());
@@ -69,8 +67,6 @@ void GAPI::writePersoDataFile(const QString& text, int notesType) {
         qDebug() << "Personal notes successfully written!";
         emit signalSetPersoDataFile(Translated("STR_POPUP_SUCESS"), Translated("STR_PERSONAL_NOTES_SUCESS"), true);
     } else {
-        if (utf8.size() + 1 <= NOTES_FILE_SIZE)
-            qDebug() << "Error writing personal notes!";
         emit signalSetPersoDataFile(Translated("STR_POPUP_ERROR"), Translated("STR_PERSONAL_NOTES_ERROR"), false);
     }
 }

@@ -32,9 +32,19 @@ using Velna::pdftest::runCommand;
 
 const std::string XADES_NS = "http://uri.etsi.org/01903/v1.3.2#";
 
+// An NSS database of pdfsig's own: the user's one is where GAPI registers the card's module and
+// certificates, which other test programs change at the same time.
+const std::string& PdfsigNssDir() {
+    static Velna::pdftest::TempDir folder;
+    static const bool made = runCommand("certutil -N --empty-password -d sql:" + quoted(folder.path())).exitCode == 0;
+    EXPECT_TRUE(made);
+    return folder.path();
+}
+
 // pdfsig's verdict on every signature of the file, in order.
 std::vector<std::string> PdfsigVerdicts(const std::string& path) {
-    const std::string output = runCommand("pdfsig " + quoted(path)).output;
+    const std::string output =
+        runCommand("pdfsig -nssdir " + quoted("sql:" + PdfsigNssDir()) + " " + quoted(path)).output;
     std::vector<std::string> verdicts;
     const std::string label = "Signature Validation: ";
     for (size_t at = output.find(label); at != std::string::npos; at = output.find(label, at + 1))
