@@ -43,13 +43,13 @@ TEST_F(EndWhileACallbackRuns, TheEndWaitsForIt) {
     EXPECT_TRUE(changed.wait()) << "the callback finished its work";
 }
 
-TEST_F(EndWhileACallbackRuns, ASlowerCallbackIsLetGoAndNeverReachesTheDestroyedGapi) {
+// Past GAPI's own bound the SDK's StopEventCallback still returns only once the callback no longer
+// runs: the end waits for it, and nothing of it outlives GAPI.
+TEST_F(EndWhileACallbackRuns, ACallbackSlowerThanTheBoundHasEndedWhenGapiGoes) {
     Gapi().setEventCallbackStopTimeout(50);
     ASSERT_TRUE(SlowInsertion("4000", "60"));
     QuitGapi();  // quitApplication, then GAPI is destroyed
-    EXPECT_GT(GAPI::runningEventCallbacks(), 0) << "the case needs the callback still running here";
-    // It ends on its own; what it would have told GAPI goes nowhere.
-    EXPECT_TRUE(WaitUntil([] { return GAPI::runningEventCallbacks() == 0; }));
+    EXPECT_EQ(GAPI::runningEventCallbacks(), 0);
 }
 
 // A GAPI destroyed without quitApplication (an engine that failed to load): its callbacks stay
