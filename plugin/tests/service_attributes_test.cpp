@@ -81,7 +81,9 @@ TEST_F(Attributes, AnswerCases) {
          PLUGIN_ERR_SERVER},
         {"not JSON", JsonAnswer(200, "{\"Entries\":"), {}, PLUGIN_ERR_SERVER},
         // The card's TLS client itself ends a transfer past 1 MiB: a failure of the request.
-        {"over 1 MiB", JsonAnswer(200, "{\"Entries\":{\"Entry\":{\"Nome\":\"" + big + "\"}}}"), {},
+        {"over 1 MiB",
+         JsonAnswer(200, "{\"Entries\":{\"Entry\":{\"Nome\":\"" + big + "\"}}}"),
+         {},
          PLUGIN_ERR_SERVER_CERT},
         {"nested too deep",
          JsonAnswer(200, "{\"Entries\":{\"Entry\":{\"Nome\":\"Ana\"}},\"x\":" + std::string(40, '[') +
