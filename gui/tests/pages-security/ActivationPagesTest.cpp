@@ -3,6 +3,8 @@
 // activation code and the new PIN unblock the PIN and leave the fields empty.
 #include "SecurityPagesBench.h"
 
+#include "gapi/GAPI.h"
+
 #include <QQuickItem>
 
 using namespace securitytest;
@@ -118,3 +120,72 @@ TEST_P(ActivationLanguages, ActivePinsShowTheCertificateArea) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, ActivationLanguages, ::testing::Values("en", "pt", "fr"),
                          [](const auto& info) { return std::string(info.param); });
+
+// A suspended certificate without the plug-in (none is installed beside the test program): the
+// notice with the agency's site and the support address shows instead of the activation button.
+// GAPI's status reading is not in this build: the test hands over the status as GAPI sends it.
+TEST_F(SecurityPageTest, SuspendedCertificateWithoutThePluginShowsTheNotice) {
+    Insert("chip1-vob", kPinPad);
+    auto& program = Open(2, QStringLiteral("en"), kPinPad);
+    ASSERT_TRUE(program.waitFor([&] { return program.find("activationCertStatusArea") != nullptr; }));
+    if (WaitPopup())
+        ClosePopup();
+    ASSERT_FALSE(program.program().gapi().isPluginLoaded());
+    emit program.program().gapi().signalCertStatusChanged(2 /* suspended */, 1 /* the other side's */);
+    emit program.program().gapi().signalCertStatusChanged(2 /* suspended */, 0 /* authentication */);
+    ASSERT_TRUE(program.waitFor([&] { return program.find("activationPluginNotice") != nullptr; }));
+    EXPECT_EQ(program.text("activationCertStatus"), "Suspended");
+    EXPECT_EQ(program.find("activationCertBox"), nullptr);
+    EXPECT_TRUE(program.plainText("activationPluginError").contains("https://www.hoxan.gov.tl"));
+    EXPECT_TRUE(program.plainText("activationPluginSupport").contains("apoio.cidadao@hoxan.gov.tl"));
+    CheckAndShoot("activation-auth-plugin-notice");
+
+    // A valid status takes the notice away.
+    emit program.program().gapi().signalCertStatusChanged(6 /* valid */, 0);
+    ASSERT_TRUE(program.waitFor([&] { return program.find("activationPluginNotice") == nullptr; }));
+    EXPECT_EQ(program.text("activationCertStatus"), "Valid");
+}
+
+// The plug-in's failures, by GAPI's code, as each page words them.
+TEST_F(SecurityPageTest, CertificateActivationFailuresNameTheirCause) {
+    struct Failure {
+        int subIndex;
+        int code;
+        const char* body;
+    };
+    const Failure failures[] = {
+        {2, GAPI::PluginFailed,
+         "Authentication certificate activation failed / The identity service plug-in failed. Error code: 1"
+         "The operation failed with an unexpected error."},
+        {2, GAPI::PluginTimeout,
+         "Authentication certificate activation failed / The activation service did not answer correctly. Error code: 5"
+         "The operation failed with an unexpected error."},
+        {2, GAPI::AuthPinBlocked,
+         "Authentication certificate activation failed / The certificate could not be activated. Error code: 9"
+         "The operation failed with an unexpected error."},
+        {3, GAPI::AuthPinBlocked,
+         "Signature certificate activation failed / The authentication PIN is blocked. Error code: 9"},
+        {3, GAPI::CardAccessError,
+         "Signature certificate activation failed / The card could not be read. Error code: 7"
+         "The operation failed with an unexpected error."},
+    };
+    Insert("chip1-vob", kPinPad);
+    int page = -1;
+    for (const Failure& failure : failures) {
+        SCOPED_TRACE(failure.code);
+        if (page != failure.subIndex) {
+            page = failure.subIndex;
+            Open(page, QStringLiteral("en"), kPinPad);
+            ASSERT_TRUE(Program().waitFor([&] { return Program().find("activationCertStatusArea") != nullptr; }));
+            if (WaitPopup())
+                ClosePopup();
+        }
+        emit Program().program().gapi().signalCertActivationFail(failure.code);
+        ASSERT_TRUE(WaitPopup());
+        // The body's line break read back as text is left out.
+        QString body = PopupBody();
+        body.remove(QChar(0x2028)).remove(QChar('\n'));
+        EXPECT_EQ((PopupTitle() + " / " + body).toStdString(), failure.body);
+        ClosePopup();
+    }
+}
