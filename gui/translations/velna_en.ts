@@ -234,6 +234,14 @@
         <source>STR_POPUP_CARD_READ_UNKNOWN</source>
         <translation>Something happened to the card in the reader.</translation>
     </message>
+    <message>
+        <source>STR_POPUP_CARD_REMAIN</source>
+        <translation>Remaining:</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_CARD_TRIES</source>
+        <translation>tries</translation>
+    </message>
 </context>
 <context>
     <name>GAPI</name>
@@ -293,6 +301,302 @@
     <message>
         <source>STR_STATUS_EXPIRED</source>
         <translation>Expired</translation>
+    </message>
+</context>
+<context>
+    <name>PageSecurityCertificates</name>
+    <message>
+        <source>STR_CERTIFICATES_SELECT</source>
+        <translation>Select a certificate to see its details</translation>
+    </message>
+    <message>
+        <source>STR_CERTIFICATES_ENTITY</source>
+        <translation>Entity</translation>
+    </message>
+    <message>
+        <source>STR_CERTIFICATES_ENTITY_ISSUER</source>
+        <translation>Issuing entity</translation>
+    </message>
+    <message>
+        <source>STR_CERTIFICATES_VALID_FROM</source>
+        <translation>Valid from</translation>
+    </message>
+    <message>
+        <source>STR_CERTIFICATES_VALID_UNTIL</source>
+        <translation>Valid until</translation>
+    </message>
+    <message>
+        <source>STR_CERTIFICATES_KEY_SIZE</source>
+        <translation>Key size</translation>
+    </message>
+    <message>
+        <source>STR_CERTIFICATES_STATE</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>STR_CERT_LABEL_AUTH</source>
+        <translation>Authentication</translation>
+    </message>
+    <message>
+        <source>STR_CERT_LABEL_SIGN</source>
+        <translation>Signature</translation>
+    </message>
+    <message>
+        <source>STR_CERT_CHAIN_ERROR</source>
+        <translation>The certificate chain of the card could not be read.</translation>
+    </message>
+</context>
+<context>
+    <name>Popup PIN</name>
+    <message>
+        <source>STR_PIN_AUTH</source>
+        <translation>Authentication PIN</translation>
+    </message>
+    <message>
+        <source>STR_PIN_SIGN</source>
+        <translation>Signature PIN</translation>
+    </message>
+    <message>
+        <source>STR_PIN_AUTH_TEXT</source>
+        <translation>The authentication PIN proves your identity to online services and sites.</translation>
+    </message>
+    <message>
+        <source>STR_PIN_SIGN_TEXT</source>
+        <translation>The signature PIN signs documents with your qualified electronic signature.</translation>
+    </message>
+    <message>
+        <source>STR_PIN_TEST</source>
+        <translation>Verify PIN</translation>
+    </message>
+    <message>
+        <source>STR_PIN_MODIFY</source>
+        <translation>Change PIN</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_CARD_PIN_VERIFY</source>
+        <translation>PIN verification</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_CARD_PIN_SUCESS</source>
+        <translation>The PIN is correct.</translation>
+    </message>
+    <message>
+        <source>STR_PIN_MODIFY_SUCESS</source>
+        <translation>The PIN was changed.</translation>
+    </message>
+</context>
+<context>
+    <name>PageAuthenticationActivation</name>
+    <message>
+        <source>STR_AUTHENTICATION_STATE</source>
+        <translation>Authentication PIN state</translation>
+    </message>
+    <message>
+        <source>STR_AUTHENTICATION_BLOCKED</source>
+        <translation>Blocked</translation>
+    </message>
+    <message>
+        <source>STR_AUTHENTICATION_ACTIVE</source>
+        <translation>Active</translation>
+    </message>
+    <message>
+        <source>STR_NEW_AUTHENTICATION_PIN</source>
+        <translation>New authentication PIN</translation>
+    </message>
+    <message>
+        <source>STR_NEW_AUTHENTICATION_CONFIRM_PIN</source>
+        <translation>Confirm the new authentication PIN</translation>
+    </message>
+    <message>
+        <source>STR_AUTHENTICATION_ACTIVATION_TITLE</source>
+        <translation>Authentication PIN activation</translation>
+    </message>
+    <message>
+        <source>STR_AUTHENTICATION_ACTIVATION_SUCCESS</source>
+        <translation>The authentication PIN is active.</translation>
+    </message>
+    <message>
+        <source>STR_AUTHENTICATION_ACTIVATION_ERROR</source>
+        <translation>The activation code is wrong.</translation>
+    </message>
+    <message>
+        <source>STR_AUTH_CERT_LABEL</source>
+        <translation>Authentication certificate</translation>
+    </message>
+    <message>
+        <source>STR_AUTH_CERT_DESCRIPTION</source>
+        <translation>The authentication certificate is suspended. Activate it to use it.</translation>
+    </message>
+    <message>
+        <source>STR_AUTH_CERT_ACTIVATION_TITLE</source>
+        <translation>Authentication certificate</translation>
+    </message>
+    <message>
+        <source>STR_AUTH_CERT_ACTIVATION_SUCCESS</source>
+        <translation>The authentication certificate was activated.</translation>
+    </message>
+    <message>
+        <source>STR_AUTH_CERT_ACTIVATION_ERROR</source>
+        <translation>Authentication certificate activation failed</translation>
+    </message>
+    <message>
+        <source>STR_ZQ_PLUGIN_ERROR</source>
+        <translation>The identity service plug-in is not installed. Certificates are activated at</translation>
+    </message>
+    <message>
+        <source>STR_ZQ_PLUGIN_SUPPORT</source>
+        <translation>Citizens' support:</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_TITLE_TEXT</source>
+        <translation>Activate the PIN</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_TEXT</source>
+        <translation>Type the activation code from the letter you received with your card, then choose the new PIN (4 to 8 digits).</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_PUK</source>
+        <translation>Activation code</translation>
+    </message>
+    <message>
+        <source>STR_PUK_DESC</source>
+        <translation>The 8 digits printed in your card's letter.</translation>
+    </message>
+    <message>
+        <source>STR_PINS_DONT_MATCH</source>
+        <translation>The PINs do not match.</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_BUTTON</source>
+        <translation>Activate</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATE</source>
+        <translation>Activate</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_DELAY</source>
+        <translation>The activation may take a few minutes.</translation>
+    </message>
+</context>
+<context>
+    <name>PageSignatureActivation</name>
+    <message>
+        <source>STR_SIGNATURE_STATE</source>
+        <translation>Signature PIN state</translation>
+    </message>
+    <message>
+        <source>STR_SIGNATURE_BLOCKED</source>
+        <translation>Blocked</translation>
+    </message>
+    <message>
+        <source>STR_SIGNATURE_ACTIVE</source>
+        <translation>Active</translation>
+    </message>
+    <message>
+        <source>STR_NEW_SIGNATURE_PIN</source>
+        <translation>New signature PIN</translation>
+    </message>
+    <message>
+        <source>STR_NEW_SIGNATURE_CONFIRM_PIN</source>
+        <translation>Confirm the new signature PIN</translation>
+    </message>
+    <message>
+        <source>STR_SIGNATURE_ACTIVATION_TITLE</source>
+        <translation>Signature PIN activation</translation>
+    </message>
+    <message>
+        <source>STR_SIGNATURE_ACTIVATION_SUCCESS</source>
+        <translation>The signature PIN is active.</translation>
+    </message>
+    <message>
+        <source>STR_SIGNATURE_ACTIVATION_ERROR</source>
+        <translation>The activation code is wrong.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_CERT_LABEL</source>
+        <translation>Signature certificate</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_CERT_DESCRIPTION</source>
+        <translation>The signature certificate is suspended. Activate it to use it.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_CERT_ACTIVATION_TITLE</source>
+        <translation>Signature certificate</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_CERT_ACTIVATION_SUCCESS</source>
+        <translation>The signature certificate was activated.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_CERT_ACTIVATION_ERROR</source>
+        <translation>Signature certificate activation failed</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_TITLE_TEXT</source>
+        <translation>Activate the PIN</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_TEXT</source>
+        <translation>Type the activation code from the letter you received with your card, then choose the new PIN (4 to 8 digits).</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_PUK</source>
+        <translation>Activation code</translation>
+    </message>
+    <message>
+        <source>STR_PUK_DESC</source>
+        <translation>The 8 digits printed in your card's letter.</translation>
+    </message>
+    <message>
+        <source>STR_PINS_DONT_MATCH</source>
+        <translation>The PINs do not match.</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_BUTTON</source>
+        <translation>Activate</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATE</source>
+        <translation>Activate</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_DELAY</source>
+        <translation>The activation may take a few minutes.</translation>
+    </message>
+    <message>
+        <source>STR_CERT_ACTIVATION_WRONG_CERT_ERROR</source>
+        <translation>The certificate chosen is not the card's.</translation>
+    </message>
+    <message>
+        <source>STR_CERT_ACTIVATION_PLUGIN_ERROR</source>
+        <translation>The identity service plug-in failed.</translation>
+    </message>
+    <message>
+        <source>STR_CERT_ACTIVATION_INTERNET_ERROR</source>
+        <translation>No connection to the Internet.</translation>
+    </message>
+    <message>
+        <source>STR_CERT_ACTIVATION_SERVER_ERROR</source>
+        <translation>The activation service did not answer correctly.</translation>
+    </message>
+    <message>
+        <source>STR_CERT_ACTIVATION_USER_CANCELED_ERROR</source>
+        <translation>The activation was cancelled.</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_CARD_COMM_ERROR</source>
+        <translation>The card could not be reached.</translation>
+    </message>
+    <message>
+        <source>STR_AUTH_PIN_BLOCKED</source>
+        <translation>The authentication PIN is blocked.</translation>
+    </message>
+    <message>
+        <source>STR_CERT_ACTIVATION_ERROR</source>
+        <translation>The certificate could not be activated.</translation>
     </message>
 </context>
 </TS>

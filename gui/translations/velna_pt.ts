@@ -234,6 +234,14 @@
         <source>STR_POPUP_CARD_READ_UNKNOWN</source>
         <translation>Ocorreu um evento desconhecido com o cartão no leitor.</translation>
     </message>
+    <message>
+        <source>STR_POPUP_CARD_REMAIN</source>
+        <translation>Restam:</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_CARD_TRIES</source>
+        <translation>tentativas</translation>
+    </message>
 </context>
 <context>
     <name>GAPI</name>
@@ -293,6 +301,302 @@
     <message>
         <source>STR_STATUS_EXPIRED</source>
         <translation>Expirado</translation>
+    </message>
+</context>
+<context>
+    <name>PageSecurityCertificates</name>
+    <message>
+        <source>STR_CERTIFICATES_SELECT</source>
+        <translation>Selecione um certificado para ver os seus detalhes</translation>
+    </message>
+    <message>
+        <source>STR_CERTIFICATES_ENTITY</source>
+        <translation>Entidade</translation>
+    </message>
+    <message>
+        <source>STR_CERTIFICATES_ENTITY_ISSUER</source>
+        <translation>Entidade emissora</translation>
+    </message>
+    <message>
+        <source>STR_CERTIFICATES_VALID_FROM</source>
+        <translation>Válido desde</translation>
+    </message>
+    <message>
+        <source>STR_CERTIFICATES_VALID_UNTIL</source>
+        <translation>Válido até</translation>
+    </message>
+    <message>
+        <source>STR_CERTIFICATES_KEY_SIZE</source>
+        <translation>Tamanho da chave</translation>
+    </message>
+    <message>
+        <source>STR_CERTIFICATES_STATE</source>
+        <translation>Estado</translation>
+    </message>
+    <message>
+        <source>STR_CERT_LABEL_AUTH</source>
+        <translation>Autenticação</translation>
+    </message>
+    <message>
+        <source>STR_CERT_LABEL_SIGN</source>
+        <translation>Assinatura</translation>
+    </message>
+    <message>
+        <source>STR_CERT_CHAIN_ERROR</source>
+        <translation>Não foi possível ler a cadeia de certificados do cartão.</translation>
+    </message>
+</context>
+<context>
+    <name>Popup PIN</name>
+    <message>
+        <source>STR_PIN_AUTH</source>
+        <translation>PIN de autenticação</translation>
+    </message>
+    <message>
+        <source>STR_PIN_SIGN</source>
+        <translation>PIN de assinatura</translation>
+    </message>
+    <message>
+        <source>STR_PIN_AUTH_TEXT</source>
+        <translation>O PIN de autenticação comprova a sua identidade perante serviços e sítios na Internet.</translation>
+    </message>
+    <message>
+        <source>STR_PIN_SIGN_TEXT</source>
+        <translation>O PIN de assinatura assina documentos com a sua assinatura eletrónica qualificada.</translation>
+    </message>
+    <message>
+        <source>STR_PIN_TEST</source>
+        <translation>Verificar PIN</translation>
+    </message>
+    <message>
+        <source>STR_PIN_MODIFY</source>
+        <translation>Alterar PIN</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_CARD_PIN_VERIFY</source>
+        <translation>Verificação do PIN</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_CARD_PIN_SUCESS</source>
+        <translation>O PIN está correto.</translation>
+    </message>
+    <message>
+        <source>STR_PIN_MODIFY_SUCESS</source>
+        <translation>O PIN foi alterado.</translation>
+    </message>
+</context>
+<context>
+    <name>PageAuthenticationActivation</name>
+    <message>
+        <source>STR_AUTHENTICATION_STATE</source>
+        <translation>Estado do PIN de autenticação</translation>
+    </message>
+    <message>
+        <source>STR_AUTHENTICATION_BLOCKED</source>
+        <translation>Bloqueado</translation>
+    </message>
+    <message>
+        <source>STR_AUTHENTICATION_ACTIVE</source>
+        <translation>Ativo</translation>
+    </message>
+    <message>
+        <source>STR_NEW_AUTHENTICATION_PIN</source>
+        <translation>Novo PIN de autenticação</translation>
+    </message>
+    <message>
+        <source>STR_NEW_AUTHENTICATION_CONFIRM_PIN</source>
+        <translation>Confirme o novo PIN de autenticação</translation>
+    </message>
+    <message>
+        <source>STR_AUTHENTICATION_ACTIVATION_TITLE</source>
+        <translation>Ativação do PIN de autenticação</translation>
+    </message>
+    <message>
+        <source>STR_AUTHENTICATION_ACTIVATION_SUCCESS</source>
+        <translation>O PIN de autenticação está ativo.</translation>
+    </message>
+    <message>
+        <source>STR_AUTHENTICATION_ACTIVATION_ERROR</source>
+        <translation>O código de ativação está errado.</translation>
+    </message>
+    <message>
+        <source>STR_AUTH_CERT_LABEL</source>
+        <translation>Certificado de autenticação</translation>
+    </message>
+    <message>
+        <source>STR_AUTH_CERT_DESCRIPTION</source>
+        <translation>O certificado de autenticação está suspenso. Ative-o para o usar.</translation>
+    </message>
+    <message>
+        <source>STR_AUTH_CERT_ACTIVATION_TITLE</source>
+        <translation>Certificado de autenticação</translation>
+    </message>
+    <message>
+        <source>STR_AUTH_CERT_ACTIVATION_SUCCESS</source>
+        <translation>O certificado de autenticação foi ativado.</translation>
+    </message>
+    <message>
+        <source>STR_AUTH_CERT_ACTIVATION_ERROR</source>
+        <translation>Falha na ativação do certificado de autenticação</translation>
+    </message>
+    <message>
+        <source>STR_ZQ_PLUGIN_ERROR</source>
+        <translation>O módulo do serviço de identidade não está instalado. Os certificados são ativados em</translation>
+    </message>
+    <message>
+        <source>STR_ZQ_PLUGIN_SUPPORT</source>
+        <translation>Apoio ao cidadão:</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_TITLE_TEXT</source>
+        <translation>Ativar o PIN</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_TEXT</source>
+        <translation>Introduza o código de ativação da carta que recebeu com o cartão e escolha o novo PIN (4 a 8 algarismos).</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_PUK</source>
+        <translation>Código de ativação</translation>
+    </message>
+    <message>
+        <source>STR_PUK_DESC</source>
+        <translation>Os 8 algarismos impressos na carta do seu cartão.</translation>
+    </message>
+    <message>
+        <source>STR_PINS_DONT_MATCH</source>
+        <translation>Os PIN não coincidem.</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_BUTTON</source>
+        <translation>Ativar</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATE</source>
+        <translation>Ativar</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_DELAY</source>
+        <translation>A ativação pode demorar alguns minutos.</translation>
+    </message>
+</context>
+<context>
+    <name>PageSignatureActivation</name>
+    <message>
+        <source>STR_SIGNATURE_STATE</source>
+        <translation>Estado do PIN de assinatura</translation>
+    </message>
+    <message>
+        <source>STR_SIGNATURE_BLOCKED</source>
+        <translation>Bloqueado</translation>
+    </message>
+    <message>
+        <source>STR_SIGNATURE_ACTIVE</source>
+        <translation>Ativo</translation>
+    </message>
+    <message>
+        <source>STR_NEW_SIGNATURE_PIN</source>
+        <translation>Novo PIN de assinatura</translation>
+    </message>
+    <message>
+        <source>STR_NEW_SIGNATURE_CONFIRM_PIN</source>
+        <translation>Confirme o novo PIN de assinatura</translation>
+    </message>
+    <message>
+        <source>STR_SIGNATURE_ACTIVATION_TITLE</source>
+        <translation>Ativação do PIN de assinatura</translation>
+    </message>
+    <message>
+        <source>STR_SIGNATURE_ACTIVATION_SUCCESS</source>
+        <translation>O PIN de assinatura está ativo.</translation>
+    </message>
+    <message>
+        <source>STR_SIGNATURE_ACTIVATION_ERROR</source>
+        <translation>O código de ativação está errado.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_CERT_LABEL</source>
+        <translation>Certificado de assinatura</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_CERT_DESCRIPTION</source>
+        <translation>O certificado de assinatura está suspenso. Ative-o para o usar.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_CERT_ACTIVATION_TITLE</source>
+        <translation>Certificado de assinatura</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_CERT_ACTIVATION_SUCCESS</source>
+        <translation>O certificado de assinatura foi ativado.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_CERT_ACTIVATION_ERROR</source>
+        <translation>Falha na ativação do certificado de assinatura</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_TITLE_TEXT</source>
+        <translation>Ativar o PIN</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_TEXT</source>
+        <translation>Introduza o código de ativação da carta que recebeu com o cartão e escolha o novo PIN (4 a 8 algarismos).</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_PUK</source>
+        <translation>Código de ativação</translation>
+    </message>
+    <message>
+        <source>STR_PUK_DESC</source>
+        <translation>Os 8 algarismos impressos na carta do seu cartão.</translation>
+    </message>
+    <message>
+        <source>STR_PINS_DONT_MATCH</source>
+        <translation>Os PIN não coincidem.</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_BUTTON</source>
+        <translation>Ativar</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATE</source>
+        <translation>Ativar</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_DELAY</source>
+        <translation>A ativação pode demorar alguns minutos.</translation>
+    </message>
+    <message>
+        <source>STR_CERT_ACTIVATION_WRONG_CERT_ERROR</source>
+        <translation>O certificado escolhido não é o do cartão.</translation>
+    </message>
+    <message>
+        <source>STR_CERT_ACTIVATION_PLUGIN_ERROR</source>
+        <translation>O módulo do serviço de identidade falhou.</translation>
+    </message>
+    <message>
+        <source>STR_CERT_ACTIVATION_INTERNET_ERROR</source>
+        <translation>Sem ligação à Internet.</translation>
+    </message>
+    <message>
+        <source>STR_CERT_ACTIVATION_SERVER_ERROR</source>
+        <translation>O serviço de ativação não respondeu corretamente.</translation>
+    </message>
+    <message>
+        <source>STR_CERT_ACTIVATION_USER_CANCELED_ERROR</source>
+        <translation>A ativação foi cancelada.</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_CARD_COMM_ERROR</source>
+        <translation>Não foi possível comunicar com o cartão.</translation>
+    </message>
+    <message>
+        <source>STR_AUTH_PIN_BLOCKED</source>
+        <translation>O PIN de autenticação está bloqueado.</translation>
+    </message>
+    <message>
+        <source>STR_CERT_ACTIVATION_ERROR</source>
+        <translation>Não foi possível ativar o certificado.</translation>
     </message>
 </context>
 </TS>

@@ -1,6 +1,8 @@
 import QtQuick 2.6
 
-// Not built yet: the page shows an empty content column.
-Item {
+// Activation of the card's authentication side: its PIN, then its certificate.
+ActivationPage {
     objectName: "PageAuthenticationActivation"
+    side: "AUTHENTICATION"
+    pageContext: "PageAuthenticationActivation"
 }

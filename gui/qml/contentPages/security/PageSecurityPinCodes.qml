@@ -1,6 +1,162 @@
 import QtQuick 2.6
+import eidguiV2 1.0
+import "../../scripts/Constants.js" as Constants
+import "../../scripts/Functions.js" as Functions
+import "CardReports.js" as CardReports
 
-// Not built yet: the page shows an empty content column.
-Item {
+// The two PINs: tries left, verification and change. The PINs themselves are asked by the card
+// layer's dialogs or on the reader's PIN pad, never here.
+PageSecurityPinCodesForm {
+    id: page
     objectName: "PageSecurityPinCodes"
+
+    // Whether the last key that reached the page came while that tab had the focus.
+    property bool wasOnAuthTab: false
+    property bool wasOnSignTab: false
+
+    function setButtons(testButton, modifyButton, on) {
+        testButton.enabled = on
+        modifyButton.enabled = on
+    }
+
+    function setAllButtons(on) {
+        setButtons(propertyButtonTestAuth, propertyButtonModifyAuth, on)
+        setButtons(propertyButtonTestSign, propertyButtonModifySign, on)
+    }
+
+    function askTriesLeft() {
+        propertyBusyIndicator.running = true
+        if (protertyStackLayout.currentIndex === 0)
+            gapi.getTriesLeftAuthPin()
+        else
+            gapi.getTriesLeftSignPin()
+    }
+
+    function showTriesLeft(triesLeft, pin) {
+        var triesText
+        var testButton
+        var modifyButton
+        if (pin === GAPI.AuthPin) {
+            triesText = propertyTriesLeftAuthPin
+            testButton = propertyButtonTestAuth
+            modifyButton = propertyButtonModifyAuth
+        } else if (pin === GAPI.SignPin) {
+            triesText = propertyTriesLeftSignPin
+            testButton = propertyButtonTestSign
+            modifyButton = propertyButtonModifySign
+        } else {
+            propertyBusyIndicator.running = false
+            return
+        }
+        if (triesLeft === 0) {
+            triesText.text = qsTranslate("Popup Card", "STR_POPUP_CARD_PIN_BLOCKED") + controler.autoTr
+            setButtons(testButton, modifyButton, false)
+        } else if (triesLeft === Constants.TRIES_LEFT_ERROR) {
+            setButtons(testButton, modifyButton, true)
+        } else {
+            triesText.text = qsTranslate("Popup Card", "STR_POPUP_CARD_REMAIN") + " " + triesLeft + " "
+                    + qsTranslate("Popup Card", "STR_POPUP_CARD_TRIES") + controler.autoTr
+            setButtons(testButton, modifyButton, true)
+        }
+        propertyBusyIndicator.running = false
+    }
+
+    // A key that reaches the page while a tab has the focus first only confirms the focus there.
+    function pageKey(event) {
+        var onAuth = propertyTabAuth.activeFocus
+        var onSign = propertyTabSign.activeFocus
+        var confirmOnly = (onAuth && !wasOnAuthTab) || (onSign && !wasOnSignTab)
+        wasOnAuthTab = onAuth
+        wasOnSignTab = onSign
+        if (!confirmOnly)
+            Functions.detectBackKeys(event.key, Constants.MenuState.SUB_MENU)
+    }
+
+    function tabKey(event, index) {
+        switch (event.key) {
+        case Qt.Key_Down:
+        case Qt.Key_Return:
+        case Qt.Key_Enter:
+        case Qt.Key_Space:
+            propertyTabBar.currentIndex = index
+            if (index === 0)
+                propertyButtonTestAuth.forceActiveFocus()
+            else
+                propertyButtonTestSign.forceActiveFocus()
+            event.accepted = true
+            break
+        case Qt.Key_Up:
+            event.accepted = true
+            break
+        case Qt.Key_Tab:
+        case Qt.Key_Left:
+        case Qt.Key_Right:
+            var otherTab = index === 0 ? propertyTabSign : propertyTabAuth
+            otherTab.forceActiveFocus()
+            event.accepted = true
+            break
+        default:
+            break
+        }
+    }
+
+    Keys.onPressed: pageKey(event)
+    onTabKeyPressed: tabKey(event, index)
+
+    protertyStackLayout.onCurrentIndexChanged: askTriesLeft()
+
+    propertyButtonTestAuth.onClicked: gapi.verifyAuthPin("")
+    propertyButtonModifyAuth.onClicked: gapi.changeAuthPin("", "")
+    propertyButtonTestSign.onClicked: gapi.verifySignPin("")
+    propertyButtonModifySign.onClicked: gapi.changeSignPin("", "")
+
+    Connections {
+        target: gapi
+        function onSignalTriesLeftPinFinished(triesLeft, pin) {
+            page.showTriesLeft(triesLeft, pin)
+        }
+        function onSignalTestPinFinished(triesLeft, pin) {
+            if (triesLeft === 3)
+                mainFormID.propertyPageLoader.activateGeneralPopup(
+                            qsTranslate("Popup PIN", "STR_POPUP_CARD_PIN_VERIFY") + controler.autoTr,
+                            qsTranslate("Popup PIN", "STR_POPUP_CARD_PIN_SUCESS"), false)
+            page.showTriesLeft(triesLeft, pin)
+        }
+        function onSignalModifyPinFinished(triesLeft, pin) {
+            if (triesLeft === 3)
+                mainFormID.propertyPageLoader.activateGeneralPopup(
+                            qsTranslate("Popup PIN", "STR_PIN_MODIFY") + controler.autoTr,
+                            qsTranslate("Popup PIN", "STR_PIN_MODIFY_SUCESS"), false)
+            page.showTriesLeft(triesLeft, pin)
+        }
+        function onSignalCardAccessError(error_code) {
+            mainFormID.propertyPageLoader.activateGeneralPopup(
+                        qsTranslate("Popup Card", "STR_POPUP_ERROR") + controler.autoTr,
+                        CardReports.cardErrorText(error_code, false), false)
+            if (error_code !== GAPI.CardUserPinCancel && error_code !== GAPI.CardPinTimeout)
+                page.setAllButtons(false)
+            page.propertyBusyIndicator.running = false
+        }
+        function onSignalCardDataChanged() {
+            page.setAllButtons(true)
+            page.askTriesLeft()
+        }
+        function onSignalCardChanged(error_code) {
+            if (error_code === GAPI.ET_CARD_CHANGED) {
+                page.propertyBusyIndicator.running = true
+                gapi.startCardReading()
+            } else {
+                page.propertyTriesLeftAuthPin.text = ""
+                page.propertyTriesLeftSignPin.text = ""
+                page.setAllButtons(false)
+            }
+        }
+    }
+
+    Component.onCompleted: {
+        propertyBusyIndicator.running = true
+        propertyTabBar.currentIndex = 0
+        gapi.getTriesLeftAuthPin()
+        propertyTabAuth.forceActiveFocus()
+    }
 }

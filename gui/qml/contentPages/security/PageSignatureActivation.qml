@@ -1,6 +1,8 @@
 import QtQuick 2.6
 
-// Not built yet: the page shows an empty content column.
-Item {
+// Activation of the card's signature side: its PIN, then its certificate.
+ActivationPage {
     objectName: "PageSignatureActivation"
+    side: "SIGNATURE"
+    pageContext: "PageSignatureActivation"
 }

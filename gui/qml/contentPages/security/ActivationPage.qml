@@ -1,0 +1,212 @@
+import QtQuick 2.6
+import eidguiV2 1.0
+import "../../scripts/Constants.js" as Constants
+import "../../scripts/Functions.js" as Functions
+import "CardReports.js" as CardReports
+
+// What both activation pages do; each page names its side. The activation PUK and the new PIN
+// stay in their fields only until they are used or the page goes.
+ActivationPageForm {
+    id: page
+
+    readonly property bool isAuth: side === "AUTHENTICATION"
+    readonly property int pinReference: isAuth ? Constants.AUTHENTICATION_PIN : Constants.SIGNATURE_PIN
+    readonly property int pinKind: isAuth ? GAPI.AuthPin : GAPI.SignPin
+    readonly property int certKind: isAuth ? Constants.AUTHENTICATION_CERT : Constants.SIGNATURE_CERT
+
+    propertyButtonActivateCert.enabled: isAuth ? !mainFormID.propertyPageLoader.activatedAuthCert
+                                               : !mainFormID.propertyPageLoader.activatedSignCert
+
+    Keys.onPressed: Functions.detectBackKeys(event.key, Constants.MenuState.SUB_MENU)
+
+    function blockedText() {
+        return qsTranslate(pageContext, "STR_" + side + "_BLOCKED")
+    }
+
+    function askPinTries() {
+        if (isAuth)
+            gapi.getTriesLeftAuthPin()
+        else
+            gapi.getTriesLeftSignPin()
+    }
+
+    // Setting the text empties each field's undo history as well.
+    function clearSecrets() {
+        propertyTextFieldPuk.text = ""
+        propertyTextFieldPin.text = ""
+        propertyTextFieldPinConfirm.text = ""
+    }
+
+    function hideAll() {
+        propertyTextBoxState.propertyDateField.text = ""
+        propertyTextBoxCertStatus.propertyDateField.text = ""
+        propertyActivationForm.visible = false
+        propertyRectCertStatus.visible = false
+        clearSecrets()
+    }
+
+    function showPukTries(triesLeft) {
+        if (triesLeft === 0) {
+            propertyTextPukTries.text = qsTranslate("Popup Card", "STR_POPUP_CARD_REMAIN") + " 0 "
+                    + qsTranslate("Popup Card", "STR_POPUP_CARD_TRIES") + " " + blockedText()
+            propertyActivationEnabled = false
+            propertyButtonActivate.text = blockedText()
+        } else {
+            propertyTextPukTries.text = qsTranslate("Popup Card", "STR_POPUP_CARD_REMAIN") + " " + triesLeft + " "
+                    + qsTranslate("Popup Card", "STR_POPUP_CARD_TRIES")
+            propertyActivationEnabled = true
+        }
+        Functions.showConnectingMsg(false)
+    }
+
+    function certActivationBody(code) {
+        var ctx = "PageSignatureActivation"
+        var body
+        switch (code) {
+        case GAPI.SelectedWrongCert:
+            body = qsTranslate(ctx, "STR_CERT_ACTIVATION_WRONG_CERT_ERROR"); break
+        case GAPI.PluginFailed:
+            body = qsTranslate(ctx, "STR_CERT_ACTIVATION_PLUGIN_ERROR"); break
+        case GAPI.InternetError:
+            body = qsTranslate(ctx, "STR_CERT_ACTIVATION_INTERNET_ERROR"); break
+        case GAPI.ServerCertError:
+        case GAPI.ServerError:
+        case GAPI.PluginTimeout:
+            body = qsTranslate(ctx, "STR_CERT_ACTIVATION_SERVER_ERROR"); break
+        case GAPI.UserCanceled:
+            body = qsTranslate(ctx, "STR_CERT_ACTIVATION_USER_CANCELED_ERROR"); break
+        case GAPI.CardAccessError:
+            body = qsTranslate("Popup Card", "STR_POPUP_CARD_ACCESS_ERROR"); break
+        case GAPI.CardCommError:
+            body = qsTranslate(ctx, "STR_POPUP_CARD_COMM_ERROR"); break
+        case GAPI.AuthPinBlocked:
+            if (!isAuth)
+                return qsTranslate(ctx, "STR_AUTH_PIN_BLOCKED") + " " + qsTranslate("Popup Card", "STR_ERROR_CODE") + code
+            body = qsTranslate(ctx, "STR_CERT_ACTIVATION_ERROR"); break
+        default:
+            body = qsTranslate(ctx, "STR_CERT_ACTIVATION_ERROR")
+        }
+        return body + " " + qsTranslate("Popup Card", "STR_ERROR_CODE") + code + "<br/>"
+                + qsTranslate("Popup Card", "STR_GENERIC_ERROR_MSG")
+    }
+
+    propertyButtonActivate.onClicked: {
+        propertyBusyIndicator.running = true
+        var triesLeft = gapi.unlockPIN(propertyTextFieldPuk.text, propertyTextFieldPin.text, pinReference, true)
+        clearSecrets()
+        showPukTries(triesLeft)
+        propertyBusyIndicator.running = false
+    }
+
+    propertyButtonActivateCert.onClicked: {
+        Functions.showConnectingMsg(true)
+        gapi.startActivateCertificate(certKind)
+    }
+
+    Connections {
+        target: gapi
+        function onSignalTriesLeftPinFinished(triesLeft, pin) {
+            if (pin !== page.pinKind)
+                return
+            page.propertyBusyIndicator.running = false
+            if (triesLeft === 0) {
+                page.propertyTextBoxState.propertyDateField.text = page.blockedText()
+                page.propertyActivationForm.visible = true
+                page.propertyRectCertStatus.visible = false
+                if (page.isAuth)
+                    gapi.getTriesLeftAuthPuk()
+                else
+                    gapi.getTriesLeftSignPuk()
+            } else {
+                page.propertyTextBoxState.propertyDateField.text = qsTranslate(page.pageContext, "STR_" + page.side + "_ACTIVE")
+                page.propertyActivationForm.visible = false
+                page.clearSecrets()
+                page.propertyRectCertStatus.visible = true
+                Functions.showConnectingMsg(true)
+                gapi.startGetCertStatus(page.certKind)
+            }
+            if (mainFormID.propertyPageLoader.propertyForceFocus)
+                page.propertyTextBoxState.forceActiveFocus()
+        }
+        function onSignalTriesLeftPukFinished(triesLeft, pin) {
+            if (pin === page.pinKind)
+                page.showPukTries(triesLeft)
+        }
+        function onSignalActivatePINSuccess() {
+            Functions.showConnectingMsg(false)
+            page.askPinTries()
+            mainFormID.propertyPageLoader.activateGeneralPopup(
+                        qsTranslate(page.pageContext, "STR_" + page.side + "_ACTIVATION_TITLE") + controler.autoTr,
+                        qsTranslate(page.pageContext, "STR_" + page.side + "_ACTIVATION_SUCCESS"), false)
+        }
+        function onSignalActivatePINError(triesLeft) {
+            Functions.showConnectingMsg(false)
+            var error = qsTranslate(page.pageContext, "STR_" + page.side + "_ACTIVATION_ERROR")
+            var remain = qsTranslate("Popup Card", "STR_POPUP_CARD_REMAIN")
+            var tries = qsTranslate("Popup Card", "STR_POPUP_CARD_TRIES")
+            var body = page.isAuth ? error + " " + remain + " " + triesLeft + " " + tries
+                                   : error + "<br/>" + remain + " " + triesLeft + "<br/>" + tries
+            mainFormID.propertyPageLoader.activateGeneralPopup(
+                        qsTranslate(page.pageContext, "STR_" + page.side + "_ACTIVATION_TITLE") + controler.autoTr, body, false)
+        }
+        function onSignalCertStatusChanged(certStatus, certType) {
+            if (certType !== page.certKind)
+                return
+            page.propertyTextBoxCertStatus.propertyDateField.text = Functions.getCertStatus(certStatus)
+            var suspended = certStatus === Constants.QUARN_CERTIF_STATUS_SUSPENDED
+            var pluginLoaded = gapi.isPluginLoaded()
+            page.propertyCertActivationBox.visible = suspended && pluginLoaded
+            page.propertyPluginNotice.visible = suspended && !pluginLoaded
+            if (page.propertyCertActivationBox.visible)
+                page.propertyButtonActivateCert.forceActiveFocus()
+            Functions.showConnectingMsg(false)
+        }
+        function onSignalCertActivationSuccess() {
+            Functions.showConnectingMsg(false)
+            gapi.startGetCertStatus(page.certKind)
+            mainFormID.propertyPageLoader.setActivatedCertificate(page.certKind)
+            mainFormID.propertyPageLoader.activateGeneralPopup(
+                        qsTranslate(page.pageContext, "STR_" + page.shortSide + "_CERT_ACTIVATION_TITLE") + controler.autoTr,
+                        qsTranslate(page.pageContext, "STR_" + page.shortSide + "_CERT_ACTIVATION_SUCCESS"), true)
+        }
+        function onSignalCertActivationFail(error_code) {
+            Functions.showConnectingMsg(false)
+            mainFormID.propertyPageLoader.activateGeneralPopup(
+                        qsTranslate(page.pageContext, "STR_" + page.shortSide + "_CERT_ACTIVATION_ERROR") + controler.autoTr,
+                        page.certActivationBody(error_code), false)
+        }
+        function onSignalCardDataChanged() {
+            page.askPinTries()
+            page.propertyTextBoxState.propertyDateField.text = ""
+            mainFormID.propertyPageLoader.propertyGeneralPopUp.close()
+            if (mainFormID.propertyPageLoader.propertyForceFocus)
+                page.propertyButtonActivate.forceActiveFocus()
+        }
+        function onSignalCardAccessError(error_code) {
+            mainFormID.propertyPageLoader.activateGeneralPopup(
+                        qsTranslate("Popup Card", "STR_POPUP_ERROR") + controler.autoTr,
+                        CardReports.cardErrorText(error_code, false), true)
+            page.hideAll()
+            Functions.showConnectingMsg(false)
+        }
+        function onSignalCardChanged(error_code) {
+            mainFormID.propertyPageLoader.activateGeneralPopup(
+                        qsTranslate("Popup Card", "STR_POPUP_CARD_READ") + controler.autoTr,
+                        CardReports.cardEventText(error_code), error_code !== GAPI.ET_CARD_CHANGED)
+            if (error_code === GAPI.ET_CARD_CHANGED) {
+                page.propertyBusyIndicator.running = true
+                gapi.startCardReading()
+            }
+            page.hideAll()
+        }
+        function onSignalGenericError(error_code) {
+            Functions.showConnectingMsg(false)
+        }
+    }
+
+    Component.onCompleted: {
+        propertyBusyIndicator.running = true
+        askPinTries()
+    }
+    Component.onDestruction: clearSecrets()
+}

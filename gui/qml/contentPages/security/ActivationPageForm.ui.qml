@@ -1,0 +1,299 @@
+import QtQuick 2.6
+import QtQuick.Controls 2.1
+import "../../scripts/Constants.js" as Constants
+import "../../components"
+
+// One side of a new card's activation (authentication or signature): the PIN's state, the form
+// that unblocks it with the activation PUK and sets it anew, then the certificate's status with its
+// activation through the identity service plug-in.
+Item {
+    id: form
+    anchors.fill: parent
+
+    // "AUTHENTICATION" or "SIGNATURE": which keys the texts use.
+    property string side: "AUTHENTICATION"
+    readonly property string shortSide: side === "AUTHENTICATION" ? "AUTH" : "SIGN"
+    property string pageContext: "PageAuthenticationActivation"
+
+    property alias propertyBusyIndicator: busyIndicator
+    property alias propertyTextConnecting: loading.propertyTextConnecting
+    property alias propertyTextBoxState: textBoxState
+    property alias propertyActivationForm: activationForm
+    property alias propertyTextPukTries: textPukTries
+    property alias propertyTextFieldPuk: textFieldPuk
+    property alias propertyTextFieldPin: textFieldPin
+    property alias propertyTextFieldPinConfirm: textFieldPinConfirm
+    property alias propertyTextPinsDontMatch: textPinsDontMatch
+    property alias propertyButtonActivate: buttonActivate
+    property alias propertyRectCertStatus: rectCertStatus
+    property alias propertyTextBoxCertStatus: textBoxCertStatus
+    property alias propertyCertActivationBox: certActivationBox
+    property alias propertyButtonActivateCert: buttonActivateCert
+    property alias propertyPluginNotice: pluginNotice
+    property alias propertyPukHelp: pukHelp
+    property bool propertyActivationEnabled: true
+    property real opacityLoading: Constants.OPACITY_MAIN_FOCUS
+
+    // The identity agency's site and the citizens' support address named by the plug-in notice.
+    readonly property string agencySite: "https://www.hoxan.gov.tl"
+    readonly property string supportMail: "apoio.cidadao@hoxan.gov.tl"
+
+    readonly property bool pinsLongEnough: textFieldPin.length >= 4 && textFieldPinConfirm.length >= 4
+
+    BusyIndicator {
+        id: busyIndicator
+        objectName: "activationBusyIndicator"
+        running: false
+        anchors.centerIn: parent
+        z: 1
+    }
+    Loading {
+        id: loading
+        anchors.topMargin: 2 * busyIndicator.height
+        z: 1
+    }
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: content.height
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        Column {
+            id: content
+            width: parent.width
+            spacing: Constants.SIZE_ROW_V_SPACE
+            opacity: form.opacityLoading
+
+            LabelTextBoxForm {
+                id: textBoxState
+                objectName: "activationStateBox"
+                propertyDateText.text: qsTranslate(form.pageContext, "STR_" + form.side + "_STATE") + controler.autoTr
+                propertyDateField.objectName: "activationState"
+                propertyDateField.font.capitalization: Font.MixedCase
+            }
+
+            Column {
+                id: activationForm
+                objectName: "activationForm"
+                visible: false
+                width: parent.width
+                spacing: Constants.SIZE_TEXT_V_SPACE
+
+                Text {
+                    width: parent.width
+                    wrapMode: Text.WordWrap
+                    text: qsTranslate(form.pageContext, "STR_ACTIVATION_TITLE_TEXT") + controler.autoTr
+                    font.family: lato.name
+                    font.pixelSize: Constants.SIZE_TEXT_LABEL
+                    font.bold: true
+                    color: Constants.COLOR_TEXT_LABEL
+                }
+                Text {
+                    width: parent.width
+                    wrapMode: Text.WordWrap
+                    text: qsTranslate(form.pageContext, "STR_ACTIVATION_TEXT") + controler.autoTr
+                    font.family: lato.name
+                    font.pixelSize: Constants.SIZE_TEXT_FIELD
+                    color: Constants.COLOR_TEXT_BODY
+                }
+                Text {
+                    id: textPukTries
+                    objectName: "activationPukTries"
+                    width: parent.width
+                    wrapMode: Text.WordWrap
+                    font.family: lato.name
+                    font.pixelSize: Constants.SIZE_TEXT_FIELD
+                    font.bold: true
+                    color: Constants.COLOR_TEXT_BODY
+                }
+                Row {
+                    spacing: Constants.SIZE_TEXT_V_SPACE
+                    Text {
+                        text: qsTranslate(form.pageContext, "STR_ACTIVATION_PUK") + controler.autoTr
+                        font.family: lato.name
+                        font.pixelSize: Constants.SIZE_TEXT_LABEL
+                        color: Constants.COLOR_TEXT_LABEL
+                    }
+                    Rectangle {
+                        id: pukHelp
+                        objectName: "activationPukHelp"
+                        width: Constants.SIZE_IMAGE_TOOLTIP
+                        height: Constants.SIZE_IMAGE_TOOLTIP
+                        radius: width / 2
+                        color: Constants.COLOR_MAIN_BLUE
+                        Text {
+                            anchors.centerIn: parent
+                            text: "?"
+                            color: "white"
+                            font.bold: true
+                            font.pixelSize: Constants.SIZE_TEXT_LABEL
+                        }
+                        MouseArea {
+                            id: pukHelpMouse
+                            anchors.fill: parent
+                            hoverEnabled: true
+                        }
+                        ToolTip {
+                            objectName: "activationPukHelpTip"
+                            visible: pukHelpMouse.containsMouse
+                            delay: 500
+                            x: (pukHelp.width - width) / 2
+                            y: -height - Constants.SIZE_TEXT_V_SPACE
+                            contentItem: Image {
+                                source: "qrc:/images/" + (form.side === "AUTHENTICATION" ? "authActivate.png" : "signActivate.png")
+                                fillMode: Image.PreserveAspectFit
+                            }
+                        }
+                    }
+                }
+                Text {
+                    width: parent.width
+                    wrapMode: Text.WordWrap
+                    text: qsTranslate(form.pageContext, "STR_PUK_DESC") + controler.autoTr
+                    font.family: lato.name
+                    font.pixelSize: Constants.SIZE_TEXT_LABEL
+                    color: Constants.COLOR_TEXT_BODY
+                }
+                TextField {
+                    id: textFieldPuk
+                    objectName: "activationPuk"
+                    width: parent.width
+                    enabled: form.propertyActivationEnabled
+                    maximumLength: 8
+                    validator: RegExpValidator { regExp: /[0-9]+/ }
+                    inputMethodHints: Qt.ImhDigitsOnly | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+                    font.family: lato.name
+                    font.pixelSize: Constants.SIZE_TEXT_FIELD
+                }
+                Text {
+                    text: qsTranslate(form.pageContext, "STR_NEW_" + form.side + "_PIN") + controler.autoTr
+                    font.family: lato.name
+                    font.pixelSize: Constants.SIZE_TEXT_LABEL
+                    color: Constants.COLOR_TEXT_LABEL
+                }
+                TextField {
+                    id: textFieldPin
+                    objectName: "activationNewPin"
+                    width: parent.width
+                    enabled: form.propertyActivationEnabled
+                    echoMode: TextInput.Password
+                    maximumLength: 8
+                    validator: RegExpValidator { regExp: /[0-9]+/ }
+                    inputMethodHints: Qt.ImhDigitsOnly | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+                    font.family: lato.name
+                    font.pixelSize: Constants.SIZE_TEXT_FIELD
+                }
+                Text {
+                    text: qsTranslate(form.pageContext, "STR_NEW_" + form.side + "_CONFIRM_PIN") + controler.autoTr
+                    font.family: lato.name
+                    font.pixelSize: Constants.SIZE_TEXT_LABEL
+                    color: Constants.COLOR_TEXT_LABEL
+                }
+                TextField {
+                    id: textFieldPinConfirm
+                    objectName: "activationNewPinConfirm"
+                    width: parent.width
+                    enabled: form.propertyActivationEnabled
+                    echoMode: TextInput.Password
+                    maximumLength: 8
+                    validator: RegExpValidator { regExp: /[0-9]+/ }
+                    inputMethodHints: Qt.ImhDigitsOnly | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+                    font.family: lato.name
+                    font.pixelSize: Constants.SIZE_TEXT_FIELD
+                }
+                Text {
+                    id: textPinsDontMatch
+                    objectName: "activationPinsDontMatch"
+                    visible: form.pinsLongEnough && textFieldPin.text !== textFieldPinConfirm.text
+                    text: qsTranslate(form.pageContext, "STR_PINS_DONT_MATCH") + controler.autoTr
+                    font.family: lato.name
+                    font.pixelSize: Constants.SIZE_TEXT_FIELD
+                    color: "red"
+                }
+                Button {
+                    id: buttonActivate
+                    objectName: "activationButton"
+                    width: 2 * Constants.WIDTH_BUTTON
+                    height: Constants.HEIGHT_BOTTOM_COMPONENT
+                    text: qsTranslate(form.pageContext, "STR_ACTIVATION_BUTTON") + controler.autoTr
+                    font.family: lato.name
+                    highlighted: activeFocus
+                    enabled: textFieldPin.length >= 4 && textFieldPuk.length === 8
+                             && textFieldPin.text === textFieldPinConfirm.text && form.propertyActivationEnabled
+                }
+            }
+
+            Column {
+                id: rectCertStatus
+                objectName: "activationCertStatusArea"
+                visible: false
+                width: parent.width
+                spacing: Constants.SIZE_ROW_V_SPACE
+                LabelTextBoxForm {
+                    id: textBoxCertStatus
+                    propertyDateText.text: qsTranslate(form.pageContext, "STR_" + form.shortSide + "_CERT_LABEL") + controler.autoTr
+                    propertyDateField.objectName: "activationCertStatus"
+                    propertyDateField.font.capitalization: Font.MixedCase
+                }
+                Column {
+                    id: certActivationBox
+                    objectName: "activationCertBox"
+                    visible: false
+                    width: parent.width
+                    spacing: Constants.SIZE_TEXT_V_SPACE
+                    Text {
+                        width: parent.width
+                        wrapMode: Text.WordWrap
+                        text: qsTranslate(form.pageContext, "STR_" + form.shortSide + "_CERT_DESCRIPTION") + controler.autoTr
+                        font.family: lato.name
+                        font.pixelSize: Constants.SIZE_TEXT_FIELD
+                        color: Constants.COLOR_TEXT_BODY
+                    }
+                    Button {
+                        id: buttonActivateCert
+                        objectName: "activationCertButton"
+                        width: Constants.WIDTH_BUTTON
+                        height: Constants.HEIGHT_BOTTOM_COMPONENT
+                        text: qsTranslate(form.pageContext, "STR_ACTIVATE") + controler.autoTr
+                        font.family: lato.name
+                        highlighted: activeFocus
+                    }
+                    Text {
+                        width: parent.width
+                        wrapMode: Text.WordWrap
+                        text: qsTranslate(form.pageContext, "STR_ACTIVATION_DELAY") + controler.autoTr
+                        font.family: lato.name
+                        font.pixelSize: Constants.SIZE_TEXT_LABEL
+                        color: Constants.COLOR_TEXT_BODY
+                    }
+                }
+            }
+
+            Column {
+                id: pluginNotice
+                objectName: "activationPluginNotice"
+                visible: false
+                width: parent.width
+                spacing: Constants.SIZE_TEXT_V_SPACE
+                Link {
+                    width: parent.width
+                    height: implicitHeight
+                    propertyText.objectName: "activationPluginError"
+                    propertyText.text: qsTranslate("PageAuthenticationActivation", "STR_ZQ_PLUGIN_ERROR") + controler.autoTr
+                                       + " <a href=\"" + form.agencySite + "\">" + form.agencySite + "</a>"
+                    propertyLinkUrl: form.agencySite
+                }
+                Link {
+                    width: parent.width
+                    height: implicitHeight
+                    propertyText.objectName: "activationPluginSupport"
+                    propertyText.text: qsTranslate("PageAuthenticationActivation", "STR_ZQ_PLUGIN_SUPPORT") + controler.autoTr
+                                       + " <a href=\"mailto:" + form.supportMail + "\">" + form.supportMail + "</a>"
+                    propertyLinkUrl: "mailto:" + form.supportMail
+                }
+            }
+        }
+    }
+}

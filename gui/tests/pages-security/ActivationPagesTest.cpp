@@ -1,0 +1,191 @@
+// The activation pages: a PIN blocked on the card (three wrong PINs typed on the PIN pad, as for a
+// new card's PINs) shows the activation form; its fields take digits only, eight at most; the
+// activation code and the new PIN unblock the PIN and leave the fields empty.
+#include "SecurityPagesBench.h"
+
+#include "gapi/GAPI.h"
+
+#include <QQuickItem>
+
+using namespace securitytest;
+
+namespace {
+
+constexpr const char* kPinPad = "PinPad B";
+
+struct Side {
+    const char* name;
+    int subIndex;
+    const char* page;
+    const char* pinTab;
+    const char* verifyButton;
+    const char* triesText;
+    const char* puk;
+    const char* popupTitle;
+    const char* popupBody;
+};
+const Side kSides[] = {
+    {"auth", 2, "PageAuthenticationActivation", "tabAuthPin", "buttonTestAuth", "triesLeftAuthPin", "12345678",
+     "Authentication PIN activation", "The authentication PIN is active."},
+    {"sign", 3, "PageSignatureActivation", "tabSignPin", "buttonTestSign", "triesLeftSignPin", "87654321",
+     "Signature PIN activation", "The signature PIN is active."},
+};
+
+class ActivationPage : public SecurityPageTest, public ::testing::WithParamInterface<Side> {
+protected:
+    void Type(const QString& field, const QString& digits) {
+        Program().click(field);
+        for (QChar c : digits)
+            Program().key(c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_A + (c.toUpper().unicode() - 'A'));
+    }
+};
+
+}  // namespace
+
+TEST_P(ActivationPage, ABlockedPinIsUnblockedWithTheActivationCode) {
+    const Side side = GetParam();
+    Insert("chip1-vob", kPinPad);
+    auto& program = Open(1, QStringLiteral("en"), kPinPad);
+    program.click(side.pinTab);
+    BlockPin(kPinPad, side.verifyButton, side.triesText);
+    if (HasFatalFailure())
+        return;
+
+    program.click(QStringLiteral("subMenuItem%1").arg(side.subIndex));
+    ASSERT_TRUE(program.waitFor([&] { return program.pageName() == side.page; }));
+    ASSERT_TRUE(program.waitFor([&] { return program.text("activationPukTries") == "Remaining: 5 tries"; }))
+        << program.text("activationPukTries").toStdString();
+    EXPECT_EQ(program.text("activationState"), "Blocked");
+    EXPECT_EQ(program.find("activationCertStatusArea"), nullptr);
+
+    // Letters are refused, a ninth digit too; the button waits for 8 PUK digits and two equal PINs.
+    Type("activationPuk", "12ab3456789");
+    EXPECT_EQ(program.text("activationPuk"), "12345678");
+    Type("activationNewPin", "246");
+    Type("activationNewPinConfirm", "246");
+    EXPECT_FALSE(program.property("activationButton", "enabled").toBool());
+    EXPECT_EQ(program.find("activationPinsDontMatch"), nullptr);
+    Type("activationNewPin", "8");
+    Type("activationNewPinConfirm", "9");
+    EXPECT_NE(program.find("activationPinsDontMatch"), nullptr);
+    EXPECT_FALSE(program.property("activationButton", "enabled").toBool());
+    CheckAndShoot(QStringLiteral("activation-%1-form").arg(side.name));
+    program.click("activationNewPinConfirm");
+    program.key(Qt::Key_Backspace);
+    program.key(Qt::Key_8);
+    EXPECT_EQ(program.find("activationPinsDontMatch"), nullptr);
+
+    // The card's PUK.
+    program.click("activationPuk");
+    for (int i = 0; i < 8; ++i)
+        program.key(Qt::Key_Backspace);
+    EXPECT_FALSE(program.property("activationButton", "enabled").toBool());
+    Type("activationPuk", side.puk);
+    ASSERT_TRUE(program.property("activationButton", "enabled").toBool());
+    program.click("activationButton");
+    // The success pop-up; the certificate's status asked next ends in GAPI's generic error in this
+    // build, whose pop-up then takes its place.
+    EXPECT_TRUE(program.waitFor([&] { return PopupTitle() == side.popupTitle && PopupBody() == side.popupBody; }))
+        << PopupTitle().toStdString() << " / " << PopupBody().toStdString();
+    // Neither the code nor the new PIN stays in the form.
+    for (const char* field : {"activationPuk", "activationNewPin", "activationNewPinConfirm"})
+        EXPECT_EQ(program.property(field, "text").toString(), "") << field;
+    EXPECT_TRUE(program.waitFor([&] {
+        if (program.find("generalPopUpOk") != nullptr && program.property("generalPopUp", "opened").toBool())
+            program.click("generalPopUpOk");
+        return program.text("activationState") == "Active" && !PopupShown();
+    }));
+    EXPECT_NE(program.find("activationCertStatusArea"), nullptr);
+    CheckAndShoot(QStringLiteral("activation-%1-active").arg(side.name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, ActivationPage, ::testing::ValuesIn(kSides),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An active PIN in each language: the state and the certificate's area.
+class ActivationLanguages : public SecurityPageTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ActivationLanguages, ActivePinsShowTheCertificateArea) {
+    Insert("chip1-vob", kPinPad);
+    for (const Side& side : kSides) {
+        auto& program = Open(side.subIndex, GetParam(), kPinPad);
+        ASSERT_TRUE(program.waitFor([&] { return program.find("activationCertStatusArea") != nullptr; }));
+        EXPECT_FALSE(program.text("activationState").isEmpty());
+        EXPECT_EQ(program.find("activationForm"), nullptr);
+        if (WaitPopup())  // the certificate status: GAPI's generic error in this build
+            ClosePopup();
+        CheckAndShoot(QStringLiteral("activation-%1").arg(side.name));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ActivationLanguages, ::testing::Values("en", "pt", "fr"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// A suspended certificate without the plug-in (none is installed beside the test program): the
+// notice with the agency's site and the support address shows instead of the activation button.
+// GAPI's status reading is not in this build: the test hands over the status as GAPI sends it.
+TEST_F(SecurityPageTest, SuspendedCertificateWithoutThePluginShowsTheNotice) {
+    Insert("chip1-vob", kPinPad);
+    auto& program = Open(2, QStringLiteral("en"), kPinPad);
+    ASSERT_TRUE(program.waitFor([&] { return program.find("activationCertStatusArea") != nullptr; }));
+    if (WaitPopup())
+        ClosePopup();
+    ASSERT_FALSE(program.program().gapi().isPluginLoaded());
+    emit program.program().gapi().signalCertStatusChanged(2 /* suspended */, 1 /* the other side's */);
+    emit program.program().gapi().signalCertStatusChanged(2 /* suspended */, 0 /* authentication */);
+    ASSERT_TRUE(program.waitFor([&] { return program.find("activationPluginNotice") != nullptr; }));
+    EXPECT_EQ(program.text("activationCertStatus"), "Suspended");
+    EXPECT_EQ(program.find("activationCertBox"), nullptr);
+    EXPECT_TRUE(program.plainText("activationPluginError").contains("https://www.hoxan.gov.tl"));
+    EXPECT_TRUE(program.plainText("activationPluginSupport").contains("apoio.cidadao@hoxan.gov.tl"));
+    CheckAndShoot("activation-auth-plugin-notice");
+
+    // A valid status takes the notice away.
+    emit program.program().gapi().signalCertStatusChanged(6 /* valid */, 0);
+    ASSERT_TRUE(program.waitFor([&] { return program.find("activationPluginNotice") == nullptr; }));
+    EXPECT_EQ(program.text("activationCertStatus"), "Valid");
+}
+
+// The plug-in's failures, by GAPI's code, as each page words them.
+TEST_F(SecurityPageTest, CertificateActivationFailuresNameTheirCause) {
+    struct Failure {
+        int subIndex;
+        int code;
+        const char* body;
+    };
+    const Failure failures[] = {
+        {2, GAPI::PluginFailed,
+         "Authentication certificate activation failed / The identity service plug-in failed. Error code: 1"
+         "The operation failed with an unexpected error."},
+        {2, GAPI::PluginTimeout,
+         "Authentication certificate activation failed / The activation service did not answer correctly. Error code: 5"
+         "The operation failed with an unexpected error."},
+        {2, GAPI::AuthPinBlocked,
+         "Authentication certificate activation failed / The certificate could not be activated. Error code: 9"
+         "The operation failed with an unexpected error."},
+        {3, GAPI::AuthPinBlocked,
+         "Signature certificate activation failed / The authentication PIN is blocked. Error code: 9"},
+        {3, GAPI::CardAccessError,
+         "Signature certificate activation failed / The card could not be read. Error code: 7"
+         "The operation failed with an unexpected error."},
+    };
+    Insert("chip1-vob", kPinPad);
+    int page = -1;
+    for (const Failure& failure : failures) {
+        SCOPED_TRACE(failure.code);
+        if (page != failure.subIndex) {
+            page = failure.subIndex;
+            Open(page, QStringLiteral("en"), kPinPad);
+            ASSERT_TRUE(Program().waitFor([&] { return Program().find("activationCertStatusArea") != nullptr; }));
+            if (WaitPopup())
+                ClosePopup();
+        }
+        emit Program().program().gapi().signalCertActivationFail(failure.code);
+        ASSERT_TRUE(WaitPopup());
+        // The body's line break read back as text is left out.
+        QString body = PopupBody();
+        body.remove(QChar(0x2028)).remove(QChar('\n'));
+        EXPECT_EQ((PopupTitle() + " / " + body).toStdString(), failure.body);
+        ClosePopup();
+    }
+}

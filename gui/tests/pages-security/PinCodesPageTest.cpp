@@ -1,0 +1,146 @@
+// The PIN codes page with the card in a PIN-pad reader: the PINs come from the reader's keypad, as
+// a person types them there; the page only shows tries left and results.
+#include "SecurityPagesBench.h"
+
+#include <QQuickItem>
+
+#include <vector>
+
+using namespace securitytest;
+
+namespace {
+
+constexpr const char* kPinPad = "PinPad B";
+
+struct PinTab {
+    const char* name;
+    const char* tab;
+    const char* triesText;
+    const char* verifyButton;
+    const char* changeButton;
+    const char* rightPin;
+};
+const PinTab kAuth{"auth", "tabAuthPin", "triesLeftAuthPin", "buttonTestAuth", "buttonModifyAuth", "1234"};
+const PinTab kSign{"sign", "tabSignPin", "triesLeftSignPin", "buttonTestSign", "buttonModifySign", "123456"};
+
+struct PinCase {
+    const char* name;
+    PinTab pin;
+    bool change;                      // change, else verify
+    std::vector<std::string> keypad;  // "" stands for the tab's right PIN
+    const char* popupTitle;           // "" when no pop-up shows
+    const char* popupBody;
+    const char* triesAfter;
+};
+
+const PinCase kCases[] = {
+    {"VerifyAuthRight", kAuth, false, {""}, "PIN verification", "The PIN is correct.", "Remaining: 3 tries"},
+    {"VerifySignRight", kSign, false, {""}, "PIN verification", "The PIN is correct.", "Remaining: 3 tries"},
+    // The card layer's wrong-PIN dialog comes first; the user gives up there.
+    {"VerifyAuthWrong", kAuth, false, {"9999"}, "Error", "The PIN entry was cancelled.", "Remaining: 2 tries"},
+    {"VerifySignCancelled", kSign, false, {"cancel"}, "Error", "The PIN entry was cancelled.", "Remaining: 3 tries"},
+    {"ChangeAuthRight", kAuth, true, {"", "4321", "4321"}, "Change PIN", "The PIN was changed.", "Remaining: 3 tries"},
+    {"ChangeSignWrong",
+     kSign,
+     true,
+     {"999999", "654321", "654321"},
+     "Error",
+     "The PIN entry was cancelled.",
+     "Remaining: 2 tries"},
+    {"ChangeAuthCancelled", kAuth, true, {"cancel"}, "Error", "The PIN entry was cancelled.", "Remaining: 3 tries"},
+};
+
+class PinCodesPage : public SecurityPageTest, public ::testing::WithParamInterface<PinCase> {
+protected:
+    // Opens the page on the tab, its tries read.
+    guitest::GuiProgram& OpenTab(const PinTab& pin) {
+        Insert("chip1-vob", kPinPad);
+        auto& program = Open(1, QStringLiteral("en"), kPinPad);
+        EXPECT_EQ(program.pageName().toStdString(), "PageSecurityPinCodes");
+        program.click(pin.tab);
+        EXPECT_TRUE(program.waitFor([&] {
+            return program.text(pin.triesText) == "Remaining: 3 tries" &&
+                   program.property(pin.verifyButton, "enabled").toBool();
+        })) << program.text(pin.triesText).toStdString();
+        return program;
+    }
+
+    // Types the entries on the keypad for the button's PIN-pad operation and clicks the button.
+    void PressWithKeypad(const char* button, const std::vector<std::string>& entries) {
+        Control(kPinPad).keypad(entries);
+        Program().click(button);
+    }
+};
+
+}  // namespace
+
+TEST_P(PinCodesPage, ShowsTheResultAndTheTriesLeft) {
+    const PinCase& c = GetParam();
+    auto& program = OpenTab(c.pin);
+    std::vector<std::string> entries = c.keypad;
+    for (std::string& entry : entries) {
+        if (entry.empty())
+            entry = c.pin.rightPin;
+    }
+    PressWithKeypad(c.change ? c.pin.changeButton : c.pin.verifyButton, entries);
+    if (*c.popupTitle) {
+        ASSERT_TRUE(program.waitFor([&] {
+            AnswerBadPinDialogs("cancelButton");
+            return program.find("generalPopUpTitle") != nullptr;
+        }));
+        EXPECT_EQ(PopupTitle(), c.popupTitle);
+        EXPECT_EQ(PopupBody(), c.popupBody);
+        CheckAndShoot(QStringLiteral("pin-%1").arg(c.name));
+        ClosePopup();
+    }
+    EXPECT_TRUE(program.waitFor([&] {
+        return program.text(c.pin.triesText) == c.triesAfter &&
+               !program.property("pinBusyIndicator", "running").toBool();
+    })) << program.text(c.pin.triesText).toStdString();
+    EXPECT_EQ(program.find("generalPopUpTitle"), nullptr) << PopupTitle().toStdString();
+    // A wrong or cancelled PIN leaves both buttons usable.
+    EXPECT_TRUE(program.property(c.pin.verifyButton, "enabled").toBool());
+    EXPECT_TRUE(program.property(c.pin.changeButton, "enabled").toBool());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pins, PinCodesPage, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Three wrong PINs block it: the page says so and keeps that PIN's buttons disabled, while the
+// other PIN's tab still works.
+TEST_F(PinCodesPage, ABlockedPinDisablesItsButtons) {
+    auto& program = OpenTab(kSign);
+    BlockPin(kPinPad, kSign.verifyButton, kSign.triesText);
+    if (HasFatalFailure())
+        return;
+    EXPECT_FALSE(program.property(kSign.verifyButton, "enabled").toBool());
+    EXPECT_FALSE(program.property(kSign.changeButton, "enabled").toBool());
+    CheckAndShoot("pin-sign-blocked");
+
+    program.click(kAuth.tab);
+    EXPECT_TRUE(program.waitFor([&] { return program.text(kAuth.triesText) == "Remaining: 3 tries"; }));
+    EXPECT_TRUE(program.property(kAuth.verifyButton, "enabled").toBool());
+    // Back on the blocked tab, its state is read again from the card.
+    program.click(kSign.tab);
+    EXPECT_TRUE(program.waitFor([&] { return !program.property("pinBusyIndicator", "running").toBool(); }));
+    EXPECT_EQ(program.text(kSign.triesText), "The PIN is blocked.");
+    EXPECT_FALSE(program.property(kSign.verifyButton, "enabled").toBool());
+}
+
+// Each language's wording on both tabs.
+class PinCodesLanguages : public SecurityPageTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PinCodesLanguages, BothTabsShowTheirTries) {
+    Insert("chip1-vob", kPinPad);
+    auto& program = Open(1, GetParam(), kPinPad);
+    for (const PinTab& pin : {kAuth, kSign}) {
+        program.click(pin.tab);
+        EXPECT_TRUE(program.waitFor([&] {
+            return program.text(pin.triesText).contains('3') && program.property(pin.changeButton, "enabled").toBool();
+        })) << program.text(pin.triesText).toStdString();
+        CheckAndShoot(QStringLiteral("pin-codes-%1").arg(pin.name));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PinCodesLanguages, ::testing::Values("en", "pt", "fr"),
+                         [](const auto& info) { return std::string(info.param); });

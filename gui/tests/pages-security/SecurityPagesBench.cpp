@@ -1,0 +1,126 @@
+#include "SecurityPagesBench.h"
+
+#include "OutsideBench.h"
+
+#include "gapi/GAPI.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QQuickItem>
+#include <QWidget>
+
+namespace securitytest {
+
+using guitest::GuiProgram;
+using guitest::StartSettings;
+
+void SecurityPageTest::SetUp() { m_bench.reset(); }
+
+void SecurityPageTest::TearDown() {
+    m_program.reset();
+    m_bench.reset();
+}
+
+cardsim::ControlClient SecurityPageTest::Control(const std::string& readerPart) {
+    return m_bench.control(m_bench.reader(readerPart));
+}
+
+void SecurityPageTest::Insert(const std::string& card, const std::string& readerPart) {
+    Control(readerPart).insert(outside_test::ImageFile("cards/" + card + "/image.json"));
+}
+
+GuiProgram& SecurityPageTest::Open(int subIndex, const QString& language, const std::string& readerPart) {
+    StartSettings start;
+    start.language = language;
+    start.animations = false;
+    m_program = std::make_unique<GuiProgram>(QStringList{}, start);
+    if (!readerPart.empty()) {
+        GAPI& gapi = m_program->program().gapi();
+        const QVariantList readers = gapi.getRetReaderList();
+        for (int i = 0; i < readers.size(); ++i) {
+            if (readers[i].toString().contains(QString::fromStdString(readerPart)))
+                gapi.setReaderByUser(static_cast<ulong>(i));
+        }
+    }
+    m_program->click(kSecurityMenu);
+    EXPECT_TRUE(m_program->waitSettled());
+    // The menu opens on the certificates page, whose reading ends in a pop-up here: GAPI's chain
+    // reading answers the generic error in this build (a card error without a card). The user
+    // closes it.
+    EXPECT_TRUE(WaitPopup());
+    ClosePopup();
+    if (subIndex != 0) {
+        m_program->click(QStringLiteral("subMenuItem%1").arg(subIndex));
+        EXPECT_TRUE(m_program->waitSettled());
+    }
+    return *m_program;
+}
+
+bool SecurityPageTest::PopupShown() {
+    QObject* popup = m_program->findAny(QStringLiteral("generalPopUp"));
+    return popup != nullptr && popup->property("visible").toBool();
+}
+
+bool SecurityPageTest::WaitPopup() {
+    return m_program->waitFor([this] {
+        return m_program->find(QStringLiteral("generalPopUpTitle")) != nullptr &&
+               m_program->property(QStringLiteral("generalPopUp"), "opened").toBool();
+    });
+}
+
+QString SecurityPageTest::PopupTitle() {
+    return m_program->find(QStringLiteral("generalPopUpTitle")) ? m_program->text(QStringLiteral("generalPopUpTitle"))
+                                                                : QString();
+}
+
+QString SecurityPageTest::PopupBody() {
+    return m_program->find(QStringLiteral("generalPopUpBodyText"))
+               ? m_program->plainText(QStringLiteral("generalPopUpBodyText"))
+               : QString();
+}
+
+void SecurityPageTest::ClosePopup() {
+    m_program->click(QStringLiteral("generalPopUpOk"));
+    // Until its fading has ended: its modal shade takes the clicks before that.
+    EXPECT_TRUE(m_program->waitFor([this] { return !PopupShown(); }));
+}
+
+bool SecurityPageTest::AnswerBadPinDialogs(const char* button) {
+    bool answered = false;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || window->objectName() != "dlgWndBadPIN")
+            continue;
+        auto* answer = window->findChild<QAbstractButton*>(button);
+        if (answer == nullptr)
+            answer = window->findChild<QAbstractButton*>("okButton");
+        if (answer != nullptr && answer->isVisible()) {
+            ++badPinDialogs;
+            answered = true;
+            answer->click();
+        }
+    }
+    return answered;
+}
+
+void SecurityPageTest::BlockPin(const std::string& readerPart, const char* verifyButton, const char* triesText) {
+    GuiProgram& program = *m_program;
+    for (const char* left : {"Remaining: 2 tries", "Remaining: 1 tries", "The PIN is blocked."}) {
+        ASSERT_TRUE(program.waitFor([&] { return program.property(verifyButton, "enabled").toBool(); }));
+        Control(readerPart).keypad({"99999999"});
+        program.click(verifyButton);
+        ASSERT_TRUE(program.waitFor([&] {
+            AnswerBadPinDialogs("cancelButton");
+            if (program.find(QStringLiteral("generalPopUpOk")) != nullptr &&
+                program.property(QStringLiteral("generalPopUp"), "opened").toBool())
+                program.click(QStringLiteral("generalPopUpOk"));
+            return program.text(triesText) == left && !PopupShown();
+        })) << program.text(triesText).toStdString();
+    }
+}
+
+void SecurityPageTest::CheckAndShoot(const QString& name) {
+    EXPECT_EQ(m_program->faultyTexts(), QStringList{}) << name.toStdString();
+    m_program->screenshot(name);
+}
+
+}  // namespace securitytest
