@@ -44,6 +44,8 @@ private:
 // True when the signature is the PKCS #1 v1.5 signature of the SHA-256 hash by the certificate's key.
 bool VerifiesWithCertificate(const Velna::QUARN_ByteArray& certificateDer, const unsigned char* hash,
                              const Velna::QUARN_ByteArray& signature);
+// Every log file of the middleware, one after the other.
+std::string AllLogs();
 // The DER bytes of a PEM certificate file.
 std::string DerOfPemFile(const std::string& path);
 

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 
 using namespace Velna;
@@ -84,6 +86,20 @@ bool VerifiesWithCertificate(const QUARN_ByteArray& certificateDer, const unsign
            EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) == 1 &&
            EVP_PKEY_CTX_set_signature_md(ctx.get(), EVP_sha256()) == 1 &&
            EVP_PKEY_verify(ctx.get(), signature.GetBytes(), signature.Size(), hash, 32) == 1;
+}
+
+std::string AllLogs() {
+    const std::string folder = QUARN_Config(QUARN_PARAM_LOGGING_DIRNAME).getString();
+    std::string all;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".log")
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        all += text.str();
+    }
+    return all;
 }
 
 std::string DerOfPemFile(const std::string& path) {

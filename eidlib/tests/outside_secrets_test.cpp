@@ -6,9 +6,6 @@
 #include "LoopbackHttpServer.h"
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 using namespace Velna;
@@ -18,21 +15,6 @@ namespace {
 
 const char PROXY_PASSWORD[] = "Pr0xy-S3cret-Passw0rd";
 const char AUTHORISATION[] = "Authorization: Basic QW5hOlMzY3JldC1DbGllbnQ=";
-
-// Every log file of the middleware, one after the other.
-std::string AllLogs() {
-    const std::string folder = QUARN_Config(QUARN_PARAM_LOGGING_DIRNAME).getString();
-    std::string all;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.path().extension() != ".log")
-            continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        all += text.str();
-    }
-    return all;
-}
 
 using OutsideSecrets = OutsideTest;
 

@@ -304,11 +304,31 @@ void LoopbackHttpServer::Answer(HttpConnection& connection) {
     }
     m_arrived.notify_all();
     const HttpResponse response = handler(request);
+    if (response.untilClientLeaves) {
+        WaitForClientToLeave(connection.Fd());
+        return;
+    }
     std::string answer = "HTTP/1.0 " + std::to_string(response.status) + " " + ReasonOf(response.status) +
                          "\r\nContent-Type: " + response.contentType + "\r\n";
     if (response.withLength)
         answer += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
     connection.SendAll(answer + "Connection: close\r\n\r\n" + response.body);
+}
+
+void LoopbackHttpServer::WaitForClientToLeave(int fd) {
+    char buffer[512];
+    for (;;) {
+        pollfd fds[2] = {{fd, POLLIN | POLLRDHUP, 0}, {m_wakeRead, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0)
+            continue;
+        if (fds[1].revents)
+            return;  // the server is going
+        // The client's close: end of stream or a reset; anything else it sends is dropped.
+        if (fds[0].revents & (POLLRDHUP | POLLHUP | POLLERR))
+            return;
+        if (recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) <= 0)
+            return;
+    }
 }
 
 HttpHandler HeldAnswer::Handler() {

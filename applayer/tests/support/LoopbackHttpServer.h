@@ -40,6 +40,9 @@ struct HttpResponse {
     std::string body;
     // false: no Content-Length; the body ends when the connection closes.
     bool withLength = true;
+    // true: nothing is answered; the connection is held until the client gives up and closes it
+    // (a service slower than the client's time-out).
+    bool untilClientLeaves = false;
 };
 
 // Makes the answer to one request; runs on the server's thread.
@@ -77,6 +80,7 @@ private:
     void Run();
     void Answer(int connection);
     void Answer(HttpConnection& connection);
+    void WaitForClientToLeave(int fd);
 
     ssl_ctx_st* m_tls = nullptr;
     int m_listener = -1;

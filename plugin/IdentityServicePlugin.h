@@ -1,0 +1,59 @@
+// The identity service plug-in's interface, as the desktop program loads it at run time: the two
+// entry points (exported with C linkage under their plain names), the callbacks they report through
+// and the plug-in's error codes.
+//
+// Each entry point runs wholly on the calling thread and calls exactly one of its two callbacks
+// before it returns. An SDK exception raised before the connection is attempted (reading the card,
+// its certificate or the settings, creating the client) leaves the function without a callback.
+#ifndef JURN_PLUGIN_IDENTITYSERVICEPLUGIN_H
+#define JURN_PLUGIN_IDENTITYSERVICEPLUGIN_H
+
+#include <map>
+#include <string>
+
+namespace Velna {
+class QUARN_EIDCard;
+}
+
+// The certificate activation succeeded.
+typedef void (*PluginSuccessCallback)();
+// The operation failed with a PluginErrorCode.
+typedef void (*PluginErrorCallback)(int errorCode);
+// The card holder's attributes, name to value; the map belongs to the plug-in and lives only
+// during the call.
+typedef void (*HOXANAttributesCallback)(std::map<std::string, std::string>* attributes);
+
+enum PluginErrorCode {
+    PLUGIN_ERR_INTERNET = 1001,     // host not resolved, connection impossible
+    PLUGIN_ERR_SERVER_CERT = 1002,  // any other failure of the connection or a request
+    PLUGIN_ERR_SERVER = 1003,       // HTTP error, unusable answer, refusal, no access token
+    PLUGIN_ERR_TIMEOUT = 1004,
+    PLUGIN_ERR_USER_CANCELED = 1005,  // PIN entry cancelled, or the card did not sign the challenge
+    PLUGIN_ERR_CARD_ACCESS = 1006,    // never sent by the plug-in
+    PLUGIN_ERR_NO_CARD_HOLDER_DATA = 1007,
+    PLUGIN_ERR_CARD_COMM = 1008,  // never sent by the plug-in
+};
+
+// What the caller resolves by name.
+typedef void (*ActivateCertificateFunction)(int certType, Velna::QUARN_EIDCard* card, PluginSuccessCallback ok,
+                                            PluginErrorCallback err);
+typedef void (*StartGetCardHolderHOXANServiceFunction)(std::string civilId, HOXANAttributesCallback ok,
+                                                       PluginErrorCallback err);
+
+#define JURN_PLUGIN_LIBRARY_NAME "jurn-nonfree-plugin"
+
+extern "C" {
+
+// Activates the card's signature certificate (certType 1) or authentication certificate (0) with
+// the certificate-activation service. Other values are refused (QUARN_ExParamRange).
+__attribute__((visibility("default"))) void ActivateCertificate(int certType, Velna::QUARN_EIDCard* card,
+                                                                PluginSuccessCallback ok, PluginErrorCallback err);
+
+// Asks the identity agency's attribute service for the attributes of the card holder with this
+// civilian identification number.
+__attribute__((visibility("default"))) void startGetCardHolderHOXANService(std::string civilId,
+                                                                           HOXANAttributesCallback ok,
+                                                                           PluginErrorCallback err);
+}
+
+#endif

@@ -1,0 +1,47 @@
+#include "ServiceErrors.h"
+
+#include "PluginLog.h"
+
+#include "eidErrors.h"
+
+#include <cstdint>
+
+namespace jurn_plugin {
+
+namespace {
+
+int PluginCodeOf(long sdkError) {
+    switch (static_cast<int32_t>(sdkError)) {
+    case VELNA_TLS_CONNECTION_ERROR:
+        return PLUGIN_ERR_INTERNET;
+    case VELNA_ERR_PIN_CANCEL:
+        return PLUGIN_ERR_USER_CANCELED;
+    case VELNA_TLS_CONNECTION_TIMEOUT:
+        return PLUGIN_ERR_TIMEOUT;
+    default:
+        return PLUGIN_ERR_SERVER_CERT;
+    }
+}
+
+}  // namespace
+
+Outcome WithConnectionErrors(const std::function<Outcome()>& exchange) {
+    try {
+        return exchange();
+    } catch (Velna::QUARN_Exception& e) {
+        PLUGIN_LOG(ERROR, "Exception thrown by MtlsClient Connect or Post method: %08x",
+                   static_cast<unsigned>(static_cast<uint32_t>(e.GetError())));
+        return PluginCodeOf(e.GetError());
+    }
+}
+
+void Report(Outcome outcome, const std::function<void()>& ok, PluginErrorCallback err) {
+    if (outcome == SUCCESS) {
+        if (ok)
+            ok();
+    } else if (err != nullptr) {
+        err(outcome);
+    }
+}
+
+}  // namespace jurn_plugin

@@ -1,0 +1,29 @@
+// How a failure of the card-authenticated connection becomes a plug-in error code.
+#ifndef JURN_PLUGIN_SERVICEERRORS_H
+#define JURN_PLUGIN_SERVICEERRORS_H
+
+#include "IdentityServicePlugin.h"
+
+#include "eidlib.h"
+
+#include <functional>
+
+namespace jurn_plugin {
+
+// 0 for success, else a PluginErrorCode.
+using Outcome = int;
+const Outcome SUCCESS = 0;
+
+// Runs the exchange with the service; an SDK exception of the connection or of a request is logged
+// and becomes its plug-in code.
+Outcome WithConnectionErrors(const std::function<Outcome()>& exchange);
+
+// Calls ok on success, else err with the code; a missing callback is skipped.
+void Report(Outcome outcome, const std::function<void()>& ok, PluginErrorCallback err);
+
+// A status the services answer with when they took the request.
+inline bool Accepted(int httpStatus) { return httpStatus >= 200 && httpStatus <= 202; }
+
+}  // namespace jurn_plugin
+
+#endif

@@ -1,0 +1,198 @@
+// The card holder's attributes from the agency stand-in: the token request, the query, the answer's
+// cases, and the connection's failures (a host that does not resolve, a time-out, a cancelled PIN,
+// a server that is not the one asked for).
+#include "PluginBench.h"
+
+#include "OutsideCodes.h"
+
+#include <string>
+
+using namespace Velna;
+using namespace outside_test;
+using namespace plugin_test;
+using JurnTest::HttpRequest;
+using JurnTest::HttpResponse;
+
+namespace {
+
+using Attributes = PluginService;
+using Map = std::map<std::string, std::string>;
+
+TEST_F(Attributes, TokenThenQueryForTheCivilNumber) {
+    QUARN_EIDCard& card = InsertCard();
+    const std::string civilId = card.getID().getCivilianIdNumber();
+    JurnTest::AgencyStandIn& standIn = StartStandIn();
+    Keypad({AUTH_PIN, AUTH_PIN});
+    const Reported reported = AskAttributes(civilId);
+    EXPECT_TRUE(reported.errors.empty());
+    EXPECT_EQ(reported.attributes, (Map{{"Idade", "42"}, {"NomeProprio", "Ana"}}));
+
+    const std::vector<HttpRequest> requests = standIn.Requests();
+    ASSERT_EQ(requests.size(), 2U);
+    EXPECT_EQ(requests[0].target, "/token");
+    EXPECT_EQ(requests[0].body, "grant_type=client_credentials");
+    EXPECT_EQ(JurnTest::HeaderValue(requests[0], "Authorization"), std::string("Basic ") + CREDENTIAL)
+        << "the installation's credential, as the setting says \"default\"";
+    EXPECT_EQ(JurnTest::HeaderValue(requests[0], "Content-Type"), "") << "a form, not JSON";
+    EXPECT_EQ(requests[1].target, ENDPOINT);
+    EXPECT_EQ(requests[1].body, "{\"_postm_service\":{\"P_NIC\":\"" + civilId + "\"}}");
+    EXPECT_EQ(JurnTest::HeaderValue(requests[1], "Authorization"),
+              std::string("Bearer ") + JurnTest::AgencyStandIn::ACCESS_TOKEN);
+    EXPECT_EQ(JurnTest::HeaderValue(requests[1], "Content-Type"), "application/json");
+}
+
+TEST_F(Attributes, CredentialFromTheSettings) {
+    InsertCard();
+    const char own[] = "b3duLWNsaWVudDpvd24tc2VjcmV0";
+    QUARN_Config(QUARN_PARAM_GENERAL_HOXAN_BASIC_AUTH).setString(own);
+    JurnTest::AgencyStandIn& standIn = StartStandIn();
+    Keypad({AUTH_PIN, AUTH_PIN});
+    const Reported reported = AskAttributes("12345678");
+    EXPECT_EQ(reported.errors, std::vector<int>{PLUGIN_ERR_SERVER}) << "the stand-in knows another credential";
+    ASSERT_EQ(standIn.Requests().size(), 1U) << "no query without a token";
+    EXPECT_EQ(JurnTest::HeaderValue(standIn.Requests()[0], "Authorization"), std::string("Basic ") + own);
+}
+
+TEST_F(Attributes, AnswerCases) {
+    InsertCard();
+    const std::string big(1024 * 1024, 'a');
+    struct {
+        const char* name;
+        HttpResponse answer;
+        Map attributes;
+        int error;  // 0: the attributes arrive
+    } cases[] = {
+        {"a text, a number and a null",
+         JsonAnswer(200, "{\"Entries\":{\"Entry\":{\"Nome\":\"Ana Sá\",\"Altura\":42.7,\"Morada\":null}}}"),
+         {{"Altura", "42"}, {"Morada", ""}, {"Nome", "Ana Sá"}},
+         0},
+        {"a name given twice keeps its first value",
+         JsonAnswer(202, "{\"Entries\":{\"Entry\":{\"Nome\":\"Ana\",\"Nome\":\"Rui\"}}}"),
+         {{"Nome", "Ana"}},
+         0},
+        {"true", JsonAnswer(200, "{\"Entries\":{\"Entry\":{\"Nome\":\"Ana\",\"Vivo\":true}}}"), {}, PLUGIN_ERR_SERVER},
+        {"an array", JsonAnswer(200, "{\"Entries\":{\"Entry\":{\"Nomes\":[\"Ana\"]}}}"), {}, PLUGIN_ERR_SERVER},
+        {"Entries null", JsonAnswer(200, "{\"Entries\":null}"), {}, PLUGIN_ERR_NO_CARD_HOLDER_DATA},
+        {"an empty Entry", JsonAnswer(200, "{\"Entries\":{\"Entry\":{}}}"), {}, PLUGIN_ERR_NO_CARD_HOLDER_DATA},
+        {"no Entry", JsonAnswer(200, "{\"Entries\":{}}"), {}, PLUGIN_ERR_SERVER},
+        {"names compared with their case",
+         JsonAnswer(200, "{\"entries\":{\"entry\":{\"Nome\":\"Ana\"}}}"),
+         {},
+         PLUGIN_ERR_SERVER},
+        {"not JSON", JsonAnswer(200, "{\"Entries\":"), {}, PLUGIN_ERR_SERVER},
+        {"over 1 MiB", JsonAnswer(200, "{\"Entries\":{\"Entry\":{\"Nome\":\"" + big + "\"}}}"), {}, PLUGIN_ERR_SERVER},
+        {"nested too deep",
+         JsonAnswer(200, "{\"Entries\":{\"Entry\":{\"Nome\":\"Ana\"}},\"x\":" + std::string(40, '[') +
+                             std::string(40, ']') + "}"),
+         {},
+         PLUGIN_ERR_SERVER},
+        {"HTTP 203", JsonAnswer(203, "{\"Entries\":{\"Entry\":{\"Nome\":\"Ana\"}}}"), {}, PLUGIN_ERR_SERVER},
+        {"HTTP 401", JsonAnswer(401, "{\"Entries\":{\"Entry\":{\"Nome\":\"Ana\"}}}"), {}, PLUGIN_ERR_SERVER},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        JurnTest::AgencyStandIn& standIn = StartStandIn();
+        standIn.AttributesAnswer(c.answer);
+        Keypad({AUTH_PIN, AUTH_PIN});
+        const Reported reported = AskAttributes("12345678");
+        EXPECT_EQ(reported.callbacks(), 1);
+        if (c.error == 0) {
+            EXPECT_EQ(reported.successes, 1);
+            EXPECT_EQ(reported.attributes, c.attributes);
+        } else {
+            EXPECT_EQ(reported.errors, std::vector<int>{c.error});
+        }
+    }
+}
+
+TEST_F(Attributes, TokenAnswerWithoutTokenSendsNoQuery) {
+    InsertCard();
+    struct {
+        const char* name;
+        HttpResponse answer;
+    } cases[] = {
+        {"no access_token", JsonAnswer(200, "{\"token_type\":\"Bearer\"}")},
+        {"an empty access_token", JsonAnswer(200, "{\"access_token\":\"\"}")},
+        {"a number", JsonAnswer(200, "{\"access_token\":42}")},
+        {"a line break", JsonAnswer(200, "{\"access_token\":\"abc\\r\\nX-Injected: 1\"}")},
+        {"not JSON", JsonAnswer(200, "access_token=abc")},
+        {"HTTP 203", JsonAnswer(203, "{\"access_token\":\"abc\"}")},
+        {"HTTP 401", JsonAnswer(401, "{\"error\":\"invalid_client\"}")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        JurnTest::AgencyStandIn& standIn = StartStandIn();
+        standIn.TokenAnswers(c.answer);
+        Keypad({AUTH_PIN});
+        const Reported reported = AskAttributes("12345678");
+        EXPECT_EQ(reported.errors, std::vector<int>{PLUGIN_ERR_SERVER});
+        EXPECT_EQ(reported.successes, 0);
+        ASSERT_EQ(standIn.Requests().size(), 1U);
+        EXPECT_EQ(standIn.Requests()[0].target, "/token");
+    }
+}
+
+TEST_F(Attributes, HostThatDoesNotResolve) {
+    InsertCard();
+    PointServicesAt("no-such-host.invalid", "443");
+    const Reported reported = AskAttributes("12345678");
+    EXPECT_EQ(reported.errors, std::vector<int>{PLUGIN_ERR_INTERNET});
+}
+
+TEST_F(Attributes, CancelledPinInTheHandshake) {
+    InsertCard();
+    JurnTest::AgencyStandIn& standIn = StartStandIn();
+    Keypad({"cancel"});
+    const Reported reported = AskAttributes("12345678");
+    EXPECT_EQ(reported.errors, std::vector<int>{PLUGIN_ERR_USER_CANCELED});
+    EXPECT_TRUE(standIn.Requests().empty());
+}
+
+TEST_F(Attributes, ServerOfAnotherNameOrCaIsRefused) {
+    InsertCard();
+    for (const char* server : {"tls-server-other-host", "tls-server-rogue"}) {
+        SCOPED_TRACE(server);
+        JurnTest::AgencyStandIn& standIn = StartStandIn(server);
+        Keypad({AUTH_PIN});
+        const Reported reported = AskAttributes("12345678");
+        EXPECT_EQ(reported.errors, std::vector<int>{PLUGIN_ERR_SERVER_CERT});
+        EXPECT_TRUE(standIn.Requests().empty()) << "nothing was sent to it";
+    }
+}
+
+// The SDK's client gives up after its fixed 30 s; the stand-in holds the query until it does.
+TEST_F(Attributes, ServiceSlowerThanTheClientsTimeOut) {
+    InsertCard();
+    JurnTest::AgencyStandIn& standIn = StartStandIn();
+    HttpResponse slow = JsonAnswer(200, "{}");
+    slow.untilClientLeaves = true;
+    standIn.AttributesAnswer(slow);
+    Keypad({AUTH_PIN, AUTH_PIN});
+    const Reported reported = AskAttributes("12345678");
+    EXPECT_EQ(reported.errors, std::vector<int>{PLUGIN_ERR_TIMEOUT});
+}
+
+TEST_F(Attributes, SecretsNeverLogged) {
+    // Before anything starts the logger: every line is written.
+    QUARN_Config(QUARN_PARAM_LOGGING_LEVEL).setString("debug");
+    QUARN_EIDCard& card = InsertCard();
+    JurnTest::AgencyStandIn& standIn = StartStandIn();
+    Keypad({AUTH_PIN, AUTH_PIN});
+    EXPECT_EQ(AskAttributes("12345678").successes, 1);
+
+    Keypad({AUTH_PIN, SIGN_PIN, AUTH_PIN});
+    EXPECT_EQ(Activate(1, card).successes, 1);
+    const std::string validation = standIn.Requests().back().body;
+    const size_t signatureAt = validation.find("\"signature\":\"") + 13;
+    const std::string signature = validation.substr(signatureAt, validation.find('"', signatureAt) - signatureAt);
+    ASSERT_GT(signature.size(), 100U);
+
+    const std::string logs = AllLogs();
+    ASSERT_NE(logs.find("startGetCardHolderHOXANService: success"), std::string::npos) << "the debug lines are written";
+    ASSERT_NE(logs.find("ValidateResponse->status: OK"), std::string::npos);
+    EXPECT_EQ(logs.find(CREDENTIAL), std::string::npos);
+    EXPECT_EQ(logs.find(JurnTest::AgencyStandIn::ACCESS_TOKEN), std::string::npos);
+    EXPECT_EQ(logs.find(signature.substr(0, 40)), std::string::npos);
+}
+
+}  // namespace
