@@ -16,9 +16,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
-#include <QMutexLocker>
 
 #include <atomic>
+#include <mutex>
 
 using namespace Velna;
 
@@ -144,7 +144,7 @@ void GAPI::loadPlugin() {
         attributes = Resolve(library, "startGetCardHolderHOXANService");
     }
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_pluginLoaded = loaded;
         m_activateCertificateEntry = activate;
         m_attributesEntry = attributes;
@@ -157,7 +157,7 @@ void GAPI::loadPlugin() {
 }
 
 bool GAPI::isPluginLoaded() {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_pluginLoaded;
 }
 
@@ -185,7 +185,7 @@ void GAPI::activateCertificate(int certType) {
     bool loaded = false;
     ActivateCertificateFunction activate = nullptr;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         loaded = m_pluginLoaded;
         activate = reinterpret_cast<ActivateCertificateFunction>(m_activateCertificateEntry);
     }
@@ -217,7 +217,7 @@ void GAPI::activateCertificate(int certType) {
 void GAPI::doGetHOXANAttributes() {
     StartGetCardHolderHOXANServiceFunction attributes = nullptr;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         attributes = reinterpret_cast<StartGetCardHolderHOXANServiceFunction>(m_attributesEntry);
     }
     withCardErrors([&] {
