@@ -6,7 +6,6 @@
 #include "preview/PhotoImageProvider.h"
 #include "settings/GUISettings.h"
 
-#include <QDebug>
 #include <mutex>
 #include <QTimer>
 #include <QtQml>
@@ -35,15 +34,11 @@ GAPI::GAPI(QObject* parent)
 }
 
 GAPI::~GAPI() {
-    // Normally quitApplication stopped them already; a GAPI that ends without it (tests, an
-    // engine that failed to load) stops them here.
-    if (!m_callbackHandles.empty()) {
-        try {
-            stopAllEventCallbacks();
-        } catch (...) {
-            qDebug() << "GAPI: stopping the card-event callbacks failed at the end";
-        }
-    }
+    // quitApplication stopped the callbacks; the program releases the SDK before it destroys GAPI,
+    // so nothing here calls the SDK. Callbacks still registered (an end without quitApplication)
+    // find nothing from now on, and one still running never gets through the closed gate.
+    for (const auto& entry : m_callbackContexts)
+        CallBackRegistry::remove(entry.second);
     m_gate->close();
     m_tasks->waitUntilIdle();
     if (!m_imageProviderHandedOver)

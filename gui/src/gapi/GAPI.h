@@ -23,6 +23,7 @@
 #include <QObject>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QTranslator>
 #include <QVariantList>
 #include <QVariantMap>
@@ -175,8 +176,9 @@ public:
     // Reads its own settings, creates the image providers, registers the card-event callbacks,
     // starts the reader-set check (every 5 s) and loads the plug-in. Needs the SDK initialised.
     explicit GAPI(QObject* parent = nullptr);
-    // Stops the card-event callbacks that still run (quitApplication normally did) and waits for
-    // the card tasks it started; deletes the image providers that no engine took.
+    // Waits for the card tasks it started; callbacks still registered (quitApplication stops them)
+    // no longer reach it. Deletes the image providers that no engine took. Calls no SDK function:
+    // the program has released the SDK by then.
     ~GAPI() override;
 
     // The QML type GAPI in the module "eidguiV2" 1.0 (not creatable: QML names its enums).
@@ -243,6 +245,9 @@ signals:
     void signalImportCertificatesFail();
     void signalRemoveCertificatesFail();
     void signalPluginNotLoadedError();
+    // After a PDF batch, before its result signal: the input files that were signed (the first
+    // file that fails ends a batch; the files signed before it stay).
+    void signalPdfBatchSigned(const QStringList& signedFiles);
 
 public slots:
     // Plug-in (GapiPlugin.cpp).

@@ -11,6 +11,8 @@
 #include <QDebug>
 #include <QTimer>
 
+#include <cstring>
+
 using namespace Velna;
 
 // The callback's way into GAPI's private members, always through the gate and only for short
@@ -54,6 +56,18 @@ QUARN_CardType CardTypeOf(QUARN_ReaderContext& reader) {
     }
 }
 
+// The card's serial number and validity go to the log at debug level only; reading them costs card
+// time (the version file, the identity file) that the reading the interface starts next would wait
+// for, so they are read only when the log takes them.
+bool DebugLogging() {
+    try {
+        QUARN_Config level(QUARN_PARAM_LOGGING_LEVEL);
+        return std::strcmp(level.getString(), "debug") == 0;
+    } catch (const QUARN_Exception&) {
+        return false;
+    }
+}
+
 // Whether the GAPI behind the gate (still there) wants the step.
 bool Wanted(CallbackGate& gate, bool (*wanted)(GAPI&)) {
     bool answer = false;
@@ -77,7 +91,7 @@ void CardInserted(CallBackData& data, QUARN_ReaderContext& reader) {
     if (!data.gate->with(&CardEventDispatch::cardInserted))
         return;
     const QUARN_CardType type = CardTypeOf(reader);
-    if (type != QUARN_CARDTYPE_UNKNOWN) {
+    if (type != QUARN_CARDTYPE_UNKNOWN && DebugLogging()) {
         QUARN_EIDCard& card = reader.getEIDCard();
         QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "Card inserted with serial number: %s",
                   card.getVersionInfo().getSerialNumber());

@@ -1,21 +1,195 @@
-// The PIN operations. Not built yet: each answers with the generic error of the error mapping
-// (the SDK's "not supported" code) and the tries-left value that means "none obtained".
+// The PIN operations: verify, change, tries left of a PIN and of its PUK, and the unblock with the
+// PUK. Each worker finds the card anew; an empty PIN lets the card layer ask for it (its dialog,
+// parented to the program's window, or the reader's PIN pad). PINs and PUKs never reach a log
+// line or a signal, and the copies made here are wiped after use.
 #include "gapi/GAPI.h"
+#include "gapi/SecretText.h"
+
+#include "eidlib.h"
+
+#include <QDebug>
+
+using namespace Velna;
+using gapisecret::SecretBytes;
+using gapisecret::WipeText;
 
 namespace {
+
 constexpr uint NO_TRIES_VALUE = 1000;
+
+struct tPinKind {
+    unsigned long reference;
+    GAPI::PinUsage usage;
+    const char* blockedWarning;
+};
+
+const tPinKind AUTH_KIND{QUARN_Pin::AUTH_PIN, GAPI::AuthPin, "WARNING: Auth PIN blocked!"};
+const tPinKind SIGN_KIND{QUARN_Pin::SIGN_PIN, GAPI::SignPin, "WARNING: Sign PIN blocked!"};
+
+QUARN_Pin& PinOf(QUARN_EIDCard& card, const tPinKind& kind) { return card.getPins().getPinByPinRef(kind.reference); }
+
+void WarnWhenBlocked(const tPinKind& kind, unsigned long triesLeft) {
+    if (triesLeft == 0)
+        qDebug() << kind.blockedWarning << triesLeft;
+}
+
+// The tries left as the result signals carry them: the card's -1 ("cannot tell") stays -1.
+uint AsTries(long value) { return static_cast<uint>(value); }
+
 }  // namespace
 
-ulong GAPI::unlockPIN(QString, QString, ulong, bool) {
-    reportNotAvailable("unlockPIN");
-    return NO_TRIES_VALUE;
+// The common frame of the verify, change and tries-left workers: the dialogs' parent, the log
+// line, the card lookup, the operation inside the error mapping, then the result signal with the
+// tries left held at that moment (also after an SDK error).
+#define GAPI_PIN_WORKER(logName, kind, signal, operation)                   \
+    parentPinDialogs();                                                     \
+    unsigned long triesLeft = NO_TRIES_VALUE;                               \
+    QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "GetCardInstance " logName); \
+    bool found = false;                                                     \
+    withCardErrors([&] {                                                    \
+        QUARN_EIDCard* card = getCardInstance();                            \
+        if (card == nullptr)                                                \
+            return;                                                         \
+        found = true;                                                       \
+        QUARN_Pin& pinObject = PinOf(*card, kind);                          \
+        operation;                                                          \
+    });                                                                     \
+    if (!found)                                                             \
+        return NO_TRIES_VALUE;                                              \
+    emit signal(static_cast<int>(triesLeft), kind.usage);                   \
+    return static_cast<uint>(triesLeft)
+
+namespace {
+
+// The verify and change operations as the workers share them.
+void Verify(QUARN_Pin& pinObject, QString& pin, unsigned long& triesLeft, const tPinKind& kind) {
+    const SecretBytes code(pin.toLatin1());
+    WipeText(pin);
+    pinObject.verifyPin(code.get(), triesLeft, true, nullptr);
+    WarnWhenBlocked(kind, triesLeft);
+}
+
+void Change(QUARN_Pin& pinObject, QString& currentPin, QString& newPin, unsigned long& triesLeft,
+            const tPinKind& kind) {
+    const SecretBytes current(currentPin.toLatin1());
+    const SecretBytes next(newPin.toLatin1());
+    WipeText(currentPin);
+    WipeText(newPin);
+    pinObject.changePin(current.get(), next.get(), triesLeft, "", true, nullptr);
+    WarnWhenBlocked(kind, triesLeft);
+}
+
+void TriesLeft(QUARN_Pin& pinObject, unsigned long& triesLeft, const tPinKind& kind) {
+    triesLeft = AsTries(pinObject.getTriesLeft());
+    WarnWhenBlocked(kind, triesLeft);
+}
+
+}  // namespace
+
+uint GAPI::doVerifyAuthPin(QString pin) {
+    GAPI_PIN_WORKER("doVerifyAuthPin", AUTH_KIND, signalTestPinFinished, Verify(pinObject, pin, triesLeft, AUTH_KIND));
+}
+
+uint GAPI::doVerifySignPin(QString pin) {
+    GAPI_PIN_WORKER("doVerifySignPin", SIGN_KIND, signalTestPinFinished, Verify(pinObject, pin, triesLeft, SIGN_KIND));
+}
+
+uint GAPI::doChangeAuthPin(QString currentPin, QString newPin) {
+    GAPI_PIN_WORKER("doChangeAuthPin", AUTH_KIND, signalModifyPinFinished,
+                    Change(pinObject, currentPin, newPin, triesLeft, AUTH_KIND));
+}
+
+uint GAPI::doChangeSignPin(QString currentPin, QString newPin) {
+    GAPI_PIN_WORKER("doChangeSignPin", SIGN_KIND, signalModifyPinFinished,
+                    Change(pinObject, currentPin, newPin, triesLeft, SIGN_KIND));
+}
+
+uint GAPI::doGetTriesLeftAuthPin() {
+    GAPI_PIN_WORKER("doGetTriesLeftAuthPin", AUTH_KIND, signalTriesLeftPinFinished,
+                    TriesLeft(pinObject, triesLeft, AUTH_KIND));
+}
+
+uint GAPI::doGetTriesLeftSignPin() {
+    GAPI_PIN_WORKER("doGetTriesLeftSignPin", SIGN_KIND, signalTriesLeftPinFinished,
+                    TriesLeft(pinObject, triesLeft, SIGN_KIND));
+}
+
+void GAPI::doGetTriesLeftAuthPuk() {
+    [this]() -> uint {
+        GAPI_PIN_WORKER("getTriesLeftAuthPuk", AUTH_KIND, signalTriesLeftPukFinished,
+                        triesLeft = pinObject.getTriesLeftPuk());
+    }();
+}
+
+void GAPI::doGetTriesLeftSignPuk() {
+    [this]() -> uint {
+        GAPI_PIN_WORKER("getTriesLeftSignPuk", SIGN_KIND, signalTriesLeftPukFinished,
+                        triesLeft = pinObject.getTriesLeftPuk());
+    }();
+}
+
+#undef GAPI_PIN_WORKER
+
+ulong GAPI::unlockPIN(QString activationPuk, QString activationPin, ulong pinType, bool newPin) {
+    // The PUK itself is never written.
+    QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "C++: activateSignature PUK: ");
+    const SecretBytes puk(activationPuk.toUtf8());
+    const SecretBytes pin(activationPin.toUtf8());
+    WipeText(activationPuk);
+    WipeText(activationPin);
+    unsigned long triesLeft = NO_TRIES_VALUE;
+    withCardErrors([&] {
+        QUARN_EIDCard* card = getCardInstance();
+        if (card == nullptr)
+            return;
+        if (pinType != QUARN_Pin::AUTH_PIN && pinType != QUARN_Pin::SIGN_PIN) {
+            QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "C++: invalid PIN type to unlock!");
+            return;
+        }
+        parentPinDialogs();
+        QUARN_Pin& pinObject = card->getPins().getPinByPinRef(pinType);
+        const unsigned long flags = newPin ? QUARN_Pin::UNLOCK_FLAG_NEW_PIN_NO_ASKPIN : QUARN_Pin::UNLOCK_FLAG_SAME_PIN;
+        if (pinObject.unlockPin(puk.get(), pin.get(), triesLeft, flags)) {
+            QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "C++: Signature PIN successfully unlocked!");
+            emit signalActivatePINSuccess();
+        } else {
+            emit signalActivatePINError(static_cast<int>(triesLeft));
+        }
+    });
+    return triesLeft;
 }
 
 void GAPI::verifyAuthPin(QString pin) {
-    runTask([this, pin] { doVerifyAuthPin(pin); });
+    runTask([this, pin]() mutable {
+        doVerifyAuthPin(pin);
+        WipeText(pin);
+    });
+    WipeText(pin);
 }
 void GAPI::verifySignPin(QString pin) {
-    runTask([this, pin] { doVerifySignPin(pin); });
+    runTask([this, pin]() mutable {
+        doVerifySignPin(pin);
+        WipeText(pin);
+    });
+    WipeText(pin);
+}
+void GAPI::changeAuthPin(QString currentPin, QString newPin) {
+    runTask([this, currentPin, newPin]() mutable {
+        doChangeAuthPin(currentPin, newPin);
+        WipeText(currentPin);
+        WipeText(newPin);
+    });
+    WipeText(currentPin);
+    WipeText(newPin);
+}
+void GAPI::changeSignPin(QString currentPin, QString newPin) {
+    runTask([this, currentPin, newPin]() mutable {
+        doChangeSignPin(currentPin, newPin);
+        WipeText(currentPin);
+        WipeText(newPin);
+    });
+    WipeText(currentPin);
+    WipeText(newPin);
 }
 void GAPI::getTriesLeftAuthPin() {
     runTask([this] { doGetTriesLeftAuthPin(); });
@@ -28,43 +202,4 @@ void GAPI::getTriesLeftAuthPuk() {
 }
 void GAPI::getTriesLeftSignPuk() {
     runTask([this] { doGetTriesLeftSignPuk(); });
-}
-void GAPI::changeAuthPin(QString currentPin, QString newPin) {
-    runTask([this, currentPin, newPin] { doChangeAuthPin(currentPin, newPin); });
-}
-void GAPI::changeSignPin(QString currentPin, QString newPin) {
-    runTask([this, currentPin, newPin] { doChangeSignPin(currentPin, newPin); });
-}
-
-void GAPI::doGetTriesLeftAuthPuk() { reportNotAvailable("doGetTriesLeftAuthPuk"); }
-void GAPI::doGetTriesLeftSignPuk() { reportNotAvailable("doGetTriesLeftSignPuk"); }
-
-uint GAPI::doGetTriesLeftAuthPin() {
-    reportNotAvailable("doGetTriesLeftAuthPin");
-    return NO_TRIES_VALUE;
-}
-
-uint GAPI::doGetTriesLeftSignPin() {
-    reportNotAvailable("doGetTriesLeftSignPin");
-    return NO_TRIES_VALUE;
-}
-
-uint GAPI::doVerifyAuthPin(QString) {
-    reportNotAvailable("doVerifyAuthPin");
-    return NO_TRIES_VALUE;
-}
-
-uint GAPI::doVerifySignPin(QString) {
-    reportNotAvailable("doVerifySignPin");
-    return NO_TRIES_VALUE;
-}
-
-uint GAPI::doChangeAuthPin(QString, QString) {
-    reportNotAvailable("doChangeAuthPin");
-    return NO_TRIES_VALUE;
-}
-
-uint GAPI::doChangeSignPin(QString, QString) {
-    reportNotAvailable("doChangeSignPin");
-    return NO_TRIES_VALUE;
 }

@@ -1,16 +1,95 @@
-// Signing. The signatures are not built yet: they answer with the generic error of the error
-// mapping (the SDK's "not supported" code). The custom-picture switches work.
+// Signing: one PDF or a batch of PDFs (visible or invisible, reason, location, page or each
+// document's last page, small format, time-stamp, the user's own signature picture), and XAdES
+// signatures in ASiC containers with or without a time-stamp; the page count of a PDF.
+//
+// The SDK writes every signed file through a temporary file beside it, so a signature that fails
+// leaves no half-written output; the error mapping tells the page what failed. A batch also says
+// which of its files were signed (signalPdfBatchSigned), since the first failing file ends it.
 #include "gapi/GAPI.h"
+#include "gapi/SignedBatchOutputs.h"
 #include "settings/GUISettings.h"
 
 #include "eidlib.h"
 
+#include <QBuffer>
+#include <QDebug>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
+
+#include <vector>
 
 using namespace Velna;
 
 namespace {
+
 QString CustomPicturePath(const QString& cacheFolder) { return cacheFolder + "/CustomSignPicture.png"; }
+
+// The user's signature picture as the SDK takes it: a JPEG on white (transparent parts become
+// white). Empty when the picture is off, missing or unreadable: the SDK's own picture is used.
+QByteArray CustomPictureJpeg(bool useCustomSignature, const QString& cacheFolder) {
+    const QImage picture(CustomPicturePath(cacheFolder));
+    if (!useCustomSignature || picture.isNull()) {
+        qDebug() << "Using default Picture to QV sign";
+        return QByteArray();
+    }
+    qDebug() << "Using Custom Picture to sign a PDF";
+    QImage onWhite(picture.size(), QImage::Format_RGB32);
+    onWhite.fill(Qt::white);
+    {
+        QPainter painter(&onWhite);
+        painter.drawImage(0, 0, picture);
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!onWhite.save(&buffer, "JPEG", 100))
+        return QByteArray();
+    return jpeg;
+}
+
+void ApplyOptions(QUARN_PDFSignature& job, const SignParams& params, const QByteArray& picture) {
+    if (params.isTimestamp)
+        job.enableTimestamp();
+    if (params.isSmall)
+        job.enableSmallSignatureFormat();
+    if (!picture.isEmpty())
+        job.setCustomImage(reinterpret_cast<unsigned char*>(const_cast<char*>(picture.constData())),
+                           static_cast<unsigned long>(picture.size()));
+}
+
+// SignPDF reports a file it did not sign without an exception through a result other than 0.
+void ThrowUnlessSigned(int result) {
+    if (result != 0)
+        throw QUARN_ExUnknown();
+}
+
+// The UTF-8 paths of the files, alive as long as this object.
+class Utf8Paths {
+public:
+    explicit Utf8Paths(const QList<QString>& paths) {
+        for (const QString& path : paths)
+            m_bytes.push_back(path.toUtf8());
+        for (const QByteArray& bytes : m_bytes)
+            m_pointers.push_back(bytes.constData());
+    }
+    const char** data() { return m_pointers.data(); }
+    unsigned int count() const { return static_cast<unsigned int>(m_pointers.size()); }
+
+private:
+    std::vector<QByteArray> m_bytes;
+    std::vector<const char*> m_pointers;
+};
+
+void SignXadesForm(QUARN_EIDCard& card, bool isTimestamp, const QString& outputFile, const QList<QString>& inputs) {
+    Utf8Paths paths(inputs);
+    const QByteArray output = outputFile.toUtf8();
+    if (isTimestamp)
+        card.SignXadesT(output.constData(), paths.data(), paths.count());
+    else
+        card.SignXades(output.constData(), paths.data(), paths.count());
+}
+
 }  // namespace
 
 void GAPI::startSigningPDF(QString loadedFilePath, QString outputFile, int page, double coord_x, double coord_y,
@@ -34,15 +113,87 @@ void GAPI::startSigningBatchXADES(QList<QString> loadedFileBatchPath, QString ou
     runTask([this, params] { doSignBatchXADES(params); });
 }
 
-int GAPI::getPDFpageCount(QString) {
-    reportNotAvailable("getPDFpageCount");
-    return -1;
+// -1 when the SDK cannot read the file as a PDF (missing, not a PDF), -2 when it is encrypted.
+int GAPI::getPDFpageCount(QString loadedFilePath) {
+    try {
+        QUARN_PDFSignature job(loadedFilePath.toUtf8().constData());
+        return job.getPageCount();
+    } catch (const QUARN_Exception& e) {
+        qDebug() << "getPDFpageCount: the SDK cannot read the file" << Qt::hex << static_cast<uint>(e.GetError());
+        return -1;
+    }
 }
 
-void GAPI::doSignPDF(const SignParams&) { reportNotAvailable("doSignPDF"); }
-void GAPI::doSignBatchPDF(const SignParams&) { reportNotAvailable("doSignBatchPDF"); }
-void GAPI::doSignXADES(const QString&, const QString&, bool) { reportNotAvailable("doSignXADES"); }
-void GAPI::doSignBatchXADES(const SignParams&) { reportNotAvailable("doSignBatchXADES"); }
+void GAPI::doSignPDF(const SignParams& params) {
+    QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "GetCardInstance doSignPDF");
+    withCardErrors([&] {
+        QUARN_EIDCard* card = getCardInstance();
+        if (card == nullptr)
+            return;
+        QUARN_PDFSignature job(params.loadedFileBatchPath.value(0).toUtf8().constData());
+        ApplyOptions(job, params, CustomPictureJpeg(getUseCustomSignature(), getCachePath()));
+        ThrowUnlessSigned(card->SignPDF(job, params.page, params.coord_x, params.coord_y,
+                                        params.location.toUtf8().constData(), params.reason.toUtf8().constData(),
+                                        params.outputFile.toUtf8().constData()));
+        emit signalPdfSignSucess(SignMessageOK);
+    });
+}
+
+void GAPI::doSignBatchPDF(const SignParams& params) {
+    qDebug() << "doSignBatchPDF! loadedFilePath = " << params.loadedFileBatchPath
+             << " outputFile = " << params.outputFile << "page = " << params.page << "coord_x" << params.coord_x
+             << "coord_y" << params.coord_y << "reason = " << params.reason << "location = " << params.location;
+    QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "GetCardInstance doSignBatchPDF");
+    SignedBatchOutputs outputs(params.loadedFileBatchPath, params.outputFile);
+    withCardErrors([&] {
+        QUARN_EIDCard* card = getCardInstance();
+        if (card == nullptr)
+            return;
+        QUARN_PDFSignature job;
+        for (const QString& path : params.loadedFileBatchPath) {
+            qDebug() << path;
+            job.addToBatchSigning(path.toUtf8().constData(), params.page == 0);
+        }
+        ApplyOptions(job, params, CustomPictureJpeg(getUseCustomSignature(), getCachePath()));
+        try {
+            ThrowUnlessSigned(card->SignPDF(job, params.page, params.coord_x, params.coord_y,
+                                            params.location.toUtf8().constData(), params.reason.toUtf8().constData(),
+                                            params.outputFile.toUtf8().constData()));
+        } catch (const QUARN_Exception&) {
+            // The files signed before the failing one stay: the page hears which they are first.
+            emit signalPdfBatchSigned(outputs.signedInputs());
+            throw;
+        }
+        emit signalPdfBatchSigned(outputs.signedInputs());
+        emit signalPdfSignSucess(SignMessageOK);
+    });
+}
+
+void GAPI::doSignXADES(const QString& loadedFilePath, const QString& outputFile, bool isTimestamp) {
+    QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "GetCardInstance doSignXADES");
+    withCardErrors([&] {
+        QUARN_EIDCard* card = getCardInstance();
+        if (card == nullptr)
+            return;
+        SignXadesForm(*card, isTimestamp, outputFile, {loadedFilePath});
+        emit signalPdfSignSucess(SignMessageOK);
+    });
+}
+
+void GAPI::doSignBatchXADES(const SignParams& params) {
+    qDebug() << "doSignBatchXADES! loadedFilePath = " << params.loadedFileBatchPath
+             << " outputFile = " << params.outputFile << "page = " << params.page << "coord_x" << params.coord_x
+             << "coord_y" << params.coord_y << "reason = " << params.reason << "location = " << params.location
+             << "isTimestamp = " << params.isTimestamp;
+    QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "GetCardInstance doSignBatchXADES");
+    withCardErrors([&] {
+        QUARN_EIDCard* card = getCardInstance();
+        if (card == nullptr)
+            return;
+        SignXadesForm(*card, params.isTimestamp, params.outputFile, params.loadedFileBatchPath);
+        emit signalPdfSignSucess(SignMessageOK);
+    });
+}
 
 bool GAPI::customSignImageExist() { return QFile::exists(CustomPicturePath(getCachePath())); }
 

@@ -3,6 +3,9 @@
 // and ThreadSanitizer watch that).
 #include "GapiBench.h"
 
+#include "eidlib.h"
+#include "gapi/CallBackData.h"
+
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -11,6 +14,13 @@ namespace {
 
 class EndWhileACallbackRuns : public GapiTest {
 protected:
+    void SetUp() override {
+        GapiTest::SetUp();
+        // At the debug log level the callback of a new card also reads its serial number and
+        // identity data for the log: the commands that SlowInsertion's skip counts on.
+        Velna::QUARN_Config(Velna::QUARN_PARAM_LOGGING_LEVEL).setString("debug");
+    }
+
     // Inserts a card one of whose answers comes after the delay, so that the insertion's callback
     // is still running when the program ends; true once it runs. The callback of a new card sends
     // some 80 commands (identity, security object, certificates); with skip the delay falls on a
@@ -40,6 +50,19 @@ TEST_F(EndWhileACallbackRuns, ASlowerCallbackIsLetGoAndNeverReachesTheDestroyedG
     EXPECT_GT(GAPI::runningEventCallbacks(), 0) << "the case needs the callback still running here";
     // It ends on its own; what it would have told GAPI goes nowhere.
     EXPECT_TRUE(WaitUntil([] { return GAPI::runningEventCallbacks() == 0; }));
+}
+
+// A GAPI destroyed without quitApplication (an engine that failed to load): its callbacks stay
+// registered in the SDK until it is released, and a card event then reaches nothing.
+TEST_F(EndWhileACallbackRuns, AGapiGoneWithoutQuittingIsNotReached) {
+    const long endedBefore = CallBackRegistry::ended();
+    {
+        GAPI gapi;
+        ASSERT_TRUE(CallbacksSettled());
+    }
+    Insert("chip1-vob");
+    ASSERT_TRUE(WaitUntil([&] { return CallBackRegistry::ended() > endedBefore; }));
+    EXPECT_TRUE(CallbacksSettled());
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Builds the GAPI benchmark (release) and prints, each beside its goal:
+#   the PDF preview of the first and second page of a Debian documentation PDF at 120 dpi beside
+#   pdftoppm -r 120 (goal: at most 1.1x; the second page opens no document);
+#   identity data and photo through GAPI, cold and warm, beside the SDK's own reading of the same
+#   card (goal: GAPI adds under 50 ms), for each national card profile (or the images given).
+# Each identity run starts in a fresh HOME (an empty card-file cache); a pcscd bench is started and
+# stopped around them.
+#
+#   bench/gui/run-gapi.sh [IMAGE...]
+set -euo pipefail
+# shellcheck source=bench/bench-lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../bench-lib.sh"
+bench_build fasko-gui-gapi-bench cardsim-images jurn-cardsim-ifd cardsim-ctl
+program="$build/bin/fasko-gui-gapi-bench"
+
+"$root/scripts/ctest-env" "$program" preview /usr/share/doc/libtasn1-doc/libtasn1.pdf
+
+bench_card_images "$@"
+bench_start fasko-gui-gapi-bench
+echo "Identity data and photo (ms): cold (new SDK, empty card-file cache) and warm (median of 5), of the process with the median cold time of 3"
+# One mode in fresh processes: "cold warm" medians of three runs.
+identity_runs() {
+  local mode=$1 image=$2 run
+  for run in 1 2 3; do
+    bench_exec "$root/scripts/ctest-env" "$program" identity "$mode" "$image" "$images/pki/certs" | awk '{print $3, $5}'
+  done | sort -n -k1,1 | sed -n 2p
+}
+for image in "${cards[@]}"; do
+  card=$(basename "$(dirname "$image")")
+  read -r sdk_cold sdk_warm < <(identity_runs sdk "$image")
+  read -r gapi_cold gapi_warm < <(identity_runs gapi "$image")
+  if [ -z "${sdk_warm:-}" ] || [ -z "${gapi_warm:-}" ]; then
+    echo "run-gapi.sh: the identity reading of $card failed" >&2
+    exit 1
+  fi
+  awk -v card="$card" -v sc="$sdk_cold" -v sw="$sdk_warm" -v gc="$gapi_cold" -v gw="$gapi_warm" 'BEGIN {
+    printf "  %-10s cold: GAPI %7.1f beside the card %7.1f: %+.1f ms (goal < +50)\n", card, gc, sc, gc - sc
+    printf "  %-10s warm: GAPI %7.1f beside the card %7.1f: %+.1f ms (goal < +50)\n", card, gw, sw, gw - sw
+  }'
+done

@@ -1,0 +1,30 @@
+// Which files of a PDF batch were signed. The SDK names each signed file after its input in the
+// output folder ("name_signed.pdf", "name_1_signed.pdf" for the second input of that name, ...)
+// and stops at the first file it cannot sign; the files signed before stay. The outputs' state
+// is taken before the batch, and an input counts as signed when its output was written since.
+#ifndef FASKO_GUI_GAPI_SIGNEDBATCHOUTPUTS_H
+#define FASKO_GUI_GAPI_SIGNEDBATCHOUTPUTS_H
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class SignedBatchOutputs {
+public:
+    SignedBatchOutputs(const QList<QString>& inputs, const QString& outputFolder);
+    // The inputs whose signed file was written since construction, in batch order.
+    QStringList signedInputs() const;
+
+private:
+    struct tOutput {
+        QString input;
+        QString output;
+        bool existed;
+        QDateTime modified;
+        qint64 inode;
+    };
+    QList<tOutput> m_outputs;
+};
+
+#endif

@@ -1,0 +1,163 @@
+// The card's certificate chains and the status of each certificate through GAPI, against an OCSP
+// responder and CRLs on loopback (a test PKI whose certificates name this test's servers): good,
+// revoked and suspended cards, and a PKI whose services cannot be reached; the settings flags of
+// the certificates' registration.
+#include "GapiOpsBench.h"
+
+#include "LoopbackHttpServer.h"
+#include "Programs.h"
+#include "RevocationServers.h"
+
+#include "eidlib.h"
+
+#include <QCoreApplication>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace gapitest {
+namespace {
+
+using Velna::QUARN_Config;
+
+// A loopback port on which nothing listens.
+unsigned short ClosedPort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    socklen_t length = sizeof(address);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+class Certificates : public GapiOpsTest {
+protected:
+    Certificates() {
+        net.Handle("/ocsp", [](const JurnTest::HttpRequest& request) {
+            return JurnTest::HttpResponse{200, "application/ocsp-response", JurnTest::OcspAnswer(request.body)};
+        });
+        for (const std::string name : {"citizen-ca.crl", "root-ca.crl"})
+            net.Serve("/crl/" + name, 200, "application/pkix-crl", JurnTest::ReadFileText(pki.Path("crl/" + name)));
+    }
+    void UsePki(const JurnTest::LoopbackPki& which) {
+        QUARN_Config(Velna::QUARN_PARAM_GENERAL_CERTS_DIR).setString(which.Path("certs").c_str());
+    }
+    // The card of the PKI in the PIN-pad reader, chosen.
+    void InsertCardOf(const JurnTest::LoopbackPki& which, const std::string& card) {
+        UsePki(which);
+        // The control answers once pcscd has seen the card.
+        Control(PINPAD).insert(which.Path("../cards/" + card + "/image.json"));
+        ASSERT_TRUE(CallbacksSettled());
+        Gapi().setReaderByUser(static_cast<ulong>(ReaderIndex(PINPAD)));
+    }
+    QVariantMap Tree() {
+        QueuedSpy changed(&Gapi(), &GAPI::signalCertificatesChanged);
+        QueuedSpy failed(&Gapi(), &GAPI::signalCertificatesFail);
+        Gapi().startfillCertificateList();
+        if (!WaitUntil([&] { return changed.count() + failed.count() > 0; }) || changed.isEmpty())
+            return QVariantMap();
+        return changed.last().at(0).toMap();
+    }
+    int Status(int certType) {
+        QueuedSpy status(&Gapi(), &GAPI::signalCertStatusChanged);
+        Gapi().startGetCertStatus(certType);
+        if (!status.wait())
+            return -1;
+        EXPECT_EQ(status.last().at(1).toInt(), certType);
+        return status.last().at(0).toInt();
+    }
+    static int StatusAt(const QVariantMap& tree, const char* key) { return tree[key].toMap()["Status"].toInt(); }
+
+    JurnTest::LoopbackHttpServer net;
+    JurnTest::LoopbackPki pki{net.Url(""), net.Url("/ocsp")};
+};
+
+TEST_F(Certificates, BothChainsShareTheirIssuerAndRoot) {
+    InsertCardOf(pki, "chip1-vob");
+    const QVariantMap tree = Tree();
+    ASSERT_FALSE(tree.isEmpty());
+    QStringList keys = tree.keys();
+    keys.sort();
+    EXPECT_EQ(keys, (QStringList{"level0", "level1", "level2", "levelB0", "levelB1", "levelCount"}));
+    EXPECT_EQ(tree["levelCount"].toInt(), 3);
+    const QVariantMap auth = tree["level0"].toMap();
+    const QVariantMap sign = tree["levelB0"].toMap();
+    EXPECT_EQ(auth["OwnerName"], sign["OwnerName"]);
+    EXPECT_NE(auth["LabelName"], sign["LabelName"]);
+    EXPECT_EQ(auth["IssuerName"], tree["level1"].toMap()["OwnerName"]);
+    EXPECT_EQ(tree["level1"].toMap()["OwnerName"], tree["levelB1"].toMap()["OwnerName"]);
+    EXPECT_EQ(tree["level1"].toMap()["IssuerName"], tree["level2"].toMap()["OwnerName"]);
+    EXPECT_EQ(auth["KeyLength"].toString().toInt() % 1024, 0);
+    EXPECT_EQ(auth["ValidityBegin"].toString().size(), 10);
+    for (const char* key : {"level0", "levelB0"})
+        EXPECT_EQ(StatusAt(tree, key), Velna::QUARN_CERTIF_STATUS_VALID) << key;
+}
+
+TEST_F(Certificates, StatusOfEachCard) {
+    struct tCase {
+        const char* card;
+        int status;
+    };
+    const tCase cases[] = {
+        {"chip1-vob", Velna::QUARN_CERTIF_STATUS_VALID},
+        {"chip1-vob-revoked", Velna::QUARN_CERTIF_STATUS_REVOKED},
+        {"chip1-vob-suspended", Velna::QUARN_CERTIF_STATUS_SUSPENDED},
+    };
+    for (const tCase& row : cases) {
+        SCOPED_TRACE(row.card);
+        InsertCardOf(pki, row.card);
+        EXPECT_EQ(Status(0), row.status) << "authentication";
+        EXPECT_EQ(Status(1), row.status) << "signature";
+        Remove(PINPAD);
+        ASSERT_TRUE(CallbacksSettled());
+    }
+}
+
+// Services that cannot be reached: the card certificate's status is a connection problem, and so
+// is every certificate above it in the chain (carried, not asked again); the second chain asks
+// again and meets the same.
+TEST_F(Certificates, UnreachableServicesMarkTheWholeChain) {
+    const std::string closed = "http://127.0.0.1:" + std::to_string(ClosedPort());
+    JurnTest::LoopbackPki unreachable(closed, closed + "/ocsp");
+    InsertCardOf(unreachable, "chip1-vob");
+    EXPECT_EQ(Status(0), Velna::QUARN_CERTIF_STATUS_CONNECT);
+    const QVariantMap tree = Tree();
+    ASSERT_FALSE(tree.isEmpty());
+    for (const char* key : {"level0", "level1", "level2", "levelB0", "levelB1"})
+        EXPECT_EQ(StatusAt(tree, key), Velna::QUARN_CERTIF_STATUS_CONNECT) << key;
+}
+
+TEST_F(Certificates, NoCardSaysWhy) {
+    QueuedSpy errors(&Gapi(), &GAPI::signalCardAccessError);
+    QueuedSpy status(&Gapi(), &GAPI::signalCertStatusChanged);
+    Gapi().startGetCertStatus(0);
+    Gapi().startfillCertificateList();
+    ASSERT_TRUE(errors.wait(2));
+    EXPECT_EQ(errors.at(0).at(0).toInt(), GAPI::NoCardFound);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(status.count(), 0);
+}
+
+TEST_F(Certificates, RegistrationFlagsFollowAutomaticReading) {
+    GAPI& gapi = Gapi();
+    gapi.setRegCertValue(true);
+    gapi.setRemoveCertValue(true);
+    EXPECT_TRUE(gapi.getRegCertValue());
+    EXPECT_TRUE(gapi.getRemoveCertValue());
+    EXPECT_EQ(QUARN_Config(Velna::QUARN_PARAM_GUITOOL_REGCERTIF).getLong(), 1);
+    gapi.setRemoveCertValue(false);
+    EXPECT_FALSE(gapi.getRemoveCertValue());
+    EXPECT_EQ(QUARN_Config(Velna::QUARN_PARAM_GUITOOL_REMOVECERTIF).getLong(), 0);
+    // A program started with automatic card reading off.
+    QuitGapi();
+    QUARN_Config(Velna::QUARN_PARAM_GUITOOL_AUTOCARDREAD).setLong(0);
+    EXPECT_FALSE(Gapi().getRegCertValue()) << "automatic card reading off";
+}
+
+}  // namespace
+}  // namespace gapitest

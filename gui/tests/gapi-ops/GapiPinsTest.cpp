@@ -1,0 +1,220 @@
+// The PIN operations through GAPI on both chip versions, the PINs typed on the simulated PIN-pad
+// reader's keypad: verify, change, tries left of the PINs and PUKs, a wrong PIN down to a blocked
+// one, the unblock with the PUK, a cancelled and a timed-out entry; no PIN in a debug line.
+#include "GapiOpsBench.h"
+
+#include "eidlib.h"
+
+#include <QCoreApplication>
+
+namespace gapitest {
+namespace {
+
+using Velna::QUARN_Pin;
+
+class Pins : public GapiOpsTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        GapiOpsTest::SetUp();
+        InsertInPinpad(GetParam());
+    }
+
+    // The tries left and PIN kind of the one result signal that the task sends, the card layer's
+    // wrong-PIN dialogs answered with the button.
+    std::pair<int, int> Result(QueuedSpy& spy, const char* button = "cancelButton") {
+        if (!WaitAnswering(spy, button))
+            return {-100, -100};
+        return {spy.last().at(0).toInt(), spy.last().at(1).toInt()};
+    }
+};
+
+using Tries = std::pair<int, int>;
+
+struct tPin {
+    const char* name;
+    void (GAPI::*verify)(QString);
+    uint (GAPI::*doVerify)(QString);
+    void (GAPI::*change)(QString, QString);
+    void (GAPI::*tries)();
+    void (GAPI::*pukTries)();
+    const char* pin;
+    const char* puk;
+    unsigned long reference;
+    int kind;
+};
+const tPin PINS[] = {
+    {"authentication", &GAPI::verifyAuthPin, &GAPI::doVerifyAuthPin, &GAPI::changeAuthPin, &GAPI::getTriesLeftAuthPin,
+     &GAPI::getTriesLeftAuthPuk, AUTH_PIN, AUTH_PUK, QUARN_Pin::AUTH_PIN, GAPI::AuthPin},
+    {"signature", &GAPI::verifySignPin, &GAPI::doVerifySignPin, &GAPI::changeSignPin, &GAPI::getTriesLeftSignPin,
+     &GAPI::getTriesLeftSignPuk, SIGN_PIN, SIGN_PUK, QUARN_Pin::SIGN_PIN, GAPI::SignPin},
+};
+
+TEST_P(Pins, VerifyChangeAndTriesLeftOfEachPin) {
+    GAPI& gapi = Gapi();
+    DebugLines debug;
+    for (const tPin& pin : PINS) {
+        SCOPED_TRACE(pin.name);
+        {
+            // A wrong PIN typed: the card layer says so and the user gives up.
+            QueuedSpy errors(&gapi, &GAPI::signalCardAccessError);
+            QueuedSpy tested(&gapi, &GAPI::signalTestPinFinished);
+            Type({"9999"});
+            (gapi.*pin.verify)(QString());
+            EXPECT_EQ(Result(tested, "cancelButton"), Tries(2, pin.kind)) << "a wrong PIN";
+            ASSERT_EQ(errors.count(), 1);
+            EXPECT_EQ(errors.at(0).at(0).toInt(), GAPI::CardUserPinCancel);
+        }
+        {
+            QueuedSpy tries(&gapi, &GAPI::signalTriesLeftPinFinished);
+            (gapi.*pin.tries)();
+            EXPECT_EQ(Result(tries), Tries(2, pin.kind));
+        }
+        {
+            // A wrong PIN, then again, the right one.
+            const int dialogsBefore = badPinDialogs;
+            QueuedSpy tested(&gapi, &GAPI::signalTestPinFinished);
+            Type({"9999", pin.pin});
+            (gapi.*pin.verify)(QString());
+            EXPECT_EQ(Result(tested, "retryButton"), Tries(3, pin.kind)) << "the right PIN gives the tries back";
+            EXPECT_EQ(badPinDialogs, dialogsBefore + 1);
+        }
+        {
+            QueuedSpy puk(&gapi, &GAPI::signalTriesLeftPukFinished);
+            (gapi.*pin.pukTries)();
+            EXPECT_EQ(Result(puk), Tries(5, pin.kind));
+        }
+        {
+            QueuedSpy modified(&gapi, &GAPI::signalModifyPinFinished);
+            Type({pin.pin, "97531", "97531"});
+            (gapi.*pin.change)(QString(), QString());
+            EXPECT_EQ(Result(modified), Tries(3, pin.kind));
+        }
+        {
+            QueuedSpy tested(&gapi, &GAPI::signalTestPinFinished);
+            Type({"97531"});
+            (gapi.*pin.verify)(QString());
+            EXPECT_EQ(Result(tested), Tries(3, pin.kind)) << "the new PIN";
+        }
+        {
+            // Back, for the next case: the PINs given in the call this time.
+            QueuedSpy modified(&gapi, &GAPI::signalModifyPinFinished);
+            (gapi.*pin.change)("97531", pin.pin);
+            EXPECT_EQ(Result(modified), Tries(3, pin.kind));
+            ClearKeypad();
+        }
+    }
+    // The direct workers on the GUI thread answer as the tasks do, and return the tries.
+    QueuedSpy tries(&gapi, &GAPI::signalTriesLeftPinFinished);
+    EXPECT_EQ(gapi.doGetTriesLeftSignPin(), 3u);
+    EXPECT_EQ(gapi.doVerifyAuthPin(AUTH_PIN), 3u);
+    EXPECT_EQ(Result(tries), Tries(3, GAPI::SignPin));
+    EXPECT_FALSE(debug.mention("97531")) << "a PIN in a debug line";
+}
+
+TEST_P(Pins, WrongPinsBlockAndThePukUnblocks) {
+    GAPI& gapi = Gapi();
+    DebugLines debug;
+    for (const tPin& pin : PINS) {
+        SCOPED_TRACE(pin.name);
+        // Given in the call, a wrong PIN asks nothing more: the tries left come back.
+        for (uint expected : {2u, 1u, 0u}) {
+            QueuedSpy tested(&gapi, &GAPI::signalTestPinFinished);
+            EXPECT_EQ((gapi.*pin.doVerify)("9999"), expected);
+            EXPECT_EQ(Result(tested), Tries(static_cast<int>(expected), pin.kind));
+        }
+        {
+            QueuedSpy errors(&gapi, &GAPI::signalCardAccessError);
+            QueuedSpy tested(&gapi, &GAPI::signalTestPinFinished);
+            (gapi.*pin.verify)(pin.pin);
+            ASSERT_TRUE(WaitAnswering(tested, "okButton"));
+            EXPECT_EQ(tested.last().at(1).toInt(), pin.kind);
+            // The card says blocked either as an error or as no tries left.
+            if (errors.count() > 0)
+                EXPECT_EQ(errors.at(0).at(0).toInt(), GAPI::PinBlocked);
+            else
+                EXPECT_EQ(tested.last().at(0).toInt(), 0);
+        }
+        {
+            QueuedSpy tries(&gapi, &GAPI::signalTriesLeftPinFinished);
+            (gapi.*pin.tries)();
+            EXPECT_EQ(Result(tries), Tries(0, pin.kind));
+        }
+
+        // The unblock on the GUI thread: a wrong PUK, then the PUK with a new PIN.
+        QueuedSpy success(&gapi, &GAPI::signalActivatePINSuccess);
+        QueuedSpy refused(&gapi, &GAPI::signalActivatePINError);
+        EXPECT_EQ(gapi.unlockPIN("11112222", "5678", pin.reference, true), 4ul);
+        ASSERT_TRUE(refused.wait());
+        EXPECT_EQ(refused.last().at(0).toInt(), 4);
+
+        gapi.unlockPIN(pin.puk, "5678", pin.reference, true);
+        ASSERT_TRUE(success.wait());
+        QueuedSpy tested(&gapi, &GAPI::signalTestPinFinished);
+        Type({"5678"});
+        (gapi.*pin.verify)(QString());
+        EXPECT_EQ(Result(tested), Tries(3, pin.kind)) << "the new PIN, typed";
+    }
+    // An invalid PIN kind: nothing happens.
+    QueuedSpy success(&gapi, &GAPI::signalActivatePINSuccess);
+    QueuedSpy refused(&gapi, &GAPI::signalActivatePINError);
+    EXPECT_EQ(gapi.unlockPIN(AUTH_PUK, "5678", QUARN_Pin::ADDR_PIN, true), 1000ul);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(success.count() + refused.count(), 0);
+    for (const char* secret : {AUTH_PUK, SIGN_PUK, "11112222", "5678"})
+        EXPECT_FALSE(debug.mention(secret)) << secret << " in a debug line";
+}
+
+TEST_P(Pins, CancelledAndTimedOutEntries) {
+    GAPI& gapi = Gapi();
+    struct tCase {
+        const char* keypad;
+        int error;
+    };
+    const tCase cases[] = {{"cancel", GAPI::CardUserPinCancel}, {"timeout", GAPI::CardPinTimeout}};
+    for (const tCase& row : cases) {
+        SCOPED_TRACE(row.keypad);
+        for (bool change : {false, true}) {
+            QueuedSpy errors(&gapi, &GAPI::signalCardAccessError);
+            QueuedSpy result(&gapi, change ? &GAPI::signalModifyPinFinished : &GAPI::signalTestPinFinished);
+            Type({row.keypad});
+            if (change)
+                gapi.changeSignPin(QString(), QString());
+            else
+                gapi.verifySignPin(QString());
+            EXPECT_EQ(Result(result), Tries(1000, GAPI::SignPin)) << "no tries obtained";
+            ASSERT_EQ(errors.count(), 1);
+            EXPECT_EQ(errors.at(0).at(0).toInt(), row.error);
+            ClearKeypad();
+        }
+    }
+    QueuedSpy tries(&gapi, &GAPI::signalTriesLeftPinFinished);
+    gapi.getTriesLeftSignPin();
+    EXPECT_EQ(Result(tries), Tries(3, GAPI::SignPin)) << "nothing counted against the PIN";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothChips, Pins, ::testing::ValuesIn(BOTH_CHIPS),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             name.erase(name.find('-'), 1);
+                             return name;
+                         });
+
+using PinsWithoutCard = GapiOpsTest;
+
+TEST_F(PinsWithoutCard, TheLookupSaysWhyAndNoResultFollows) {
+    GAPI& gapi = Gapi();
+    QueuedSpy errors(&gapi, &GAPI::signalCardAccessError);
+    QueuedSpy puk(&gapi, &GAPI::signalTriesLeftPukFinished);
+    QueuedSpy tested(&gapi, &GAPI::signalTestPinFinished);
+    gapi.getTriesLeftSignPuk();
+    ASSERT_TRUE(errors.wait());
+    EXPECT_EQ(errors.last().at(0).toInt(), GAPI::NoCardFound);
+    EXPECT_EQ(gapi.doVerifySignPin(SIGN_PIN), 1000u);
+    EXPECT_EQ(gapi.unlockPIN(SIGN_PUK, "", QUARN_Pin::SIGN_PIN, false), 1000ul);
+    ASSERT_TRUE(errors.wait(3));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(puk.count() + tested.count(), 0);
+}
+
+}  // namespace
+}  // namespace gapitest
