@@ -19,6 +19,7 @@
 #include <QQuickWindow>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -55,8 +56,11 @@ double PeakMiB() {
     return usage.ru_maxrss / 1024.0;
 }
 
+// The simulated cards are signed by the project's test PKI: both runs are in test mode, as the
+// program is with "-test".
 int CardOnly() {
     QUARN_InitSDK();
+    QUARN_Config::SetTestMode(true);
     const auto start = std::chrono::steady_clock::now();
     try {
         QUARN_EIDCard& card = QUARN_ReaderSet::instance().getReader().getEIDCard();
@@ -78,40 +82,49 @@ int Program(int argc, char* argv[]) {
     SingleApplication app(argc, argv, false, SingleApplication::ScopeUser, 100);
     QCoreApplication::setOrganizationName(QStringLiteral("Governo de Torlanda"));
     QUARN_ReaderSet::initSDK(false);
-    auto program = std::make_unique<DesktopProgram>(QStringList());
+    auto program = std::make_unique<DesktopProgram>(QStringList{QStringLiteral("-test")});
     QQuickWindow* window = program->window();
     if (!window) {
         std::fprintf(stderr, "the interface did not load\n");
         return 1;
     }
-    double firstFrame = -1, dataAt = -1, shownAt = -1;
-    bool dataArrived = false;
-    QObject::connect(window, &QQuickWindow::frameSwapped, [&] {
-        const double now = SecondsSinceProcessStart();
-        if (firstFrame < 0) {
-            firstFrame = now;
-            // The card menu, as a click on it does; its first page, the identity page, reads the
-            // card. While that page is still an empty placeholder, the bench asks GAPI to read,
-            // as the page will.
-            QQmlExpression open(qmlContext(window), window, QStringLiteral("Functions.mainMenuPressed(0)"));
-            open.evaluate();
-            auto* loader = window->findChild<QQuickItem*>(QStringLiteral("pageLoader"));
-            auto* page = loader ? loader->property("item").value<QQuickItem*>() : nullptr;
-            if (!page || page->childItems().isEmpty())
-                program->gapi().startCardReading();
-        } else if (dataArrived && shownAt < 0) {
-            shownAt = now;
-            QTimer::singleShot(0, [] { QCoreApplication::quit(); });
-        }
-    });
-    QObject::connect(&program->gapi(), &GAPI::signalCardDataChanged, [&] {
+    // Frames are swapped on the render thread: the time is taken there, the rest runs on the GUI
+    // thread.
+    std::atomic<double> firstFrame{-1}, shownAt{-1};
+    std::atomic<bool> dataArrived{false};
+    double dataAt = -1;
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, &app,
+        [&] {
+            const double now = SecondsSinceProcessStart();
+            if (firstFrame.load() < 0) {
+                firstFrame = now;
+                QTimer::singleShot(0, &app, [&] {
+                    // The card menu, as a click on it does; its first page, the identity page,
+                    // reads the card. While that page is still an empty placeholder, the bench
+                    // asks GAPI to read, as the page will.
+                    QQmlExpression open(qmlContext(window), window, QStringLiteral("Functions.mainMenuPressed(0)"));
+                    open.evaluate();
+                    auto* loader = window->findChild<QQuickItem*>(QStringLiteral("pageLoader"));
+                    auto* page = loader ? loader->property("item").value<QQuickItem*>() : nullptr;
+                    if (!page || page->childItems().isEmpty())
+                        program->gapi().startCardReading();
+                });
+            } else if (dataArrived && shownAt.load() < 0) {
+                shownAt = now;
+                QTimer::singleShot(0, &app, [] { QCoreApplication::quit(); });
+            }
+        },
+        Qt::DirectConnection);
+    QObject::connect(&program->gapi(), &GAPI::signalCardDataChanged, &app, [&] {
         dataAt = SecondsSinceProcessStart();
         dataArrived = true;
         window->update();
     });
-    QObject::connect(&program->gapi(), &GAPI::signalCardAccessError, [](int code) {
-        std::fprintf(stderr, "card access error %d\n", code);
-        QCoreApplication::exit(1);
+    int cardError = -1;
+    QObject::connect(&program->gapi(), &GAPI::signalCardAccessError, &app, [&cardError](int code) {
+        cardError = code;
+        QCoreApplication::exit(3);
     });
     QTimer::singleShot(60000, [] {
         std::fprintf(stderr, "no card data within a minute\n");
@@ -121,12 +134,15 @@ int Program(int argc, char* argv[]) {
     program->gapi().quitApplication();
     QUARN_ReaderSet::releaseSDK();
     program.reset();
-    if (status != 0)
-        return status;
-    std::printf("first_frame %.3f s (goal < 1.0 s)\n", firstFrame);
-    std::printf("identity_data_in_gapi %.3f s\n", dataAt);
-    std::printf("identity_and_photo_shown %.3f s\n", shownAt);
+    std::printf("first_frame %.3f s (goal < 1.0 s)\n", firstFrame.load());
     std::printf("peak_rss %.1f MiB (goal < 150 MiB)\n", PeakMiB());
+    if (status != 0) {
+        if (cardError >= 0)
+            std::printf("identity_and_photo_shown not reached: GAPI reported card access error %d\n", cardError);
+        return status;
+    }
+    std::printf("identity_data_in_gapi %.3f s\n", dataAt);
+    std::printf("identity_and_photo_shown %.3f s\n", shownAt.load());
     return 0;
 }
 

@@ -19,16 +19,21 @@ bench_exec "$build/bin/cardsim-ctl" 0 insert "$image" >/dev/null
 run_fresh() {
   local home
   home=$(mktemp -d /tmp/fasko-gui-bench-home.XXXXXX)
+  mkdir -m 700 "$home/run"
   HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
     XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/run" LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb \
     bench_exec xvfb-run -a -s "-screen 0 1280x800x24" "$build/bin/fasko-gui-bench" "$@"
   rm -rf "$home"
 }
 
-echo "card: $image"
-card=$(run_fresh card | tee /dev/stderr | awk '/^card_identity_and_photo/ {print $2}')
-gui=$(run_fresh gui | tee /dev/stderr)
-shown=$(awk '/^identity_and_photo_shown/ {print $2}' <<<"$gui")
+echo "card: $image" >&2
+cardrun=$(run_fresh card || true)
+grep -E '^card_' <<<"$cardrun" || echo "the card's own reading failed: $cardrun"
+card=$(awk '/^card_identity_and_photo/ {print $2}' <<<"$cardrun")
+gui=$(run_fresh gui || true)
+grep -E '^(first_frame|identity_|peak_rss)' <<<"$gui"
+shown=$(awk '/^identity_and_photo_shown [0-9]/ {print $2}' <<<"$gui")
+[ -n "$shown" ] && [ -n "$card" ] || { echo "no figure for the identity page (see above)"; exit 1; }
 awk -v shown="$shown" -v card="$card" 'BEGIN {
   printf "identity and photo shown %.3f s beside the card'"'"'s own %.3f s: %.3f s more (goal < 0.5 s more)\n",
          shown, card, shown - card }'
