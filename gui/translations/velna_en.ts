@@ -163,6 +163,30 @@
         <source>STR_UNSAVED_NOTES_STAY</source>
         <translation>Stay</translation>
     </message>
+    <message>
+        <source>STR_NOTES_PAGE</source>
+        <translation>Public notes</translation>
+    </message>
+    <message>
+        <source>STR_NOTES_DESCRIPTION_PAGE</source>
+        <translation>Notes that anyone with the card can read. Writing them asks for the authentication PIN.</translation>
+    </message>
+    <message>
+        <source>STR_NOTES_PAGE_SIZE</source>
+        <translation>Space used</translation>
+    </message>
+    <message>
+        <source>STR_NOTES_PAGE_SAVE</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>STR_NOTES_PAGE_WARNING</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>STR_NOTES_PAGE_MAX_SIZE</source>
+        <translation>The notes have reached the size that the card can hold.</translation>
+    </message>
 </context>
 <context>
     <name>Popup Card</name>
@@ -253,12 +277,160 @@
         <source>STR_DOCUMENT_NUMBER_SHORT</source>
         <translation>Doc. no.</translation>
     </message>
+    <message>
+        <source>STR_GIVEN_NAME</source>
+        <translation>Given name(s)</translation>
+    </message>
+    <message>
+        <source>STR_SURNAME</source>
+        <translation>Surname(s)</translation>
+    </message>
+    <message>
+        <source>STR_GENDER</source>
+        <translation>Sex</translation>
+    </message>
+    <message>
+        <source>STR_HEIGHT</source>
+        <translation>Height</translation>
+    </message>
+    <message>
+        <source>STR_NATIONALITY</source>
+        <translation>Nationality</translation>
+    </message>
+    <message>
+        <source>STR_DATE_OF_BIRTH</source>
+        <translation>Date of birth</translation>
+    </message>
+    <message>
+        <source>STR_DOCUMENT_NUMBER</source>
+        <translation>Document number</translation>
+    </message>
+    <message>
+        <source>STR_VALIDITY_DATE</source>
+        <translation>Expiry date</translation>
+    </message>
+    <message>
+        <source>STR_COUNTRY</source>
+        <translation>Country</translation>
+    </message>
+    <message>
+        <source>STR_PLACE_OF_BIRTH</source>
+        <translation>Place of birth</translation>
+    </message>
+    <message>
+        <source>STR_AFFILIATION</source>
+        <translation>Parents</translation>
+    </message>
+    <message>
+        <source>STR_NOTES</source>
+        <translation>Notes</translation>
+    </message>
+    <message>
+        <source>STR_PHOTO</source>
+        <translation>Photo of the card holder</translation>
+    </message>
+    <message>
+        <source>STR_EXPORT_PHOTO</source>
+        <translation>Export photo</translation>
+    </message>
+    <message>
+        <source>STR_EXPORT_PHOTO_CLOSE</source>
+        <translation>Close photo export</translation>
+    </message>
+    <message>
+        <source>STR_EXPORT_AS</source>
+        <translation>Export as</translation>
+    </message>
+    <message>
+        <source>STR_SAVE_PHOTO_ERROR</source>
+        <translation>The photo could not be saved. Check that the folder exists and that you may write to it.</translation>
+    </message>
+    <message>
+        <source>STR_TITLE_TYPE</source>
+        <translation>Type of title</translation>
+    </message>
+    <message>
+        <source>STR_CARD_VERSION</source>
+        <translation>Card version</translation>
+    </message>
+    <message>
+        <source>STR_DELIVERY_DATE</source>
+        <translation>Date of issue</translation>
+    </message>
+    <message>
+        <source>STR_DELIVERY_ENTITY</source>
+        <translation>Issuing entity</translation>
+    </message>
+    <message>
+        <source>STR_DOCUMENT_TYPE</source>
+        <translation>Document type</translation>
+    </message>
+    <message>
+        <source>STR_DELIVERY_LOCATION</source>
+        <translation>Place of request</translation>
+    </message>
+    <message>
+        <source>STR_CARD_NUMBER</source>
+        <translation>Card number</translation>
+    </message>
 </context>
 <context>
     <name>PageHOXANAttributes</name>
     <message>
         <source>STR_LOADING_TEXT</source>
         <translation>Connecting...</translation>
+    </message>
+    <message>
+        <source>STR_LOAD_ATTRIBUTES_TILE</source>
+        <translation>Card holder attributes</translation>
+    </message>
+    <message>
+        <source>STR_LOAD_ATTRIBUTES_DESCRIPTION</source>
+        <translation>The identity agency holds attributes about the card holder, such as professional qualifications. The application can ask the agency for them with your card.</translation>
+    </message>
+    <message>
+        <source>STR_LOAD_ATTRIBUTES_DESCRIPTION2</source>
+        <translation>Ask the agency for your attributes</translation>
+    </message>
+    <message>
+        <source>STR_LOAD_ATTRIBUTES_BUTTON</source>
+        <translation>Load attributes</translation>
+    </message>
+    <message>
+        <source>STR_HOXAN_WEBSERVICE_ERROR</source>
+        <translation>Attribute service</translation>
+    </message>
+    <message>
+        <source>STR_PLUGIN_ERROR</source>
+        <translation>The identity service plug-in could not be used.</translation>
+    </message>
+    <message>
+        <source>STR_INTERNET_ERROR</source>
+        <translation>The attribute service could not be reached. Check your Internet connection.</translation>
+    </message>
+    <message>
+        <source>STR_HOXAN_WS_SERVER_ERROR</source>
+        <translation>The attribute service did not answer as expected.</translation>
+    </message>
+    <message>
+        <source>STR_USER_CANCELED_ERROR</source>
+        <translation>The operation was cancelled.</translation>
+    </message>
+    <message>
+        <source>STR_CARD_ACCESS_ERROR</source>
+        <translation>The card could not be read.</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_CARD_COMM_ERROR</source>
+        <translation>The communication with the card failed.</translation>
+    </message>
+    <message>
+        <source>STR_AUTH_PIN_BLOCKED</source>
+        <translation>The authentication PIN is blocked.</translation>
+    </message>
+    <message>
+        <source>STR_HOXAN_WEBSERVICE_GENERIC_ERROR</source>
+        <translation>The attribute service failed.</translation>
     </message>
 </context>
 <context>
@@ -383,6 +555,130 @@
     <message>
         <source>STR_PIN_MODIFY_SUCESS</source>
         <translation>The PIN was changed.</translation>
+    <name>PageCardPrint</name>
+    <message>
+        <source>STR_CREATE_SUCESS</source>
+        <translation>File saved</translation>
+    </message>
+    <message>
+        <source>STR_CREATE_OPEN</source>
+        <translation>The file was saved. Do you want to open it?</translation>
+    </message>
+</context>
+<context>
+    <name>Popup File</name>
+    <message>
+        <source>STR_POPUP_FILE_OUTPUT</source>
+        <translation>Save file</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_FILE_CANCEL</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_FILE_OPEN</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>STR_NOT_FOUND_TITLE</source>
+        <translation>File not found</translation>
+    </message>
+    <message>
+        <source>STR_NOT_FOUND_TEXT</source>
+        <translation>The manual is not installed on this computer.</translation>
+    </message>
+</context>
+<context>
+    <name>PageCardAdress</name>
+    <message>
+        <source>STR_ADDRESS</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>STR_CHANGE_ADDRESS</source>
+        <translation>Change of address</translation>
+    </message>
+    <message>
+        <source>STR_CHANGE_ADDRESS_DESCRIPTION</source>
+        <translation>You can ask for the change of the address on your card on the government portal. You will need your card, its reader and the authentication PIN.</translation>
+    </message>
+    <message>
+        <source>STR_CHANGE_ADDRESS_ACCESS</source>
+        <translation>Open the address-change service in your browser</translation>
+    </message>
+    <message>
+        <source>STR_CHANGE_ADDRESS_BUTTON</source>
+        <translation>Change address</translation>
+    </message>
+</context>
+<context>
+    <name>PageCardNotesPrivate</name>
+    <message>
+        <source>STR_NOTES_PAGE</source>
+        <translation>Private notes</translation>
+    </message>
+    <message>
+        <source>STR_NOTES_DESCRIPTION_PAGE</source>
+        <translation>Notes that only you can read, after the authentication PIN.</translation>
+    </message>
+    <message>
+        <source>STR_NOTES_PAGE_SIZE</source>
+        <translation>Space used</translation>
+    </message>
+    <message>
+        <source>STR_NOTES_PAGE_SAVE</source>
+        <translation>Save</translation>
+    </message>
+</context>
+<context>
+    <name>PageHelpDocOnline</name>
+    <message>
+        <source>STR_HELP_DOC_TITLE</source>
+        <translation>Welcome to the identity card application</translation>
+    </message>
+    <message>
+        <source>STR_HELP_DOC_SUB_TITLE</source>
+        <translation>With your card and a card reader this application lets you:</translation>
+    </message>
+    <message>
+        <source>STR_HELP_DOC_TOPIC</source>
+        <translation>Topics</translation>
+    </message>
+    <message>
+        <source>STR_HELP_DOC_TOPIC_1</source>
+        <translation>See the data and the photo of your card</translation>
+    </message>
+    <message>
+        <source>STR_HELP_DOC_TOPIC_2</source>
+        <translation>Read and write the personal notes of the card</translation>
+    </message>
+    <message>
+        <source>STR_HELP_DOC_TOPIC_4</source>
+        <translation>Sign documents with your card</translation>
+    </message>
+    <message>
+        <source>STR_HELP_DOC_TOPIC_5</source>
+        <translation>Manage the PIN codes and certificates of your card</translation>
+    </message>
+    <message>
+        <source>STR_HELP_DOC_TOPIC_6</source>
+        <translation>Use the online services of the identity agency</translation>
+    </message>
+    <message>
+        <source>STR_HELP_DOC_ONLINE</source>
+        <translation>Manuals</translation>
+    </message>
+    <message>
+        <source>STR_HELP_URL</source>
+        <translation>User manual</translation>
+    </message>
+    <message>
+        <source>STR_HELP_URL_SDK</source>
+        <translation>SDK manual</translation>
+    </message>
+    <message>
+        <source>STR_HOME_REMINDER</source>
+        <translation>Do not show this page at start</translation>
     </message>
 </context>
 <context>
@@ -597,6 +893,12 @@
     <message>
         <source>STR_CERT_ACTIVATION_ERROR</source>
         <translation>The certificate could not be activated.</translation>
+        <source>STR_ZQ_PLUGIN_ATTR_ERROR</source>
+        <translation>The identity service plug-in is not installed, so the attributes cannot be asked for. See</translation>
+    </message>
+    <message>
+        <source>STR_ZQ_PLUGIN_SUPPORT</source>
+        <translation>For help, write to</translation>
     </message>
 </context>
 </TS>

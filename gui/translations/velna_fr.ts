@@ -163,6 +163,30 @@
         <source>STR_UNSAVED_NOTES_STAY</source>
         <translation>Rester</translation>
     </message>
+    <message>
+        <source>STR_NOTES_PAGE</source>
+        <translation>Notes publiques</translation>
+    </message>
+    <message>
+        <source>STR_NOTES_DESCRIPTION_PAGE</source>
+        <translation>Notes lisibles par toute personne ayant la carte. Leur écriture demande le PIN d'authentification.</translation>
+    </message>
+    <message>
+        <source>STR_NOTES_PAGE_SIZE</source>
+        <translation>Espace utilisé</translation>
+    </message>
+    <message>
+        <source>STR_NOTES_PAGE_SAVE</source>
+        <translation>Enregistrer</translation>
+    </message>
+    <message>
+        <source>STR_NOTES_PAGE_WARNING</source>
+        <translation>Avertissement</translation>
+    </message>
+    <message>
+        <source>STR_NOTES_PAGE_MAX_SIZE</source>
+        <translation>Les notes ont atteint la taille que la carte peut contenir.</translation>
+    </message>
 </context>
 <context>
     <name>Popup Card</name>
@@ -253,12 +277,160 @@
         <source>STR_DOCUMENT_NUMBER_SHORT</source>
         <translation>N° doc.</translation>
     </message>
+    <message>
+        <source>STR_GIVEN_NAME</source>
+        <translation>Prénom(s)</translation>
+    </message>
+    <message>
+        <source>STR_SURNAME</source>
+        <translation>Nom(s)</translation>
+    </message>
+    <message>
+        <source>STR_GENDER</source>
+        <translation>Sexe</translation>
+    </message>
+    <message>
+        <source>STR_HEIGHT</source>
+        <translation>Taille</translation>
+    </message>
+    <message>
+        <source>STR_NATIONALITY</source>
+        <translation>Nationalité</translation>
+    </message>
+    <message>
+        <source>STR_DATE_OF_BIRTH</source>
+        <translation>Date de naissance</translation>
+    </message>
+    <message>
+        <source>STR_DOCUMENT_NUMBER</source>
+        <translation>N° du document</translation>
+    </message>
+    <message>
+        <source>STR_VALIDITY_DATE</source>
+        <translation>Date d'expiration</translation>
+    </message>
+    <message>
+        <source>STR_COUNTRY</source>
+        <translation>Pays</translation>
+    </message>
+    <message>
+        <source>STR_PLACE_OF_BIRTH</source>
+        <translation>Lieu de naissance</translation>
+    </message>
+    <message>
+        <source>STR_AFFILIATION</source>
+        <translation>Filiation</translation>
+    </message>
+    <message>
+        <source>STR_NOTES</source>
+        <translation>Mentions</translation>
+    </message>
+    <message>
+        <source>STR_PHOTO</source>
+        <translation>Photo du titulaire</translation>
+    </message>
+    <message>
+        <source>STR_EXPORT_PHOTO</source>
+        <translation>Exporter la photo</translation>
+    </message>
+    <message>
+        <source>STR_EXPORT_PHOTO_CLOSE</source>
+        <translation>Fermer l'export de la photo</translation>
+    </message>
+    <message>
+        <source>STR_EXPORT_AS</source>
+        <translation>Exporter en</translation>
+    </message>
+    <message>
+        <source>STR_SAVE_PHOTO_ERROR</source>
+        <translation>La photo n'a pas pu être enregistrée. Vérifiez que le dossier existe et qu'il est accessible en écriture.</translation>
+    </message>
+    <message>
+        <source>STR_TITLE_TYPE</source>
+        <translation>Type de titre</translation>
+    </message>
+    <message>
+        <source>STR_CARD_VERSION</source>
+        <translation>Version de la carte</translation>
+    </message>
+    <message>
+        <source>STR_DELIVERY_DATE</source>
+        <translation>Date de délivrance</translation>
+    </message>
+    <message>
+        <source>STR_DELIVERY_ENTITY</source>
+        <translation>Autorité de délivrance</translation>
+    </message>
+    <message>
+        <source>STR_DOCUMENT_TYPE</source>
+        <translation>Type de document</translation>
+    </message>
+    <message>
+        <source>STR_DELIVERY_LOCATION</source>
+        <translation>Lieu de la demande</translation>
+    </message>
+    <message>
+        <source>STR_CARD_NUMBER</source>
+        <translation>Numéro de la carte</translation>
+    </message>
 </context>
 <context>
     <name>PageHOXANAttributes</name>
     <message>
         <source>STR_LOADING_TEXT</source>
         <translation>Connexion...</translation>
+    </message>
+    <message>
+        <source>STR_LOAD_ATTRIBUTES_TILE</source>
+        <translation>Attributs du titulaire</translation>
+    </message>
+    <message>
+        <source>STR_LOAD_ATTRIBUTES_DESCRIPTION</source>
+        <translation>L'agence d'identité détient des attributs du titulaire, comme ses qualifications professionnelles. L'application peut les lui demander avec votre carte.</translation>
+    </message>
+    <message>
+        <source>STR_LOAD_ATTRIBUTES_DESCRIPTION2</source>
+        <translation>Demander vos attributs à l'agence</translation>
+    </message>
+    <message>
+        <source>STR_LOAD_ATTRIBUTES_BUTTON</source>
+        <translation>Charger les attributs</translation>
+    </message>
+    <message>
+        <source>STR_HOXAN_WEBSERVICE_ERROR</source>
+        <translation>Service des attributs</translation>
+    </message>
+    <message>
+        <source>STR_PLUGIN_ERROR</source>
+        <translation>Le module des services d'identité n'a pas pu être utilisé.</translation>
+    </message>
+    <message>
+        <source>STR_INTERNET_ERROR</source>
+        <translation>Le service des attributs est injoignable. Vérifiez votre connexion Internet.</translation>
+    </message>
+    <message>
+        <source>STR_HOXAN_WS_SERVER_ERROR</source>
+        <translation>Le service des attributs n'a pas répondu comme prévu.</translation>
+    </message>
+    <message>
+        <source>STR_USER_CANCELED_ERROR</source>
+        <translation>L'opération a été annulée.</translation>
+    </message>
+    <message>
+        <source>STR_CARD_ACCESS_ERROR</source>
+        <translation>La carte n'a pas pu être lue.</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_CARD_COMM_ERROR</source>
+        <translation>La communication avec la carte a échoué.</translation>
+    </message>
+    <message>
+        <source>STR_AUTH_PIN_BLOCKED</source>
+        <translation>Le PIN d'authentification est bloqué.</translation>
+    </message>
+    <message>
+        <source>STR_HOXAN_WEBSERVICE_GENERIC_ERROR</source>
+        <translation>Le service des attributs a échoué.</translation>
     </message>
 </context>
 <context>
@@ -383,6 +555,130 @@
     <message>
         <source>STR_PIN_MODIFY_SUCESS</source>
         <translation>Le PIN a été changé.</translation>
+    <name>PageCardPrint</name>
+    <message>
+        <source>STR_CREATE_SUCESS</source>
+        <translation>Fichier enregistré</translation>
+    </message>
+    <message>
+        <source>STR_CREATE_OPEN</source>
+        <translation>Le fichier a été enregistré. Voulez-vous l'ouvrir ?</translation>
+    </message>
+</context>
+<context>
+    <name>Popup File</name>
+    <message>
+        <source>STR_POPUP_FILE_OUTPUT</source>
+        <translation>Enregistrer le fichier</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_FILE_CANCEL</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_FILE_OPEN</source>
+        <translation>Ouvrir</translation>
+    </message>
+    <message>
+        <source>STR_NOT_FOUND_TITLE</source>
+        <translation>Fichier introuvable</translation>
+    </message>
+    <message>
+        <source>STR_NOT_FOUND_TEXT</source>
+        <translation>Le manuel n'est pas installé sur cet ordinateur.</translation>
+    </message>
+</context>
+<context>
+    <name>PageCardAdress</name>
+    <message>
+        <source>STR_ADDRESS</source>
+        <translation>Adresse</translation>
+    </message>
+    <message>
+        <source>STR_CHANGE_ADDRESS</source>
+        <translation>Changement d'adresse</translation>
+    </message>
+    <message>
+        <source>STR_CHANGE_ADDRESS_DESCRIPTION</source>
+        <translation>Vous pouvez demander le changement de l'adresse de votre carte sur le portail du gouvernement. Il vous faut la carte, son lecteur et le PIN d'authentification.</translation>
+    </message>
+    <message>
+        <source>STR_CHANGE_ADDRESS_ACCESS</source>
+        <translation>Ouvrir le service de changement d'adresse dans le navigateur</translation>
+    </message>
+    <message>
+        <source>STR_CHANGE_ADDRESS_BUTTON</source>
+        <translation>Changer d'adresse</translation>
+    </message>
+</context>
+<context>
+    <name>PageCardNotesPrivate</name>
+    <message>
+        <source>STR_NOTES_PAGE</source>
+        <translation>Notes privées</translation>
+    </message>
+    <message>
+        <source>STR_NOTES_DESCRIPTION_PAGE</source>
+        <translation>Notes que vous seul pouvez lire, après le PIN d'authentification.</translation>
+    </message>
+    <message>
+        <source>STR_NOTES_PAGE_SIZE</source>
+        <translation>Espace utilisé</translation>
+    </message>
+    <message>
+        <source>STR_NOTES_PAGE_SAVE</source>
+        <translation>Enregistrer</translation>
+    </message>
+</context>
+<context>
+    <name>PageHelpDocOnline</name>
+    <message>
+        <source>STR_HELP_DOC_TITLE</source>
+        <translation>Bienvenue dans l'application de la carte d'identité</translation>
+    </message>
+    <message>
+        <source>STR_HELP_DOC_SUB_TITLE</source>
+        <translation>Avec votre carte et un lecteur de cartes, cette application vous permet de :</translation>
+    </message>
+    <message>
+        <source>STR_HELP_DOC_TOPIC</source>
+        <translation>Thèmes</translation>
+    </message>
+    <message>
+        <source>STR_HELP_DOC_TOPIC_1</source>
+        <translation>Voir les données et la photo de votre carte</translation>
+    </message>
+    <message>
+        <source>STR_HELP_DOC_TOPIC_2</source>
+        <translation>Lire et écrire les notes personnelles de la carte</translation>
+    </message>
+    <message>
+        <source>STR_HELP_DOC_TOPIC_4</source>
+        <translation>Signer des documents avec votre carte</translation>
+    </message>
+    <message>
+        <source>STR_HELP_DOC_TOPIC_5</source>
+        <translation>Gérer les codes PIN et les certificats de votre carte</translation>
+    </message>
+    <message>
+        <source>STR_HELP_DOC_TOPIC_6</source>
+        <translation>Utiliser les services en ligne de l'agence d'identité</translation>
+    </message>
+    <message>
+        <source>STR_HELP_DOC_ONLINE</source>
+        <translation>Manuels</translation>
+    </message>
+    <message>
+        <source>STR_HELP_URL</source>
+        <translation>Manuel d'utilisation</translation>
+    </message>
+    <message>
+        <source>STR_HELP_URL_SDK</source>
+        <translation>Manuel du SDK</translation>
+    </message>
+    <message>
+        <source>STR_HOME_REMINDER</source>
+        <translation>Ne plus afficher cette page au démarrage</translation>
     </message>
 </context>
 <context>
@@ -597,6 +893,12 @@
     <message>
         <source>STR_CERT_ACTIVATION_ERROR</source>
         <translation>Le certificat n'a pas pu être activé.</translation>
+        <source>STR_ZQ_PLUGIN_ATTR_ERROR</source>
+        <translation>Le module des services d'identité n'est pas installé : les attributs ne peuvent pas être demandés. Voir</translation>
+    </message>
+    <message>
+        <source>STR_ZQ_PLUGIN_SUPPORT</source>
+        <translation>Pour de l'aide, écrivez à</translation>
     </message>
 </context>
 </TS>

@@ -163,6 +163,30 @@
         <source>STR_UNSAVED_NOTES_STAY</source>
         <translation>Ficar</translation>
     </message>
+    <message>
+        <source>STR_NOTES_PAGE</source>
+        <translation>Notas públicas</translation>
+    </message>
+    <message>
+        <source>STR_NOTES_DESCRIPTION_PAGE</source>
+        <translation>Notas que qualquer pessoa com o cartão pode ler. Para as gravar é pedido o PIN de autenticação.</translation>
+    </message>
+    <message>
+        <source>STR_NOTES_PAGE_SIZE</source>
+        <translation>Espaço ocupado</translation>
+    </message>
+    <message>
+        <source>STR_NOTES_PAGE_SAVE</source>
+        <translation>Gravar</translation>
+    </message>
+    <message>
+        <source>STR_NOTES_PAGE_WARNING</source>
+        <translation>Aviso</translation>
+    </message>
+    <message>
+        <source>STR_NOTES_PAGE_MAX_SIZE</source>
+        <translation>As notas atingiram o tamanho máximo que o cartão suporta.</translation>
+    </message>
 </context>
 <context>
     <name>Popup Card</name>
@@ -253,12 +277,160 @@
         <source>STR_DOCUMENT_NUMBER_SHORT</source>
         <translation>N.º doc.</translation>
     </message>
+    <message>
+        <source>STR_GIVEN_NAME</source>
+        <translation>Nome(s)</translation>
+    </message>
+    <message>
+        <source>STR_SURNAME</source>
+        <translation>Apelido(s)</translation>
+    </message>
+    <message>
+        <source>STR_GENDER</source>
+        <translation>Sexo</translation>
+    </message>
+    <message>
+        <source>STR_HEIGHT</source>
+        <translation>Altura</translation>
+    </message>
+    <message>
+        <source>STR_NATIONALITY</source>
+        <translation>Nacionalidade</translation>
+    </message>
+    <message>
+        <source>STR_DATE_OF_BIRTH</source>
+        <translation>Data de nascimento</translation>
+    </message>
+    <message>
+        <source>STR_DOCUMENT_NUMBER</source>
+        <translation>N.º do documento</translation>
+    </message>
+    <message>
+        <source>STR_VALIDITY_DATE</source>
+        <translation>Data de validade</translation>
+    </message>
+    <message>
+        <source>STR_COUNTRY</source>
+        <translation>País</translation>
+    </message>
+    <message>
+        <source>STR_PLACE_OF_BIRTH</source>
+        <translation>Local de nascimento</translation>
+    </message>
+    <message>
+        <source>STR_AFFILIATION</source>
+        <translation>Filiação</translation>
+    </message>
+    <message>
+        <source>STR_NOTES</source>
+        <translation>Indicações eventuais</translation>
+    </message>
+    <message>
+        <source>STR_PHOTO</source>
+        <translation>Fotografia do titular</translation>
+    </message>
+    <message>
+        <source>STR_EXPORT_PHOTO</source>
+        <translation>Exportar fotografia</translation>
+    </message>
+    <message>
+        <source>STR_EXPORT_PHOTO_CLOSE</source>
+        <translation>Fechar exportação da fotografia</translation>
+    </message>
+    <message>
+        <source>STR_EXPORT_AS</source>
+        <translation>Exportar como</translation>
+    </message>
+    <message>
+        <source>STR_SAVE_PHOTO_ERROR</source>
+        <translation>Não foi possível guardar a fotografia. Verifique se a pasta existe e se tem permissão de escrita.</translation>
+    </message>
+    <message>
+        <source>STR_TITLE_TYPE</source>
+        <translation>Tipo de título</translation>
+    </message>
+    <message>
+        <source>STR_CARD_VERSION</source>
+        <translation>Versão do cartão</translation>
+    </message>
+    <message>
+        <source>STR_DELIVERY_DATE</source>
+        <translation>Data de emissão</translation>
+    </message>
+    <message>
+        <source>STR_DELIVERY_ENTITY</source>
+        <translation>Entidade emissora</translation>
+    </message>
+    <message>
+        <source>STR_DOCUMENT_TYPE</source>
+        <translation>Tipo de documento</translation>
+    </message>
+    <message>
+        <source>STR_DELIVERY_LOCATION</source>
+        <translation>Local de pedido</translation>
+    </message>
+    <message>
+        <source>STR_CARD_NUMBER</source>
+        <translation>Número do cartão</translation>
+    </message>
 </context>
 <context>
     <name>PageHOXANAttributes</name>
     <message>
         <source>STR_LOADING_TEXT</source>
         <translation>A ligar...</translation>
+    </message>
+    <message>
+        <source>STR_LOAD_ATTRIBUTES_TILE</source>
+        <translation>Atributos do titular</translation>
+    </message>
+    <message>
+        <source>STR_LOAD_ATTRIBUTES_DESCRIPTION</source>
+        <translation>A agência de identificação guarda atributos do titular, como qualificações profissionais. A aplicação pode pedi-los à agência com o seu cartão.</translation>
+    </message>
+    <message>
+        <source>STR_LOAD_ATTRIBUTES_DESCRIPTION2</source>
+        <translation>Pedir os atributos à agência</translation>
+    </message>
+    <message>
+        <source>STR_LOAD_ATTRIBUTES_BUTTON</source>
+        <translation>Carregar atributos</translation>
+    </message>
+    <message>
+        <source>STR_HOXAN_WEBSERVICE_ERROR</source>
+        <translation>Serviço de atributos</translation>
+    </message>
+    <message>
+        <source>STR_PLUGIN_ERROR</source>
+        <translation>Não foi possível usar o módulo de serviços de identidade.</translation>
+    </message>
+    <message>
+        <source>STR_INTERNET_ERROR</source>
+        <translation>Não foi possível contactar o serviço de atributos. Verifique a ligação à Internet.</translation>
+    </message>
+    <message>
+        <source>STR_HOXAN_WS_SERVER_ERROR</source>
+        <translation>O serviço de atributos não respondeu como esperado.</translation>
+    </message>
+    <message>
+        <source>STR_USER_CANCELED_ERROR</source>
+        <translation>A operação foi cancelada.</translation>
+    </message>
+    <message>
+        <source>STR_CARD_ACCESS_ERROR</source>
+        <translation>Não foi possível ler o cartão.</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_CARD_COMM_ERROR</source>
+        <translation>A comunicação com o cartão falhou.</translation>
+    </message>
+    <message>
+        <source>STR_AUTH_PIN_BLOCKED</source>
+        <translation>O PIN de autenticação está bloqueado.</translation>
+    </message>
+    <message>
+        <source>STR_HOXAN_WEBSERVICE_GENERIC_ERROR</source>
+        <translation>O serviço de atributos falhou.</translation>
     </message>
 </context>
 <context>
@@ -383,6 +555,130 @@
     <message>
         <source>STR_PIN_MODIFY_SUCESS</source>
         <translation>O PIN foi alterado.</translation>
+    <name>PageCardPrint</name>
+    <message>
+        <source>STR_CREATE_SUCESS</source>
+        <translation>Ficheiro guardado</translation>
+    </message>
+    <message>
+        <source>STR_CREATE_OPEN</source>
+        <translation>O ficheiro foi guardado. Pretende abri-lo?</translation>
+    </message>
+</context>
+<context>
+    <name>Popup File</name>
+    <message>
+        <source>STR_POPUP_FILE_OUTPUT</source>
+        <translation>Guardar ficheiro</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_FILE_CANCEL</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_FILE_OPEN</source>
+        <translation>Abrir</translation>
+    </message>
+    <message>
+        <source>STR_NOT_FOUND_TITLE</source>
+        <translation>Ficheiro não encontrado</translation>
+    </message>
+    <message>
+        <source>STR_NOT_FOUND_TEXT</source>
+        <translation>O manual não está instalado neste computador.</translation>
+    </message>
+</context>
+<context>
+    <name>PageCardAdress</name>
+    <message>
+        <source>STR_ADDRESS</source>
+        <translation>Morada</translation>
+    </message>
+    <message>
+        <source>STR_CHANGE_ADDRESS</source>
+        <translation>Alteração de morada</translation>
+    </message>
+    <message>
+        <source>STR_CHANGE_ADDRESS_DESCRIPTION</source>
+        <translation>Pode pedir a alteração da morada do seu cartão no portal do governo. Precisa do cartão, do leitor e do PIN de autenticação.</translation>
+    </message>
+    <message>
+        <source>STR_CHANGE_ADDRESS_ACCESS</source>
+        <translation>Abrir o serviço de alteração de morada no navegador</translation>
+    </message>
+    <message>
+        <source>STR_CHANGE_ADDRESS_BUTTON</source>
+        <translation>Alterar morada</translation>
+    </message>
+</context>
+<context>
+    <name>PageCardNotesPrivate</name>
+    <message>
+        <source>STR_NOTES_PAGE</source>
+        <translation>Notas privadas</translation>
+    </message>
+    <message>
+        <source>STR_NOTES_DESCRIPTION_PAGE</source>
+        <translation>Notas que só o titular pode ler, após o PIN de autenticação.</translation>
+    </message>
+    <message>
+        <source>STR_NOTES_PAGE_SIZE</source>
+        <translation>Espaço ocupado</translation>
+    </message>
+    <message>
+        <source>STR_NOTES_PAGE_SAVE</source>
+        <translation>Gravar</translation>
+    </message>
+</context>
+<context>
+    <name>PageHelpDocOnline</name>
+    <message>
+        <source>STR_HELP_DOC_TITLE</source>
+        <translation>Bem-vindo à aplicação do cartão de identidade</translation>
+    </message>
+    <message>
+        <source>STR_HELP_DOC_SUB_TITLE</source>
+        <translation>Com o cartão e um leitor de cartões esta aplicação permite:</translation>
+    </message>
+    <message>
+        <source>STR_HELP_DOC_TOPIC</source>
+        <translation>Tópicos</translation>
+    </message>
+    <message>
+        <source>STR_HELP_DOC_TOPIC_1</source>
+        <translation>Ver os dados e a fotografia do cartão</translation>
+    </message>
+    <message>
+        <source>STR_HELP_DOC_TOPIC_2</source>
+        <translation>Ler e escrever as notas pessoais do cartão</translation>
+    </message>
+    <message>
+        <source>STR_HELP_DOC_TOPIC_4</source>
+        <translation>Assinar documentos com o cartão</translation>
+    </message>
+    <message>
+        <source>STR_HELP_DOC_TOPIC_5</source>
+        <translation>Gerir os códigos PIN e os certificados do cartão</translation>
+    </message>
+    <message>
+        <source>STR_HELP_DOC_TOPIC_6</source>
+        <translation>Usar os serviços online da agência de identificação</translation>
+    </message>
+    <message>
+        <source>STR_HELP_DOC_ONLINE</source>
+        <translation>Manuais</translation>
+    </message>
+    <message>
+        <source>STR_HELP_URL</source>
+        <translation>Manual de utilização</translation>
+    </message>
+    <message>
+        <source>STR_HELP_URL_SDK</source>
+        <translation>Manual do SDK</translation>
+    </message>
+    <message>
+        <source>STR_HOME_REMINDER</source>
+        <translation>Não mostrar esta página no arranque</translation>
     </message>
 </context>
 <context>
@@ -597,6 +893,12 @@
     <message>
         <source>STR_CERT_ACTIVATION_ERROR</source>
         <translation>Não foi possível ativar o certificado.</translation>
+        <source>STR_ZQ_PLUGIN_ATTR_ERROR</source>
+        <translation>O módulo de serviços de identidade não está instalado, pelo que os atributos não podem ser pedidos. Consulte</translation>
+    </message>
+    <message>
+        <source>STR_ZQ_PLUGIN_SUPPORT</source>
+        <translation>Para ajuda, escreva para</translation>
     </message>
 </context>
 </TS>

@@ -3,6 +3,7 @@
 // dialogUnsavedNotes, propertyBusyIndicator, propertyCardRowTop, propertyPDFPreview, ...) are
 // those visible in that document.
 .import "Constants.js" as Constants
+.import eidguiV2 1.0 as EidGui
 
 // Column widths for the current state (w: the width they share).
 function getMainMenuWidth(w) {
@@ -240,7 +241,7 @@ function getSubMenuName(index) {
 // Card type tracking: keeps the sub-menu entry by name when the address entry comes or goes.
 function updateCardType() {
     var loader = mainFormID.propertyPageLoader
-    var cardType = gapi.getDataCardIdentifyValue(GAPI.Documenttype)
+    var cardType = gapi.getDataCardIdentifyValue(EidGui.GAPI.Documenttype)
     if (loader.propertCardType === "" || loader.propertCardType !== cardType) {
         var mainIndex = mainFormID.propertyMainMenuListView.currentIndex
         var subIndex = mainFormID.propertySubMenuListView.currentIndex
@@ -276,12 +277,12 @@ function updateSealDataPreview() {
     }
     propertyPDFPreview.propertyDragSigSignedByNameText.text =
         qsTranslate("PageDefinitionsSignature", "STR_CUSTOM_SIGN_BY") + ": "
-        + gapi.getDataCardIdentifyValue(GAPI.Givenname) + " " + gapi.getDataCardIdentifyValue(GAPI.Surname)
+        + gapi.getDataCardIdentifyValue(EidGui.GAPI.Givenname) + " " + gapi.getDataCardIdentifyValue(EidGui.GAPI.Surname)
     var number = qsTranslate("GAPI", "STR_DOCUMENT_NUMBER_SHORT") + ": "
     if (cardType === "KALZQ")
-        number += "VOB" + gapi.getDataCardIdentifyValue(GAPI.CivilianIdNumber)
+        number += "VOB" + gapi.getDataCardIdentifyValue(EidGui.GAPI.CivilianIdNumber)
     else if (cardType === "VOB")
-        number += "VOB" + gapi.getDataCardIdentifyValue(GAPI.Documentnum)
+        number += "VOB" + gapi.getDataCardIdentifyValue(EidGui.GAPI.Documentnum)
     propertyPDFPreview.propertyDragSigNumIdText.text = number
 }
 

@@ -1,6 +1,154 @@
 import QtQuick 2.6
+import QtQuick.Controls 2.1
+import eidguiV2 1.0
+import "../../scripts/Constants.js" as Constants
+import "../../scripts/Functions.js" as Functions
+import "../../scripts/CardReports.js" as CardReports
+import "../../components" as Components
 
-// Not built yet: the page shows an empty content column.
-Item {
+PageHOXANAttributesForm {
+    id: page
     objectName: "PageHOXANAttributes"
+
+    // The identity agency's site and its citizens' support address, shown when the plug-in is missing.
+    readonly property string agencySite: "https://www.agencia-identidade.torlanda"
+    readonly property string supportMail: "apoio.cidadao@agencia-identidade.torlanda"
+
+    ListModel {
+        id: hoxanAttributesModel
+    }
+
+    propertyHoxanAttributesList.model: hoxanAttributesModel
+    propertyHoxanAttributesList.delegate: Components.LabelTextBoxForm {
+        objectName: "attribute" + index
+        width: propertyHoxanAttributesList.width - 2 * Constants.SIZE_TEXT_FIELD_H_SPACE
+        height: propertyDateText.height + Constants.SIZE_TEXT_V_SPACE + propertyRectField.height
+                + 0.7 * Constants.SIZE_ROW_V_SPACE
+        activeFocusOnTab: true
+        // Names and values come from the service: shown as text, never as mark-up.
+        propertyDateText.text: attributeName
+        propertyDateText.textFormat: Text.PlainText
+        propertyDateText.objectName: "attributeName" + index
+        propertyDateField.text: attributeValue
+        propertyDateField.objectName: "attributeValue" + index
+        propertyDateField.wrapMode: TextInput.Wrap
+        propertyDateField.font.capitalization: Font.MixedCase
+        propertyRectField.height: propertyDateField.contentHeight + 2 * Constants.SIZE_TEXT_V_SPACE
+                                  + Constants.SIZE_TEXT_FIELD
+        Keys.onPressed: {
+            var list = propertyHoxanAttributesList
+            if (event.key === Qt.Key_Tab || event.key === Qt.Key_Down) {
+                list.currentIndex = (index + 1) % list.count
+            } else if (event.key === Qt.Key_Backtab || event.key === Qt.Key_Up) {
+                list.currentIndex = (index + list.count - 1) % list.count
+            } else {
+                Functions.detectBackKeys(event.key, Constants.MenuState.SUB_MENU)
+                return
+            }
+            list.currentItem.forceActiveFocus()
+            list.positionViewAtIndex(list.currentIndex, ListView.Contain)
+            event.accepted = true
+        }
+    }
+
+    function clearList() {
+        hoxanAttributesModel.clear()
+        propertyLoadAttributes.visible = true
+    }
+
+    function errorText(code) {
+        var text
+        switch (code) {
+        case GAPI.PluginFailed:
+            text = qsTranslate("PageHOXANAttributes", "STR_PLUGIN_ERROR"); break
+        case GAPI.InternetError:
+            text = qsTranslate("PageHOXANAttributes", "STR_INTERNET_ERROR"); break
+        case GAPI.PluginTimeout:
+        case GAPI.ServerCertError:
+        case GAPI.ServerError:
+        case GAPI.NoCardHolderData:
+            text = qsTranslate("PageHOXANAttributes", "STR_HOXAN_WS_SERVER_ERROR"); break
+        case GAPI.UserCanceled:
+            text = qsTranslate("PageHOXANAttributes", "STR_USER_CANCELED_ERROR"); break
+        case GAPI.CardAccessError:
+            text = qsTranslate("PageHOXANAttributes", "STR_CARD_ACCESS_ERROR"); break
+        case GAPI.CardCommError:
+            text = qsTranslate("PageHOXANAttributes", "STR_POPUP_CARD_COMM_ERROR"); break
+        case GAPI.AuthPinBlocked:
+            return qsTranslate("PageHOXANAttributes", "STR_AUTH_PIN_BLOCKED") + " "
+                   + qsTranslate("Popup Card", "STR_ERROR_CODE") + code
+        default:
+            text = qsTranslate("PageHOXANAttributes", "STR_HOXAN_WEBSERVICE_GENERIC_ERROR")
+        }
+        return text + " " + qsTranslate("Popup Card", "STR_ERROR_CODE") + code + "<br/>"
+               + qsTranslate("Popup Card", "STR_GENERIC_ERROR_MSG")
+    }
+
+    Connections {
+        target: gapi
+        function onSignalCardDataChanged() {
+            Functions.showConnectingMsg(false)
+            if (gapi.isPluginLoaded()) {
+                propertyRectPluginFail.visible = false
+                propertyLoadAttributesButton.enabled = true
+                propertyLoadAttributesButton.forceActiveFocus()
+            } else {
+                propertyLoadAttributesButton.enabled = false
+                propertyRectPluginFail.visible = true
+            }
+        }
+        function onSignalGetHOXANAttributesFinishedSuccess(attributes) {
+            hoxanAttributesModel.clear()
+            propertyLoadAttributes.visible = false
+            Functions.showConnectingMsg(false)
+            var names = Object.keys(attributes).sort()
+            for (var i = 0; i < names.length; ++i)
+                hoxanAttributesModel.append({ "attributeName": names[i], "attributeValue": String(attributes[names[i]]) })
+            propertyHoxanAttributesList.currentIndex = 0
+            if (propertyHoxanAttributesList.currentItem)
+                propertyHoxanAttributesList.currentItem.forceActiveFocus()
+        }
+        function onSignalGetHOXANAttributesFinishedError(error_code) {
+            page.clearList()
+            Functions.showConnectingMsg(false)
+            mainFormID.propertyPageLoader.activateGeneralPopup(
+                qsTranslate("PageHOXANAttributes", "STR_HOXAN_WEBSERVICE_ERROR") + controler.autoTr,
+                page.errorText(error_code), true)
+        }
+        function onSignalCardAccessError(error_code) {
+            CardReports.reportCardError(error_code, true)
+            propertyCardRowTop.propertyImageTop.source = ""
+            page.clearList()
+            Functions.showConnectingMsg(false)
+        }
+        function onSignalCardChanged(error_code) {
+            CardReports.reportCardEvent(error_code, error_code !== GAPI.ET_CARD_CHANGED)
+            propertyLoadAttributesButton.enabled = false
+            if (error_code === GAPI.ET_CARD_REMOVED) {
+                page.clearList()
+            } else if (error_code === GAPI.ET_CARD_CHANGED) {
+                Functions.showConnectingMsg(false)
+                gapi.startCardReading()
+            }
+        }
+        function onSignalGenericError() { Functions.showConnectingMsg(false) }
+    }
+
+    propertyLoadAttributesButton.onClicked: {
+        Functions.showConnectingMsg(true)
+        gapi.getHOXANAttributes()
+    }
+
+    Keys.onPressed: Functions.detectBackKeys(event.key, Constants.MenuState.SUB_MENU)
+
+    Component.onCompleted: {
+        propertyPluginFailText.propertyText.text = qsTranslate("PageAuthenticationActivation", "STR_ZQ_PLUGIN_ATTR_ERROR")
+            + " <a href=\"" + agencySite + "\">" + agencySite.replace("https://", "") + "</a>"
+        propertyPluginFailText.propertyLinkUrl = agencySite
+        propertyPluginSupportText.propertyText.text = qsTranslate("PageAuthenticationActivation", "STR_ZQ_PLUGIN_SUPPORT")
+            + " <a href=\"mailto:" + supportMail + "\">" + supportMail + "</a>"
+        propertyPluginSupportText.propertyLinkUrl = "mailto:" + supportMail
+        propertyBusyIndicator.running = true
+        gapi.startCardReading()
+    }
 }

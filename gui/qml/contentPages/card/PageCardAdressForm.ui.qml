@@ -1,0 +1,38 @@
+import QtQuick 2.6
+import QtQuick.Controls 2.1
+import "../../scripts/Constants.js" as Constants
+import "../../components" as Components
+
+// The residence address that a residence permit holds.
+Item {
+    anchors.fill: parent
+
+    property alias propertyBusyIndicator: busyIndicator
+    property alias propertyCardRowTop: rowTop
+    property alias propertyAddressTextForm: addressTextForm
+
+    BusyIndicator {
+        id: busyIndicator
+        objectName: "busyIndicator"
+        running: false
+        anchors.centerIn: parent
+        z: 1
+    }
+
+    Components.CardRowTop {
+        id: rowTop
+        height: parent.height * Constants.HEIGHT_CARD_IDENTIFY_ROW_TOP_V_RELATIVE
+    }
+
+    Components.LabelTextBoxForm {
+        id: addressTextForm
+        objectName: "addressTextForm"
+        anchors.top: rowTop.bottom
+        anchors.topMargin: Constants.SIZE_ROW_V_SPACE
+        height: Constants.HEIGHT_TEXT_BOX + 2 * Constants.SIZE_TEXT_FIELD
+        propertyRectField.height: 4 * Constants.SIZE_TEXT_FIELD
+        propertyDateField.objectName: "addressField"
+        propertyDateField.wrapMode: TextInput.Wrap
+        propertyDateText.text: qsTranslate("PageCardAdress", "STR_ADDRESS") + controler.autoTr
+    }
+}

@@ -1,0 +1,227 @@
+// The card menu's pages on the generated cards: every field as the generator wrote it, the
+// photo, its export in each format, a failed export, and a card pulled while a page reads.
+#include "PagesCardBench.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
+#include <QQuickItem>
+#include <QTemporaryDir>
+
+#include <fstream>
+
+using namespace guitest;
+using namespace pagestest;
+
+namespace {
+
+struct Shown {
+    const char* field;      // objectName of the value
+    const char* generated;  // name in identity.tsv
+};
+
+const Shown kIdentityFields[] = {
+    {"givenNameField", "given_name"},  {"surNameField", "surname"},         {"sexField", "gender"},
+    {"heightField", "height"},         {"nationalityField", "nationality"}, {"dateOfBirthField", "date_of_birth"},
+    {"validityField", "validity_end"}, {"countryField", "country"},         {"notesField", "accidental_indications"},
+};
+const Shown kOtherFields[] = {
+    {"cardVersionField", "document_version"},      {"deliveryDateField", "validity_begin"},
+    {"deliveryEntityField", "issuing_entity"},     {"documentTypeField", "document_type"},
+    {"deliveryLocationField", "local_of_request"},
+};
+
+QSize GeneratedPhotoSize(const std::string& card) {
+    std::ifstream in(CardFolder(card) + "/photo.ppm", std::ios::binary);
+    std::string magic;
+    int width = 0;
+    int height = 0;
+    in >> magic >> width >> height;
+    return magic == "P6" ? QSize(width, height) : QSize();
+}
+
+class CardPages : public PageTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CardPages, ShowWhatTheCardHolds) {
+    const std::string card = GetParam();
+    const bool kal = card.find("kal") != std::string::npos;
+    Insert(card);
+    GuiProgram& program = Start();
+
+    Open(0, 0, "PageCardIdentify");
+    ASSERT_TRUE(program.waitFor([&] { return program.property("exportPhotoButton", "enabled").toBool(); }));
+    for (const Shown& shown : kIdentityFields)
+        EXPECT_EQ(program.text(shown.field), Generated(card, shown.generated)) << shown.field;
+    EXPECT_EQ(program.text("documentNumField"), Generated(card, kal ? "civil_id" : "document_number"));
+    EXPECT_EQ(program.text("fatherField"),
+              Generated(card, "given_name_father") + " " + Generated(card, "surname_father"));
+    EXPECT_EQ(program.text("motherField"),
+              Generated(card, "given_name_mother") + " " + Generated(card, "surname_mother"));
+    EXPECT_EQ(program.find("placeOfBirthField") != nullptr, kal);
+    if (kal) {
+        EXPECT_EQ(program.text("placeOfBirthField"), Generated(card, "place_of_birth"));
+    }
+    // The photo as the card holds it, and the document-kind picture of the card's kind.
+    ASSERT_TRUE(program.waitFor([&] { return program.property("photoImage", "status").toInt() == 1; }));
+    EXPECT_EQ(program.property("photoImage", "sourceSize").toSize(), GeneratedPhotoSize(card));
+    EXPECT_TRUE(program.property("imageCardType", "source").toString().endsWith(kal ? "kal.png" : "vob.png"));
+    EXPECT_EQ(program.faultyTexts(), QStringList());
+    program.screenshot("identity");
+
+    // The address entry is there with a residence permit only.
+    const int otherEntries = kal ? 5 : 4;
+    EXPECT_EQ(program.property("subMenuList", "count").toInt(), otherEntries);
+    Open(0, 1, "PageCardOtherData");
+    ASSERT_TRUE(program.waitFor([&] { return program.text("cardVersionField") != ""; }));
+    for (const Shown& shown : kOtherFields)
+        EXPECT_EQ(program.text(shown.field), Generated(card, shown.generated)) << shown.field;
+    EXPECT_EQ(program.find("titleTypeField") != nullptr, kal);
+    EXPECT_EQ(program.find("cardNumberField") != nullptr, kal);
+    if (kal) {
+        EXPECT_EQ(program.text("titleTypeField"), Generated(card, "kind_of_title"));
+        EXPECT_EQ(program.text("cardNumberField"), Generated(card, "document_number"));
+    }
+    EXPECT_EQ(program.faultyTexts(), QStringList());
+    program.screenshot("other-data");
+
+    if (kal) {
+        Open(0, 2, "PageCardAdress");
+        ASSERT_TRUE(program.waitFor([&] { return program.text("addressField") != ""; }));
+        EXPECT_EQ(program.text("addressField"), Generated(card, "residence"));
+        EXPECT_EQ(program.faultyTexts(), QStringList());
+        program.screenshot("address");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, CardPages,
+                         ::testing::Values("chip0-vob", "chip0-kal", "chip1-vob", "chip1-kal", "chip0-vob-marks"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 c = c == '-' ? '_' : c;
+                             return name;
+                         });
+
+// A name with mark-up characters shows as written: the boxes hold plain text.
+TEST_F(PageTest, MarkupInNamesShowsAsText) {
+    Insert("chip0-vob-marks");
+    GuiProgram& program = Start();
+    Open(0, 0, "PageCardIdentify");
+    ASSERT_TRUE(program.waitFor([&] { return program.text("surNameField") != ""; }));
+    EXPECT_TRUE(program.text("surNameField").contains("<Vaz>"));
+    EXPECT_TRUE(program.text("fatherField").contains("<Pai>"));
+    program.screenshot("marks");
+}
+
+// The save dialog the export opens, once it shows.
+QFileDialog* WaitFileDialog(GuiProgram& program) {
+    QFileDialog* dialog = nullptr;
+    program.waitFor([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* found = qobject_cast<QFileDialog*>(widget); found && found->isVisible())
+                dialog = found;
+        }
+        return dialog != nullptr;
+    });
+    return dialog;
+}
+
+struct Export {
+    const char* button;
+    const char* proposed;  // the name the dialog proposes
+    const char* format;    // as QImage reads it back
+};
+
+class PhotoExport : public PageTest, public ::testing::WithParamInterface<Export> {};
+
+TEST_P(PhotoExport, WritesTheChosenFormat) {
+    const Export& exported = GetParam();
+    Insert("chip1-vob");
+    GuiProgram& program = Start();
+    Open(0, 0, "PageCardIdentify");
+    ASSERT_TRUE(program.waitFor([&] { return program.property("exportPhotoButton", "enabled").toBool(); }));
+
+    program.click("exportPhotoButton");
+    ASSERT_TRUE(program.waitFor([&] { return program.property("exportPanel", "y").toDouble() == 0; }));
+    EXPECT_EQ(program.find("exportPhotoButton"), nullptr) << "hidden while the panel is up";
+    program.screenshot("export-panel");
+    program.click(exported.button);
+    QFileDialog* dialog = WaitFileDialog(program);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(QFileInfo(dialog->selectedFiles().value(0)).fileName(), exported.proposed);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(exported.proposed);
+    dialog->selectFile(path);
+    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    ASSERT_TRUE(program.waitFor([&] { return program.find("photoSavedDialog") != nullptr; }));
+    program.screenshot("export-saved");
+    QImage image;
+    ASSERT_TRUE(image.load(path, exported.format)) << path.toStdString();
+    EXPECT_EQ(image.size(), GeneratedPhotoSize("chip1-vob"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{exported.proposed}) << "no temporary left";
+
+    // Open hands the saved file to the system's viewer.
+    ASSERT_TRUE(program.waitFor([&] { return program.find("photoSavedOpen") != nullptr; }));
+    program.click("photoSavedOpen");
+    ASSERT_TRUE(program.waitFor([&] { return !m_opened.urls.isEmpty(); }));
+    EXPECT_EQ(QUrl(m_opened.urls.last()).toLocalFile(), path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, PhotoExport,
+                         ::testing::Values(Export{"exportPngButton", "FotoDoCidadao.png", "PNG"},
+                                           Export{"exportJpegButton", "FotoDoCidadao.jpg", "JPEG"}),
+                         [](const auto& info) { return std::string(info.param.format); });
+
+// A folder where no file can be made, whoever runs the test (/proc): the page says so and
+// nothing is left behind.
+TEST_F(PageTest, FailedExportSaysSoAndLeavesNoFile) {
+    Insert("chip1-vob");
+    GuiProgram& program = Start();
+    Open(0, 0, "PageCardIdentify");
+    ASSERT_TRUE(program.waitFor([&] { return program.property("exportPhotoButton", "enabled").toBool(); }));
+    const QStringList before = QDir("/proc").entryList(QDir::Files | QDir::Hidden);
+
+    program.click("exportPhotoButton");
+    program.click("exportPngButton");
+    QFileDialog* dialog = WaitFileDialog(program);
+    ASSERT_NE(dialog, nullptr);
+    dialog->selectFile("/proc/FotoDoCidadao.png");
+    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    const QString title = program.waitFor([&] { return program.find("generalPopUpBodyText") != nullptr; })
+                              ? program.text("generalPopUpTitle")
+                              : QString();
+    const QString body = TakePopup();
+    EXPECT_EQ(title, "Error");
+    EXPECT_TRUE(body.contains("could not be saved")) << body.toStdString();
+    EXPECT_EQ(program.find("photoSavedDialog"), nullptr);
+    EXPECT_EQ(QDir("/proc").entryList(QDir::Files | QDir::Hidden), before);
+}
+
+// The card pulled while the identity page reads it: the page ends empty, with the export off,
+// whether the reading failed or the removal came after the data.
+TEST_F(PageTest, CardPulledWhileReadingEmptiesThePage) {
+    Insert("chip1-kal");
+    GuiProgram& program = Start();
+    program.click("mainMenuItem0");
+    Remove();
+    const QString body = TakePopup();
+    EXPECT_NE(body, "<no pop-up>");
+    ASSERT_TRUE(program.waitFor([&] {
+        return program.text("givenNameField").isEmpty() && !program.property("exportPhotoButton", "enabled").toBool() &&
+               program.property("photoImage", "source").toString().isEmpty() &&
+               !program.property("busyIndicator", "running").toBool();
+    }));
+    EXPECT_EQ(program.text("surNameField"), "");
+    EXPECT_EQ(program.text("documentNumField"), "");
+
+    // Put back, the page reads it again.
+    Insert("chip1-kal");
+    TakePopup();
+    ASSERT_TRUE(
+        program.waitFor([&] { return program.text("givenNameField") == Generated("chip1-kal", "given_name"); }));
+}
+
+}  // namespace
