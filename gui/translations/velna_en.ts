@@ -555,6 +555,227 @@
     <message>
         <source>STR_PIN_MODIFY_SUCESS</source>
         <translation>The PIN was changed.</translation>
+    </message>
+</context>
+<context>
+    <name>PageAuthenticationActivation</name>
+    <message>
+        <source>STR_AUTHENTICATION_STATE</source>
+        <translation>Authentication PIN state</translation>
+    </message>
+    <message>
+        <source>STR_AUTHENTICATION_BLOCKED</source>
+        <translation>Blocked</translation>
+    </message>
+    <message>
+        <source>STR_AUTHENTICATION_ACTIVE</source>
+        <translation>Active</translation>
+    </message>
+    <message>
+        <source>STR_NEW_AUTHENTICATION_PIN</source>
+        <translation>New authentication PIN</translation>
+    </message>
+    <message>
+        <source>STR_NEW_AUTHENTICATION_CONFIRM_PIN</source>
+        <translation>Confirm the new authentication PIN</translation>
+    </message>
+    <message>
+        <source>STR_AUTHENTICATION_ACTIVATION_TITLE</source>
+        <translation>Authentication PIN activation</translation>
+    </message>
+    <message>
+        <source>STR_AUTHENTICATION_ACTIVATION_SUCCESS</source>
+        <translation>The authentication PIN is active.</translation>
+    </message>
+    <message>
+        <source>STR_AUTHENTICATION_ACTIVATION_ERROR</source>
+        <translation>The activation code is wrong.</translation>
+    </message>
+    <message>
+        <source>STR_AUTH_CERT_LABEL</source>
+        <translation>Authentication certificate</translation>
+    </message>
+    <message>
+        <source>STR_AUTH_CERT_DESCRIPTION</source>
+        <translation>The authentication certificate is suspended. Activate it to use it.</translation>
+    </message>
+    <message>
+        <source>STR_AUTH_CERT_ACTIVATION_TITLE</source>
+        <translation>Authentication certificate</translation>
+    </message>
+    <message>
+        <source>STR_AUTH_CERT_ACTIVATION_SUCCESS</source>
+        <translation>The authentication certificate was activated.</translation>
+    </message>
+    <message>
+        <source>STR_AUTH_CERT_ACTIVATION_ERROR</source>
+        <translation>Authentication certificate activation failed</translation>
+    </message>
+    <message>
+        <source>STR_ZQ_PLUGIN_ERROR</source>
+        <translation>The identity service plug-in is not installed. Certificates are activated at</translation>
+    </message>
+    <message>
+        <source>STR_ZQ_PLUGIN_SUPPORT</source>
+        <translation>Citizens' support:</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_TITLE_TEXT</source>
+        <translation>Activate the PIN</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_TEXT</source>
+        <translation>Type the activation code from the letter you received with your card, then choose the new PIN (4 to 8 digits).</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_PUK</source>
+        <translation>Activation code</translation>
+    </message>
+    <message>
+        <source>STR_PUK_DESC</source>
+        <translation>The 8 digits printed in your card's letter.</translation>
+    </message>
+    <message>
+        <source>STR_PINS_DONT_MATCH</source>
+        <translation>The PINs do not match.</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_BUTTON</source>
+        <translation>Activate</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATE</source>
+        <translation>Activate</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_DELAY</source>
+        <translation>The activation may take a few minutes.</translation>
+    </message>
+    <message>
+        <source>STR_ZQ_PLUGIN_ATTR_ERROR</source>
+        <translation>The identity service plug-in is not installed, so the attributes cannot be asked for. See</translation>
+    </message>
+</context>
+<context>
+    <name>PageSignatureActivation</name>
+    <message>
+        <source>STR_SIGNATURE_STATE</source>
+        <translation>Signature PIN state</translation>
+    </message>
+    <message>
+        <source>STR_SIGNATURE_BLOCKED</source>
+        <translation>Blocked</translation>
+    </message>
+    <message>
+        <source>STR_SIGNATURE_ACTIVE</source>
+        <translation>Active</translation>
+    </message>
+    <message>
+        <source>STR_NEW_SIGNATURE_PIN</source>
+        <translation>New signature PIN</translation>
+    </message>
+    <message>
+        <source>STR_NEW_SIGNATURE_CONFIRM_PIN</source>
+        <translation>Confirm the new signature PIN</translation>
+    </message>
+    <message>
+        <source>STR_SIGNATURE_ACTIVATION_TITLE</source>
+        <translation>Signature PIN activation</translation>
+    </message>
+    <message>
+        <source>STR_SIGNATURE_ACTIVATION_SUCCESS</source>
+        <translation>The signature PIN is active.</translation>
+    </message>
+    <message>
+        <source>STR_SIGNATURE_ACTIVATION_ERROR</source>
+        <translation>The activation code is wrong.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_CERT_LABEL</source>
+        <translation>Signature certificate</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_CERT_DESCRIPTION</source>
+        <translation>The signature certificate is suspended. Activate it to use it.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_CERT_ACTIVATION_TITLE</source>
+        <translation>Signature certificate</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_CERT_ACTIVATION_SUCCESS</source>
+        <translation>The signature certificate was activated.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_CERT_ACTIVATION_ERROR</source>
+        <translation>Signature certificate activation failed</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_TITLE_TEXT</source>
+        <translation>Activate the PIN</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_TEXT</source>
+        <translation>Type the activation code from the letter you received with your card, then choose the new PIN (4 to 8 digits).</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_PUK</source>
+        <translation>Activation code</translation>
+    </message>
+    <message>
+        <source>STR_PUK_DESC</source>
+        <translation>The 8 digits printed in your card's letter.</translation>
+    </message>
+    <message>
+        <source>STR_PINS_DONT_MATCH</source>
+        <translation>The PINs do not match.</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_BUTTON</source>
+        <translation>Activate</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATE</source>
+        <translation>Activate</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_DELAY</source>
+        <translation>The activation may take a few minutes.</translation>
+    </message>
+    <message>
+        <source>STR_CERT_ACTIVATION_WRONG_CERT_ERROR</source>
+        <translation>The certificate chosen is not the card's.</translation>
+    </message>
+    <message>
+        <source>STR_CERT_ACTIVATION_PLUGIN_ERROR</source>
+        <translation>The identity service plug-in failed.</translation>
+    </message>
+    <message>
+        <source>STR_CERT_ACTIVATION_INTERNET_ERROR</source>
+        <translation>No connection to the Internet.</translation>
+    </message>
+    <message>
+        <source>STR_CERT_ACTIVATION_SERVER_ERROR</source>
+        <translation>The activation service did not answer correctly.</translation>
+    </message>
+    <message>
+        <source>STR_CERT_ACTIVATION_USER_CANCELED_ERROR</source>
+        <translation>The activation was cancelled.</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_CARD_COMM_ERROR</source>
+        <translation>The card could not be reached.</translation>
+    </message>
+    <message>
+        <source>STR_AUTH_PIN_BLOCKED</source>
+        <translation>The authentication PIN is blocked.</translation>
+    </message>
+    <message>
+        <source>STR_CERT_ACTIVATION_ERROR</source>
+        <translation>The certificate could not be activated.</translation>
+    </message>
+</context>
+<context>
     <name>PageCardPrint</name>
     <message>
         <source>STR_CREATE_SUCESS</source>
@@ -679,226 +900,6 @@
     <message>
         <source>STR_HOME_REMINDER</source>
         <translation>Do not show this page at start</translation>
-    </message>
-</context>
-<context>
-    <name>PageAuthenticationActivation</name>
-    <message>
-        <source>STR_AUTHENTICATION_STATE</source>
-        <translation>Authentication PIN state</translation>
-    </message>
-    <message>
-        <source>STR_AUTHENTICATION_BLOCKED</source>
-        <translation>Blocked</translation>
-    </message>
-    <message>
-        <source>STR_AUTHENTICATION_ACTIVE</source>
-        <translation>Active</translation>
-    </message>
-    <message>
-        <source>STR_NEW_AUTHENTICATION_PIN</source>
-        <translation>New authentication PIN</translation>
-    </message>
-    <message>
-        <source>STR_NEW_AUTHENTICATION_CONFIRM_PIN</source>
-        <translation>Confirm the new authentication PIN</translation>
-    </message>
-    <message>
-        <source>STR_AUTHENTICATION_ACTIVATION_TITLE</source>
-        <translation>Authentication PIN activation</translation>
-    </message>
-    <message>
-        <source>STR_AUTHENTICATION_ACTIVATION_SUCCESS</source>
-        <translation>The authentication PIN is active.</translation>
-    </message>
-    <message>
-        <source>STR_AUTHENTICATION_ACTIVATION_ERROR</source>
-        <translation>The activation code is wrong.</translation>
-    </message>
-    <message>
-        <source>STR_AUTH_CERT_LABEL</source>
-        <translation>Authentication certificate</translation>
-    </message>
-    <message>
-        <source>STR_AUTH_CERT_DESCRIPTION</source>
-        <translation>The authentication certificate is suspended. Activate it to use it.</translation>
-    </message>
-    <message>
-        <source>STR_AUTH_CERT_ACTIVATION_TITLE</source>
-        <translation>Authentication certificate</translation>
-    </message>
-    <message>
-        <source>STR_AUTH_CERT_ACTIVATION_SUCCESS</source>
-        <translation>The authentication certificate was activated.</translation>
-    </message>
-    <message>
-        <source>STR_AUTH_CERT_ACTIVATION_ERROR</source>
-        <translation>Authentication certificate activation failed</translation>
-    </message>
-    <message>
-        <source>STR_ZQ_PLUGIN_ERROR</source>
-        <translation>The identity service plug-in is not installed. Certificates are activated at</translation>
-    </message>
-    <message>
-        <source>STR_ZQ_PLUGIN_SUPPORT</source>
-        <translation>Citizens' support:</translation>
-    </message>
-    <message>
-        <source>STR_ACTIVATION_TITLE_TEXT</source>
-        <translation>Activate the PIN</translation>
-    </message>
-    <message>
-        <source>STR_ACTIVATION_TEXT</source>
-        <translation>Type the activation code from the letter you received with your card, then choose the new PIN (4 to 8 digits).</translation>
-    </message>
-    <message>
-        <source>STR_ACTIVATION_PUK</source>
-        <translation>Activation code</translation>
-    </message>
-    <message>
-        <source>STR_PUK_DESC</source>
-        <translation>The 8 digits printed in your card's letter.</translation>
-    </message>
-    <message>
-        <source>STR_PINS_DONT_MATCH</source>
-        <translation>The PINs do not match.</translation>
-    </message>
-    <message>
-        <source>STR_ACTIVATION_BUTTON</source>
-        <translation>Activate</translation>
-    </message>
-    <message>
-        <source>STR_ACTIVATE</source>
-        <translation>Activate</translation>
-    </message>
-    <message>
-        <source>STR_ACTIVATION_DELAY</source>
-        <translation>The activation may take a few minutes.</translation>
-    </message>
-</context>
-<context>
-    <name>PageSignatureActivation</name>
-    <message>
-        <source>STR_SIGNATURE_STATE</source>
-        <translation>Signature PIN state</translation>
-    </message>
-    <message>
-        <source>STR_SIGNATURE_BLOCKED</source>
-        <translation>Blocked</translation>
-    </message>
-    <message>
-        <source>STR_SIGNATURE_ACTIVE</source>
-        <translation>Active</translation>
-    </message>
-    <message>
-        <source>STR_NEW_SIGNATURE_PIN</source>
-        <translation>New signature PIN</translation>
-    </message>
-    <message>
-        <source>STR_NEW_SIGNATURE_CONFIRM_PIN</source>
-        <translation>Confirm the new signature PIN</translation>
-    </message>
-    <message>
-        <source>STR_SIGNATURE_ACTIVATION_TITLE</source>
-        <translation>Signature PIN activation</translation>
-    </message>
-    <message>
-        <source>STR_SIGNATURE_ACTIVATION_SUCCESS</source>
-        <translation>The signature PIN is active.</translation>
-    </message>
-    <message>
-        <source>STR_SIGNATURE_ACTIVATION_ERROR</source>
-        <translation>The activation code is wrong.</translation>
-    </message>
-    <message>
-        <source>STR_SIGN_CERT_LABEL</source>
-        <translation>Signature certificate</translation>
-    </message>
-    <message>
-        <source>STR_SIGN_CERT_DESCRIPTION</source>
-        <translation>The signature certificate is suspended. Activate it to use it.</translation>
-    </message>
-    <message>
-        <source>STR_SIGN_CERT_ACTIVATION_TITLE</source>
-        <translation>Signature certificate</translation>
-    </message>
-    <message>
-        <source>STR_SIGN_CERT_ACTIVATION_SUCCESS</source>
-        <translation>The signature certificate was activated.</translation>
-    </message>
-    <message>
-        <source>STR_SIGN_CERT_ACTIVATION_ERROR</source>
-        <translation>Signature certificate activation failed</translation>
-    </message>
-    <message>
-        <source>STR_ACTIVATION_TITLE_TEXT</source>
-        <translation>Activate the PIN</translation>
-    </message>
-    <message>
-        <source>STR_ACTIVATION_TEXT</source>
-        <translation>Type the activation code from the letter you received with your card, then choose the new PIN (4 to 8 digits).</translation>
-    </message>
-    <message>
-        <source>STR_ACTIVATION_PUK</source>
-        <translation>Activation code</translation>
-    </message>
-    <message>
-        <source>STR_PUK_DESC</source>
-        <translation>The 8 digits printed in your card's letter.</translation>
-    </message>
-    <message>
-        <source>STR_PINS_DONT_MATCH</source>
-        <translation>The PINs do not match.</translation>
-    </message>
-    <message>
-        <source>STR_ACTIVATION_BUTTON</source>
-        <translation>Activate</translation>
-    </message>
-    <message>
-        <source>STR_ACTIVATE</source>
-        <translation>Activate</translation>
-    </message>
-    <message>
-        <source>STR_ACTIVATION_DELAY</source>
-        <translation>The activation may take a few minutes.</translation>
-    </message>
-    <message>
-        <source>STR_CERT_ACTIVATION_WRONG_CERT_ERROR</source>
-        <translation>The certificate chosen is not the card's.</translation>
-    </message>
-    <message>
-        <source>STR_CERT_ACTIVATION_PLUGIN_ERROR</source>
-        <translation>The identity service plug-in failed.</translation>
-    </message>
-    <message>
-        <source>STR_CERT_ACTIVATION_INTERNET_ERROR</source>
-        <translation>No connection to the Internet.</translation>
-    </message>
-    <message>
-        <source>STR_CERT_ACTIVATION_SERVER_ERROR</source>
-        <translation>The activation service did not answer correctly.</translation>
-    </message>
-    <message>
-        <source>STR_CERT_ACTIVATION_USER_CANCELED_ERROR</source>
-        <translation>The activation was cancelled.</translation>
-    </message>
-    <message>
-        <source>STR_POPUP_CARD_COMM_ERROR</source>
-        <translation>The card could not be reached.</translation>
-    </message>
-    <message>
-        <source>STR_AUTH_PIN_BLOCKED</source>
-        <translation>The authentication PIN is blocked.</translation>
-    </message>
-    <message>
-        <source>STR_CERT_ACTIVATION_ERROR</source>
-        <translation>The certificate could not be activated.</translation>
-        <source>STR_ZQ_PLUGIN_ATTR_ERROR</source>
-        <translation>The identity service plug-in is not installed, so the attributes cannot be asked for. See</translation>
-    </message>
-    <message>
-        <source>STR_ZQ_PLUGIN_SUPPORT</source>
-        <translation>For help, write to</translation>
     </message>
 </context>
 </TS>

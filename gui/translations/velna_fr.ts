@@ -555,6 +555,227 @@
     <message>
         <source>STR_PIN_MODIFY_SUCESS</source>
         <translation>Le PIN a été changé.</translation>
+    </message>
+</context>
+<context>
+    <name>PageAuthenticationActivation</name>
+    <message>
+        <source>STR_AUTHENTICATION_STATE</source>
+        <translation>État du PIN d'authentification</translation>
+    </message>
+    <message>
+        <source>STR_AUTHENTICATION_BLOCKED</source>
+        <translation>Bloqué</translation>
+    </message>
+    <message>
+        <source>STR_AUTHENTICATION_ACTIVE</source>
+        <translation>Actif</translation>
+    </message>
+    <message>
+        <source>STR_NEW_AUTHENTICATION_PIN</source>
+        <translation>Nouveau PIN d'authentification</translation>
+    </message>
+    <message>
+        <source>STR_NEW_AUTHENTICATION_CONFIRM_PIN</source>
+        <translation>Confirmez le nouveau PIN d'authentification</translation>
+    </message>
+    <message>
+        <source>STR_AUTHENTICATION_ACTIVATION_TITLE</source>
+        <translation>Activation du PIN d'authentification</translation>
+    </message>
+    <message>
+        <source>STR_AUTHENTICATION_ACTIVATION_SUCCESS</source>
+        <translation>Le PIN d'authentification est actif.</translation>
+    </message>
+    <message>
+        <source>STR_AUTHENTICATION_ACTIVATION_ERROR</source>
+        <translation>Le code d'activation est erroné.</translation>
+    </message>
+    <message>
+        <source>STR_AUTH_CERT_LABEL</source>
+        <translation>Certificat d'authentification</translation>
+    </message>
+    <message>
+        <source>STR_AUTH_CERT_DESCRIPTION</source>
+        <translation>Le certificat d'authentification est suspendu. Activez-le pour l'utiliser.</translation>
+    </message>
+    <message>
+        <source>STR_AUTH_CERT_ACTIVATION_TITLE</source>
+        <translation>Certificat d'authentification</translation>
+    </message>
+    <message>
+        <source>STR_AUTH_CERT_ACTIVATION_SUCCESS</source>
+        <translation>Le certificat d'authentification a été activé.</translation>
+    </message>
+    <message>
+        <source>STR_AUTH_CERT_ACTIVATION_ERROR</source>
+        <translation>Échec de l'activation du certificat d'authentification</translation>
+    </message>
+    <message>
+        <source>STR_ZQ_PLUGIN_ERROR</source>
+        <translation>Le module du service d'identité n'est pas installé. Les certificats s'activent sur</translation>
+    </message>
+    <message>
+        <source>STR_ZQ_PLUGIN_SUPPORT</source>
+        <translation>Assistance aux citoyens :</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_TITLE_TEXT</source>
+        <translation>Activer le PIN</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_TEXT</source>
+        <translation>Saisissez le code d'activation de la lettre reçue avec votre carte, puis choisissez le nouveau PIN (4 à 8 chiffres).</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_PUK</source>
+        <translation>Code d'activation</translation>
+    </message>
+    <message>
+        <source>STR_PUK_DESC</source>
+        <translation>Les 8 chiffres imprimés sur la lettre de votre carte.</translation>
+    </message>
+    <message>
+        <source>STR_PINS_DONT_MATCH</source>
+        <translation>Les PIN ne correspondent pas.</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_BUTTON</source>
+        <translation>Activer</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATE</source>
+        <translation>Activer</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_DELAY</source>
+        <translation>L'activation peut prendre quelques minutes.</translation>
+    </message>
+    <message>
+        <source>STR_ZQ_PLUGIN_ATTR_ERROR</source>
+        <translation>Le module des services d'identité n'est pas installé : les attributs ne peuvent pas être demandés. Voir</translation>
+    </message>
+</context>
+<context>
+    <name>PageSignatureActivation</name>
+    <message>
+        <source>STR_SIGNATURE_STATE</source>
+        <translation>État du PIN de signature</translation>
+    </message>
+    <message>
+        <source>STR_SIGNATURE_BLOCKED</source>
+        <translation>Bloqué</translation>
+    </message>
+    <message>
+        <source>STR_SIGNATURE_ACTIVE</source>
+        <translation>Actif</translation>
+    </message>
+    <message>
+        <source>STR_NEW_SIGNATURE_PIN</source>
+        <translation>Nouveau PIN de signature</translation>
+    </message>
+    <message>
+        <source>STR_NEW_SIGNATURE_CONFIRM_PIN</source>
+        <translation>Confirmez le nouveau PIN de signature</translation>
+    </message>
+    <message>
+        <source>STR_SIGNATURE_ACTIVATION_TITLE</source>
+        <translation>Activation du PIN de signature</translation>
+    </message>
+    <message>
+        <source>STR_SIGNATURE_ACTIVATION_SUCCESS</source>
+        <translation>Le PIN de signature est actif.</translation>
+    </message>
+    <message>
+        <source>STR_SIGNATURE_ACTIVATION_ERROR</source>
+        <translation>Le code d'activation est erroné.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_CERT_LABEL</source>
+        <translation>Certificat de signature</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_CERT_DESCRIPTION</source>
+        <translation>Le certificat de signature est suspendu. Activez-le pour l'utiliser.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_CERT_ACTIVATION_TITLE</source>
+        <translation>Certificat de signature</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_CERT_ACTIVATION_SUCCESS</source>
+        <translation>Le certificat de signature a été activé.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_CERT_ACTIVATION_ERROR</source>
+        <translation>Échec de l'activation du certificat de signature</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_TITLE_TEXT</source>
+        <translation>Activer le PIN</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_TEXT</source>
+        <translation>Saisissez le code d'activation de la lettre reçue avec votre carte, puis choisissez le nouveau PIN (4 à 8 chiffres).</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_PUK</source>
+        <translation>Code d'activation</translation>
+    </message>
+    <message>
+        <source>STR_PUK_DESC</source>
+        <translation>Les 8 chiffres imprimés sur la lettre de votre carte.</translation>
+    </message>
+    <message>
+        <source>STR_PINS_DONT_MATCH</source>
+        <translation>Les PIN ne correspondent pas.</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_BUTTON</source>
+        <translation>Activer</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATE</source>
+        <translation>Activer</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_DELAY</source>
+        <translation>L'activation peut prendre quelques minutes.</translation>
+    </message>
+    <message>
+        <source>STR_CERT_ACTIVATION_WRONG_CERT_ERROR</source>
+        <translation>Le certificat choisi n'est pas celui de la carte.</translation>
+    </message>
+    <message>
+        <source>STR_CERT_ACTIVATION_PLUGIN_ERROR</source>
+        <translation>Le module du service d'identité a échoué.</translation>
+    </message>
+    <message>
+        <source>STR_CERT_ACTIVATION_INTERNET_ERROR</source>
+        <translation>Pas de connexion à Internet.</translation>
+    </message>
+    <message>
+        <source>STR_CERT_ACTIVATION_SERVER_ERROR</source>
+        <translation>Le service d'activation n'a pas répondu correctement.</translation>
+    </message>
+    <message>
+        <source>STR_CERT_ACTIVATION_USER_CANCELED_ERROR</source>
+        <translation>L'activation a été annulée.</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_CARD_COMM_ERROR</source>
+        <translation>La carte n'a pas pu être jointe.</translation>
+    </message>
+    <message>
+        <source>STR_AUTH_PIN_BLOCKED</source>
+        <translation>Le PIN d'authentification est bloqué.</translation>
+    </message>
+    <message>
+        <source>STR_CERT_ACTIVATION_ERROR</source>
+        <translation>Le certificat n'a pas pu être activé.</translation>
+    </message>
+</context>
+<context>
     <name>PageCardPrint</name>
     <message>
         <source>STR_CREATE_SUCESS</source>
@@ -679,226 +900,6 @@
     <message>
         <source>STR_HOME_REMINDER</source>
         <translation>Ne plus afficher cette page au démarrage</translation>
-    </message>
-</context>
-<context>
-    <name>PageAuthenticationActivation</name>
-    <message>
-        <source>STR_AUTHENTICATION_STATE</source>
-        <translation>État du PIN d'authentification</translation>
-    </message>
-    <message>
-        <source>STR_AUTHENTICATION_BLOCKED</source>
-        <translation>Bloqué</translation>
-    </message>
-    <message>
-        <source>STR_AUTHENTICATION_ACTIVE</source>
-        <translation>Actif</translation>
-    </message>
-    <message>
-        <source>STR_NEW_AUTHENTICATION_PIN</source>
-        <translation>Nouveau PIN d'authentification</translation>
-    </message>
-    <message>
-        <source>STR_NEW_AUTHENTICATION_CONFIRM_PIN</source>
-        <translation>Confirmez le nouveau PIN d'authentification</translation>
-    </message>
-    <message>
-        <source>STR_AUTHENTICATION_ACTIVATION_TITLE</source>
-        <translation>Activation du PIN d'authentification</translation>
-    </message>
-    <message>
-        <source>STR_AUTHENTICATION_ACTIVATION_SUCCESS</source>
-        <translation>Le PIN d'authentification est actif.</translation>
-    </message>
-    <message>
-        <source>STR_AUTHENTICATION_ACTIVATION_ERROR</source>
-        <translation>Le code d'activation est erroné.</translation>
-    </message>
-    <message>
-        <source>STR_AUTH_CERT_LABEL</source>
-        <translation>Certificat d'authentification</translation>
-    </message>
-    <message>
-        <source>STR_AUTH_CERT_DESCRIPTION</source>
-        <translation>Le certificat d'authentification est suspendu. Activez-le pour l'utiliser.</translation>
-    </message>
-    <message>
-        <source>STR_AUTH_CERT_ACTIVATION_TITLE</source>
-        <translation>Certificat d'authentification</translation>
-    </message>
-    <message>
-        <source>STR_AUTH_CERT_ACTIVATION_SUCCESS</source>
-        <translation>Le certificat d'authentification a été activé.</translation>
-    </message>
-    <message>
-        <source>STR_AUTH_CERT_ACTIVATION_ERROR</source>
-        <translation>Échec de l'activation du certificat d'authentification</translation>
-    </message>
-    <message>
-        <source>STR_ZQ_PLUGIN_ERROR</source>
-        <translation>Le module du service d'identité n'est pas installé. Les certificats s'activent sur</translation>
-    </message>
-    <message>
-        <source>STR_ZQ_PLUGIN_SUPPORT</source>
-        <translation>Assistance aux citoyens :</translation>
-    </message>
-    <message>
-        <source>STR_ACTIVATION_TITLE_TEXT</source>
-        <translation>Activer le PIN</translation>
-    </message>
-    <message>
-        <source>STR_ACTIVATION_TEXT</source>
-        <translation>Saisissez le code d'activation de la lettre reçue avec votre carte, puis choisissez le nouveau PIN (4 à 8 chiffres).</translation>
-    </message>
-    <message>
-        <source>STR_ACTIVATION_PUK</source>
-        <translation>Code d'activation</translation>
-    </message>
-    <message>
-        <source>STR_PUK_DESC</source>
-        <translation>Les 8 chiffres imprimés sur la lettre de votre carte.</translation>
-    </message>
-    <message>
-        <source>STR_PINS_DONT_MATCH</source>
-        <translation>Les PIN ne correspondent pas.</translation>
-    </message>
-    <message>
-        <source>STR_ACTIVATION_BUTTON</source>
-        <translation>Activer</translation>
-    </message>
-    <message>
-        <source>STR_ACTIVATE</source>
-        <translation>Activer</translation>
-    </message>
-    <message>
-        <source>STR_ACTIVATION_DELAY</source>
-        <translation>L'activation peut prendre quelques minutes.</translation>
-    </message>
-</context>
-<context>
-    <name>PageSignatureActivation</name>
-    <message>
-        <source>STR_SIGNATURE_STATE</source>
-        <translation>État du PIN de signature</translation>
-    </message>
-    <message>
-        <source>STR_SIGNATURE_BLOCKED</source>
-        <translation>Bloqué</translation>
-    </message>
-    <message>
-        <source>STR_SIGNATURE_ACTIVE</source>
-        <translation>Actif</translation>
-    </message>
-    <message>
-        <source>STR_NEW_SIGNATURE_PIN</source>
-        <translation>Nouveau PIN de signature</translation>
-    </message>
-    <message>
-        <source>STR_NEW_SIGNATURE_CONFIRM_PIN</source>
-        <translation>Confirmez le nouveau PIN de signature</translation>
-    </message>
-    <message>
-        <source>STR_SIGNATURE_ACTIVATION_TITLE</source>
-        <translation>Activation du PIN de signature</translation>
-    </message>
-    <message>
-        <source>STR_SIGNATURE_ACTIVATION_SUCCESS</source>
-        <translation>Le PIN de signature est actif.</translation>
-    </message>
-    <message>
-        <source>STR_SIGNATURE_ACTIVATION_ERROR</source>
-        <translation>Le code d'activation est erroné.</translation>
-    </message>
-    <message>
-        <source>STR_SIGN_CERT_LABEL</source>
-        <translation>Certificat de signature</translation>
-    </message>
-    <message>
-        <source>STR_SIGN_CERT_DESCRIPTION</source>
-        <translation>Le certificat de signature est suspendu. Activez-le pour l'utiliser.</translation>
-    </message>
-    <message>
-        <source>STR_SIGN_CERT_ACTIVATION_TITLE</source>
-        <translation>Certificat de signature</translation>
-    </message>
-    <message>
-        <source>STR_SIGN_CERT_ACTIVATION_SUCCESS</source>
-        <translation>Le certificat de signature a été activé.</translation>
-    </message>
-    <message>
-        <source>STR_SIGN_CERT_ACTIVATION_ERROR</source>
-        <translation>Échec de l'activation du certificat de signature</translation>
-    </message>
-    <message>
-        <source>STR_ACTIVATION_TITLE_TEXT</source>
-        <translation>Activer le PIN</translation>
-    </message>
-    <message>
-        <source>STR_ACTIVATION_TEXT</source>
-        <translation>Saisissez le code d'activation de la lettre reçue avec votre carte, puis choisissez le nouveau PIN (4 à 8 chiffres).</translation>
-    </message>
-    <message>
-        <source>STR_ACTIVATION_PUK</source>
-        <translation>Code d'activation</translation>
-    </message>
-    <message>
-        <source>STR_PUK_DESC</source>
-        <translation>Les 8 chiffres imprimés sur la lettre de votre carte.</translation>
-    </message>
-    <message>
-        <source>STR_PINS_DONT_MATCH</source>
-        <translation>Les PIN ne correspondent pas.</translation>
-    </message>
-    <message>
-        <source>STR_ACTIVATION_BUTTON</source>
-        <translation>Activer</translation>
-    </message>
-    <message>
-        <source>STR_ACTIVATE</source>
-        <translation>Activer</translation>
-    </message>
-    <message>
-        <source>STR_ACTIVATION_DELAY</source>
-        <translation>L'activation peut prendre quelques minutes.</translation>
-    </message>
-    <message>
-        <source>STR_CERT_ACTIVATION_WRONG_CERT_ERROR</source>
-        <translation>Le certificat choisi n'est pas celui de la carte.</translation>
-    </message>
-    <message>
-        <source>STR_CERT_ACTIVATION_PLUGIN_ERROR</source>
-        <translation>Le module du service d'identité a échoué.</translation>
-    </message>
-    <message>
-        <source>STR_CERT_ACTIVATION_INTERNET_ERROR</source>
-        <translation>Pas de connexion à Internet.</translation>
-    </message>
-    <message>
-        <source>STR_CERT_ACTIVATION_SERVER_ERROR</source>
-        <translation>Le service d'activation n'a pas répondu correctement.</translation>
-    </message>
-    <message>
-        <source>STR_CERT_ACTIVATION_USER_CANCELED_ERROR</source>
-        <translation>L'activation a été annulée.</translation>
-    </message>
-    <message>
-        <source>STR_POPUP_CARD_COMM_ERROR</source>
-        <translation>La carte n'a pas pu être jointe.</translation>
-    </message>
-    <message>
-        <source>STR_AUTH_PIN_BLOCKED</source>
-        <translation>Le PIN d'authentification est bloqué.</translation>
-    </message>
-    <message>
-        <source>STR_CERT_ACTIVATION_ERROR</source>
-        <translation>Le certificat n'a pas pu être activé.</translation>
-        <source>STR_ZQ_PLUGIN_ATTR_ERROR</source>
-        <translation>Le module des services d'identité n'est pas installé : les attributs ne peuvent pas être demandés. Voir</translation>
-    </message>
-    <message>
-        <source>STR_ZQ_PLUGIN_SUPPORT</source>
-        <translation>Pour de l'aide, écrivez à</translation>
     </message>
 </context>
 </TS>

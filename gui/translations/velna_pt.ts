@@ -555,6 +555,227 @@
     <message>
         <source>STR_PIN_MODIFY_SUCESS</source>
         <translation>O PIN foi alterado.</translation>
+    </message>
+</context>
+<context>
+    <name>PageAuthenticationActivation</name>
+    <message>
+        <source>STR_AUTHENTICATION_STATE</source>
+        <translation>Estado do PIN de autenticação</translation>
+    </message>
+    <message>
+        <source>STR_AUTHENTICATION_BLOCKED</source>
+        <translation>Bloqueado</translation>
+    </message>
+    <message>
+        <source>STR_AUTHENTICATION_ACTIVE</source>
+        <translation>Ativo</translation>
+    </message>
+    <message>
+        <source>STR_NEW_AUTHENTICATION_PIN</source>
+        <translation>Novo PIN de autenticação</translation>
+    </message>
+    <message>
+        <source>STR_NEW_AUTHENTICATION_CONFIRM_PIN</source>
+        <translation>Confirme o novo PIN de autenticação</translation>
+    </message>
+    <message>
+        <source>STR_AUTHENTICATION_ACTIVATION_TITLE</source>
+        <translation>Ativação do PIN de autenticação</translation>
+    </message>
+    <message>
+        <source>STR_AUTHENTICATION_ACTIVATION_SUCCESS</source>
+        <translation>O PIN de autenticação está ativo.</translation>
+    </message>
+    <message>
+        <source>STR_AUTHENTICATION_ACTIVATION_ERROR</source>
+        <translation>O código de ativação está errado.</translation>
+    </message>
+    <message>
+        <source>STR_AUTH_CERT_LABEL</source>
+        <translation>Certificado de autenticação</translation>
+    </message>
+    <message>
+        <source>STR_AUTH_CERT_DESCRIPTION</source>
+        <translation>O certificado de autenticação está suspenso. Ative-o para o usar.</translation>
+    </message>
+    <message>
+        <source>STR_AUTH_CERT_ACTIVATION_TITLE</source>
+        <translation>Certificado de autenticação</translation>
+    </message>
+    <message>
+        <source>STR_AUTH_CERT_ACTIVATION_SUCCESS</source>
+        <translation>O certificado de autenticação foi ativado.</translation>
+    </message>
+    <message>
+        <source>STR_AUTH_CERT_ACTIVATION_ERROR</source>
+        <translation>Falha na ativação do certificado de autenticação</translation>
+    </message>
+    <message>
+        <source>STR_ZQ_PLUGIN_ERROR</source>
+        <translation>O módulo do serviço de identidade não está instalado. Os certificados são ativados em</translation>
+    </message>
+    <message>
+        <source>STR_ZQ_PLUGIN_SUPPORT</source>
+        <translation>Apoio ao cidadão:</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_TITLE_TEXT</source>
+        <translation>Ativar o PIN</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_TEXT</source>
+        <translation>Introduza o código de ativação da carta que recebeu com o cartão e escolha o novo PIN (4 a 8 algarismos).</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_PUK</source>
+        <translation>Código de ativação</translation>
+    </message>
+    <message>
+        <source>STR_PUK_DESC</source>
+        <translation>Os 8 algarismos impressos na carta do seu cartão.</translation>
+    </message>
+    <message>
+        <source>STR_PINS_DONT_MATCH</source>
+        <translation>Os PIN não coincidem.</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_BUTTON</source>
+        <translation>Ativar</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATE</source>
+        <translation>Ativar</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_DELAY</source>
+        <translation>A ativação pode demorar alguns minutos.</translation>
+    </message>
+    <message>
+        <source>STR_ZQ_PLUGIN_ATTR_ERROR</source>
+        <translation>O módulo de serviços de identidade não está instalado, pelo que os atributos não podem ser pedidos. Consulte</translation>
+    </message>
+</context>
+<context>
+    <name>PageSignatureActivation</name>
+    <message>
+        <source>STR_SIGNATURE_STATE</source>
+        <translation>Estado do PIN de assinatura</translation>
+    </message>
+    <message>
+        <source>STR_SIGNATURE_BLOCKED</source>
+        <translation>Bloqueado</translation>
+    </message>
+    <message>
+        <source>STR_SIGNATURE_ACTIVE</source>
+        <translation>Ativo</translation>
+    </message>
+    <message>
+        <source>STR_NEW_SIGNATURE_PIN</source>
+        <translation>Novo PIN de assinatura</translation>
+    </message>
+    <message>
+        <source>STR_NEW_SIGNATURE_CONFIRM_PIN</source>
+        <translation>Confirme o novo PIN de assinatura</translation>
+    </message>
+    <message>
+        <source>STR_SIGNATURE_ACTIVATION_TITLE</source>
+        <translation>Ativação do PIN de assinatura</translation>
+    </message>
+    <message>
+        <source>STR_SIGNATURE_ACTIVATION_SUCCESS</source>
+        <translation>O PIN de assinatura está ativo.</translation>
+    </message>
+    <message>
+        <source>STR_SIGNATURE_ACTIVATION_ERROR</source>
+        <translation>O código de ativação está errado.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_CERT_LABEL</source>
+        <translation>Certificado de assinatura</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_CERT_DESCRIPTION</source>
+        <translation>O certificado de assinatura está suspenso. Ative-o para o usar.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_CERT_ACTIVATION_TITLE</source>
+        <translation>Certificado de assinatura</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_CERT_ACTIVATION_SUCCESS</source>
+        <translation>O certificado de assinatura foi ativado.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_CERT_ACTIVATION_ERROR</source>
+        <translation>Falha na ativação do certificado de assinatura</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_TITLE_TEXT</source>
+        <translation>Ativar o PIN</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_TEXT</source>
+        <translation>Introduza o código de ativação da carta que recebeu com o cartão e escolha o novo PIN (4 a 8 algarismos).</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_PUK</source>
+        <translation>Código de ativação</translation>
+    </message>
+    <message>
+        <source>STR_PUK_DESC</source>
+        <translation>Os 8 algarismos impressos na carta do seu cartão.</translation>
+    </message>
+    <message>
+        <source>STR_PINS_DONT_MATCH</source>
+        <translation>Os PIN não coincidem.</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_BUTTON</source>
+        <translation>Ativar</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATE</source>
+        <translation>Ativar</translation>
+    </message>
+    <message>
+        <source>STR_ACTIVATION_DELAY</source>
+        <translation>A ativação pode demorar alguns minutos.</translation>
+    </message>
+    <message>
+        <source>STR_CERT_ACTIVATION_WRONG_CERT_ERROR</source>
+        <translation>O certificado escolhido não é o do cartão.</translation>
+    </message>
+    <message>
+        <source>STR_CERT_ACTIVATION_PLUGIN_ERROR</source>
+        <translation>O módulo do serviço de identidade falhou.</translation>
+    </message>
+    <message>
+        <source>STR_CERT_ACTIVATION_INTERNET_ERROR</source>
+        <translation>Sem ligação à Internet.</translation>
+    </message>
+    <message>
+        <source>STR_CERT_ACTIVATION_SERVER_ERROR</source>
+        <translation>O serviço de ativação não respondeu corretamente.</translation>
+    </message>
+    <message>
+        <source>STR_CERT_ACTIVATION_USER_CANCELED_ERROR</source>
+        <translation>A ativação foi cancelada.</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_CARD_COMM_ERROR</source>
+        <translation>Não foi possível comunicar com o cartão.</translation>
+    </message>
+    <message>
+        <source>STR_AUTH_PIN_BLOCKED</source>
+        <translation>O PIN de autenticação está bloqueado.</translation>
+    </message>
+    <message>
+        <source>STR_CERT_ACTIVATION_ERROR</source>
+        <translation>Não foi possível ativar o certificado.</translation>
+    </message>
+</context>
+<context>
     <name>PageCardPrint</name>
     <message>
         <source>STR_CREATE_SUCESS</source>
@@ -679,226 +900,6 @@
     <message>
         <source>STR_HOME_REMINDER</source>
         <translation>Não mostrar esta página no arranque</translation>
-    </message>
-</context>
-<context>
-    <name>PageAuthenticationActivation</name>
-    <message>
-        <source>STR_AUTHENTICATION_STATE</source>
-        <translation>Estado do PIN de autenticação</translation>
-    </message>
-    <message>
-        <source>STR_AUTHENTICATION_BLOCKED</source>
-        <translation>Bloqueado</translation>
-    </message>
-    <message>
-        <source>STR_AUTHENTICATION_ACTIVE</source>
-        <translation>Ativo</translation>
-    </message>
-    <message>
-        <source>STR_NEW_AUTHENTICATION_PIN</source>
-        <translation>Novo PIN de autenticação</translation>
-    </message>
-    <message>
-        <source>STR_NEW_AUTHENTICATION_CONFIRM_PIN</source>
-        <translation>Confirme o novo PIN de autenticação</translation>
-    </message>
-    <message>
-        <source>STR_AUTHENTICATION_ACTIVATION_TITLE</source>
-        <translation>Ativação do PIN de autenticação</translation>
-    </message>
-    <message>
-        <source>STR_AUTHENTICATION_ACTIVATION_SUCCESS</source>
-        <translation>O PIN de autenticação está ativo.</translation>
-    </message>
-    <message>
-        <source>STR_AUTHENTICATION_ACTIVATION_ERROR</source>
-        <translation>O código de ativação está errado.</translation>
-    </message>
-    <message>
-        <source>STR_AUTH_CERT_LABEL</source>
-        <translation>Certificado de autenticação</translation>
-    </message>
-    <message>
-        <source>STR_AUTH_CERT_DESCRIPTION</source>
-        <translation>O certificado de autenticação está suspenso. Ative-o para o usar.</translation>
-    </message>
-    <message>
-        <source>STR_AUTH_CERT_ACTIVATION_TITLE</source>
-        <translation>Certificado de autenticação</translation>
-    </message>
-    <message>
-        <source>STR_AUTH_CERT_ACTIVATION_SUCCESS</source>
-        <translation>O certificado de autenticação foi ativado.</translation>
-    </message>
-    <message>
-        <source>STR_AUTH_CERT_ACTIVATION_ERROR</source>
-        <translation>Falha na ativação do certificado de autenticação</translation>
-    </message>
-    <message>
-        <source>STR_ZQ_PLUGIN_ERROR</source>
-        <translation>O módulo do serviço de identidade não está instalado. Os certificados são ativados em</translation>
-    </message>
-    <message>
-        <source>STR_ZQ_PLUGIN_SUPPORT</source>
-        <translation>Apoio ao cidadão:</translation>
-    </message>
-    <message>
-        <source>STR_ACTIVATION_TITLE_TEXT</source>
-        <translation>Ativar o PIN</translation>
-    </message>
-    <message>
-        <source>STR_ACTIVATION_TEXT</source>
-        <translation>Introduza o código de ativação da carta que recebeu com o cartão e escolha o novo PIN (4 a 8 algarismos).</translation>
-    </message>
-    <message>
-        <source>STR_ACTIVATION_PUK</source>
-        <translation>Código de ativação</translation>
-    </message>
-    <message>
-        <source>STR_PUK_DESC</source>
-        <translation>Os 8 algarismos impressos na carta do seu cartão.</translation>
-    </message>
-    <message>
-        <source>STR_PINS_DONT_MATCH</source>
-        <translation>Os PIN não coincidem.</translation>
-    </message>
-    <message>
-        <source>STR_ACTIVATION_BUTTON</source>
-        <translation>Ativar</translation>
-    </message>
-    <message>
-        <source>STR_ACTIVATE</source>
-        <translation>Ativar</translation>
-    </message>
-    <message>
-        <source>STR_ACTIVATION_DELAY</source>
-        <translation>A ativação pode demorar alguns minutos.</translation>
-    </message>
-</context>
-<context>
-    <name>PageSignatureActivation</name>
-    <message>
-        <source>STR_SIGNATURE_STATE</source>
-        <translation>Estado do PIN de assinatura</translation>
-    </message>
-    <message>
-        <source>STR_SIGNATURE_BLOCKED</source>
-        <translation>Bloqueado</translation>
-    </message>
-    <message>
-        <source>STR_SIGNATURE_ACTIVE</source>
-        <translation>Ativo</translation>
-    </message>
-    <message>
-        <source>STR_NEW_SIGNATURE_PIN</source>
-        <translation>Novo PIN de assinatura</translation>
-    </message>
-    <message>
-        <source>STR_NEW_SIGNATURE_CONFIRM_PIN</source>
-        <translation>Confirme o novo PIN de assinatura</translation>
-    </message>
-    <message>
-        <source>STR_SIGNATURE_ACTIVATION_TITLE</source>
-        <translation>Ativação do PIN de assinatura</translation>
-    </message>
-    <message>
-        <source>STR_SIGNATURE_ACTIVATION_SUCCESS</source>
-        <translation>O PIN de assinatura está ativo.</translation>
-    </message>
-    <message>
-        <source>STR_SIGNATURE_ACTIVATION_ERROR</source>
-        <translation>O código de ativação está errado.</translation>
-    </message>
-    <message>
-        <source>STR_SIGN_CERT_LABEL</source>
-        <translation>Certificado de assinatura</translation>
-    </message>
-    <message>
-        <source>STR_SIGN_CERT_DESCRIPTION</source>
-        <translation>O certificado de assinatura está suspenso. Ative-o para o usar.</translation>
-    </message>
-    <message>
-        <source>STR_SIGN_CERT_ACTIVATION_TITLE</source>
-        <translation>Certificado de assinatura</translation>
-    </message>
-    <message>
-        <source>STR_SIGN_CERT_ACTIVATION_SUCCESS</source>
-        <translation>O certificado de assinatura foi ativado.</translation>
-    </message>
-    <message>
-        <source>STR_SIGN_CERT_ACTIVATION_ERROR</source>
-        <translation>Falha na ativação do certificado de assinatura</translation>
-    </message>
-    <message>
-        <source>STR_ACTIVATION_TITLE_TEXT</source>
-        <translation>Ativar o PIN</translation>
-    </message>
-    <message>
-        <source>STR_ACTIVATION_TEXT</source>
-        <translation>Introduza o código de ativação da carta que recebeu com o cartão e escolha o novo PIN (4 a 8 algarismos).</translation>
-    </message>
-    <message>
-        <source>STR_ACTIVATION_PUK</source>
-        <translation>Código de ativação</translation>
-    </message>
-    <message>
-        <source>STR_PUK_DESC</source>
-        <translation>Os 8 algarismos impressos na carta do seu cartão.</translation>
-    </message>
-    <message>
-        <source>STR_PINS_DONT_MATCH</source>
-        <translation>Os PIN não coincidem.</translation>
-    </message>
-    <message>
-        <source>STR_ACTIVATION_BUTTON</source>
-        <translation>Ativar</translation>
-    </message>
-    <message>
-        <source>STR_ACTIVATE</source>
-        <translation>Ativar</translation>
-    </message>
-    <message>
-        <source>STR_ACTIVATION_DELAY</source>
-        <translation>A ativação pode demorar alguns minutos.</translation>
-    </message>
-    <message>
-        <source>STR_CERT_ACTIVATION_WRONG_CERT_ERROR</source>
-        <translation>O certificado escolhido não é o do cartão.</translation>
-    </message>
-    <message>
-        <source>STR_CERT_ACTIVATION_PLUGIN_ERROR</source>
-        <translation>O módulo do serviço de identidade falhou.</translation>
-    </message>
-    <message>
-        <source>STR_CERT_ACTIVATION_INTERNET_ERROR</source>
-        <translation>Sem ligação à Internet.</translation>
-    </message>
-    <message>
-        <source>STR_CERT_ACTIVATION_SERVER_ERROR</source>
-        <translation>O serviço de ativação não respondeu corretamente.</translation>
-    </message>
-    <message>
-        <source>STR_CERT_ACTIVATION_USER_CANCELED_ERROR</source>
-        <translation>A ativação foi cancelada.</translation>
-    </message>
-    <message>
-        <source>STR_POPUP_CARD_COMM_ERROR</source>
-        <translation>Não foi possível comunicar com o cartão.</translation>
-    </message>
-    <message>
-        <source>STR_AUTH_PIN_BLOCKED</source>
-        <translation>O PIN de autenticação está bloqueado.</translation>
-    </message>
-    <message>
-        <source>STR_CERT_ACTIVATION_ERROR</source>
-        <translation>Não foi possível ativar o certificado.</translation>
-        <source>STR_ZQ_PLUGIN_ATTR_ERROR</source>
-        <translation>O módulo de serviços de identidade não está instalado, pelo que os atributos não podem ser pedidos. Consulte</translation>
-    </message>
-    <message>
-        <source>STR_ZQ_PLUGIN_SUPPORT</source>
-        <translation>Para ajuda, escreva para</translation>
     </message>
 </context>
 </TS>
