@@ -166,6 +166,13 @@ const ExitCase kExits[] = {
 
 class UnsavedNotes : public ::testing::TestWithParam<ExitCase> {};
 
+// Without a reader the card pages report it on opening; the user closes the report.
+void CloseCardReport(GuiProgram& program) {
+    ASSERT_TRUE(program.waitFor([&] { return Open(program, "generalPopUp"); }));
+    program.click("generalPopUpOk");
+    ASSERT_TRUE(program.waitFor([&] { return Closed(program, "generalPopUp"); }));
+}
+
 }  // namespace
 
 TEST_P(UnsavedNotes, StayKeepsTheNotesAndLeaveGoesOn) {
@@ -173,8 +180,10 @@ TEST_P(UnsavedNotes, StayKeepsTheNotesAndLeaveGoesOn) {
     GuiProgram program;
     program.click("mainMenuItem0");
     ASSERT_TRUE(program.waitSettled());
+    CloseCardReport(program);
     program.click("subMenuItem2");
     ASSERT_TRUE(program.waitFor([&] { return program.pageName() == "PageCardNotes"; }));
+    CloseCardReport(program);
     QObject* loader = program.findAny("pageLoader");
     QObject* form = program.findAny("mainForm");
 
