@@ -8,6 +8,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -327,6 +328,41 @@ TEST_F(NotesPages, CardPulledWhileReading) {
 
     program.click("subMenuItem0");
     EXPECT_TRUE(program.waitFor([&] { return program.pageName() == "PageCardIdentify"; }));
+}
+
+// The editor keeps the keys it uses and follows its cursor; a back key it leaves moves on to the
+// size row, and the next one returns to the sub-menu.
+TEST_F(NotesPages, KeysAndScrolling) {
+    GuiProgram& program = StartWithCard();
+    OpenNotes(kPublic);
+    const QString onCard = EditorText();
+    QStringList lines;
+    for (int i = 1; i <= 60; ++i)
+        lines << QStringLiteral("line %1").arg(i);
+    PasteOver(lines.join('\n'));
+    EXPECT_GT(program.property("notesFlick", "contentY").toDouble(), 0) << "the cursor at the end is in view";
+    program.key(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_TRUE(program.waitFor([&] { return program.property("notesFlick", "contentY").toDouble() == 0; }));
+
+    program.key(Qt::Key_Delete);
+    EXPECT_TRUE(EditorText().startsWith("ine 1\n"));
+    EXPECT_TRUE(program.property("notesEdit", "activeFocus").toBool());
+    program.key(Qt::Key_Up);
+    EXPECT_TRUE(program.property("notesEdit", "activeFocus").toBool());
+
+    program.key(Qt::Key_Escape);
+    EXPECT_TRUE(program.property("notesProgressBar", "activeFocus").toBool());
+    // Backing out of the page with its text unsaved asks first; leaving loads the page again with
+    // the card's text, the sub-menu keeping the focus.
+    QPointer<QObject> page(program.property("pageLoader", "item").value<QObject*>());
+    program.key(Qt::Key_Escape);
+    ASSERT_TRUE(program.waitFor([&] { return program.property("dialogUnsavedNotes", "opened").toBool(); }));
+    program.click("dialogUnsavedNotesLeave");
+    ASSERT_TRUE(program.waitFor([&] { return page.isNull() && program.pageName() == "PageCardNotes"; }));
+    WaitRead();
+    EXPECT_EQ(EditorText(), onCard);
+    EXPECT_FALSE(Unsaved());
+    EXPECT_TRUE(program.waitFor([&] { return program.property("subMenuList", "activeFocus").toBool(); }));
 }
 
 // Both pages in each language, with a text and the size row filled, the warning at the limit and
