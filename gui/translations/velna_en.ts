@@ -266,6 +266,22 @@
         <source>STR_POPUP_CARD_TRIES</source>
         <translation>tries</translation>
     </message>
+    <message>
+        <source>STR_POPUP_RESTART_APP</source>
+        <translation>The change takes effect when the program is started again.</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_DEBUG_MODE</source>
+        <translation>Debug mode</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_WIN_DEBUG_FILE_ERROR</source>
+        <translation>Debug mode was switched off, but the debug file %1 could not be removed. Remove it yourself.</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_ACCEL_GRAPHICS</source>
+        <translation>Graphics acceleration</translation>
+    </message>
 </context>
 <context>
     <name>GAPI</name>
@@ -900,6 +916,109 @@
     <message>
         <source>STR_HOME_REMINDER</source>
         <translation>Do not show this page at start</translation>
+    </message>
+</context>
+<context>
+    <name>PageDefinitionsApp</name>
+    <message>
+        <source>STR_CARD_READER_TITLE</source>
+        <translation>Card reader</translation>
+    </message>
+    <message>
+        <source>STR_CARD_READER_TEXT</source>
+        <translation>The reader the program uses:</translation>
+    </message>
+    <message>
+        <source>STR_PINPAD_TITLE</source>
+        <translation>PIN pad</translation>
+    </message>
+    <message>
+        <source>STR_PINPAD_ENABLE</source>
+        <translation>Enter the PINs on the reader's keypad when it has one</translation>
+    </message>
+    <message>
+        <source>STR_USE_PINPAD</source>
+        <translation>PIN pad</translation>
+    </message>
+    <message>
+        <source>STR_START_TITLE</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>STR_START_AUTO</source>
+        <translation>Start the program with the desktop session</translation>
+    </message>
+    <message>
+        <source>STR_LANGUAGE_TITLE</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>STR_LOOKS_TITLE</source>
+        <translation>Appearance</translation>
+    </message>
+    <message>
+        <source>STR_SHOW_ANIMATIONS</source>
+        <translation>Show animations</translation>
+    </message>
+    <message>
+        <source>STR_DEBUG_MODE_TITLE</source>
+        <translation>Debug mode</translation>
+    </message>
+    <message>
+        <source>STR_DEBUG_MODE_DESCRIPTION</source>
+        <translation>Writes detailed log files that help the support team find a problem.</translation>
+    </message>
+    <message>
+        <source>STR_DEBUG_MODE_ENABLE</source>
+        <translation>Switch debug mode on</translation>
+    </message>
+    <message>
+        <source>STR_ACCEL_TITLE</source>
+        <translation>Graphics acceleration</translation>
+    </message>
+    <message>
+        <source>STR_ACCEL_GRAPHICS</source>
+        <translation>Use graphics acceleration</translation>
+    </message>
+    <message>
+        <source>STR_ACCEL_GRAPHICS_TEXT</source>
+        <translation>OpenGL version in use</translation>
+    </message>
+    <message>
+        <source>STR_ACCEL_GRAPHICS_TEXT_DESCRIPTION</source>
+        <translation>Switch it off when the window shows wrongly on this computer.</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_TITLE</source>
+        <translation>Network</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_SYSTEM_PROXY</source>
+        <translation>Use the system's proxy settings</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_MANUAL_PROXY</source>
+        <translation>Use this proxy server</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_PROXY_ADDRESS</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_PROXY_PORT</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_AUTH</source>
+        <translation>The proxy asks for a user name and password</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_AUTH_USERNAME</source>
+        <translation>User name</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_AUTH_PASSWORD</source>
+        <translation>Password</translation>
     </message>
 </context>
 </TS>

@@ -266,6 +266,22 @@
         <source>STR_POPUP_CARD_TRIES</source>
         <translation>essais</translation>
     </message>
+    <message>
+        <source>STR_POPUP_RESTART_APP</source>
+        <translation>La modification prendra effet au prochain démarrage de l'application.</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_DEBUG_MODE</source>
+        <translation>Mode de débogage</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_WIN_DEBUG_FILE_ERROR</source>
+        <translation>Le mode de débogage a été désactivé, mais le fichier de débogage %1 n'a pas pu être supprimé. Supprimez-le vous-même.</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_ACCEL_GRAPHICS</source>
+        <translation>Accélération graphique</translation>
+    </message>
 </context>
 <context>
     <name>GAPI</name>
@@ -900,6 +916,109 @@
     <message>
         <source>STR_HOME_REMINDER</source>
         <translation>Ne plus afficher cette page au démarrage</translation>
+    </message>
+</context>
+<context>
+    <name>PageDefinitionsApp</name>
+    <message>
+        <source>STR_CARD_READER_TITLE</source>
+        <translation>Lecteur de cartes</translation>
+    </message>
+    <message>
+        <source>STR_CARD_READER_TEXT</source>
+        <translation>Le lecteur qu'utilise l'application :</translation>
+    </message>
+    <message>
+        <source>STR_PINPAD_TITLE</source>
+        <translation>Clavier PIN</translation>
+    </message>
+    <message>
+        <source>STR_PINPAD_ENABLE</source>
+        <translation>Saisir les codes PIN sur le clavier du lecteur, s'il en a un</translation>
+    </message>
+    <message>
+        <source>STR_USE_PINPAD</source>
+        <translation>Clavier PIN</translation>
+    </message>
+    <message>
+        <source>STR_START_TITLE</source>
+        <translation>Démarrage</translation>
+    </message>
+    <message>
+        <source>STR_START_AUTO</source>
+        <translation>Lancer l'application à l'ouverture de la session</translation>
+    </message>
+    <message>
+        <source>STR_LANGUAGE_TITLE</source>
+        <translation>Langue</translation>
+    </message>
+    <message>
+        <source>STR_LOOKS_TITLE</source>
+        <translation>Apparence</translation>
+    </message>
+    <message>
+        <source>STR_SHOW_ANIMATIONS</source>
+        <translation>Afficher les animations</translation>
+    </message>
+    <message>
+        <source>STR_DEBUG_MODE_TITLE</source>
+        <translation>Mode de débogage</translation>
+    </message>
+    <message>
+        <source>STR_DEBUG_MODE_DESCRIPTION</source>
+        <translation>Écrit des journaux détaillés qui aident l'assistance à trouver un problème.</translation>
+    </message>
+    <message>
+        <source>STR_DEBUG_MODE_ENABLE</source>
+        <translation>Activer le mode de débogage</translation>
+    </message>
+    <message>
+        <source>STR_ACCEL_TITLE</source>
+        <translation>Accélération graphique</translation>
+    </message>
+    <message>
+        <source>STR_ACCEL_GRAPHICS</source>
+        <translation>Utiliser l'accélération graphique</translation>
+    </message>
+    <message>
+        <source>STR_ACCEL_GRAPHICS_TEXT</source>
+        <translation>Version d'OpenGL utilisée</translation>
+    </message>
+    <message>
+        <source>STR_ACCEL_GRAPHICS_TEXT_DESCRIPTION</source>
+        <translation>Désactivez-la si la fenêtre s'affiche mal sur cet ordinateur.</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_TITLE</source>
+        <translation>Réseau</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_SYSTEM_PROXY</source>
+        <translation>Utiliser les paramètres de proxy du système</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_MANUAL_PROXY</source>
+        <translation>Utiliser ce serveur proxy</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_PROXY_ADDRESS</source>
+        <translation>Adresse</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_PROXY_PORT</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_AUTH</source>
+        <translation>Le proxy demande un nom d'utilisateur et un mot de passe</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_AUTH_USERNAME</source>
+        <translation>Nom d'utilisateur</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_AUTH_PASSWORD</source>
+        <translation>Mot de passe</translation>
     </message>
 </context>
 </TS>

@@ -266,6 +266,22 @@
         <source>STR_POPUP_CARD_TRIES</source>
         <translation>tentativas</translation>
     </message>
+    <message>
+        <source>STR_POPUP_RESTART_APP</source>
+        <translation>A alteração terá efeito quando a aplicação for reiniciada.</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_DEBUG_MODE</source>
+        <translation>Modo de depuração</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_WIN_DEBUG_FILE_ERROR</source>
+        <translation>O modo de depuração foi desativado, mas não foi possível apagar o ficheiro de depuração %1. Apague-o manualmente.</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_ACCEL_GRAPHICS</source>
+        <translation>Aceleração gráfica</translation>
+    </message>
 </context>
 <context>
     <name>GAPI</name>
@@ -900,6 +916,109 @@
     <message>
         <source>STR_HOME_REMINDER</source>
         <translation>Não mostrar esta página no arranque</translation>
+    </message>
+</context>
+<context>
+    <name>PageDefinitionsApp</name>
+    <message>
+        <source>STR_CARD_READER_TITLE</source>
+        <translation>Leitor de cartões</translation>
+    </message>
+    <message>
+        <source>STR_CARD_READER_TEXT</source>
+        <translation>O leitor que a aplicação utiliza:</translation>
+    </message>
+    <message>
+        <source>STR_PINPAD_TITLE</source>
+        <translation>Teclado PIN</translation>
+    </message>
+    <message>
+        <source>STR_PINPAD_ENABLE</source>
+        <translation>Introduzir os PINs no teclado do leitor, quando o tiver</translation>
+    </message>
+    <message>
+        <source>STR_USE_PINPAD</source>
+        <translation>Teclado PIN</translation>
+    </message>
+    <message>
+        <source>STR_START_TITLE</source>
+        <translation>Arranque</translation>
+    </message>
+    <message>
+        <source>STR_START_AUTO</source>
+        <translation>Iniciar a aplicação com a sessão do ambiente de trabalho</translation>
+    </message>
+    <message>
+        <source>STR_LANGUAGE_TITLE</source>
+        <translation>Idioma</translation>
+    </message>
+    <message>
+        <source>STR_LOOKS_TITLE</source>
+        <translation>Aparência</translation>
+    </message>
+    <message>
+        <source>STR_SHOW_ANIMATIONS</source>
+        <translation>Mostrar animações</translation>
+    </message>
+    <message>
+        <source>STR_DEBUG_MODE_TITLE</source>
+        <translation>Modo de depuração</translation>
+    </message>
+    <message>
+        <source>STR_DEBUG_MODE_DESCRIPTION</source>
+        <translation>Escreve ficheiros de registo detalhados que ajudam o apoio técnico a encontrar um problema.</translation>
+    </message>
+    <message>
+        <source>STR_DEBUG_MODE_ENABLE</source>
+        <translation>Ativar o modo de depuração</translation>
+    </message>
+    <message>
+        <source>STR_ACCEL_TITLE</source>
+        <translation>Aceleração gráfica</translation>
+    </message>
+    <message>
+        <source>STR_ACCEL_GRAPHICS</source>
+        <translation>Utilizar a aceleração gráfica</translation>
+    </message>
+    <message>
+        <source>STR_ACCEL_GRAPHICS_TEXT</source>
+        <translation>Versão do OpenGL em uso</translation>
+    </message>
+    <message>
+        <source>STR_ACCEL_GRAPHICS_TEXT_DESCRIPTION</source>
+        <translation>Desative-a quando a janela não for bem apresentada neste computador.</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_TITLE</source>
+        <translation>Rede</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_SYSTEM_PROXY</source>
+        <translation>Utilizar as definições de proxy do sistema</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_MANUAL_PROXY</source>
+        <translation>Utilizar este servidor proxy</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_PROXY_ADDRESS</source>
+        <translation>Endereço</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_PROXY_PORT</source>
+        <translation>Porta</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_AUTH</source>
+        <translation>O proxy pede um nome de utilizador e uma palavra-passe</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_AUTH_USERNAME</source>
+        <translation>Nome de utilizador</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_AUTH_PASSWORD</source>
+        <translation>Palavra-passe</translation>
     </message>
 </context>
 </TS>
