@@ -455,6 +455,42 @@
         <source>STR_CUSTOM_SIGN_BY</source>
         <translation>Signed by</translation>
     </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_TITLE</source>
+        <translation>Signature picture</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_DESCRIPTION</source>
+        <translation>The seal of your signatures shows a picture: the default one of your document, or one of your own. Click the preview on the right, use the add button or drop a picture on it.</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_DEFAULT</source>
+        <translation>Default picture</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_CUSTOM</source>
+        <translation>My own picture</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_ADD</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_REMOVE</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_DROP</source>
+        <translation>Click or drop a picture here</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_REASON</source>
+        <translation>Reason</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_LOCATION</source>
+        <translation>Location</translation>
+    </message>
 </context>
 <context>
     <name>Functions</name>
@@ -824,6 +860,18 @@
         <source>STR_NOT_FOUND_TEXT</source>
         <translation>The manual is not installed on this computer.</translation>
     </message>
+    <message>
+        <source>STR_POPUP_FILE_INPUT</source>
+        <translation>Choose a picture</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_FILE_UNIQUE</source>
+        <translation>One picture only</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_FILE_UNIQUE_MULTI</source>
+        <translation>Drop only one picture at a time.</translation>
+    </message>
 </context>
 <context>
     <name>PageCardAdress</name>
@@ -1019,6 +1067,13 @@
     <message>
         <source>STR_NETWORK_AUTH_PASSWORD</source>
         <translation>Password</translation>
+    </message>
+</context>
+<context>
+    <name>PageServicesSign</name>
+    <message>
+        <source>STR_SIGN_DATE</source>
+        <translation>Date</translation>
     </message>
 </context>
 </TS>

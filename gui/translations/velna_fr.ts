@@ -455,6 +455,42 @@
         <source>STR_CUSTOM_SIGN_BY</source>
         <translation>Signé par</translation>
     </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_TITLE</source>
+        <translation>Image de signature</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_DESCRIPTION</source>
+        <translation>Le cachet de vos signatures montre une image : celle par défaut de votre document ou la vôtre. Cliquez sur l'aperçu de droite, utilisez le bouton ajouter ou déposez-y une image.</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_DEFAULT</source>
+        <translation>Image par défaut</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_CUSTOM</source>
+        <translation>Mon image</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_ADD</source>
+        <translation>Ajouter</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_REMOVE</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_DROP</source>
+        <translation>Cliquez ou déposez une image ici</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_REASON</source>
+        <translation>Motif</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_LOCATION</source>
+        <translation>Lieu</translation>
+    </message>
 </context>
 <context>
     <name>Functions</name>
@@ -824,6 +860,18 @@
         <source>STR_NOT_FOUND_TEXT</source>
         <translation>Le manuel n'est pas installé sur cet ordinateur.</translation>
     </message>
+    <message>
+        <source>STR_POPUP_FILE_INPUT</source>
+        <translation>Choisir une image</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_FILE_UNIQUE</source>
+        <translation>Une seule image</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_FILE_UNIQUE_MULTI</source>
+        <translation>Ne déposez qu'une image à la fois.</translation>
+    </message>
 </context>
 <context>
     <name>PageCardAdress</name>
@@ -1019,6 +1067,13 @@
     <message>
         <source>STR_NETWORK_AUTH_PASSWORD</source>
         <translation>Mot de passe</translation>
+    </message>
+</context>
+<context>
+    <name>PageServicesSign</name>
+    <message>
+        <source>STR_SIGN_DATE</source>
+        <translation>Date</translation>
     </message>
 </context>
 </TS>

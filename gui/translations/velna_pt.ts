@@ -455,6 +455,42 @@
         <source>STR_CUSTOM_SIGN_BY</source>
         <translation>Assinado por</translation>
     </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_TITLE</source>
+        <translation>Imagem da assinatura</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_DESCRIPTION</source>
+        <translation>O selo das suas assinaturas mostra uma imagem: a predefinida do seu documento ou uma sua. Clique na pré-visualização à direita, use o botão adicionar ou largue nela uma imagem.</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_DEFAULT</source>
+        <translation>Imagem predefinida</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_CUSTOM</source>
+        <translation>Imagem própria</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_ADD</source>
+        <translation>Adicionar</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_REMOVE</source>
+        <translation>Remover</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_DROP</source>
+        <translation>Clique ou largue aqui uma imagem</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_REASON</source>
+        <translation>Motivo</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_LOCATION</source>
+        <translation>Localização</translation>
+    </message>
 </context>
 <context>
     <name>Functions</name>
@@ -824,6 +860,18 @@
         <source>STR_NOT_FOUND_TEXT</source>
         <translation>O manual não está instalado neste computador.</translation>
     </message>
+    <message>
+        <source>STR_POPUP_FILE_INPUT</source>
+        <translation>Escolher uma imagem</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_FILE_UNIQUE</source>
+        <translation>Apenas uma imagem</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_FILE_UNIQUE_MULTI</source>
+        <translation>Largue apenas uma imagem de cada vez.</translation>
+    </message>
 </context>
 <context>
     <name>PageCardAdress</name>
@@ -1019,6 +1067,13 @@
     <message>
         <source>STR_NETWORK_AUTH_PASSWORD</source>
         <translation>Palavra-passe</translation>
+    </message>
+</context>
+<context>
+    <name>PageServicesSign</name>
+    <message>
+        <source>STR_SIGN_DATE</source>
+        <translation>Data</translation>
     </message>
 </context>
 </TS>
