@@ -144,6 +144,30 @@
         <source>STR_HELP_APP_VERSION</source>
         <translation>Version</translation>
     </message>
+    <message>
+        <source>STR_HELP_TITLE</source>
+        <translation>The program of the Torlanda identity card: read your card, sign documents, manage its PINs and certificates, and use the identity agency's online services.</translation>
+    </message>
+    <message>
+        <source>STR_HELP_APP_REVISION</source>
+        <translation>Revision</translation>
+    </message>
+    <message>
+        <source>STR_HELP_LINK</source>
+        <translation>More information</translation>
+    </message>
+    <message>
+        <source>STR_HELP_QV_SELECT</source>
+        <translation>The identity agency's web site</translation>
+    </message>
+    <message>
+        <source>STR_HELP_DEV_BY</source>
+        <translation>Developed for</translation>
+    </message>
+    <message>
+        <source>STR_HELP_DEV_AGENCY</source>
+        <translation>The Torlanda identity agency</translation>
+    </message>
 </context>
 <context>
     <name>PageCardNotes</name>
@@ -281,6 +305,14 @@
     <message>
         <source>STR_POPUP_ACCEL_GRAPHICS</source>
         <translation>Graphics acceleration</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_REGISTER_CERTIFICATE</source>
+        <translation>Register certificates</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_REMOVE_CERTIFICATE</source>
+        <translation>Remove certificates</translation>
     </message>
 </context>
 <context>
@@ -1074,6 +1106,75 @@
     <message>
         <source>STR_SIGN_DATE</source>
         <translation>Date</translation>
+    </message>
+</context>
+<context>
+    <name>PageDefinitionsData</name>
+    <message>
+        <source>STR_APP_CACHE_TITLE</source>
+        <translation>Card files kept by the program</translation>
+    </message>
+    <message>
+        <source>STR_APP_CACHE_TEXT</source>
+        <translation>The program keeps a copy of the card's files it has read, so that the next reading is faster. You can remove them: they are read from the card again when needed.</translation>
+    </message>
+    <message>
+        <source>STR_CLEAR_CACHE_BUTTON</source>
+        <translation>Remove</translation>
+    </message>
+</context>
+<context>
+    <name>PageDataApp</name>
+    <message>
+        <source>STR_CLEAR_CACHE_NO_INFO</source>
+        <translation>Measuring the files…</translation>
+    </message>
+    <message>
+        <source>STR_SIZE_OF_CACHE</source>
+        <translation>Size of the files:</translation>
+    </message>
+    <message>
+        <source>STR_CLEAR_CACHE</source>
+        <translation>Card files</translation>
+    </message>
+    <message>
+        <source>STR_CLEAR_CACHE_SUCC</source>
+        <translation>The card files were removed.</translation>
+    </message>
+    <message>
+        <source>STR_CLEAR_CACHE_FAIL</source>
+        <translation>The card files could not be removed.</translation>
+    </message>
+    <message>
+        <source>STR_CACHE_NOT_READABLE</source>
+        <translation>The folder of the card files cannot be read.</translation>
+    </message>
+</context>
+<context>
+    <name>PageDefinitionsSignSettings</name>
+    <message>
+        <source>STR_CERTIFICATES_TITLE</source>
+        <translation>The card's certificates</translation>
+    </message>
+    <message>
+        <source>STR_CERTIFICATES_TEXT</source>
+        <translation>Registered on this computer, the card's certificates can be used by your other programs (web browser, e-mail) while the card is in the reader.</translation>
+    </message>
+    <message>
+        <source>STR_CERTIFICATES_REGISTER</source>
+        <translation>Register the certificates when a card is inserted</translation>
+    </message>
+    <message>
+        <source>STR_CERTIFICATES_REMOVE</source>
+        <translation>Remove the certificates when the card is removed</translation>
+    </message>
+    <message>
+        <source>STR_OUTLOOK_TITLE</source>
+        <translation>Outlook</translation>
+    </message>
+    <message>
+        <source>STR_OUTLOOK_DISABLE_NAME_CHECKS</source>
+        <translation>Do not check the names of signed e-mail</translation>
     </message>
 </context>
 </TS>

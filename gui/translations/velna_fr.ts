@@ -144,6 +144,30 @@
         <source>STR_HELP_APP_VERSION</source>
         <translation>Version</translation>
     </message>
+    <message>
+        <source>STR_HELP_TITLE</source>
+        <translation>L'application de la carte d'identité de Torlanda : lisez votre carte, signez des documents, gérez ses codes PIN et ses certificats, et utilisez les services en ligne de l'agence d'identité.</translation>
+    </message>
+    <message>
+        <source>STR_HELP_APP_REVISION</source>
+        <translation>Révision</translation>
+    </message>
+    <message>
+        <source>STR_HELP_LINK</source>
+        <translation>Plus d'informations</translation>
+    </message>
+    <message>
+        <source>STR_HELP_QV_SELECT</source>
+        <translation>Le site de l'agence d'identité</translation>
+    </message>
+    <message>
+        <source>STR_HELP_DEV_BY</source>
+        <translation>Développé pour</translation>
+    </message>
+    <message>
+        <source>STR_HELP_DEV_AGENCY</source>
+        <translation>L'agence d'identité de Torlanda</translation>
+    </message>
 </context>
 <context>
     <name>PageCardNotes</name>
@@ -281,6 +305,14 @@
     <message>
         <source>STR_POPUP_ACCEL_GRAPHICS</source>
         <translation>Accélération graphique</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_REGISTER_CERTIFICATE</source>
+        <translation>Enregistrement des certificats</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_REMOVE_CERTIFICATE</source>
+        <translation>Retrait des certificats</translation>
     </message>
 </context>
 <context>
@@ -1074,6 +1106,75 @@
     <message>
         <source>STR_SIGN_DATE</source>
         <translation>Date</translation>
+    </message>
+</context>
+<context>
+    <name>PageDefinitionsData</name>
+    <message>
+        <source>STR_APP_CACHE_TITLE</source>
+        <translation>Fichiers de la carte conservés par l'application</translation>
+    </message>
+    <message>
+        <source>STR_APP_CACHE_TEXT</source>
+        <translation>L'application garde une copie des fichiers de la carte déjà lus, pour que la lecture suivante soit plus rapide. Vous pouvez les supprimer : ils seront relus sur la carte au besoin.</translation>
+    </message>
+    <message>
+        <source>STR_CLEAR_CACHE_BUTTON</source>
+        <translation>Supprimer</translation>
+    </message>
+</context>
+<context>
+    <name>PageDataApp</name>
+    <message>
+        <source>STR_CLEAR_CACHE_NO_INFO</source>
+        <translation>Calcul de la taille des fichiers…</translation>
+    </message>
+    <message>
+        <source>STR_SIZE_OF_CACHE</source>
+        <translation>Taille des fichiers :</translation>
+    </message>
+    <message>
+        <source>STR_CLEAR_CACHE</source>
+        <translation>Fichiers de la carte</translation>
+    </message>
+    <message>
+        <source>STR_CLEAR_CACHE_SUCC</source>
+        <translation>Les fichiers de la carte ont été supprimés.</translation>
+    </message>
+    <message>
+        <source>STR_CLEAR_CACHE_FAIL</source>
+        <translation>Les fichiers de la carte n'ont pas pu être supprimés.</translation>
+    </message>
+    <message>
+        <source>STR_CACHE_NOT_READABLE</source>
+        <translation>Le dossier des fichiers de la carte ne peut pas être lu.</translation>
+    </message>
+</context>
+<context>
+    <name>PageDefinitionsSignSettings</name>
+    <message>
+        <source>STR_CERTIFICATES_TITLE</source>
+        <translation>Certificats de la carte</translation>
+    </message>
+    <message>
+        <source>STR_CERTIFICATES_TEXT</source>
+        <translation>Enregistrés sur cet ordinateur, les certificats de la carte peuvent servir à vos autres programmes (navigateur, messagerie) tant que la carte est dans le lecteur.</translation>
+    </message>
+    <message>
+        <source>STR_CERTIFICATES_REGISTER</source>
+        <translation>Enregistrer les certificats à l'insertion d'une carte</translation>
+    </message>
+    <message>
+        <source>STR_CERTIFICATES_REMOVE</source>
+        <translation>Retirer les certificats au retrait de la carte</translation>
+    </message>
+    <message>
+        <source>STR_OUTLOOK_TITLE</source>
+        <translation>Outlook</translation>
+    </message>
+    <message>
+        <source>STR_OUTLOOK_DISABLE_NAME_CHECKS</source>
+        <translation>Ne pas vérifier les noms des courriels signés</translation>
     </message>
 </context>
 </TS>

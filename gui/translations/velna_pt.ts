@@ -144,6 +144,30 @@
         <source>STR_HELP_APP_VERSION</source>
         <translation>Versão</translation>
     </message>
+    <message>
+        <source>STR_HELP_TITLE</source>
+        <translation>A aplicação do cartão de identidade de Torlanda: leia o seu cartão, assine documentos, gira os PINs e certificados e use os serviços online da agência de identidade.</translation>
+    </message>
+    <message>
+        <source>STR_HELP_APP_REVISION</source>
+        <translation>Revisão</translation>
+    </message>
+    <message>
+        <source>STR_HELP_LINK</source>
+        <translation>Mais informações</translation>
+    </message>
+    <message>
+        <source>STR_HELP_QV_SELECT</source>
+        <translation>O sítio da agência de identidade</translation>
+    </message>
+    <message>
+        <source>STR_HELP_DEV_BY</source>
+        <translation>Desenvolvido para</translation>
+    </message>
+    <message>
+        <source>STR_HELP_DEV_AGENCY</source>
+        <translation>A agência de identidade de Torlanda</translation>
+    </message>
 </context>
 <context>
     <name>PageCardNotes</name>
@@ -281,6 +305,14 @@
     <message>
         <source>STR_POPUP_ACCEL_GRAPHICS</source>
         <translation>Aceleração gráfica</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_REGISTER_CERTIFICATE</source>
+        <translation>Registo de certificados</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_REMOVE_CERTIFICATE</source>
+        <translation>Remoção de certificados</translation>
     </message>
 </context>
 <context>
@@ -1074,6 +1106,75 @@
     <message>
         <source>STR_SIGN_DATE</source>
         <translation>Data</translation>
+    </message>
+</context>
+<context>
+    <name>PageDefinitionsData</name>
+    <message>
+        <source>STR_APP_CACHE_TITLE</source>
+        <translation>Ficheiros do cartão guardados pela aplicação</translation>
+    </message>
+    <message>
+        <source>STR_APP_CACHE_TEXT</source>
+        <translation>A aplicação guarda uma cópia dos ficheiros do cartão já lidos, para que a leitura seguinte seja mais rápida. Pode removê-los: serão lidos de novo do cartão quando for preciso.</translation>
+    </message>
+    <message>
+        <source>STR_CLEAR_CACHE_BUTTON</source>
+        <translation>Remover</translation>
+    </message>
+</context>
+<context>
+    <name>PageDataApp</name>
+    <message>
+        <source>STR_CLEAR_CACHE_NO_INFO</source>
+        <translation>A calcular o tamanho dos ficheiros…</translation>
+    </message>
+    <message>
+        <source>STR_SIZE_OF_CACHE</source>
+        <translation>Tamanho dos ficheiros:</translation>
+    </message>
+    <message>
+        <source>STR_CLEAR_CACHE</source>
+        <translation>Ficheiros do cartão</translation>
+    </message>
+    <message>
+        <source>STR_CLEAR_CACHE_SUCC</source>
+        <translation>Os ficheiros do cartão foram removidos.</translation>
+    </message>
+    <message>
+        <source>STR_CLEAR_CACHE_FAIL</source>
+        <translation>Não foi possível remover os ficheiros do cartão.</translation>
+    </message>
+    <message>
+        <source>STR_CACHE_NOT_READABLE</source>
+        <translation>Não é possível ler a pasta dos ficheiros do cartão.</translation>
+    </message>
+</context>
+<context>
+    <name>PageDefinitionsSignSettings</name>
+    <message>
+        <source>STR_CERTIFICATES_TITLE</source>
+        <translation>Certificados do cartão</translation>
+    </message>
+    <message>
+        <source>STR_CERTIFICATES_TEXT</source>
+        <translation>Registados neste computador, os certificados do cartão podem ser usados pelos seus outros programas (navegador, correio eletrónico) enquanto o cartão estiver no leitor.</translation>
+    </message>
+    <message>
+        <source>STR_CERTIFICATES_REGISTER</source>
+        <translation>Registar os certificados quando um cartão é inserido</translation>
+    </message>
+    <message>
+        <source>STR_CERTIFICATES_REMOVE</source>
+        <translation>Remover os certificados quando o cartão é retirado</translation>
+    </message>
+    <message>
+        <source>STR_OUTLOOK_TITLE</source>
+        <translation>Outlook</translation>
+    </message>
+    <message>
+        <source>STR_OUTLOOK_DISABLE_NAME_CHECKS</source>
+        <translation>Não verificar os nomes do correio assinado</translation>
     </message>
 </context>
 </TS>

@@ -64,8 +64,10 @@ void SettingsPageTest::OpenBottom(int bottomEntry, int subEntry, const QString& 
                 QObject* busy = program.findAny(QStringLiteral("signatureBusyIndicator"));
                 return busy == nullptr || !busy->property("running").toBool();
             }));
-            if (PopupShown())
+            if (PopupShown()) {
+                ASSERT_TRUE(WaitPopup());
                 ClosePopup();
+            }
         }
     }
     if (program.pageName() != page)
