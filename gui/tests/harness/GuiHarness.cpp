@@ -102,6 +102,9 @@ void GuiEnvironment::SetUp() {
     s_xvfb = std::make_unique<XvfbServer>(kScreenWidth, kScreenHeight);
     qputenv("QT_QPA_PLATFORM", "xcb");
     qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
+    // The card events register the card's certificates in NSS, which loads the project's PKCS#11
+    // module; what that module keeps for its life reads as leaked once NSS unloads it at the end.
+    qputenv("NSS_DISABLE_UNLOAD", "1");
     s_app = std::make_unique<QApplication>(s_argc, s_argv);
     Velna::QUARN_InitSDK();
 }
