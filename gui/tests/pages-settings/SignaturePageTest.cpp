@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
 #include <QQuickItem>
@@ -169,8 +170,13 @@ TEST_F(SignaturePage, PictureFromTheFileDialogIsKeptAndRemoved) {
     EXPECT_EQ(dialog->windowTitle(), "Choose a picture");
     EXPECT_EQ(dialog->nameFilters(), (QStringList{"Image files (*.bmp *.jpeg *.jpg *.png)", "All files (*)"}));
     EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
-    dialog->selectFile(picture);
+    // As a person picks it: the file's name typed in the dialog's name field, then Open.
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->setText(picture);
     QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    ASSERT_TRUE(program.waitFor([&] { return !dialog->isVisible(); }))
+        << dialog->selectedFiles().join(' ').toStdString();
     ASSERT_TRUE(WaitSaved(Qt::red)) << SavedPicture().toStdString();
     EXPECT_TRUE(program.property("radioButtonCustom", "checked").toBool());
     EXPECT_TRUE(program.property("buttonRemoveCustomSign", "enabled").toBool());

@@ -52,6 +52,19 @@ bool Expands(const char* page) {
 
 class ShellLanguages : public ::testing::TestWithParam<Wording> {};
 
+// The pages that read the card on opening report, without a card, in the general pop-up; the
+// user closes it.
+bool ReportsWithoutCard(const QString& page) { return page == "PageDefinitionsSignature"; }
+
+void CloseCardReport(GuiProgram& program) {
+    ASSERT_TRUE(program.waitFor([&] {
+        QObject* popup = program.findAny("generalPopUp");
+        return popup && popup->property("opened").toBool();
+    }));
+    program.click("generalPopUpOk");
+    ASSERT_TRUE(program.waitFor([&] { return !program.findAny("generalPopUp")->property("visible").toBool(); }));
+}
+
 // Opens each page of one menu entry from its sub-menu and checks what shows.
 void WalkSubMenu(GuiProgram& program, const MenuEntry& entry) {
     ASSERT_EQ(program.property("subMenuList", "count").toInt(), static_cast<int>(entry.pages.size())) << entry.itemName;
@@ -60,6 +73,8 @@ void WalkSubMenu(GuiProgram& program, const MenuEntry& entry) {
         program.click(QStringLiteral("subMenuItem%1").arg(i));
         ASSERT_TRUE(program.waitFor([&] { return program.pageName() == page; })) << page.toStdString();
         ASSERT_TRUE(program.waitSettled());
+        if (ReportsWithoutCard(page))
+            CloseCardReport(program);
         EXPECT_EQ(program.state(), Expands(entry.pages[i]) ? "STATE_EXPAND" : "STATE_NORMAL") << page.toStdString();
         EXPECT_EQ(program.property("subMenuList", "currentIndex").toInt(), static_cast<int>(i));
         EXPECT_EQ(program.faultyTexts(), QStringList()) << page.toStdString();
@@ -101,6 +116,8 @@ TEST_P(ShellLanguages, EveryMenuEntryLeadsToItsPages) {
         ASSERT_TRUE(program.waitSettled());
         EXPECT_EQ(program.property("mainMenuList", "currentIndex").toInt(), -1);
         EXPECT_EQ(program.pageName(), entry.pages.front());
+        if (ReportsWithoutCard(program.pageName()))
+            CloseCardReport(program);
         WalkSubMenu(program, entry);
     }
 
@@ -211,6 +228,8 @@ TEST(ShellKeyboard, BottomMenuOpensWithReturnAndTabLeavesForTheLogo) {
     ASSERT_TRUE(program.waitSettled());
     EXPECT_EQ(program.pageName(), "PageDefinitionsSignature");
     EXPECT_EQ(program.property("subMenuList", "count").toInt(), 4);
+    // Without a card the page says so; closed, the report gives the focus back to the sub-menu.
+    CloseCardReport(program);
     EXPECT_TRUE(program.property("subMenuList", "activeFocus").toBool());
 }
 

@@ -174,6 +174,5 @@ PageDefinitionsSignatureForm {
             propertySealCustom.propertyPicture.source = customPictureUrl()
             setPictureLoaded(true)
         }
-        propertyTextTitle.forceActiveFocus()
     }
 }
