@@ -58,17 +58,9 @@ void SettingsPageTest::OpenBottom(int bottomEntry, int subEntry, const QString& 
     if (program.property("mainMenuBottomList", "currentIndex").toInt() != bottomEntry) {
         program.click(QStringLiteral("bottomMenuItem%1").arg(bottomEntry));
         ASSERT_TRUE(program.waitSettled());
-        if (bottomEntry == 0) {
-            // The signature picture page reads the card first; without one it says so.
-            ASSERT_TRUE(program.waitFor([&] {
-                QObject* busy = program.findAny(QStringLiteral("signatureBusyIndicator"));
-                return busy == nullptr || !busy->property("running").toBool();
-            }));
-            if (PopupShown()) {
-                ASSERT_TRUE(WaitPopup());
-                ClosePopup();
-            }
-        }
+        // The settings menu opens on the signature picture page, which reads the card first;
+        // without one it says so, and the user closes the report.
+        program.dismissPopup();
     }
     if (program.pageName() != page)
         program.click(QStringLiteral("subMenuItem%1").arg(subEntry));

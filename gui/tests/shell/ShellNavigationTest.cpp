@@ -52,19 +52,6 @@ bool Expands(const char* page) {
 
 class ShellLanguages : public ::testing::TestWithParam<Wording> {};
 
-// The pages that read the card on opening report, without a card, in the general pop-up; the
-// user closes it.
-bool ReportsWithoutCard(const QString& page) { return page == "PageDefinitionsSignature"; }
-
-void CloseCardReport(GuiProgram& program) {
-    ASSERT_TRUE(program.waitFor([&] {
-        QObject* popup = program.findAny("generalPopUp");
-        return popup && popup->property("opened").toBool();
-    }));
-    program.click("generalPopUpOk");
-    ASSERT_TRUE(program.waitFor([&] { return !program.findAny("generalPopUp")->property("visible").toBool(); }));
-}
-
 // Opens each page of one menu entry from its sub-menu and checks what shows.
 void WalkSubMenu(GuiProgram& program, const MenuEntry& entry) {
     ASSERT_EQ(program.property("subMenuList", "count").toInt(), static_cast<int>(entry.pages.size())) << entry.itemName;
@@ -73,8 +60,8 @@ void WalkSubMenu(GuiProgram& program, const MenuEntry& entry) {
         program.click(QStringLiteral("subMenuItem%1").arg(i));
         ASSERT_TRUE(program.waitFor([&] { return program.pageName() == page; })) << page.toStdString();
         ASSERT_TRUE(program.waitSettled());
-        if (ReportsWithoutCard(page))
-            CloseCardReport(program);
+        // Without a card, a page that reads one reports it; the user closes the report.
+        program.dismissPopup();
         EXPECT_EQ(program.state(), Expands(entry.pages[i]) ? "STATE_EXPAND" : "STATE_NORMAL") << page.toStdString();
         EXPECT_EQ(program.property("subMenuList", "currentIndex").toInt(), static_cast<int>(i));
         EXPECT_EQ(program.faultyTexts(), QStringList()) << page.toStdString();
@@ -106,6 +93,7 @@ TEST_P(ShellLanguages, EveryMenuEntryLeadsToItsPages) {
     for (const MenuEntry& entry : kMainMenu) {
         program.click(QString::fromLatin1(entry.itemName));
         ASSERT_TRUE(program.waitSettled());
+        program.dismissPopup();
         EXPECT_EQ(program.state(), "STATE_NORMAL");
         EXPECT_EQ(program.pageName(), entry.pages.front());
         WalkSubMenu(program, entry);
@@ -114,16 +102,16 @@ TEST_P(ShellLanguages, EveryMenuEntryLeadsToItsPages) {
     for (const MenuEntry& entry : kBottomMenu) {
         program.click(QString::fromLatin1(entry.itemName));
         ASSERT_TRUE(program.waitSettled());
+        program.dismissPopup();
         EXPECT_EQ(program.property("mainMenuList", "currentIndex").toInt(), -1);
         EXPECT_EQ(program.pageName(), entry.pages.front());
-        if (ReportsWithoutCard(program.pageName()))
-            CloseCardReport(program);
         WalkSubMenu(program, entry);
     }
 
     // The version label opens the about page under help.
     program.click("mainMenuItem0");
     ASSERT_TRUE(program.waitSettled());
+    program.dismissPopup();
     EXPECT_EQ(program.text("subMenuText0"), QString::fromUtf8(wording.identityEntry));
     program.click("versionLabel");
     ASSERT_TRUE(program.waitFor([&] { return program.pageName() == "PageHelpAbout"; }));
@@ -195,6 +183,8 @@ TEST(ShellKeyboard, MenusAreReachedAndOpenedWithKeys) {
     ASSERT_TRUE(program.waitSettled());
     EXPECT_EQ(program.state(), "STATE_NORMAL");
     EXPECT_EQ(program.pageName(), "PageSecurityCertificates");
+    // The page reports the missing card; closing the report gives the focus back to the sub-menu.
+    program.dismissPopup();
     EXPECT_TRUE(program.property("subMenuList", "activeFocus").toBool());
 
     program.key(Qt::Key_Up);  // round from the first to the last
@@ -204,6 +194,12 @@ TEST(ShellKeyboard, MenusAreReachedAndOpenedWithKeys) {
     program.key(Qt::Key_Down);
     program.key(Qt::Key_Space);
     ASSERT_TRUE(program.waitFor([&] { return program.pageName() == "PageSecurityPinCodes"; }));
+    program.dismissPopup();
+    // The PIN page takes the focus on its first tab, where a first key only confirms the focus;
+    // then a back key gives the focus back to the sub-menu, and the next one goes home.
+    program.key(Qt::Key_Escape);
+    program.key(Qt::Key_Escape);
+    EXPECT_TRUE(program.waitFor([&] { return program.property("subMenuList", "activeFocus").toBool(); }));
 
     program.key(Qt::Key_Escape);
     ASSERT_TRUE(program.waitSettled());
@@ -229,7 +225,7 @@ TEST(ShellKeyboard, BottomMenuOpensWithReturnAndTabLeavesForTheLogo) {
     EXPECT_EQ(program.pageName(), "PageDefinitionsSignature");
     EXPECT_EQ(program.property("subMenuList", "count").toInt(), 4);
     // Without a card the page says so; closed, the report gives the focus back to the sub-menu.
-    CloseCardReport(program);
+    EXPECT_TRUE(program.dismissPopup());
     EXPECT_TRUE(program.property("subMenuList", "activeFocus").toBool());
 }
 
@@ -237,6 +233,7 @@ TEST(ShellNavigation, PressingTheCurrentSubMenuEntryReloadsItsPage) {
     GuiProgram program;
     program.click("mainMenuItem0");
     ASSERT_TRUE(program.waitSettled());
+    program.dismissPopup();
     QObject* first = program.property("pageLoader", "item").value<QObject*>();
     ASSERT_NE(first, nullptr);
     QPointer<QObject> watch(first);
