@@ -144,6 +144,30 @@
         <source>STR_HELP_APP_VERSION</source>
         <translation>Version</translation>
     </message>
+    <message>
+        <source>STR_HELP_TITLE</source>
+        <translation>The program of the Torlanda identity card: read your card, sign documents, manage its PINs and certificates, and use the identity agency's online services.</translation>
+    </message>
+    <message>
+        <source>STR_HELP_APP_REVISION</source>
+        <translation>Revision</translation>
+    </message>
+    <message>
+        <source>STR_HELP_LINK</source>
+        <translation>More information</translation>
+    </message>
+    <message>
+        <source>STR_HELP_QV_SELECT</source>
+        <translation>The identity agency's web site</translation>
+    </message>
+    <message>
+        <source>STR_HELP_DEV_BY</source>
+        <translation>Developed for</translation>
+    </message>
+    <message>
+        <source>STR_HELP_DEV_AGENCY</source>
+        <translation>The Torlanda identity agency</translation>
+    </message>
 </context>
 <context>
     <name>PageCardNotes</name>
@@ -265,6 +289,30 @@
     <message>
         <source>STR_POPUP_CARD_TRIES</source>
         <translation>tries</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_RESTART_APP</source>
+        <translation>The change takes effect when the program is started again.</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_DEBUG_MODE</source>
+        <translation>Debug mode</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_WIN_DEBUG_FILE_ERROR</source>
+        <translation>Debug mode was switched off, but the debug file %1 could not be removed. Remove it yourself.</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_ACCEL_GRAPHICS</source>
+        <translation>Graphics acceleration</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_REGISTER_CERTIFICATE</source>
+        <translation>Register certificates</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_REMOVE_CERTIFICATE</source>
+        <translation>Remove certificates</translation>
     </message>
 </context>
 <context>
@@ -454,6 +502,42 @@
     <message>
         <source>STR_CUSTOM_SIGN_BY</source>
         <translation>Signed by</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_TITLE</source>
+        <translation>Signature picture</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_DESCRIPTION</source>
+        <translation>The seal of your signatures shows a picture: the default one of your document, or one of your own. Click the preview on the right, use the add button or drop a picture on it.</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_DEFAULT</source>
+        <translation>Default picture</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_CUSTOM</source>
+        <translation>My own picture</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_ADD</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_REMOVE</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_DROP</source>
+        <translation>Click or drop a picture here</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_REASON</source>
+        <translation>Reason</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_LOCATION</source>
+        <translation>Location</translation>
     </message>
 </context>
 <context>
@@ -824,6 +908,18 @@
         <source>STR_NOT_FOUND_TEXT</source>
         <translation>The manual is not installed on this computer.</translation>
     </message>
+    <message>
+        <source>STR_POPUP_FILE_INPUT</source>
+        <translation>Choose a picture</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_FILE_UNIQUE</source>
+        <translation>One picture only</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_FILE_UNIQUE_MULTI</source>
+        <translation>Drop only one picture at a time.</translation>
+    </message>
 </context>
 <context>
     <name>PageCardAdress</name>
@@ -916,6 +1012,185 @@
     <message>
         <source>STR_HOME_REMINDER</source>
         <translation>Do not show this page at start</translation>
+    </message>
+</context>
+<context>
+    <name>PageDefinitionsApp</name>
+    <message>
+        <source>STR_CARD_READER_TITLE</source>
+        <translation>Card reader</translation>
+    </message>
+    <message>
+        <source>STR_CARD_READER_TEXT</source>
+        <translation>The reader the program uses:</translation>
+    </message>
+    <message>
+        <source>STR_PINPAD_TITLE</source>
+        <translation>PIN pad</translation>
+    </message>
+    <message>
+        <source>STR_PINPAD_ENABLE</source>
+        <translation>Enter the PINs on the reader's keypad when it has one</translation>
+    </message>
+    <message>
+        <source>STR_USE_PINPAD</source>
+        <translation>PIN pad</translation>
+    </message>
+    <message>
+        <source>STR_START_TITLE</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>STR_START_AUTO</source>
+        <translation>Start the program with the desktop session</translation>
+    </message>
+    <message>
+        <source>STR_LANGUAGE_TITLE</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>STR_LOOKS_TITLE</source>
+        <translation>Appearance</translation>
+    </message>
+    <message>
+        <source>STR_SHOW_ANIMATIONS</source>
+        <translation>Show animations</translation>
+    </message>
+    <message>
+        <source>STR_DEBUG_MODE_TITLE</source>
+        <translation>Debug mode</translation>
+    </message>
+    <message>
+        <source>STR_DEBUG_MODE_DESCRIPTION</source>
+        <translation>Writes detailed log files that help the support team find a problem.</translation>
+    </message>
+    <message>
+        <source>STR_DEBUG_MODE_ENABLE</source>
+        <translation>Switch debug mode on</translation>
+    </message>
+    <message>
+        <source>STR_ACCEL_TITLE</source>
+        <translation>Graphics acceleration</translation>
+    </message>
+    <message>
+        <source>STR_ACCEL_GRAPHICS</source>
+        <translation>Use graphics acceleration</translation>
+    </message>
+    <message>
+        <source>STR_ACCEL_GRAPHICS_TEXT</source>
+        <translation>OpenGL version in use</translation>
+    </message>
+    <message>
+        <source>STR_ACCEL_GRAPHICS_TEXT_DESCRIPTION</source>
+        <translation>Switch it off when the window shows wrongly on this computer.</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_TITLE</source>
+        <translation>Network</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_SYSTEM_PROXY</source>
+        <translation>Use the system's proxy settings</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_MANUAL_PROXY</source>
+        <translation>Use this proxy server</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_PROXY_ADDRESS</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_PROXY_PORT</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_AUTH</source>
+        <translation>The proxy asks for a user name and password</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_AUTH_USERNAME</source>
+        <translation>User name</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_AUTH_PASSWORD</source>
+        <translation>Password</translation>
+    </message>
+</context>
+<context>
+    <name>PageServicesSign</name>
+    <message>
+        <source>STR_SIGN_DATE</source>
+        <translation>Date</translation>
+    </message>
+</context>
+<context>
+    <name>PageDefinitionsData</name>
+    <message>
+        <source>STR_APP_CACHE_TITLE</source>
+        <translation>Card files kept by the program</translation>
+    </message>
+    <message>
+        <source>STR_APP_CACHE_TEXT</source>
+        <translation>The program keeps a copy of the card's files it has read, so that the next reading is faster. You can remove them: they are read from the card again when needed.</translation>
+    </message>
+    <message>
+        <source>STR_CLEAR_CACHE_BUTTON</source>
+        <translation>Remove</translation>
+    </message>
+</context>
+<context>
+    <name>PageDataApp</name>
+    <message>
+        <source>STR_CLEAR_CACHE_NO_INFO</source>
+        <translation>Measuring the files…</translation>
+    </message>
+    <message>
+        <source>STR_SIZE_OF_CACHE</source>
+        <translation>Size of the files:</translation>
+    </message>
+    <message>
+        <source>STR_CLEAR_CACHE</source>
+        <translation>Card files</translation>
+    </message>
+    <message>
+        <source>STR_CLEAR_CACHE_SUCC</source>
+        <translation>The card files were removed.</translation>
+    </message>
+    <message>
+        <source>STR_CLEAR_CACHE_FAIL</source>
+        <translation>The card files could not be removed.</translation>
+    </message>
+    <message>
+        <source>STR_CACHE_NOT_READABLE</source>
+        <translation>The folder of the card files cannot be read.</translation>
+    </message>
+</context>
+<context>
+    <name>PageDefinitionsSignSettings</name>
+    <message>
+        <source>STR_CERTIFICATES_TITLE</source>
+        <translation>The card's certificates</translation>
+    </message>
+    <message>
+        <source>STR_CERTIFICATES_TEXT</source>
+        <translation>Registered on this computer, the card's certificates can be used by your other programs (web browser, e-mail) while the card is in the reader.</translation>
+    </message>
+    <message>
+        <source>STR_CERTIFICATES_REGISTER</source>
+        <translation>Register the certificates when a card is inserted</translation>
+    </message>
+    <message>
+        <source>STR_CERTIFICATES_REMOVE</source>
+        <translation>Remove the certificates when the card is removed</translation>
+    </message>
+    <message>
+        <source>STR_OUTLOOK_TITLE</source>
+        <translation>Outlook</translation>
+    </message>
+    <message>
+        <source>STR_OUTLOOK_DISABLE_NAME_CHECKS</source>
+        <translation>Do not check the names of signed e-mail</translation>
     </message>
 </context>
 </TS>

@@ -144,6 +144,30 @@
         <source>STR_HELP_APP_VERSION</source>
         <translation>Version</translation>
     </message>
+    <message>
+        <source>STR_HELP_TITLE</source>
+        <translation>L'application de la carte d'identité de Torlanda : lisez votre carte, signez des documents, gérez ses codes PIN et ses certificats, et utilisez les services en ligne de l'agence d'identité.</translation>
+    </message>
+    <message>
+        <source>STR_HELP_APP_REVISION</source>
+        <translation>Révision</translation>
+    </message>
+    <message>
+        <source>STR_HELP_LINK</source>
+        <translation>Plus d'informations</translation>
+    </message>
+    <message>
+        <source>STR_HELP_QV_SELECT</source>
+        <translation>Le site de l'agence d'identité</translation>
+    </message>
+    <message>
+        <source>STR_HELP_DEV_BY</source>
+        <translation>Développé pour</translation>
+    </message>
+    <message>
+        <source>STR_HELP_DEV_AGENCY</source>
+        <translation>L'agence d'identité de Torlanda</translation>
+    </message>
 </context>
 <context>
     <name>PageCardNotes</name>
@@ -265,6 +289,30 @@
     <message>
         <source>STR_POPUP_CARD_TRIES</source>
         <translation>essais</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_RESTART_APP</source>
+        <translation>La modification prendra effet au prochain démarrage de l'application.</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_DEBUG_MODE</source>
+        <translation>Mode de débogage</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_WIN_DEBUG_FILE_ERROR</source>
+        <translation>Le mode de débogage a été désactivé, mais le fichier de débogage %1 n'a pas pu être supprimé. Supprimez-le vous-même.</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_ACCEL_GRAPHICS</source>
+        <translation>Accélération graphique</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_REGISTER_CERTIFICATE</source>
+        <translation>Enregistrement des certificats</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_REMOVE_CERTIFICATE</source>
+        <translation>Retrait des certificats</translation>
     </message>
 </context>
 <context>
@@ -454,6 +502,42 @@
     <message>
         <source>STR_CUSTOM_SIGN_BY</source>
         <translation>Signé par</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_TITLE</source>
+        <translation>Image de signature</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_DESCRIPTION</source>
+        <translation>Le cachet de vos signatures montre une image : celle par défaut de votre document ou la vôtre. Cliquez sur l'aperçu de droite, utilisez le bouton ajouter ou déposez-y une image.</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_DEFAULT</source>
+        <translation>Image par défaut</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_CUSTOM</source>
+        <translation>Mon image</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_ADD</source>
+        <translation>Ajouter</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_REMOVE</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_DROP</source>
+        <translation>Cliquez ou déposez une image ici</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_REASON</source>
+        <translation>Motif</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_LOCATION</source>
+        <translation>Lieu</translation>
     </message>
 </context>
 <context>
@@ -824,6 +908,18 @@
         <source>STR_NOT_FOUND_TEXT</source>
         <translation>Le manuel n'est pas installé sur cet ordinateur.</translation>
     </message>
+    <message>
+        <source>STR_POPUP_FILE_INPUT</source>
+        <translation>Choisir une image</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_FILE_UNIQUE</source>
+        <translation>Une seule image</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_FILE_UNIQUE_MULTI</source>
+        <translation>Ne déposez qu'une image à la fois.</translation>
+    </message>
 </context>
 <context>
     <name>PageCardAdress</name>
@@ -916,6 +1012,185 @@
     <message>
         <source>STR_HOME_REMINDER</source>
         <translation>Ne plus afficher cette page au démarrage</translation>
+    </message>
+</context>
+<context>
+    <name>PageDefinitionsApp</name>
+    <message>
+        <source>STR_CARD_READER_TITLE</source>
+        <translation>Lecteur de cartes</translation>
+    </message>
+    <message>
+        <source>STR_CARD_READER_TEXT</source>
+        <translation>Le lecteur qu'utilise l'application :</translation>
+    </message>
+    <message>
+        <source>STR_PINPAD_TITLE</source>
+        <translation>Clavier PIN</translation>
+    </message>
+    <message>
+        <source>STR_PINPAD_ENABLE</source>
+        <translation>Saisir les codes PIN sur le clavier du lecteur, s'il en a un</translation>
+    </message>
+    <message>
+        <source>STR_USE_PINPAD</source>
+        <translation>Clavier PIN</translation>
+    </message>
+    <message>
+        <source>STR_START_TITLE</source>
+        <translation>Démarrage</translation>
+    </message>
+    <message>
+        <source>STR_START_AUTO</source>
+        <translation>Lancer l'application à l'ouverture de la session</translation>
+    </message>
+    <message>
+        <source>STR_LANGUAGE_TITLE</source>
+        <translation>Langue</translation>
+    </message>
+    <message>
+        <source>STR_LOOKS_TITLE</source>
+        <translation>Apparence</translation>
+    </message>
+    <message>
+        <source>STR_SHOW_ANIMATIONS</source>
+        <translation>Afficher les animations</translation>
+    </message>
+    <message>
+        <source>STR_DEBUG_MODE_TITLE</source>
+        <translation>Mode de débogage</translation>
+    </message>
+    <message>
+        <source>STR_DEBUG_MODE_DESCRIPTION</source>
+        <translation>Écrit des journaux détaillés qui aident l'assistance à trouver un problème.</translation>
+    </message>
+    <message>
+        <source>STR_DEBUG_MODE_ENABLE</source>
+        <translation>Activer le mode de débogage</translation>
+    </message>
+    <message>
+        <source>STR_ACCEL_TITLE</source>
+        <translation>Accélération graphique</translation>
+    </message>
+    <message>
+        <source>STR_ACCEL_GRAPHICS</source>
+        <translation>Utiliser l'accélération graphique</translation>
+    </message>
+    <message>
+        <source>STR_ACCEL_GRAPHICS_TEXT</source>
+        <translation>Version d'OpenGL utilisée</translation>
+    </message>
+    <message>
+        <source>STR_ACCEL_GRAPHICS_TEXT_DESCRIPTION</source>
+        <translation>Désactivez-la si la fenêtre s'affiche mal sur cet ordinateur.</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_TITLE</source>
+        <translation>Réseau</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_SYSTEM_PROXY</source>
+        <translation>Utiliser les paramètres de proxy du système</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_MANUAL_PROXY</source>
+        <translation>Utiliser ce serveur proxy</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_PROXY_ADDRESS</source>
+        <translation>Adresse</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_PROXY_PORT</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_AUTH</source>
+        <translation>Le proxy demande un nom d'utilisateur et un mot de passe</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_AUTH_USERNAME</source>
+        <translation>Nom d'utilisateur</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_AUTH_PASSWORD</source>
+        <translation>Mot de passe</translation>
+    </message>
+</context>
+<context>
+    <name>PageServicesSign</name>
+    <message>
+        <source>STR_SIGN_DATE</source>
+        <translation>Date</translation>
+    </message>
+</context>
+<context>
+    <name>PageDefinitionsData</name>
+    <message>
+        <source>STR_APP_CACHE_TITLE</source>
+        <translation>Fichiers de la carte conservés par l'application</translation>
+    </message>
+    <message>
+        <source>STR_APP_CACHE_TEXT</source>
+        <translation>L'application garde une copie des fichiers de la carte déjà lus, pour que la lecture suivante soit plus rapide. Vous pouvez les supprimer : ils seront relus sur la carte au besoin.</translation>
+    </message>
+    <message>
+        <source>STR_CLEAR_CACHE_BUTTON</source>
+        <translation>Supprimer</translation>
+    </message>
+</context>
+<context>
+    <name>PageDataApp</name>
+    <message>
+        <source>STR_CLEAR_CACHE_NO_INFO</source>
+        <translation>Calcul de la taille des fichiers…</translation>
+    </message>
+    <message>
+        <source>STR_SIZE_OF_CACHE</source>
+        <translation>Taille des fichiers :</translation>
+    </message>
+    <message>
+        <source>STR_CLEAR_CACHE</source>
+        <translation>Fichiers de la carte</translation>
+    </message>
+    <message>
+        <source>STR_CLEAR_CACHE_SUCC</source>
+        <translation>Les fichiers de la carte ont été supprimés.</translation>
+    </message>
+    <message>
+        <source>STR_CLEAR_CACHE_FAIL</source>
+        <translation>Les fichiers de la carte n'ont pas pu être supprimés.</translation>
+    </message>
+    <message>
+        <source>STR_CACHE_NOT_READABLE</source>
+        <translation>Le dossier des fichiers de la carte ne peut pas être lu.</translation>
+    </message>
+</context>
+<context>
+    <name>PageDefinitionsSignSettings</name>
+    <message>
+        <source>STR_CERTIFICATES_TITLE</source>
+        <translation>Certificats de la carte</translation>
+    </message>
+    <message>
+        <source>STR_CERTIFICATES_TEXT</source>
+        <translation>Enregistrés sur cet ordinateur, les certificats de la carte peuvent servir à vos autres programmes (navigateur, messagerie) tant que la carte est dans le lecteur.</translation>
+    </message>
+    <message>
+        <source>STR_CERTIFICATES_REGISTER</source>
+        <translation>Enregistrer les certificats à l'insertion d'une carte</translation>
+    </message>
+    <message>
+        <source>STR_CERTIFICATES_REMOVE</source>
+        <translation>Retirer les certificats au retrait de la carte</translation>
+    </message>
+    <message>
+        <source>STR_OUTLOOK_TITLE</source>
+        <translation>Outlook</translation>
+    </message>
+    <message>
+        <source>STR_OUTLOOK_DISABLE_NAME_CHECKS</source>
+        <translation>Ne pas vérifier les noms des courriels signés</translation>
     </message>
 </context>
 </TS>

@@ -144,6 +144,30 @@
         <source>STR_HELP_APP_VERSION</source>
         <translation>Versão</translation>
     </message>
+    <message>
+        <source>STR_HELP_TITLE</source>
+        <translation>A aplicação do cartão de identidade de Torlanda: leia o seu cartão, assine documentos, gira os PINs e certificados e use os serviços online da agência de identidade.</translation>
+    </message>
+    <message>
+        <source>STR_HELP_APP_REVISION</source>
+        <translation>Revisão</translation>
+    </message>
+    <message>
+        <source>STR_HELP_LINK</source>
+        <translation>Mais informações</translation>
+    </message>
+    <message>
+        <source>STR_HELP_QV_SELECT</source>
+        <translation>O sítio da agência de identidade</translation>
+    </message>
+    <message>
+        <source>STR_HELP_DEV_BY</source>
+        <translation>Desenvolvido para</translation>
+    </message>
+    <message>
+        <source>STR_HELP_DEV_AGENCY</source>
+        <translation>A agência de identidade de Torlanda</translation>
+    </message>
 </context>
 <context>
     <name>PageCardNotes</name>
@@ -265,6 +289,30 @@
     <message>
         <source>STR_POPUP_CARD_TRIES</source>
         <translation>tentativas</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_RESTART_APP</source>
+        <translation>A alteração terá efeito quando a aplicação for reiniciada.</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_DEBUG_MODE</source>
+        <translation>Modo de depuração</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_WIN_DEBUG_FILE_ERROR</source>
+        <translation>O modo de depuração foi desativado, mas não foi possível apagar o ficheiro de depuração %1. Apague-o manualmente.</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_ACCEL_GRAPHICS</source>
+        <translation>Aceleração gráfica</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_REGISTER_CERTIFICATE</source>
+        <translation>Registo de certificados</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_REMOVE_CERTIFICATE</source>
+        <translation>Remoção de certificados</translation>
     </message>
 </context>
 <context>
@@ -454,6 +502,42 @@
     <message>
         <source>STR_CUSTOM_SIGN_BY</source>
         <translation>Assinado por</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_TITLE</source>
+        <translation>Imagem da assinatura</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_DESCRIPTION</source>
+        <translation>O selo das suas assinaturas mostra uma imagem: a predefinida do seu documento ou uma sua. Clique na pré-visualização à direita, use o botão adicionar ou largue nela uma imagem.</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_DEFAULT</source>
+        <translation>Imagem predefinida</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_CUSTOM</source>
+        <translation>Imagem própria</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_ADD</source>
+        <translation>Adicionar</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_REMOVE</source>
+        <translation>Remover</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_DROP</source>
+        <translation>Clique ou largue aqui uma imagem</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_REASON</source>
+        <translation>Motivo</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_LOCATION</source>
+        <translation>Localização</translation>
     </message>
 </context>
 <context>
@@ -824,6 +908,18 @@
         <source>STR_NOT_FOUND_TEXT</source>
         <translation>O manual não está instalado neste computador.</translation>
     </message>
+    <message>
+        <source>STR_POPUP_FILE_INPUT</source>
+        <translation>Escolher uma imagem</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_FILE_UNIQUE</source>
+        <translation>Apenas uma imagem</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_FILE_UNIQUE_MULTI</source>
+        <translation>Largue apenas uma imagem de cada vez.</translation>
+    </message>
 </context>
 <context>
     <name>PageCardAdress</name>
@@ -916,6 +1012,185 @@
     <message>
         <source>STR_HOME_REMINDER</source>
         <translation>Não mostrar esta página no arranque</translation>
+    </message>
+</context>
+<context>
+    <name>PageDefinitionsApp</name>
+    <message>
+        <source>STR_CARD_READER_TITLE</source>
+        <translation>Leitor de cartões</translation>
+    </message>
+    <message>
+        <source>STR_CARD_READER_TEXT</source>
+        <translation>O leitor que a aplicação utiliza:</translation>
+    </message>
+    <message>
+        <source>STR_PINPAD_TITLE</source>
+        <translation>Teclado PIN</translation>
+    </message>
+    <message>
+        <source>STR_PINPAD_ENABLE</source>
+        <translation>Introduzir os PINs no teclado do leitor, quando o tiver</translation>
+    </message>
+    <message>
+        <source>STR_USE_PINPAD</source>
+        <translation>Teclado PIN</translation>
+    </message>
+    <message>
+        <source>STR_START_TITLE</source>
+        <translation>Arranque</translation>
+    </message>
+    <message>
+        <source>STR_START_AUTO</source>
+        <translation>Iniciar a aplicação com a sessão do ambiente de trabalho</translation>
+    </message>
+    <message>
+        <source>STR_LANGUAGE_TITLE</source>
+        <translation>Idioma</translation>
+    </message>
+    <message>
+        <source>STR_LOOKS_TITLE</source>
+        <translation>Aparência</translation>
+    </message>
+    <message>
+        <source>STR_SHOW_ANIMATIONS</source>
+        <translation>Mostrar animações</translation>
+    </message>
+    <message>
+        <source>STR_DEBUG_MODE_TITLE</source>
+        <translation>Modo de depuração</translation>
+    </message>
+    <message>
+        <source>STR_DEBUG_MODE_DESCRIPTION</source>
+        <translation>Escreve ficheiros de registo detalhados que ajudam o apoio técnico a encontrar um problema.</translation>
+    </message>
+    <message>
+        <source>STR_DEBUG_MODE_ENABLE</source>
+        <translation>Ativar o modo de depuração</translation>
+    </message>
+    <message>
+        <source>STR_ACCEL_TITLE</source>
+        <translation>Aceleração gráfica</translation>
+    </message>
+    <message>
+        <source>STR_ACCEL_GRAPHICS</source>
+        <translation>Utilizar a aceleração gráfica</translation>
+    </message>
+    <message>
+        <source>STR_ACCEL_GRAPHICS_TEXT</source>
+        <translation>Versão do OpenGL em uso</translation>
+    </message>
+    <message>
+        <source>STR_ACCEL_GRAPHICS_TEXT_DESCRIPTION</source>
+        <translation>Desative-a quando a janela não for bem apresentada neste computador.</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_TITLE</source>
+        <translation>Rede</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_SYSTEM_PROXY</source>
+        <translation>Utilizar as definições de proxy do sistema</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_MANUAL_PROXY</source>
+        <translation>Utilizar este servidor proxy</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_PROXY_ADDRESS</source>
+        <translation>Endereço</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_PROXY_PORT</source>
+        <translation>Porta</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_AUTH</source>
+        <translation>O proxy pede um nome de utilizador e uma palavra-passe</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_AUTH_USERNAME</source>
+        <translation>Nome de utilizador</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_AUTH_PASSWORD</source>
+        <translation>Palavra-passe</translation>
+    </message>
+</context>
+<context>
+    <name>PageServicesSign</name>
+    <message>
+        <source>STR_SIGN_DATE</source>
+        <translation>Data</translation>
+    </message>
+</context>
+<context>
+    <name>PageDefinitionsData</name>
+    <message>
+        <source>STR_APP_CACHE_TITLE</source>
+        <translation>Ficheiros do cartão guardados pela aplicação</translation>
+    </message>
+    <message>
+        <source>STR_APP_CACHE_TEXT</source>
+        <translation>A aplicação guarda uma cópia dos ficheiros do cartão já lidos, para que a leitura seguinte seja mais rápida. Pode removê-los: serão lidos de novo do cartão quando for preciso.</translation>
+    </message>
+    <message>
+        <source>STR_CLEAR_CACHE_BUTTON</source>
+        <translation>Remover</translation>
+    </message>
+</context>
+<context>
+    <name>PageDataApp</name>
+    <message>
+        <source>STR_CLEAR_CACHE_NO_INFO</source>
+        <translation>A calcular o tamanho dos ficheiros…</translation>
+    </message>
+    <message>
+        <source>STR_SIZE_OF_CACHE</source>
+        <translation>Tamanho dos ficheiros:</translation>
+    </message>
+    <message>
+        <source>STR_CLEAR_CACHE</source>
+        <translation>Ficheiros do cartão</translation>
+    </message>
+    <message>
+        <source>STR_CLEAR_CACHE_SUCC</source>
+        <translation>Os ficheiros do cartão foram removidos.</translation>
+    </message>
+    <message>
+        <source>STR_CLEAR_CACHE_FAIL</source>
+        <translation>Não foi possível remover os ficheiros do cartão.</translation>
+    </message>
+    <message>
+        <source>STR_CACHE_NOT_READABLE</source>
+        <translation>Não é possível ler a pasta dos ficheiros do cartão.</translation>
+    </message>
+</context>
+<context>
+    <name>PageDefinitionsSignSettings</name>
+    <message>
+        <source>STR_CERTIFICATES_TITLE</source>
+        <translation>Certificados do cartão</translation>
+    </message>
+    <message>
+        <source>STR_CERTIFICATES_TEXT</source>
+        <translation>Registados neste computador, os certificados do cartão podem ser usados pelos seus outros programas (navegador, correio eletrónico) enquanto o cartão estiver no leitor.</translation>
+    </message>
+    <message>
+        <source>STR_CERTIFICATES_REGISTER</source>
+        <translation>Registar os certificados quando um cartão é inserido</translation>
+    </message>
+    <message>
+        <source>STR_CERTIFICATES_REMOVE</source>
+        <translation>Remover os certificados quando o cartão é retirado</translation>
+    </message>
+    <message>
+        <source>STR_OUTLOOK_TITLE</source>
+        <translation>Outlook</translation>
+    </message>
+    <message>
+        <source>STR_OUTLOOK_DISABLE_NAME_CHECKS</source>
+        <translation>Não verificar os nomes do correio assinado</translation>
     </message>
 </context>
 </TS>

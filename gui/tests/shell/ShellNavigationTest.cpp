@@ -224,6 +224,8 @@ TEST(ShellKeyboard, BottomMenuOpensWithReturnAndTabLeavesForTheLogo) {
     ASSERT_TRUE(program.waitSettled());
     EXPECT_EQ(program.pageName(), "PageDefinitionsSignature");
     EXPECT_EQ(program.property("subMenuList", "count").toInt(), 4);
+    // Without a card the page says so; closed, the report gives the focus back to the sub-menu.
+    EXPECT_TRUE(program.dismissPopup());
     EXPECT_TRUE(program.property("subMenuList", "activeFocus").toBool());
 }
 

@@ -1,6 +1,219 @@
-import QtQuick 2.6
+import QtQuick 2.14
+import "../../scripts/Constants.js" as Constants
+import "../../scripts/Functions.js" as Functions
+import "ProxyInput.js" as ProxyInput
 
-// Not built yet: the page shows an empty content column.
-Item {
+// The program's settings. Each control shows its stored value and stores every change at once;
+// the changes that take effect at the next start say so in the general pop-up. Loading the values
+// writes them back through the same handlers; the pop-ups stay hidden then, because their
+// controls are enabled only once loaded.
+PageDefinitionsAppForm {
+    id: page
     objectName: "PageDefinitionsApp"
+
+    function showPopup(title, body) {
+        mainFormID.propertyPageLoader.activateGeneralPopup(title, body, false)
+    }
+
+    function showRestartPopup(title) {
+        showPopup(title, qsTranslate("Popup Card", "STR_POPUP_RESTART_APP") + controler.autoTr)
+    }
+
+    function escapeMarkup(text) {
+        return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;")
+    }
+
+    function fillReaderList() {
+        propertyComboBoxReader.model = gapi.getRetReaderList()
+    }
+
+    // The settings' sub-menu again, each entry in the language now installed, and the graphics
+    // text: a change of language shows at once.
+    function updatePages() {
+        var subMenu = mainFormID.propertySubMenuListView
+        var index = subMenu.currentIndex
+        mainFormID.state = Constants.MenuState.NORMAL
+        subMenuModel.clear()
+        var subdata = mainMenuBottomModel.get(0).subdata
+        for (var i = 0; i < subdata.count; ++i) {
+            var entry = subdata.get(i)
+            subMenuModel.append({
+                "subName": qsTranslate("MainMenuBottomModel", entry.subName),
+                "expand": entry.expand,
+                "url": entry.url
+            })
+        }
+        propertyGraphicsTextField.text = qsTranslate("PageDefinitionsApp", "STR_ACCEL_GRAPHICS_TEXT") + " : "
+                + GraphicsInfo.majorVersion + "." + GraphicsInfo.minorVersion + "\n"
+                + qsTranslate("PageDefinitionsApp", "STR_ACCEL_GRAPHICS_TEXT_DESCRIPTION")
+        subMenu.currentIndex = index
+        mainFormID.propertyPageLoader.forceActiveFocus()
+    }
+
+    function setLanguage(button, code) {
+        if (button.checked) {
+            controler.setGuiLanguageString(code)
+            var buttons = [propertyRadioButtonPT, propertyRadioButtonUK, propertyRadioButtonFR]
+            for (var i = 0; i < buttons.length; ++i) {
+                if (buttons[i] !== button)
+                    buttons[i].checked = false
+            }
+        }
+        updatePages()
+    }
+
+    // Keyboard scrolling: the content follows the focus up and down, and wraps round at its ends.
+    function handleKeyPressed(key, element) {
+        var direction = Constants.NO_DIRECTION
+        if (key === Qt.Key_Backtab || key === Qt.Key_Up || key === Qt.Key_Left)
+            direction = Constants.DIRECTION_UP
+        else if (key === Qt.Key_Tab || key === Qt.Key_Down || key === Qt.Key_Right)
+            direction = Constants.DIRECTION_DOWN
+        var flickable = propertyFlickable
+        var strongVelocity = 200 + Constants.FLICK_Y_VELOCITY_MAX * (1 - flickable.visibleArea.heightRatio)
+        if (direction === Constants.DIRECTION_UP) {
+            if (element === propertyReaderTitle && !flickable.atYEnd)
+                flickable.flick(0, -strongVelocity)
+            else if (!flickable.atYBeginning)
+                flickable.flick(0, Constants.FLICK_Y_VELOCITY)
+        } else if (direction === Constants.DIRECTION_DOWN) {
+            var last = element === propertyTextFieldAutPass
+                    || (element === propertyCheckboxAutProxy && !propertyCheckboxAutProxy.checked)
+            if (last && !flickable.atYBeginning)
+                flickable.flick(0, strongVelocity)
+            else if (!flickable.atYEnd)
+                flickable.flick(0, -Constants.FLICK_Y_VELOCITY)
+        }
+    }
+
+    onElementKeyPressed: {
+        if (element === propertyComboBoxReader && event.key === Qt.Key_Down)
+            return
+        handleKeyPressed(event.key, element)
+        // In a text field the back keys edit the text; they never leave the page.
+        var textFields = [propertyTextFieldAdress, propertyTextFieldPort, propertyTextFieldAutUser,
+                          propertyTextFieldAutPass]
+        if (textFields.indexOf(element) !== -1 && Functions.detectBackKeysTextEdit(event.key))
+            event.accepted = true
+    }
+
+    Keys.onPressed: Functions.detectBackKeys(event.key, Constants.MenuState.SUB_MENU)
+
+    propertyComboBoxReader.onActivated: gapi.setReaderByUser(index)
+    propertyComboBoxReader.onModelChanged: propertyComboBoxReader.currentIndex = gapi.getReaderIndex()
+
+    propertyCheckboxEnablePinpad.onCheckedChanged: {
+        controler.setPinpadEnabledValue(propertyCheckboxEnablePinpad.checked)
+        if (propertyCheckboxEnablePinpad.enabled)
+            showRestartPopup(qsTranslate("PageDefinitionsApp", "STR_USE_PINPAD") + controler.autoTr)
+    }
+    propertyCheckboxAutoStart.onCheckedChanged: controler.setStartAutoValue(propertyCheckboxAutoStart.checked)
+
+    propertyRadioButtonPT.onCheckedChanged: setLanguage(propertyRadioButtonPT, "pt")
+    propertyRadioButtonUK.onCheckedChanged: setLanguage(propertyRadioButtonUK, "en")
+    propertyRadioButtonFR.onCheckedChanged: setLanguage(propertyRadioButtonFR, "fr")
+
+    propertyCheckboxShowAnime.onCheckedChanged: {
+        controler.setShowAnimationsValue(propertyCheckboxShowAnime.checked)
+        mainFormID.propertShowAnimation = propertyCheckboxShowAnime.checked
+    }
+
+    propertyCheckBoxDebugMode.onCheckedChanged: {
+        var failedFile = controler.setDebugModeValue(propertyCheckBoxDebugMode.checked)
+        if (!propertyCheckBoxDebugMode.enabled)
+            return
+        var body = failedFile === ""
+                ? qsTranslate("Popup Card", "STR_POPUP_RESTART_APP")
+                : qsTranslate("Popup Card", "STR_POPUP_WIN_DEBUG_FILE_ERROR").arg(escapeMarkup(failedFile))
+        showPopup(qsTranslate("Popup Card", "STR_POPUP_DEBUG_MODE") + controler.autoTr, body)
+    }
+
+    propertyCheckboxAccelGraphics.onCheckedChanged: {
+        controler.setGraphicsAccelValue(propertyCheckboxAccelGraphics.checked)
+        if (propertyCheckboxAccelGraphics.enabled)
+            showRestartPopup(qsTranslate("Popup Card", "STR_POPUP_ACCEL_GRAPHICS") + controler.autoTr)
+    }
+
+    propertyCheckboxSystemProxy.onCheckedChanged: {
+        if (propertyCheckboxSystemProxy.checked) {
+            propertyCheckboxProxy.checked = false
+            controler.setProxySystemValue(true)
+        } else {
+            controler.setProxySystemValue(false)
+        }
+    }
+
+    propertyCheckboxProxy.onCheckedChanged: {
+        if (propertyCheckboxProxy.checked) {
+            propertyCheckboxSystemProxy.checked = false
+        } else {
+            controler.setProxyHostValue("")
+            controler.setProxyPortValue(0)
+            propertyTextFieldAdress.text = ""
+            propertyTextFieldPort.text = ""
+        }
+    }
+
+    // The fields report a finished entry only when their input check accepts it.
+    propertyTextFieldAdress.validator: RegularExpressionValidator { regularExpression: ProxyInput.hostPattern }
+    propertyTextFieldPort.validator: RegularExpressionValidator { regularExpression: ProxyInput.portPattern }
+    propertyTextFieldAdress.onEditingFinished: controler.setProxyHostValue(propertyTextFieldAdress.text)
+    propertyTextFieldPort.onEditingFinished: controler.setProxyPortValue(parseInt(propertyTextFieldPort.text, 10))
+
+    propertyCheckboxAutProxy.onCheckedChanged: {
+        if (!propertyCheckboxAutProxy.checked) {
+            controler.setProxyUsernameValue("")
+            controler.setProxyPwdValue("")
+            propertyTextFieldAutUser.text = ""
+            propertyTextFieldAutPass.text = ""
+        }
+    }
+    propertyTextFieldAutUser.onEditingFinished: controler.setProxyUsernameValue(propertyTextFieldAutUser.text)
+    propertyTextFieldAutPass.onEditingFinished: controler.setProxyPwdValue(propertyTextFieldAutPass.text)
+
+    Connections {
+        target: gapi
+        function onSignalCardAccessError(error_code) { page.fillReaderList() }
+        function onSignalCardDataChanged() { page.fillReaderList() }
+        function onSignalCardChanged(error_code) { page.fillReaderList() }
+    }
+
+    Component.onCompleted: {
+        fillReaderList()
+        propertyCheckboxEnablePinpad.checked = controler.getPinpadEnabledValue()
+        propertyCheckboxEnablePinpad.enabled = true
+        // Start with the desktop session: the autostart entry of the user's session.
+        propertyCheckboxAutoStart.checked = controler.getStartAutoValue()
+        var language = controler.getGuiLanguageString()
+        if (language === "pt")
+            propertyRadioButtonPT.checked = true
+        else if (language === "fr")
+            propertyRadioButtonFR.checked = true
+        else
+            propertyRadioButtonUK.checked = true
+        propertyCheckboxShowAnime.checked = controler.getShowAnimationsValue()
+        propertyCheckBoxDebugMode.checked = controler.getDebugModeValue()
+        propertyCheckBoxDebugMode.enabled = true
+        propertyCheckboxAccelGraphics.checked = controler.getGraphicsAccelValue()
+        propertyCheckboxAccelGraphics.enabled = true
+        updatePages()
+        // This system's proxy settings are not read here: the option is not offered.
+        var systemProxy = false
+        if (Qt.platform.os === "windows") {
+            systemProxy = controler.getProxySystemValue()
+            propertyCheckboxSystemProxy.checked = systemProxy
+        } else {
+            propertyCheckboxSystemProxy.visible = false
+        }
+        var host = controler.getProxyHostValue()
+        var port = controler.getProxyPortValue()
+        if (!systemProxy)
+            propertyCheckboxProxy.checked = host !== ""
+        propertyTextFieldAdress.text = host
+        propertyTextFieldPort.text = port > 0 ? port.toString() : ""
+        var user = controler.getProxyUsernameValue()
+        propertyCheckboxAutProxy.checked = user !== ""
+        propertyTextFieldAutUser.text = user
+        propertyTextFieldAutPass.text = controler.getProxyPwdValue()
+    }
 }

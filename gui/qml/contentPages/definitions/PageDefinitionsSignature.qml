@@ -1,6 +1,178 @@
 import QtQuick 2.6
+import Qt.labs.platform 1.0 as Platform
+import eidguiV2 1.0
+import "../../scripts/Constants.js" as Constants
+import "../../scripts/Functions.js" as Functions
+import "../../scripts/CardReports.js" as CardReports
 
-// Not built yet: the page shows an empty content column.
-Item {
+// The seal's picture for the signatures: the default one of the document, or the user's own,
+// which is kept, at the seal's picture size, in the cache folder as CustomSignPicture.png.
+PageDefinitionsSignatureForm {
+    id: page
     objectName: "PageDefinitionsSignature"
+
+    property bool pictureLoaded: false
+    // A picture was just chosen and is saved once it shows.
+    property bool savePending: false
+
+    function customPictureUrl() {
+        var prefix = Qt.platform.os === "windows" ? "file:///" : "file://"
+        return prefix + gapi.getCachePath() + "/CustomSignPicture.png"
+    }
+
+    function pad(number) {
+        return (number < 10 ? "0" : "") + number
+    }
+
+    // The signing's date line: local time and its offset from UTC (east of UTC is "+").
+    function dateLine() {
+        var now = new Date()
+        var offset = -now.getTimezoneOffset()
+        var sign = offset >= 0 ? "+" : "-"
+        offset = Math.abs(offset)
+        return qsTranslate("PageServicesSign", "STR_SIGN_DATE") + ": "
+                + Qt.formatDateTime(now, "yy.MM.dd hh:mm:ss") + " " + sign
+                + pad(Math.floor(offset / 60)) + pad(offset % 60)
+    }
+
+    function clearPreviews() {
+        var seals = [propertySealDefault, propertySealCustom]
+        for (var i = 0; i < seals.length; ++i) {
+            seals[i].propertyReason.text = "{" + qsTranslate("PageDefinitionsSignature", "STR_CUSTOM_SIGN_REASON") + "}"
+            seals[i].propertySignedBy.text = qsTranslate("PageDefinitionsSignature", "STR_CUSTOM_SIGN_BY") + ": "
+            seals[i].propertyNumber.text = qsTranslate("GAPI", "STR_DOCUMENT_NUMBER_SHORT") + ": "
+            seals[i].propertyDate.text = dateLine()
+            seals[i].propertyLocation.text = "{" + qsTranslate("PageDefinitionsSignature", "STR_CUSTOM_SIGN_LOCATION") + "}"
+            seals[i].propertyWatermark.source = "qrc:/" + Constants.SIGNATURE_WATERMARK_IMG
+        }
+        propertySealDefault.propertyPicture.source = ""
+    }
+
+    function fillPreviews() {
+        var type = gapi.getDataCardIdentifyValue(GAPI.Documenttype)
+        propertySealDefault.propertyPicture.source = "qrc:/" + (type === "KALZQ" ? Constants.SIGNATURE_DEFAULT_KAL_IMG
+                                                                                : Constants.SIGNATURE_DEFAULT_VOB_IMG)
+        var signer = qsTranslate("PageDefinitionsSignature", "STR_CUSTOM_SIGN_BY") + ": "
+                + gapi.getDataCardIdentifyValue(GAPI.Givenname) + " " + gapi.getDataCardIdentifyValue(GAPI.Surname)
+        var number = qsTranslate("GAPI", "STR_DOCUMENT_NUMBER_SHORT") + ": "
+        if (type === "KALZQ")
+            number += "VOB" + gapi.getDataCardIdentifyValue(GAPI.CivilianIdNumber)
+        else if (type === "VOB")
+            number += "VOB" + gapi.getDataCardIdentifyValue(GAPI.Documentnum)
+        var seals = [propertySealDefault, propertySealCustom]
+        for (var i = 0; i < seals.length; ++i) {
+            seals[i].propertySignedBy.text = signer
+            seals[i].propertyNumber.text = number
+            seals[i].propertyDate.text = dateLine()
+        }
+    }
+
+    function setPictureLoaded(loaded) {
+        pictureLoaded = loaded
+        propertyButtonRemove.enabled = loaded
+        propertyTextDropHint.visible = !loaded
+    }
+
+    // One picture, from the file dialog or a drop: shown in the user's seal, chosen, and saved at
+    // the seal's picture size once it shows.
+    function usePicture(url) {
+        savePending = true
+        propertySealCustom.propertyPicture.source = ""
+        propertySealCustom.propertyPicture.source = url
+        propertyRadioButtonCustom.checked = true
+        setPictureLoaded(true)
+        if (propertySealCustom.propertyPicture.status === Image.Ready)
+            savePicture()
+    }
+
+    function savePicture() {
+        savePending = false
+        var path = gapi.getCachePath() + "/CustomSignPicture.png"
+        propertySealCustom.propertyPicture.grabToImage(function(result) {
+            if (!result.saveToFile(path))
+                console.log("The signature picture could not be saved in the cache folder")
+        }, Qt.size(185, 41))
+    }
+
+    Platform.FileDialog {
+        id: fileDialog
+        objectName: "customSignFileDialog"
+        title: qsTranslate("Popup File", "STR_POPUP_FILE_INPUT") + controler.autoTr
+        fileMode: Platform.FileDialog.OpenFile
+        folder: Platform.StandardPaths.writableLocation(Platform.StandardPaths.HomeLocation)
+        nameFilters: ["Image files (*.bmp *.jpeg *.jpg *.png)", "All files (*)"]
+        onAccepted: page.usePicture(fileDialog.file)
+    }
+
+    propertySealCustom.propertyPicture.onStatusChanged: {
+        if (savePending && propertySealCustom.propertyPicture.status === Image.Ready)
+            savePicture()
+        else if (savePending && propertySealCustom.propertyPicture.status === Image.Error)
+            savePending = false
+    }
+
+    propertyMouseAreaCustom.onClicked: fileDialog.open()
+    propertyButtonAdd.onClicked: fileDialog.open()
+    propertyDropArea.onDropped: {
+        if (drop.urls.length > 1) {
+            mainFormID.propertyPageLoader.activateGeneralPopup(
+                qsTranslate("Popup File", "STR_POPUP_FILE_UNIQUE") + controler.autoTr,
+                qsTranslate("Popup File", "STR_POPUP_FILE_UNIQUE_MULTI"), false)
+        } else if (drop.urls.length === 1) {
+            usePicture(drop.urls[0])
+        }
+    }
+
+    propertyButtonRemove.onClicked: {
+        setPictureLoaded(false)
+        propertySealCustom.propertyPicture.source = ""
+        propertyRadioButtonDefault.checked = true
+        gapi.customSignRemove()
+        propertyRadioButtonDefault.forceActiveFocus()
+    }
+
+    propertyRadioButtonDefault.onCheckedChanged: gapi.setUseCustomSignature(!propertyRadioButtonDefault.checked)
+
+    Keys.onPressed: Functions.detectBackKeys(event.key, Constants.MenuState.SUB_MENU)
+
+    Connections {
+        target: gapi
+        function onSignalCardDataChanged() {
+            page.fillPreviews()
+            propertyBusyIndicator.running = false
+            mainFormID.propertyPageLoader.propertyGeneralPopUp.close()
+            if (mainFormID.propertyPageLoader.propertyForceFocus)
+                propertyRadioButtonDefault.forceActiveFocus()
+        }
+        function onSignalCardAccessError(error_code) {
+            CardReports.reportCardError(error_code, true)
+            page.clearPreviews()
+            propertyBusyIndicator.running = false
+        }
+        function onSignalCardChanged(error_code) {
+            CardReports.reportCardEvent(error_code, error_code !== GAPI.ET_CARD_CHANGED)
+            if (error_code === GAPI.ET_CARD_REMOVED) {
+                page.clearPreviews()
+            } else if (error_code === GAPI.ET_CARD_CHANGED) {
+                propertyBusyIndicator.running = true
+                gapi.startCardReading()
+            }
+        }
+        function onSignalGenericError() { propertyBusyIndicator.running = false }
+    }
+
+    Component.onCompleted: {
+        propertyBusyIndicator.running = true
+        clearPreviews()
+        setPictureLoaded(false)
+        gapi.startCardReading()
+        if (gapi.getUseCustomSignature())
+            propertyRadioButtonCustom.checked = true
+        else
+            propertyRadioButtonDefault.checked = true
+        if (gapi.customSignImageExist()) {
+            propertySealCustom.propertyPicture.source = customPictureUrl()
+            setPictureLoaded(true)
+        }
+    }
 }
