@@ -97,7 +97,14 @@ QString SignPageTest::ProposedName(QFileDialog* dialog) {
 }
 
 void SignPageTest::Choose(QFileDialog* dialog, const QStringList& paths, bool replace, bool* asked) {
-    // The folder, then the name (several in quotes) typed in the name field, as a person does.
+    // A folder is chosen by going into it; a file by its folder, then the name (several in quotes)
+    // typed in the name field, as a person does.
+    if (dialog->fileMode() == QFileDialog::Directory || dialog->fileMode() == QFileDialog::DirectoryOnly) {
+        dialog->setDirectory(paths.first());
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        EXPECT_TRUE(m_program->waitFor([dialog] { return !dialog->isVisible(); }));
+        return;
+    }
     dialog->setDirectory(QFileInfo(paths.first()).absolutePath());
     QStringList names;
     for (const QString& path : paths)
@@ -170,6 +177,16 @@ QString SignPageTest::PopupBody() {
 void SignPageTest::ClosePopup() {
     m_program->click(QStringLiteral("generalPopUpOk"));
     EXPECT_TRUE(m_program->waitFor([this] { return !PopupShown(); }));
+}
+
+void SignPageTest::TakePopups(QStringList& bodies) {
+    if (m_program->find(QStringLiteral("generalPopUpOk")) == nullptr ||
+        !m_program->property(QStringLiteral("generalPopUp"), "opened").toBool())
+        return;
+    bodies << PopupBody();
+    m_program->click(QStringLiteral("generalPopUpOk"));
+    m_program->waitFor([this] { return !m_program->property(QStringLiteral("generalPopUp"), "opened").toBool(); },
+                       2000);
 }
 
 QString SignPageTest::WaitSignResult() {

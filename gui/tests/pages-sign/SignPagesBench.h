@@ -67,6 +67,9 @@ protected:
     QString PopupTitle();
     QString PopupBody();
     void ClosePopup();
+    // Inside a wait: notes the body of a pop-up that shows and clicks its OK (pop-ups may follow
+    // one another: the next one is taken at the next call).
+    void TakePopups(QStringList& bodies);
 
     // The success or failure dialog of a signature; its title ("" when none came).
     QString WaitSignResult();

@@ -356,10 +356,7 @@ TEST_F(SimpleSignPage, CardPulledStopsSigning) {
     // The reports of the page, closed as they come.
     QStringList reports;
     EXPECT_TRUE(program.waitFor([&] {
-        if (PopupShown() && program.find("generalPopUpOk") && program.property("generalPopUp", "opened").toBool()) {
-            reports << PopupBody();
-            ClosePopup();
-        }
+        TakePopups(reports);
         return reports.contains("No card was found in the reader. Insert your card.") && !PopupShown();
     })) << reports.join(" | ").toStdString();
     EXPECT_FALSE(program.property("signSimpleSignButton", "enabled").toBool());
@@ -368,8 +365,8 @@ TEST_F(SimpleSignPage, CardPulledStopsSigning) {
 
     Insert();
     EXPECT_TRUE(program.waitFor([&] {
-        if (PopupShown() && program.find("generalPopUpOk") && program.property("generalPopUp", "opened").toBool())
-            ClosePopup();
+        QStringList later;
+        TakePopups(later);
         return program.property("signSimpleSignButton", "enabled").toBool();
     }));
 }

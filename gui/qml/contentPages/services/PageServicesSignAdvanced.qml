@@ -426,7 +426,7 @@ PageServicesSignAdvancedForm {
     // The page loader tells when the page's column has reached its width.
     Connections {
         target: mainFormID.propertyPageLoader
-        function onPropertyAnimationExtendedFinished() {
+        function onPropertyAnimationExtendedFinishedChanged() {
             if (mainFormID.propertyPageLoader.propertyAnimationExtendedFinished)
                 page.restore()
         }
@@ -533,7 +533,7 @@ PageServicesSignAdvancedForm {
         if (restoring || !fileLoaded || !isPades())
             return
         var smallest = smallestPageCount()
-        if (smallest > 0 && propertySpinBox.value > smallest)
+        if (!propertyCheckLastPage.checked && smallest > 0 && propertySpinBox.value > smallest)
             propertySpinBox.value = 1
         showPage(propertySpinBox.value)
         loader.propertyBackupPage = propertySpinBox.value
@@ -569,10 +569,10 @@ PageServicesSignAdvancedForm {
             applyReduced()
     }
 
-    propertyHelpPades.onHoveredChanged: showHelp(propertyHelpPades, "STR_SIGN_PDF_FILES")
-    propertyHelpXades.onHoveredChanged: showHelp(propertyHelpXades, "STR_SIGN_PACKAGE")
-    function showHelp(icon, key) {
-        if (!icon.hovered) {
+    onPropertyHelpPadesHoveredChanged: showHelp(propertyHelpPades, propertyHelpPadesHovered, QT_TRANSLATE_NOOP("PageServicesSign", "STR_SIGN_PDF_FILES"))
+    onPropertyHelpXadesHoveredChanged: showHelp(propertyHelpXades, propertyHelpXadesHovered, QT_TRANSLATE_NOOP("PageServicesSign", "STR_SIGN_PACKAGE"))
+    function showHelp(icon, hovered, key) {
+        if (!hovered) {
             propertyToolTip.close()
             return
         }

@@ -25,6 +25,8 @@ Item {
     property alias propertyHelpPades: helpPades
     property alias propertyHelpXades: helpXades
     property alias propertyToolTip: toolTip
+    property alias propertyHelpPadesHovered: helpPadesArea.containsMouse
+    property alias propertyHelpXadesHovered: helpXadesArea.containsMouse
     property alias propertyTextFieldReason: textFieldReason
     property alias propertyTextFieldLocal: textFieldLocal
     property alias propertyPreviewTitle: previewTitle
@@ -205,7 +207,6 @@ Item {
                             height: Constants.SIZE_IMAGE_TOOLTIP
                             source: "qrc:/images/icon_help.png"
                             fillMode: Image.PreserveAspectFit
-                            property alias hovered: helpPadesArea.containsMouse
                             MouseArea {
                                 id: helpPadesArea
                                 anchors.fill: parent
@@ -230,7 +231,6 @@ Item {
                             height: Constants.SIZE_IMAGE_TOOLTIP
                             source: "qrc:/images/icon_help.png"
                             fillMode: Image.PreserveAspectFit
-                            property alias hovered: helpXadesArea.containsMouse
                             MouseArea {
                                 id: helpXadesArea
                                 anchors.fill: parent
