@@ -102,6 +102,9 @@ void GuiEnvironment::SetUp() {
     s_xvfb = std::make_unique<XvfbServer>(kScreenWidth, kScreenHeight);
     qputenv("QT_QPA_PLATFORM", "xcb");
     qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
+    // The card events register the card's certificates in NSS, which loads the project's PKCS#11
+    // module; what that module keeps for its life reads as leaked once NSS unloads it at the end.
+    qputenv("NSS_DISABLE_UNLOAD", "1");
     s_app = std::make_unique<QApplication>(s_argc, s_argv);
     Velna::QUARN_InitSDK();
 }
@@ -253,6 +256,36 @@ QString GuiProgram::pageName() const {
     const QVariant page = loader ? loader->property("item") : QVariant();
     auto* pageItem = page.value<QObject*>();
     return pageItem ? pageItem->objectName() : QString();
+}
+
+bool GuiProgram::waitIdle() const {
+    const GAPI& gapi = m_program->gapi();
+    // Two looks in a row with no task, with the answers delivered in between: a handler that
+    // starts the next reading shows up in the second look.
+    for (int quietLooks = 0; quietLooks < 2;) {
+        if (!waitFor([&gapi] { return gapi.runningCardTasks() == 0; }))
+            return false;
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        quietLooks = gapi.runningCardTasks() == 0 ? quietLooks + 1 : 0;
+    }
+    return true;
+}
+
+bool GuiProgram::popupShown() const {
+    QObject* popup = findAny(QStringLiteral("generalPopUp"));
+    return popup != nullptr && popup->property("visible").toBool();
+}
+
+bool GuiProgram::dismissPopup() {
+    EXPECT_TRUE(waitIdle());
+    if (!popupShown())
+        return false;
+    EXPECT_TRUE(waitFor([this] { return findAny(QStringLiteral("generalPopUp"))->property("opened").toBool(); }));
+    click(QStringLiteral("generalPopUpOk"));
+    // Until its fading has ended: its modal shade takes the clicks before that.
+    EXPECT_TRUE(waitFor([this] { return !popupShown(); }));
+    return true;
 }
 
 bool GuiProgram::waitSettled() const {

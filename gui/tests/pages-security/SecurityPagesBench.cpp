@@ -44,11 +44,17 @@ GuiProgram& SecurityPageTest::Open(int subIndex, const QString& language, const 
     }
     m_program->click(kSecurityMenu);
     EXPECT_TRUE(m_program->waitSettled());
-    // The menu opens on the certificates page, whose reading ends in a pop-up here: GAPI's chain
-    // reading answers the generic error in this build (a card error without a card). The user
-    // closes it.
-    EXPECT_TRUE(WaitPopup());
-    ClosePopup();
+    // The menu opens on the certificates page, which reads the card's chain: it ends in the
+    // details of the signature certificate, or in a pop-up (no card, a chain that cannot be
+    // read), which the user closes.
+    EXPECT_TRUE(m_program->waitFor([this] {
+        return (m_program->find(QStringLiteral("certEntity")) != nullptr &&
+                !m_program->text(QStringLiteral("certEntity")).isEmpty()) ||
+               (m_program->find(QStringLiteral("generalPopUpTitle")) != nullptr &&
+                m_program->property(QStringLiteral("generalPopUp"), "opened").toBool());
+    }));
+    if (PopupShown())
+        ClosePopup();
     if (subIndex != 0) {
         m_program->click(QStringLiteral("subMenuItem%1").arg(subIndex));
         EXPECT_TRUE(m_program->waitSettled());
