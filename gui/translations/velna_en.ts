@@ -656,6 +656,18 @@
         <source>STR_PIN_MODIFY_SUCESS</source>
         <translation>The PIN was changed.</translation>
     </message>
+    <message>
+        <source>STR_POPUP_ERROR</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_CARD_PIN_SIGN_BLOCKED</source>
+        <translation>The signature PIN is blocked.</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_CERT_NOT_ACTIVE</source>
+        <translation>The signature certificate is not active.</translation>
+    </message>
 </context>
 <context>
     <name>PageAuthenticationActivation</name>
@@ -920,6 +932,14 @@
         <source>STR_POPUP_FILE_UNIQUE_MULTI</source>
         <translation>Drop only one picture at a time.</translation>
     </message>
+    <message>
+        <source>STR_POPUP_FILE_INPUT_MULTI</source>
+        <translation>Files to sign</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_FILE_OUTPUT_FOLDER</source>
+        <translation>Choose the folder for the signed files</translation>
+    </message>
 </context>
 <context>
     <name>PageCardAdress</name>
@@ -1122,6 +1142,194 @@
     <message>
         <source>STR_SIGN_DATE</source>
         <translation>Date</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_TITLE_SIGN</source>
+        <translation>Document to sign</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_TITLE_FILE</source>
+        <translation>Choose a PDF document</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_DROP</source>
+        <translation>Drop a PDF document here or click to choose one</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_ADD_BUTTON</source>
+        <translation>Add file</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_PAGE</source>
+        <translation>Page</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_LAST</source>
+        <translation>Last page</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_REMOVE_BUTTON</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_SIGN_BUTTON</source>
+        <translation>Sign</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_DROP_MULTI</source>
+        <translation>Drop files or folders here or click to choose them</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_ADD_MULTI_BUTTON</source>
+        <translation>Add files</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_REMOVE_MULTI_BUTTON</source>
+        <translation>Remove all</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_SETTINGS</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_PDF</source>
+        <translation>PDF</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_ANY_FILE</source>
+        <translation>Any file (XAdES)</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_REASON</source>
+        <translation>Reason</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_LOCAL</source>
+        <translation>Location</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_PREVIEW</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_VISIBLE</source>
+        <translation>Visible signature</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_REDUCED</source>
+        <translation>Small signature</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_SUCESS</source>
+        <translation>File signed</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_SUCESS_MULTI</source>
+        <translation>Files signed</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_FAIL</source>
+        <translation>Signature failed</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_OPEN</source>
+        <translation>The file was signed. Do you want to open it?</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_OPEN_MULTI</source>
+        <translation>The files were signed. Do you want to open their folder?</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_FILE_PERMISSION_FAIL</source>
+        <translation>The signed file could not be written: you may not write in that folder.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_PDF_FILE_UNSUPPORTED</source>
+        <translation>This PDF document cannot be signed: its format is not supported.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_GENERIC_ERROR</source>
+        <translation>The document could not be signed. Error code:</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_OUTPUT_IS_INPUT</source>
+        <translation>The signed file cannot replace a file being signed. Choose another name.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_BATCH_REPLACES_INPUT</source>
+        <translation>The signed copy of one of the files would replace another file of the list in this folder. Choose another folder.</translation>
+    </message>
+    <message>
+        <source>STR_LOAD_PDF_ERROR</source>
+        <translation>Error loading the file</translation>
+    </message>
+    <message>
+        <source>STR_LOAD_PDF_ERROR_MSG</source>
+        <translation>The file is not a PDF document or is damaged.</translation>
+    </message>
+    <message>
+        <source>STR_LOAD_ENCRYPTED_PDF_ERROR_MSG</source>
+        <translation>Encrypted PDF documents cannot be signed.</translation>
+    </message>
+    <message>
+        <source>STR_LOAD_ADVANCED_PDF_ERROR_MSG</source>
+        <translation>The file is not a readable PDF document. To sign any kind of file, choose the XAdES format.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_NOT_PREVIEW</source>
+        <translation>No preview for this format</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_LOCATION</source>
+        <translation>Location</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_NAV_DESCRIPTION</source>
+        <translation>Signature preview. Move the signature with the arrow keys.</translation>
+    </message>
+    <message>
+        <source>STR_TIME_STAMP_FAILED</source>
+        <translation>The signature was made, but the time-stamp could not be added.</translation>
+    </message>
+    <message>
+        <source>STR_TIME_STAMP_MULTI_FAILED</source>
+        <translation>The signatures were made, but the time-stamp could not be added to some of them.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_PDF_FILES</source>
+        <translation>Signs PDF documents, each with its own signature inside the document.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_PACKAGE</source>
+        <translation>Signs files of any kind together in one ASiC container with a XAdES signature.</translation>
+    </message>
+    <message>
+        <source>STR_FILE_UPLOAD_FAIL</source>
+        <translation>File already added</translation>
+    </message>
+    <message>
+        <source>STR_FILE_ALREADY_UPLOADED</source>
+        <translation>The file was already in the list and was not added again.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_HELP_TITLE</source>
+        <translation>Signing documents</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_HELP_SUB_TITLE</source>
+        <translation>Your card signs documents with a qualified electronic signature. Learn more on the identity agency's site.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_HELP_TOPIC_1</source>
+        <translation>Simple signature: sign one PDF document with a visible signature that you place on the page of your choice.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_HELP_TOPIC_2</source>
+        <translation>Advanced signature: sign several PDF documents at once, with a reason, a location and a visible or invisible signature, or sign files of any kind in an ASiC container.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_HELP_LINK</source>
+        <translation>More about signing with your card</translation>
     </message>
 </context>
 <context>

@@ -656,6 +656,18 @@
         <source>STR_PIN_MODIFY_SUCESS</source>
         <translation>Le PIN a été changé.</translation>
     </message>
+    <message>
+        <source>STR_POPUP_ERROR</source>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_CARD_PIN_SIGN_BLOCKED</source>
+        <translation>Le PIN de signature est bloqué.</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_CERT_NOT_ACTIVE</source>
+        <translation>Le certificat de signature n'est pas actif.</translation>
+    </message>
 </context>
 <context>
     <name>PageAuthenticationActivation</name>
@@ -920,6 +932,14 @@
         <source>STR_POPUP_FILE_UNIQUE_MULTI</source>
         <translation>Ne déposez qu'une image à la fois.</translation>
     </message>
+    <message>
+        <source>STR_POPUP_FILE_INPUT_MULTI</source>
+        <translation>Fichiers à signer</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_FILE_OUTPUT_FOLDER</source>
+        <translation>Choisissez le dossier des fichiers signés</translation>
+    </message>
 </context>
 <context>
     <name>PageCardAdress</name>
@@ -1122,6 +1142,194 @@
     <message>
         <source>STR_SIGN_DATE</source>
         <translation>Date</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_TITLE_SIGN</source>
+        <translation>Document à signer</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_TITLE_FILE</source>
+        <translation>Choisissez un document PDF</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_DROP</source>
+        <translation>Déposez un document PDF ici ou cliquez pour en choisir un</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_ADD_BUTTON</source>
+        <translation>Ajouter un fichier</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_PAGE</source>
+        <translation>Page</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_LAST</source>
+        <translation>Dernière page</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_REMOVE_BUTTON</source>
+        <translation>Retirer</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_SIGN_BUTTON</source>
+        <translation>Signer</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_DROP_MULTI</source>
+        <translation>Déposez des fichiers ou des dossiers ici ou cliquez pour les choisir</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_ADD_MULTI_BUTTON</source>
+        <translation>Ajouter des fichiers</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_REMOVE_MULTI_BUTTON</source>
+        <translation>Tout retirer</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_SETTINGS</source>
+        <translation>Paramètres</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_PDF</source>
+        <translation>PDF</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_ANY_FILE</source>
+        <translation>Tout fichier (XAdES)</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_REASON</source>
+        <translation>Motif</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_LOCAL</source>
+        <translation>Lieu</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_PREVIEW</source>
+        <translation>Aperçu</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_VISIBLE</source>
+        <translation>Signature visible</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_REDUCED</source>
+        <translation>Signature réduite</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_SUCESS</source>
+        <translation>Fichier signé</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_SUCESS_MULTI</source>
+        <translation>Fichiers signés</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_FAIL</source>
+        <translation>Échec de la signature</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_OPEN</source>
+        <translation>Le fichier a été signé. Voulez-vous l'ouvrir ?</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_OPEN_MULTI</source>
+        <translation>Les fichiers ont été signés. Voulez-vous ouvrir leur dossier ?</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_FILE_PERMISSION_FAIL</source>
+        <translation>Le fichier signé n'a pas pu être écrit : vous n'avez pas le droit d'écrire dans ce dossier.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_PDF_FILE_UNSUPPORTED</source>
+        <translation>Ce document PDF ne peut pas être signé : son format n'est pas pris en charge.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_GENERIC_ERROR</source>
+        <translation>Le document n'a pas pu être signé. Code d'erreur :</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_OUTPUT_IS_INPUT</source>
+        <translation>Le fichier signé ne peut pas remplacer un fichier en cours de signature. Choisissez un autre nom.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_BATCH_REPLACES_INPUT</source>
+        <translation>La copie signée d'un des fichiers remplacerait un autre fichier de la liste dans ce dossier. Choisissez un autre dossier.</translation>
+    </message>
+    <message>
+        <source>STR_LOAD_PDF_ERROR</source>
+        <translation>Erreur au chargement du fichier</translation>
+    </message>
+    <message>
+        <source>STR_LOAD_PDF_ERROR_MSG</source>
+        <translation>Le fichier n'est pas un document PDF ou il est endommagé.</translation>
+    </message>
+    <message>
+        <source>STR_LOAD_ENCRYPTED_PDF_ERROR_MSG</source>
+        <translation>Les documents PDF chiffrés ne peuvent pas être signés.</translation>
+    </message>
+    <message>
+        <source>STR_LOAD_ADVANCED_PDF_ERROR_MSG</source>
+        <translation>Le fichier n'est pas un document PDF lisible. Pour signer tout type de fichier, choisissez le format XAdES.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_NOT_PREVIEW</source>
+        <translation>Pas d'aperçu pour ce format</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_LOCATION</source>
+        <translation>Lieu</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_NAV_DESCRIPTION</source>
+        <translation>Aperçu de la signature. Déplacez la signature avec les touches fléchées.</translation>
+    </message>
+    <message>
+        <source>STR_TIME_STAMP_FAILED</source>
+        <translation>La signature a été faite, mais l'horodatage n'a pas pu être ajouté.</translation>
+    </message>
+    <message>
+        <source>STR_TIME_STAMP_MULTI_FAILED</source>
+        <translation>Les signatures ont été faites, mais l'horodatage n'a pas pu être ajouté à certaines.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_PDF_FILES</source>
+        <translation>Signe des documents PDF, chacun avec sa propre signature dans le document.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_PACKAGE</source>
+        <translation>Signe des fichiers de tout type ensemble dans un conteneur ASiC avec une signature XAdES.</translation>
+    </message>
+    <message>
+        <source>STR_FILE_UPLOAD_FAIL</source>
+        <translation>Fichier déjà ajouté</translation>
+    </message>
+    <message>
+        <source>STR_FILE_ALREADY_UPLOADED</source>
+        <translation>Le fichier était déjà dans la liste et n'a pas été ajouté à nouveau.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_HELP_TITLE</source>
+        <translation>Signer des documents</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_HELP_SUB_TITLE</source>
+        <translation>Votre carte signe des documents avec une signature électronique qualifiée. Pour en savoir plus, consultez le site de l'agence d'identité.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_HELP_TOPIC_1</source>
+        <translation>Signature simple : signez un document PDF avec une signature visible que vous placez sur la page de votre choix.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_HELP_TOPIC_2</source>
+        <translation>Signature avancée : signez plusieurs documents PDF à la fois, avec un motif, un lieu et une signature visible ou invisible, ou signez des fichiers de tout type dans un conteneur ASiC.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_HELP_LINK</source>
+        <translation>En savoir plus sur la signature avec votre carte</translation>
     </message>
 </context>
 <context>

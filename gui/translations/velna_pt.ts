@@ -656,6 +656,18 @@
         <source>STR_PIN_MODIFY_SUCESS</source>
         <translation>O PIN foi alterado.</translation>
     </message>
+    <message>
+        <source>STR_POPUP_ERROR</source>
+        <translation>Erro</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_CARD_PIN_SIGN_BLOCKED</source>
+        <translation>O PIN de assinatura está bloqueado.</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_CERT_NOT_ACTIVE</source>
+        <translation>O certificado de assinatura não está ativo.</translation>
+    </message>
 </context>
 <context>
     <name>PageAuthenticationActivation</name>
@@ -920,6 +932,14 @@
         <source>STR_POPUP_FILE_UNIQUE_MULTI</source>
         <translation>Largue apenas uma imagem de cada vez.</translation>
     </message>
+    <message>
+        <source>STR_POPUP_FILE_INPUT_MULTI</source>
+        <translation>Ficheiros a assinar</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_FILE_OUTPUT_FOLDER</source>
+        <translation>Escolha a pasta dos ficheiros assinados</translation>
+    </message>
 </context>
 <context>
     <name>PageCardAdress</name>
@@ -1122,6 +1142,194 @@
     <message>
         <source>STR_SIGN_DATE</source>
         <translation>Data</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_TITLE_SIGN</source>
+        <translation>Documento a assinar</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_TITLE_FILE</source>
+        <translation>Escolha um documento PDF</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_DROP</source>
+        <translation>Arraste um documento PDF para aqui ou clique para o escolher</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_ADD_BUTTON</source>
+        <translation>Adicionar ficheiro</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_PAGE</source>
+        <translation>Página</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_LAST</source>
+        <translation>Última página</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_REMOVE_BUTTON</source>
+        <translation>Remover</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_SIGN_BUTTON</source>
+        <translation>Assinar</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_DROP_MULTI</source>
+        <translation>Arraste ficheiros ou pastas para aqui ou clique para os escolher</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_ADD_MULTI_BUTTON</source>
+        <translation>Adicionar ficheiros</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_REMOVE_MULTI_BUTTON</source>
+        <translation>Remover todos</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_SETTINGS</source>
+        <translation>Configurações</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_PDF</source>
+        <translation>PDF</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_ANY_FILE</source>
+        <translation>Qualquer ficheiro (XAdES)</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_REASON</source>
+        <translation>Motivo</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_LOCAL</source>
+        <translation>Localização</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_PREVIEW</source>
+        <translation>Pré-visualização</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_VISIBLE</source>
+        <translation>Assinatura visível</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_REDUCED</source>
+        <translation>Assinatura reduzida</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_SUCESS</source>
+        <translation>Ficheiro assinado</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_SUCESS_MULTI</source>
+        <translation>Ficheiros assinados</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_FAIL</source>
+        <translation>Falha na assinatura</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_OPEN</source>
+        <translation>O ficheiro foi assinado. Quer abri-lo?</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_OPEN_MULTI</source>
+        <translation>Os ficheiros foram assinados. Quer abrir a pasta onde estão?</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_FILE_PERMISSION_FAIL</source>
+        <translation>Não foi possível escrever o ficheiro assinado: não tem permissão para escrever nessa pasta.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_PDF_FILE_UNSUPPORTED</source>
+        <translation>Este documento PDF não pode ser assinado: o seu formato não é suportado.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_GENERIC_ERROR</source>
+        <translation>Não foi possível assinar o documento. Código de erro:</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_OUTPUT_IS_INPUT</source>
+        <translation>O ficheiro assinado não pode substituir um ficheiro a assinar. Escolha outro nome.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_BATCH_REPLACES_INPUT</source>
+        <translation>A cópia assinada de um dos ficheiros substituiria outro ficheiro da lista nesta pasta. Escolha outra pasta.</translation>
+    </message>
+    <message>
+        <source>STR_LOAD_PDF_ERROR</source>
+        <translation>Erro ao carregar o ficheiro</translation>
+    </message>
+    <message>
+        <source>STR_LOAD_PDF_ERROR_MSG</source>
+        <translation>O ficheiro não é um documento PDF ou está danificado.</translation>
+    </message>
+    <message>
+        <source>STR_LOAD_ENCRYPTED_PDF_ERROR_MSG</source>
+        <translation>Não é possível assinar documentos PDF cifrados.</translation>
+    </message>
+    <message>
+        <source>STR_LOAD_ADVANCED_PDF_ERROR_MSG</source>
+        <translation>O ficheiro não é um documento PDF legível. Para assinar qualquer tipo de ficheiro, escolha o formato XAdES.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_NOT_PREVIEW</source>
+        <translation>Sem pré-visualização neste formato</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_LOCATION</source>
+        <translation>Local</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_NAV_DESCRIPTION</source>
+        <translation>Pré-visualização da assinatura. Mova a assinatura com as teclas de setas.</translation>
+    </message>
+    <message>
+        <source>STR_TIME_STAMP_FAILED</source>
+        <translation>A assinatura foi feita, mas não foi possível juntar o selo temporal.</translation>
+    </message>
+    <message>
+        <source>STR_TIME_STAMP_MULTI_FAILED</source>
+        <translation>As assinaturas foram feitas, mas não foi possível juntar o selo temporal a algumas.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_PDF_FILES</source>
+        <translation>Assina documentos PDF, cada um com a sua assinatura dentro do documento.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_PACKAGE</source>
+        <translation>Assina ficheiros de qualquer tipo em conjunto num contentor ASiC com uma assinatura XAdES.</translation>
+    </message>
+    <message>
+        <source>STR_FILE_UPLOAD_FAIL</source>
+        <translation>Ficheiro já adicionado</translation>
+    </message>
+    <message>
+        <source>STR_FILE_ALREADY_UPLOADED</source>
+        <translation>O ficheiro já estava na lista e não foi adicionado de novo.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_HELP_TITLE</source>
+        <translation>Assinar documentos</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_HELP_SUB_TITLE</source>
+        <translation>O seu cartão assina documentos com uma assinatura eletrónica qualificada. Saiba mais no sítio da agência de identificação.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_HELP_TOPIC_1</source>
+        <translation>Assinatura simples: assine um documento PDF com uma assinatura visível que coloca na página que escolher.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_HELP_TOPIC_2</source>
+        <translation>Assinatura avançada: assine vários documentos PDF de uma vez, com motivo, localização e uma assinatura visível ou invisível, ou assine ficheiros de qualquer tipo num contentor ASiC.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_HELP_LINK</source>
+        <translation>Mais sobre assinar com o seu cartão</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,629 @@
 import QtQuick 2.6
+import QtQuick.Controls 2.1
+import Qt.labs.platform 1.0 as Platform
+import eidguiV2 1.0
+import "../../scripts/Constants.js" as Constants
+import "../../scripts/Functions.js" as Functions
+import "SignPages.js" as SignPages
 
-// Not built yet: the page shows an empty content column.
-Item {
+// One or many files signed as PDF signatures or as XAdES in an ASiC container. The choices and the
+// files live in the page loader for the whole run: the page takes them back each time it is shown
+// and writes every change there at once.
+PageServicesSignAdvancedForm {
+    id: page
     objectName: "PageServicesSignAdvanced"
+
+    property bool fileLoaded: false
+    property bool cardLoaded: false
+    property bool certStatusLoaded: false
+    property bool propertySignCertActive: false
+    property string propertyOutputSignedFile: ""
+    // Page counts of the files seen, by path (the count is asked once per file).
+    property var pageCounts: ({})
+    // While the page takes back its choices, the changes are not written back.
+    property bool restoring: false
+
+    readonly property var loader: mainFormID.propertyPageLoader
+    readonly property var backupModel: mainFormID.propertyPageLoader.propertyBackupfilesModel
+
+    ListModel { id: filesModel }
+
+    Keys.onPressed: Functions.detectBackKeys(event.key, Constants.MenuState.SUB_MENU)
+
+    function isPades() { return propertyRadioButtonPADES.checked }
+
+    function listedFiles() {
+        var files = []
+        for (var i = 0; i < filesModel.count; ++i)
+            files.push(filesModel.get(i).fileUrl)
+        return files
+    }
+
+    function lastFile() { return filesModel.count > 0 ? filesModel.get(filesModel.count - 1).fileUrl : "" }
+
+    function pageCountOf(path) {
+        if (!pageCounts.hasOwnProperty(path))
+            pageCounts[path] = gapi.getPDFpageCount(path)
+        return pageCounts[path]
+    }
+
+    // The smallest page count of the listed files: the highest page every one of them has.
+    function smallestPageCount() {
+        var smallest = 0
+        for (var i = 0; i < filesModel.count; ++i) {
+            var count = pageCountOf(filesModel.get(i).fileUrl)
+            if (count > 0 && (smallest === 0 || count < smallest))
+                smallest = count
+        }
+        return smallest
+    }
+
+    function backupHolds(path) {
+        for (var i = 0; i < backupModel.count; ++i) {
+            if (backupModel.get(i).fileUrl === path)
+                return true
+        }
+        return false
+    }
+
+    function listHolds(path) {
+        for (var i = 0; i < filesModel.count; ++i) {
+            if (filesModel.get(i).fileUrl === path)
+                return true
+        }
+        return false
+    }
+
+    // Appends a file to the list and to the backup list; false when the backup list held it.
+    function addPath(path) {
+        if (backupHolds(path))
+            return false
+        backupModel.append({ "fileUrl": path })
+        filesModel.append({ "fileUrl": path })
+        return true
+    }
+
+    function addUrls(urls) {
+        var repeated = false
+        for (var i = 0; i < urls.length; ++i) {
+            var path = SignPages.localPath(urls[i])
+            if (gapi.isFile(path)) {
+                if (!addPath(path))
+                    repeated = true
+            } else if (gapi.isDirectory(path)) {
+                var files = gapi.getFilesFromDirectory(path)
+                for (var j = 0; j < files.length; ++j) {
+                    if (!addPath(files[j]))
+                        repeated = true
+                }
+            }
+        }
+        if (repeated)
+            SignPages.popup(qsTranslate("PageServicesSign", "STR_FILE_UPLOAD_FAIL"),
+                            qsTranslate("PageServicesSign", "STR_FILE_ALREADY_UPLOADED"))
+        filesChanged()
+        propertyListViewFiles.positionViewAtEnd()
+        propertyListViewFiles.currentIndex = filesModel.count - 1
+    }
+
+    function removeFile(index) {
+        var path = filesModel.get(index).fileUrl
+        gapi.closePdfPreview(path)
+        for (var i = 0; i < backupModel.count; ++i) {
+            if (backupModel.get(i).fileUrl === path) {
+                backupModel.remove(i)
+                break
+            }
+        }
+        filesModel.remove(index)
+        filesChanged()
+    }
+
+    function removeAll() {
+        backupModel.clear()
+        filesModel.clear()
+        gapi.closeAllPdfPreviews()
+        filesChanged()
+    }
+
+    // The list again from the backup list, with the files that still exist.
+    function rebuildList() {
+        filesModel.clear()
+        for (var i = 0; i < backupModel.count; ++i) {
+            var path = backupModel.get(i).fileUrl
+            if (gapi.fileExists(path))
+                filesModel.append({ "fileUrl": path })
+        }
+    }
+
+    function setSealShown(on) {
+        var preview = propertyPDFPreview
+        var seal = on && propertySwitchSignShow.checked
+        preview.propertyDragSigRect.visible = seal
+        preview.propertyDragSigImg.visible = seal
+        preview.propertyDragSigWaterImg.visible = seal
+        preview.propertyDragSigWaterImg.source = seal ? "qrc:/" + Constants.SIGNATURE_WATERMARK_IMG : ""
+        preview.propertyDragSigReasonText.visible = seal
+        preview.propertyDragSigSignedByNameText.visible = seal
+        preview.propertyDragSigNumIdText.visible = seal
+        preview.propertyDragSigDateText.visible = seal
+        preview.propertyDragSigLocationText.visible = seal
+    }
+
+    function showPage(pageNumber) {
+        propertyPDFPreview.propertyBackground.source = SignPages.pageImage(lastFile(), pageNumber)
+    }
+
+    function updateIndicators(value, count) {
+        var smallest = smallestPageCount()
+        propertySpinBox.upShown = !(value >= count || (smallest > 0 && value >= smallest))
+        propertySpinBox.downShown = value > 1
+    }
+
+    // In PDF format a file that is no readable PDF leaves the list (the backup list keeps it, for
+    // the XAdES format); the first such file says why.
+    function dropUnreadablePdfs() {
+        var refused = 0
+        for (var i = filesModel.count - 1; i >= 0; --i) {
+            var count = pageCountOf(filesModel.get(i).fileUrl)
+            if (count <= 0) {
+                refused = count
+                filesModel.remove(i)
+            }
+        }
+        if (refused !== 0)
+            SignPages.popup(qsTranslate("PageServicesSign", "STR_LOAD_PDF_ERROR"), SignPages.loadErrorText(refused, true))
+    }
+
+    function filesChanged() {
+        if (isPades())
+            dropUnreadablePdfs()
+        if (filesModel.count === 0) {
+            fileLoaded = false
+            propertyDropFileText.visible = true
+            propertyDropPreviewText.visible = true
+            propertyPDFPreview.propertyBackground.source = ""
+            setSealShown(false)
+            propertyButtonAdd.forceActiveFocus()
+            return
+        }
+        fileLoaded = true
+        propertyDropFileText.visible = false
+        if (isPades()) {
+            var count = pageCountOf(lastFile())
+            propertySpinBox.propertyMaxDigits = count.toString().length
+            propertyBusyIndicator.running = true
+            var smallest = smallestPageCount()
+            if (propertyCheckLastPage.checked || propertySpinBox.value > count)
+                propertySpinBox.value = count
+            if (!propertyCheckLastPage.checked && propertySpinBox.value > smallest)
+                propertySpinBox.value = smallest
+            updateIndicators(propertySpinBox.value, count)
+            propertyDropPreviewText.visible = false
+            showPage(propertySpinBox.value)
+            setSealShown(true)
+            propertyBusyIndicator.running = false
+        } else {
+            propertyDropPreviewText.visible = true
+            propertyPDFPreview.propertyBackground.source = ""
+            setSealShown(false)
+        }
+        propertySettingsTitle.forceActiveFocus()
+    }
+
+    // The choices kept by the page loader.
+    function restore() {
+        restoring = true
+        propertyRadioButtonPADES.checked = loader.propertyBackupFormatPades
+        propertyRadioButtonXADES.checked = !loader.propertyBackupFormatPades
+        propertySwitchSignShow.checked = loader.propertyBackupSignShow
+        propertySwitchSignReduced.checked = loader.propertyBackupSignReduced
+        propertySpinBox.value = loader.propertyBackupPage
+        propertyCheckLastPage.checked = loader.propertyBackupLastPage
+        propertyTextFieldReason.text = loader.propertyBackupLocal
+        propertyTextFieldLocal.text = loader.propertyBackupReason
+        rebuildList()
+        if (gapi.getShortcutFlag() > 0) {
+            var start = gapi.getShortcutInputPDF()
+            if (start !== "" && !listHolds(start))
+                filesModel.append({ "fileUrl": start })
+        }
+        applyFormat()
+        applySignShow()
+        applyReduced()
+        restoring = false
+        filesChanged()
+        placeSealAtBackup()
+    }
+
+    function placeSealAtBackup() {
+        var image = propertyPDFPreview.propertyBackground
+        propertyPDFPreview.setSignPreview(loader.propertyBackupCoordX * image.width,
+                                          loader.propertyBackupCoordY * image.height)
+    }
+
+    // Takes the seal position and keeps it (fractions of the page image, its top left corner).
+    function storeSealPosition() {
+        var image = propertyPDFPreview.propertyBackground
+        propertyPDFPreview.updateSignPreview()
+        if (image.width > 0 && image.height > 0) {
+            loader.propertyBackupCoordX = propertyPDFPreview.propertyDragSigRect.x / image.width
+            loader.propertyBackupCoordY = propertyPDFPreview.propertyDragSigRect.y / image.height
+        }
+    }
+
+    function applyFormat() {
+        var pades = isPades()
+        if (!restoring)
+            loader.propertyBackupFormatPades = pades
+        propertyDropFileText.text = qsTranslate("PageServicesSign", "STR_SIGN_DROP_MULTI") + controler.autoTr
+        propertyDropPreviewText.text = (pades ? qsTranslate("PageServicesSign", "STR_SIGN_DROP_MULTI")
+                                              : qsTranslate("PageServicesSign", "STR_SIGN_NOT_PREVIEW")) + controler.autoTr
+        var opacity = pades ? 1.0 : Constants.OPACITY_SERVICES_SIGN_ADVANCE_TEXT_DISABLED
+        propertyTextFieldReason.opacity = opacity
+        propertyTextFieldLocal.opacity = opacity
+    }
+
+    function applySignShow() {
+        var on = propertySwitchSignShow.checked
+        if (!restoring)
+            loader.propertyBackupSignShow = on
+        propertySpinBox.textShown = on
+        var opacity = on ? 1.0 : Constants.OPACITY_SIGNATURE_TEXT_DISABLED
+        propertyPageText.opacity = opacity
+        propertySpinBox.opacity = opacity
+        setSealShown(fileLoaded && isPades())
+    }
+
+    function applyReduced() {
+        var small = propertySwitchSignReduced.checked
+        if (!restoring)
+            loader.propertyBackupSignReduced = small
+        var preview = propertyPDFPreview
+        preview.propertyReducedChecked = small
+        preview.propertyDragSigReasonText.height = small ? 0 : preview.propertySigLineHeight + Constants.SIZE_SIGNATURE_SEAL_TEXT_V_SPACE
+        preview.propertyDragSigLocationText.height = small ? 0 : preview.propertySigLineHeight + Constants.SIZE_SIGNATURE_SEAL_TEXT_V_SPACE
+        showReasonAndLocation()
+    }
+
+    function showReasonAndLocation() {
+        var preview = propertyPDFPreview
+        var small = propertySwitchSignReduced.checked
+        preview.propertyDragSigReasonText.text = small ? "" : propertyTextFieldReason.text
+        var location = propertyTextFieldLocal.text
+        preview.propertyDragSigLocationText.text = small || location === ""
+                ? "" : qsTranslate("PageServicesSign", "STR_SIGN_LOCATION") + controler.autoTr + ": " + location
+    }
+
+    // The page to sign: the spin box's, or 0 (each document's last page) for a batch with the
+    // last-page switch on.
+    function signingCoordinates() {
+        if (!propertySwitchSignShow.checked)
+            return [-1, -1]
+        propertyPDFPreview.updateSignPreview()
+        return [propertyPDFPreview.propertyCoordX, propertyPDFPreview.propertyCoordY]
+    }
+
+    function outputAccepted(outputUrl) {
+        var output = SignPages.localPath(outputUrl)
+        var inputs = listedFiles()
+        if (SignPages.outputIsInput(output, inputs)) {
+            signDialogs.showFailure(qsTranslate("PageServicesSign", "STR_SIGN_OUTPUT_IS_INPUT") + controler.autoTr)
+            return
+        }
+        propertyBusyIndicator.running = true
+        if (isPades()) {
+            var xy = signingCoordinates()
+            propertyOutputSignedFile = output
+            gapi.startSigningPDF(inputs[0], output, propertySpinBox.value, xy[0], xy[1],
+                                 propertyTextFieldReason.text, propertyTextFieldLocal.text, false,
+                                 propertySwitchSignReduced.checked)
+        } else {
+            propertyOutputSignedFile = output.substring(0, output.lastIndexOf("/"))
+            if (inputs.length === 1)
+                gapi.startSigningXADES(inputs[0], output, false)
+            else
+                gapi.startSigningBatchXADES(inputs, output, false)
+        }
+    }
+
+    function folderAccepted(folderUrl) {
+        var folder = SignPages.localPath(folderUrl)
+        var inputs = []
+        var all = listedFiles()
+        for (var i = 0; i < all.length; ++i) {
+            if (inputs.indexOf(all[i]) < 0)
+                inputs.push(all[i])
+        }
+        // The signing library names each signed copy after its input; none may replace an input.
+        var outputs = SignPages.batchOutputNames(inputs, folder)
+        for (var j = 0; j < outputs.length; ++j) {
+            if (SignPages.outputIsInput(outputs[j], inputs)) {
+                signDialogs.showFailure(qsTranslate("PageServicesSign", "STR_SIGN_BATCH_REPLACES_INPUT") + controler.autoTr)
+                return
+            }
+        }
+        propertyBusyIndicator.running = true
+        var xy = signingCoordinates()
+        propertyOutputSignedFile = folder
+        gapi.startSigningBatchPDF(inputs, folder, propertyCheckLastPage.checked ? 0 : propertySpinBox.value, xy[0], xy[1],
+                                  propertyTextFieldReason.text, propertyTextFieldLocal.text, false,
+                                  propertySwitchSignReduced.checked)
+    }
+
+    Connections {
+        target: gapi
+        function onSignalCardDataChanged() {
+            mainFormID.propertyPageLoader.propertCardType = gapi.getDataCardIdentifyValue(GAPI.Documenttype)
+            Functions.updateSealDataPreview()
+            propertyBusyIndicator.running = false
+            cardLoaded = true
+            gapi.startGetCertStatus(Constants.SIGNATURE_CERT)
+            propertyButtonAdd.forceActiveFocus()
+        }
+        function onSignalCertStatusChanged(certStatus, certType) {
+            propertySignCertActive = certStatus !== Constants.QUARN_CERTIF_STATUS_SUSPENDED
+            certStatusLoaded = true
+        }
+        function onSignalCardAccessError(error_code) {
+            if (cardLoaded) {
+                SignPages.reportCardError(error_code)
+                if (error_code !== GAPI.CardUserPinCancel && error_code !== GAPI.CardPinTimeout)
+                    cardLoaded = false
+            }
+            propertyBusyIndicator.running = false
+            propertyButtonAdd.forceActiveFocus()
+        }
+        function onSignalCardChanged(error_code) {
+            SignPages.reportCardEvent(error_code)
+            if (error_code === GAPI.ET_CARD_REMOVED) {
+                SignPages.resetSealCardData(propertyPDFPreview)
+                cardLoaded = false
+                certStatusLoaded = false
+            } else if (error_code === GAPI.ET_CARD_CHANGED) {
+                propertyBusyIndicator.running = true
+                cardLoaded = true
+                gapi.startCardReading()
+            } else {
+                cardLoaded = false
+                certStatusLoaded = false
+            }
+        }
+        function onSignalPdfSignSucess(error_code) {
+            var several = filesModel.count > 1
+            var first = ""
+            if (error_code === GAPI.SignMessageTimestampFailed)
+                first = several ? qsTranslate("PageServicesSign", "STR_TIME_STAMP_MULTI_FAILED")
+                                : qsTranslate("PageServicesSign", "STR_TIME_STAMP_FAILED")
+            var second = several || !isPades() ? qsTranslate("PageServicesSign", "STR_SIGN_OPEN_MULTI")
+                                               : qsTranslate("PageServicesSign", "STR_SIGN_OPEN")
+            signDialogs.showSuccess((several ? qsTranslate("PageServicesSign", "STR_SIGN_SUCESS_MULTI")
+                                             : qsTranslate("PageServicesSign", "STR_SIGN_SUCESS")) + controler.autoTr,
+                                    first === "" ? "" : first + controler.autoTr, second + controler.autoTr,
+                                    propertyOutputSignedFile)
+            propertyBusyIndicator.running = false
+        }
+        function onSignalPdfSignFail(error_code) {
+            signDialogs.showFailure(SignPages.failureText(error_code) + controler.autoTr)
+            propertyBusyIndicator.running = false
+            propertyOutputSignedFile = ""
+        }
+        function onSignalGenericError(error_code) {
+            propertyBusyIndicator.running = false
+        }
+    }
+
+    Connections {
+        target: image_provider_pdf
+        function onSignalPdfSourceChanged(pdfWidth, pdfHeight) {
+            propertyPDFPreview.propertyPdfOriginalWidth = pdfWidth
+            propertyPDFPreview.propertyPdfOriginalHeight = pdfHeight
+            propertyPDFPreview.updateSignPreview()
+            placeSealAtBackup()
+        }
+    }
+
+    // The page loader tells when the page's column has reached its width.
+    Connections {
+        target: mainFormID.propertyPageLoader
+        function onPropertyAnimationExtendedFinishedChanged() {
+            if (mainFormID.propertyPageLoader.propertyAnimationExtendedFinished)
+                page.restore()
+        }
+    }
+
+    // The seal dropped after a drag, or files dropped on the preview.
+    propertyDropAreaPreview.onDropped: {
+        storeSealPosition()
+        if (drop.hasUrls)
+            addUrls(drop.urls)
+    }
+    propertyDropAreaFiles.onDropped: {
+        if (drop.hasUrls)
+            addUrls(drop.urls)
+    }
+    propertyMouseAreaFiles.onClicked: inputDialog.open()
+    propertyMouseAreaPreview.onClicked: inputDialog.open()
+    propertyButtonAdd.onClicked: inputDialog.open()
+    propertyButtonRemoveAll.enabled: fileLoaded
+    propertyButtonRemoveAll.onClicked: removeAll()
+
+    propertyListViewFiles.model: filesModel
+    propertyListViewFiles.delegate: Item {
+        width: propertyListViewFiles.width - Constants.SIZE_LISTVIEW_IMAGE_SPACE
+        height: Math.max(fileName.implicitHeight, Constants.SIZE_IMAGE_FILE_REMOVE) + 4
+        Text {
+            id: fileName
+            objectName: "signAdvancedFile" + index
+            x: Constants.SIZE_TEXT_FIELD_H_SPACE / 2
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width - removeIcon.width - Constants.SIZE_LISTVIEW_IMAGE_SPACE * 2
+            text: fileUrl
+            textFormat: Text.PlainText
+            wrapMode: Text.WrapAnywhere
+            font.pixelSize: Constants.SIZE_TEXT_FIELD
+            font.family: lato.name
+            color: Constants.COLOR_TEXT_BODY
+        }
+        Image {
+            id: removeIcon
+            objectName: "signAdvancedRemoveFile" + index
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            width: Constants.SIZE_IMAGE_FILE_REMOVE
+            height: Constants.SIZE_IMAGE_FILE_REMOVE
+            source: "qrc:/images/icon_remove_file.png"
+            fillMode: Image.PreserveAspectFit
+            MouseArea {
+                anchors.fill: parent
+                onClicked: page.removeFile(index)
+            }
+        }
+    }
+
+    propertyButtonSign.enabled: fileLoaded && cardLoaded && certStatusLoaded
+    propertyButtonSign.onClicked: {
+        if (!SignPages.readyToSign(propertySignCertActive))
+            return
+        var files = listedFiles()
+        var last = files[files.length - 1]
+        if (files.length === 1) {
+            var proposed = SignPages.freeName(Functions.replaceFileSuffix(files[0], isPades() ? "_signed.pdf"
+                                                                                               : "_xadessign.asics"))
+            openOutputDialog(proposed)
+        } else if (isPades()) {
+            folderDialog.open()
+        } else {
+            openOutputDialog(SignPages.freeName(last.substring(0, last.lastIndexOf("/") + 1) + "xadessign.asice"))
+        }
+    }
+
+    function openOutputDialog(proposed) {
+        outputDialog.nameFilters = isPades() ? ["PDF (*.pdf)", "All files (*)"]
+                                             : ["ASiC container with XAdES (*.asics *.asice)", "All files (*)"]
+        outputDialog.folder = SignPages.fileUrl(proposed.substring(0, proposed.lastIndexOf("/")))
+        outputDialog.open()
+        // Once the dialog exists: its name field takes the proposal then.
+        outputDialog.currentFile = SignPages.fileUrl(proposed)
+    }
+
+    propertyRadioButtonPADES.onCheckedChanged: {
+        if (restoring)
+            return
+        applyFormat()
+        rebuildList()
+        filesChanged()
+    }
+    propertyTextFieldReason.enabled: fileLoaded && isPades()
+    propertyTextFieldLocal.enabled: fileLoaded && isPades()
+    propertyTextFieldReason.onTextChanged: {
+        showReasonAndLocation()
+        if (!restoring)
+            loader.propertyBackupLocal = propertyTextFieldReason.text
+    }
+    propertyTextFieldLocal.onTextChanged: {
+        showReasonAndLocation()
+        if (!restoring)
+            loader.propertyBackupReason = propertyTextFieldLocal.text
+    }
+
+    propertySpinBox.enabled: fileLoaded && isPades() && !propertyCheckLastPage.checked && propertySwitchSignShow.checked
+    propertySpinBox.editable: propertySwitchSignShow.checked
+    propertySpinBox.onValueChanged: {
+        if (restoring || !fileLoaded || !isPades())
+            return
+        var smallest = smallestPageCount()
+        if (!propertyCheckLastPage.checked && smallest > 0 && propertySpinBox.value > smallest)
+            propertySpinBox.value = 1
+        showPage(propertySpinBox.value)
+        loader.propertyBackupPage = propertySpinBox.value
+        updateIndicators(propertySpinBox.value, pageCountOf(lastFile()))
+    }
+    propertyCheckLastPage.enabled: fileLoaded && isPades() && propertySwitchSignShow.checked
+    propertyCheckLastPage.onCheckedChanged: {
+        if (restoring)
+            return
+        loader.propertyBackupLastPage = propertyCheckLastPage.checked
+        if (!fileLoaded || !isPades())
+            return
+        var count = pageCountOf(lastFile())
+        if (propertyCheckLastPage.checked) {
+            propertySpinBox.value = count
+            propertyPageText.opacity = Constants.OPACITY_SIGNATURE_TEXT_DISABLED
+        } else {
+            propertyPageText.opacity = 1.0
+            var smallest = smallestPageCount()
+            if (propertySpinBox.value > smallest)
+                propertySpinBox.value = smallest
+        }
+        showPage(propertySpinBox.value)
+    }
+    propertySwitchSignShow.enabled: isPades()
+    propertySwitchSignShow.onCheckedChanged: {
+        if (!restoring)
+            applySignShow()
+    }
+    propertySwitchSignReduced.enabled: isPades() && propertySwitchSignShow.checked
+    propertySwitchSignReduced.onCheckedChanged: {
+        if (!restoring)
+            applyReduced()
+    }
+
+    onPropertyHelpPadesHoveredChanged: showHelp(propertyHelpPades, propertyHelpPadesHovered, QT_TRANSLATE_NOOP("PageServicesSign", "STR_SIGN_PDF_FILES"))
+    onPropertyHelpXadesHoveredChanged: showHelp(propertyHelpXades, propertyHelpXadesHovered, QT_TRANSLATE_NOOP("PageServicesSign", "STR_SIGN_PACKAGE"))
+    function showHelp(icon, hovered, key) {
+        if (!hovered) {
+            propertyToolTip.close()
+            return
+        }
+        var at = icon.mapToItem(propertyMainItem, icon.width / 2, 0)
+        var box = propertyFileBox.mapToItem(propertyMainItem, 0, propertyFileBox.height)
+        propertyToolTip.text = qsTranslate("PageServicesSign", key) + controler.autoTr
+        propertyToolTip.x = at.x - propertyToolTip.width / 2
+        propertyToolTip.y = box.y + 22
+        propertyToolTip.open()
+    }
+
+    Platform.FileDialog {
+        id: inputDialog
+        objectName: "signInputDialog"
+        title: qsTranslate("Popup File", "STR_POPUP_FILE_INPUT_MULTI") + controler.autoTr
+        fileMode: Platform.FileDialog.OpenFiles
+        nameFilters: page.isPades() ? ["PDF document (*.pdf)", "All files (*)"] : ["All files (*)"]
+        folder: Platform.StandardPaths.writableLocation(Platform.StandardPaths.HomeLocation)
+        onAccepted: page.addUrls(inputDialog.files)
+    }
+
+    Platform.FileDialog {
+        id: outputDialog
+        objectName: "signOutputDialog"
+        title: qsTranslate("Popup File", "STR_POPUP_FILE_OUTPUT") + controler.autoTr
+        fileMode: Platform.FileDialog.SaveFile
+        onAccepted: page.outputAccepted(outputDialog.file.toString())
+    }
+
+    Platform.FolderDialog {
+        id: folderDialog
+        objectName: "signFolderDialog"
+        title: qsTranslate("Popup File", "STR_POPUP_FILE_OUTPUT_FOLDER") + controler.autoTr
+        folder: Platform.StandardPaths.writableLocation(Platform.StandardPaths.HomeLocation)
+        onAccepted: page.folderAccepted(folderDialog.folder.toString())
+    }
+
+    SignResultDialogs { id: signDialogs }
+
+    Component.onCompleted: {
+        propertyBusyIndicator.running = true
+        SignPages.resetSealCardData(propertyPDFPreview)
+        setSealShown(false)
+        applyFormat()
+        // Shown without a transition (from the other signature page): the choices come back now.
+        if (loader.propertyAnimationExtendedFinished && mainFormID.state === Constants.MenuState.EXPAND)
+            restore()
+        gapi.startCardReading()
+    }
+    Component.onDestruction: {
+        if (gapi)
+            gapi.closeAllPdfPreviews()
+    }
 }

@@ -1,6 +1,271 @@
 import QtQuick 2.6
+import QtQuick.Controls 2.1
+import Qt.labs.platform 1.0 as Platform
+import eidguiV2 1.0
+import "../../scripts/Constants.js" as Constants
+import "../../scripts/Functions.js" as Functions
+import "SignPages.js" as SignPages
 
-// Not built yet: the page shows an empty content column.
-Item {
+// One PDF signed with a visible seal where the user put it on the preview of the chosen page.
+PageServicesSignSimpleForm {
+    id: page
     objectName: "PageServicesSignSimple"
+
+    property bool fileLoaded: false
+    property bool cardLoaded: false
+    property bool certStatusLoaded: false
+    property bool propertySignCertActive: false
+    property var filesArray: []
+    property string propertyOutputSignedFile: ""
+    property int pageCount: 0
+
+    ListModel { id: filesModel }
+
+    Keys.onPressed: Functions.detectBackKeys(event.key, Constants.MenuState.SUB_MENU)
+
+    function currentFile() { return filesModel.count > 0 ? filesModel.get(0).fileUrl : "" }
+
+    function showPage(pageNumber) {
+        propertyPDFPreview.propertyBackground.source = SignPages.pageImage(currentFile(), pageNumber)
+    }
+
+    function updateIndicators(value) {
+        propertySpinBox.upShown = value < pageCount
+        propertySpinBox.downShown = value > 1
+    }
+
+    function setSealShown(on) {
+        var preview = propertyPDFPreview
+        preview.propertyDragSigImg.visible = on
+        preview.propertyDragSigWaterImg.visible = on
+        preview.propertyDragSigWaterImg.source = on ? "qrc:/" + Constants.SIGNATURE_WATERMARK_IMG : ""
+        preview.propertyDragSigSignedByNameText.visible = on
+        preview.propertyDragSigNumIdText.visible = on
+        preview.propertyDragSigDateText.visible = on
+        preview.propertyDragSigReasonText.visible = false
+        preview.propertyDragSigLocationText.visible = false
+        preview.propertyDragSigRect.visible = on
+    }
+
+    function addFile(url) {
+        var path = SignPages.localPath(url)
+        if (path === currentFile())
+            return
+        filesModel.clear()
+        filesModel.append({ "fileUrl": path })
+        filesChanged()
+    }
+
+    function filesChanged() {
+        if (filesModel.count === 0) {
+            fileLoaded = false
+            propertyPDFPreview.propertyBackground.source = ""
+            setSealShown(false)
+            propertyDropText.visible = true
+            propertyTitle.text = Qt.binding(function() {
+                return qsTranslate("PageServicesSign", "STR_SIGN_TITLE_FILE") + controler.autoTr })
+            return
+        }
+        propertyBusyIndicator.running = true
+        var count = gapi.getPDFpageCount(currentFile())
+        if (count <= 0) {
+            propertyBusyIndicator.running = false
+            filesModel.clear()
+            filesChanged()
+            SignPages.popup(qsTranslate("PageServicesSign", "STR_LOAD_PDF_ERROR"), SignPages.loadErrorText(count, false))
+            return
+        }
+        pageCount = count
+        propertySpinBox.propertyMaxDigits = count.toString().length
+        propertySpinBox.to = count
+        fileLoaded = true
+        propertyDropText.visible = false
+        propertyTitle.text = Qt.binding(function() {
+            return qsTranslate("PageServicesSign", "STR_SIGN_TITLE_SIGN") + controler.autoTr })
+        propertyPDFPreview.forceActiveFocus()
+        if (propertyCheckLastPage.checked) {
+            propertySpinBox.value = count
+        } else if (propertySpinBox.value > count) {
+            propertySpinBox.value = 1
+        }
+        showPage(propertySpinBox.value)
+        updateIndicators(propertySpinBox.value)
+        setSealShown(true)
+    }
+
+    function removeFile() {
+        fileLoaded = false
+        filesModel.clear()
+        filesChanged()
+        propertyButtonAdd.forceActiveFocus()
+        gapi.closeAllPdfPreviews()
+    }
+
+    function signPage() {
+        return propertyCheckLastPage.checked ? pageCount : propertySpinBox.value
+    }
+
+    function startSigning(outputUrl) {
+        var output = SignPages.localPath(outputUrl)
+        var input = currentFile()
+        if (SignPages.outputIsInput(output, [input])) {
+            signDialogs.showFailure(qsTranslate("PageServicesSign", "STR_SIGN_OUTPUT_IS_INPUT") + controler.autoTr)
+            return
+        }
+        propertyBusyIndicator.running = true
+        propertyPDFPreview.updateSignPreview()
+        propertyOutputSignedFile = output
+        gapi.startSigningPDF(input, output, signPage(), propertyPDFPreview.propertyCoordX,
+                             propertyPDFPreview.propertyCoordY, "", "", false, false)
+    }
+
+    Connections {
+        target: gapi
+        function onSignalCardDataChanged() {
+            mainFormID.propertyPageLoader.propertCardType = gapi.getDataCardIdentifyValue(GAPI.Documenttype)
+            Functions.updateSealDataPreview()
+            propertyBusyIndicator.running = false
+            cardLoaded = true
+            gapi.startGetCertStatus(Constants.SIGNATURE_CERT)
+            propertyButtonAdd.forceActiveFocus()
+        }
+        function onSignalCertStatusChanged(certStatus, certType) {
+            propertySignCertActive = certStatus !== Constants.QUARN_CERTIF_STATUS_SUSPENDED
+            certStatusLoaded = true
+        }
+        function onSignalCardAccessError(error_code) {
+            if (cardLoaded) {
+                SignPages.reportCardError(error_code)
+                if (error_code !== GAPI.CardUserPinCancel && error_code !== GAPI.CardPinTimeout) {
+                    cardLoaded = false
+                    certStatusLoaded = false
+                }
+            }
+            propertyBusyIndicator.running = false
+            propertyButtonAdd.forceActiveFocus()
+        }
+        function onSignalCardChanged(error_code) {
+            SignPages.reportCardEvent(error_code)
+            if (error_code === GAPI.ET_CARD_REMOVED) {
+                SignPages.resetSealCardData(propertyPDFPreview)
+                cardLoaded = false
+                certStatusLoaded = false
+            } else if (error_code === GAPI.ET_CARD_CHANGED) {
+                propertyBusyIndicator.running = true
+                cardLoaded = true
+                gapi.startCardReading()
+            } else {
+                cardLoaded = false
+                certStatusLoaded = false
+            }
+        }
+        function onSignalPdfSignSucess(error_code) {
+            propertyBusyIndicator.running = false
+            signDialogs.showSuccess(qsTranslate("PageServicesSign", "STR_SIGN_SUCESS") + controler.autoTr, "",
+                                    qsTranslate("PageServicesSign", "STR_SIGN_OPEN") + controler.autoTr,
+                                    propertyOutputSignedFile)
+        }
+        function onSignalPdfSignFail(error_code) {
+            signDialogs.showFailure(SignPages.failureText(error_code) + controler.autoTr)
+            propertyBusyIndicator.running = false
+            propertyOutputSignedFile = ""
+        }
+        function onSignalGenericError(error_code) {
+            propertyBusyIndicator.running = false
+        }
+    }
+
+    Connections {
+        target: image_provider_pdf
+        function onSignalPdfSourceChanged(pdfWidth, pdfHeight) {
+            propertyPDFPreview.propertyPdfOriginalWidth = pdfWidth
+            propertyPDFPreview.propertyPdfOriginalHeight = pdfHeight
+            propertyBusyIndicator.running = false
+        }
+    }
+
+    propertyDropArea.onDropped: {
+        if (!drop.hasUrls) {
+            propertyPDFPreview.updateSignPreview()
+            return
+        }
+        propertyPDFPreview.updateSignPreview()
+        filesArray = drop.urls
+        if (filesArray.length === 1) {
+            addFile(filesArray[0])
+        } else {
+            SignPages.popup(qsTranslate("Popup File", "STR_POPUP_FILE_UNIQUE"),
+                            qsTranslate("Popup File", "STR_POPUP_FILE_UNIQUE_MULTI"))
+        }
+    }
+
+    propertyMouseAreaPreview.onClicked: inputDialog.open()
+    propertyButtonAdd.onClicked: inputDialog.open()
+    propertyButtonRemove.onClicked: removeFile()
+    propertyButtonRemove.enabled: fileLoaded
+    propertyButtonSign.enabled: fileLoaded && cardLoaded && certStatusLoaded
+    propertyButtonSign.onClicked: {
+        if (!SignPages.readyToSign(propertySignCertActive))
+            return
+        var proposed = SignPages.freeName(Functions.replaceFileSuffix(currentFile(), "_signed.pdf"))
+        outputDialog.folder = SignPages.fileUrl(proposed.substring(0, proposed.lastIndexOf("/")))
+        outputDialog.open()
+        // Once the dialog exists: its name field takes the proposal then.
+        outputDialog.currentFile = SignPages.fileUrl(proposed)
+    }
+
+    propertySpinBox.enabled: fileLoaded && !propertyCheckLastPage.checked
+    propertySpinBox.editable: fileLoaded
+    propertySpinBox.onValueChanged: {
+        if (!fileLoaded)
+            return
+        if (propertySpinBox.value > pageCount)
+            propertySpinBox.value = 1
+        showPage(propertySpinBox.value)
+        updateIndicators(propertySpinBox.value)
+    }
+    propertyCheckLastPage.enabled: fileLoaded
+    propertyCheckLastPage.onCheckedChanged: {
+        if (!fileLoaded)
+            return
+        propertySpinBox.value = pageCount
+        showPage(propertyCheckLastPage.checked ? pageCount : propertySpinBox.value)
+        updateIndicators(propertySpinBox.value)
+    }
+
+    Platform.FileDialog {
+        id: inputDialog
+        objectName: "signInputDialog"
+        title: qsTranslate("Popup File", "STR_POPUP_FILE_INPUT") + controler.autoTr
+        fileMode: Platform.FileDialog.OpenFile
+        nameFilters: ["PDF (*.pdf)", "All files (*)"]
+        folder: Platform.StandardPaths.writableLocation(Platform.StandardPaths.HomeLocation)
+        onAccepted: page.addFile(inputDialog.file.toString())
+    }
+
+    Platform.FileDialog {
+        id: outputDialog
+        objectName: "signOutputDialog"
+        title: qsTranslate("Popup File", "STR_POPUP_FILE_OUTPUT") + controler.autoTr
+        fileMode: Platform.FileDialog.SaveFile
+        nameFilters: ["PDF (*.pdf)", "All files (*)"]
+        onAccepted: page.startSigning(outputDialog.file.toString())
+    }
+
+    SignResultDialogs { id: signDialogs }
+
+    Component.onCompleted: {
+        if (gapi.getShortcutFlag() > 0)
+            filesModel.append({ "fileUrl": gapi.getShortcutInputPDF() })
+        propertyBusyIndicator.running = true
+        SignPages.resetSealCardData(propertyPDFPreview)
+        setSealShown(false)
+        if (filesModel.count > 0)
+            filesChanged()
+        gapi.startCardReading()
+    }
+    Component.onDestruction: {
+        if (gapi)
+            gapi.closeAllPdfPreviews()
+    }
 }

@@ -1,0 +1,140 @@
+// What the two signing pages share: file URLs and the names proposed for the signed files, the
+// checks before signing, the failure texts and the card reports. Not a library: it uses the
+// calling page's context (gapi, controler, mainFormID, the page loader).
+.import "../../scripts/Constants.js" as Constants
+.import "../../scripts/Functions.js" as Functions
+.import "../../scripts/CardReports.js" as CardReports
+.import eidguiV2 1.0 as EidGui
+
+// A local path from a file URL, percent-decoded.
+function localPath(url) {
+    return decodeURIComponent(Functions.stripFilePrefix(url.toString()))
+}
+
+// The path percent-encoded where a URL needs it ("/" kept).
+function encodePath(path) {
+    return encodeURI(path).replace(/#/g, "%23").replace(/\?/g, "%3F")
+}
+
+function fileUrl(path) {
+    return (Qt.platform.os === "windows" ? "file:///" : "file://") + encodePath(path)
+}
+
+// A page of a PDF from the preview provider.
+function pageImage(path, pageNumber) {
+    return "image://pdfpreview_imageprovider/" + encodePath(path) + "?page=" + pageNumber
+}
+
+// The URL that opens a signed file (or a folder) in the system's viewer.
+function openUrl(path) {
+    if (Qt.platform.os === "windows")
+        return (path.indexOf("//") === 0 ? "file:" : "file:///") + path
+    return "file://" + path
+}
+
+// The name proposed for a signed file: the wanted one, or when a file of that name exists the
+// first free one with a counter ("report_signed_1.pdf"), so that nothing is replaced unasked.
+function freeName(wanted) {
+    if (!gapi.fileExists(wanted))
+        return wanted
+    var slash = wanted.lastIndexOf("/")
+    var dot = wanted.lastIndexOf(".")
+    var stem = dot > slash ? wanted.substring(0, dot) : wanted
+    var extension = dot > slash ? wanted.substring(dot) : ""
+    for (var i = 1; i < 10000; ++i) {
+        var candidate = stem + "_" + i + extension
+        if (!gapi.fileExists(candidate))
+            return candidate
+    }
+    return wanted
+}
+
+// Whether the output is one of the inputs: signing would replace the document being signed.
+function outputIsInput(output, inputs) {
+    for (var i = 0; i < inputs.length; ++i) {
+        if (inputs[i] === output)
+            return true
+    }
+    return false
+}
+
+// The names the signing library gives the files of a PDF batch in the output folder
+// ("name_signed.pdf", "name_1_signed.pdf" for the second input of that name, ...).
+function batchOutputNames(inputs, folder) {
+    var used = {}
+    var names = []
+    for (var i = 0; i < inputs.length; ++i) {
+        var base = inputs[i].substring(inputs[i].lastIndexOf("/") + 1)
+        var dot = base.lastIndexOf(".")
+        if (dot >= 0)
+            base = base.substring(0, dot)
+        var count = 0
+        if (used.hasOwnProperty(base))
+            count = ++used[base]
+        else
+            used[base] = 0
+        names.push(folder + "/" + base + (count > 0 ? "_" + count : "") + "_signed.pdf")
+    }
+    return names
+}
+
+// A blocked signature PIN or a suspended certificate stops signing before any dialog: true when
+// signing may go on.
+function readyToSign(signCertActive) {
+    var loader = mainFormID.propertyPageLoader
+    if (gapi.doGetTriesLeftSignPin() === 0) {
+        loader.activateGeneralPopup(qsTranslate("Popup PIN", "STR_POPUP_ERROR") + controler.autoTr,
+                                    qsTranslate("Popup PIN", "STR_POPUP_CARD_PIN_SIGN_BLOCKED") + controler.autoTr,
+                                    false)
+        return false
+    }
+    if (!signCertActive) {
+        loader.activateGeneralPopup(qsTranslate("Popup PIN", "STR_POPUP_ERROR") + controler.autoTr,
+                                    qsTranslate("Popup PIN", "STR_POPUP_CERT_NOT_ACTIVE") + controler.autoTr,
+                                    false)
+        return false
+    }
+    return true
+}
+
+function failureText(code) {
+    if (code === EidGui.GAPI.SignFilePermissionFailed)
+        return qsTranslate("PageServicesSign", "STR_SIGN_FILE_PERMISSION_FAIL")
+    if (code === EidGui.GAPI.PDFFileUnsupported)
+        return qsTranslate("PageServicesSign", "STR_SIGN_PDF_FILE_UNSUPPORTED")
+    return qsTranslate("PageServicesSign", "STR_SIGN_GENERIC_ERROR") + " " + code
+}
+
+function loadErrorText(pageCount, advanced) {
+    if (pageCount === -2)
+        return qsTranslate("PageServicesSign", "STR_LOAD_ENCRYPTED_PDF_ERROR_MSG")
+    if (pageCount === -1 && advanced)
+        return qsTranslate("PageServicesSign", "STR_LOAD_ADVANCED_PDF_ERROR_MSG")
+    return qsTranslate("PageServicesSign", "STR_LOAD_PDF_ERROR_MSG")
+}
+
+function popup(title, text) {
+    mainFormID.propertyPageLoader.activateGeneralPopup(title + controler.autoTr, text + controler.autoTr, false)
+}
+
+function reportCardError(code) {
+    popup(qsTranslate("Popup Card", "STR_POPUP_ERROR"),
+          code === EidGui.GAPI.PinBlocked ? qsTranslate("Popup Card", "STR_POPUP_CARD_PIN_BLOCKED")
+                                          : CardReports.cardErrorText(code))
+}
+
+function reportCardEvent(code) {
+    popup(qsTranslate("Popup Card", "STR_POPUP_CARD_READ"), CardReports.cardEventText(code))
+}
+
+// The seal's card lines back to their labels, without picture (no card).
+function resetSealCardData(preview) {
+    preview.propertyDragSigSignedByNameText.text = qsTranslate("PageDefinitionsSignature", "STR_CUSTOM_SIGN_BY") + ": "
+    preview.propertyDragSigNumIdText.text = qsTranslate("GAPI", "STR_DOCUMENT_NUMBER_SHORT") + ": "
+    preview.propertyDragSigImg.source = ""
+}
+
+// Digits only, without a leading zero, at most as many as the page count has.
+function pageValidator(maxDigits) {
+    return new RegExp("^[1-9][0-9]{0," + Math.max(0, maxDigits - 1) + "}$")
+}

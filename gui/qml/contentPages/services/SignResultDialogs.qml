@@ -1,0 +1,175 @@
+import QtQuick 2.6
+import QtQuick.Controls 2.1
+import "../../scripts/Constants.js" as Constants
+import "SignPages.js" as SignPages
+
+// The two answers of a signature: success (with Open, which shows the signed file or its folder
+// in the system's viewer) and failure. Both are centred over the whole main view and dim it.
+Item {
+    id: dialogs
+    anchors.fill: parent
+
+    // Success: the title, an optional first line (a time-stamp that failed) and the question.
+    function showSuccess(title, firstText, secondText, openPath) {
+        successTitle.text = title
+        successFirstText.text = firstText
+        successFirstText.visible = firstText !== ""
+        successSecondText.text = secondText
+        successDialog.openPath = openPath
+        mainFormID.opacity = Constants.OPACITY_POPUP_FOCUS
+        successDialog.open()
+    }
+
+    function showFailure(text) {
+        failText.text = text
+        mainFormID.opacity = Constants.OPACITY_POPUP_FOCUS
+        failDialog.open()
+    }
+
+    function closed() {
+        mainFormID.opacity = Constants.OPACITY_MAIN_FOCUS
+        mainFormID.propertyPageLoader.forceActiveFocus()
+    }
+
+    property real dialogX: -(mainFormID.propertyMainMenuView.width + mainFormID.propertySubMenuView.width
+                             + Constants.SIZE_ROW_H_SPACE / 2) + (mainFormID.propertyMainView.width - 450) / 2
+
+    Dialog {
+        id: successDialog
+        objectName: "signSuccessDialog"
+        property string openPath: ""
+        width: 450
+        height: 210
+        modal: true
+        x: dialogs.dialogX
+        y: (dialogs.height - height) / 2
+        closePolicy: Popup.CloseOnEscape
+        header: Label {
+            id: successTitle
+            objectName: "signSuccessTitle"
+            elide: Label.ElideRight
+            padding: 24
+            bottomPadding: 0
+            font.pixelSize: Constants.SIZE_TEXT_MAIN_MENU
+            font.family: lato.name
+            color: Constants.COLOR_MAIN_BLUE
+        }
+        contentItem: Column {
+            spacing: Constants.SIZE_TEXT_V_SPACE
+            Text {
+                id: successFirstText
+                objectName: "signSuccessFirstText"
+                width: parent.width
+                wrapMode: Text.WordWrap
+                textFormat: Text.PlainText
+                font.pixelSize: Constants.SIZE_TEXT_LABEL
+                font.family: lato.name
+                color: Constants.COLOR_MAIN_RED
+                visible: false
+            }
+            Text {
+                id: successSecondText
+                objectName: "signSuccessText"
+                width: parent.width
+                wrapMode: Text.WordWrap
+                textFormat: Text.PlainText
+                font.pixelSize: Constants.SIZE_TEXT_LABEL
+                font.family: lato.name
+                font.bold: activeFocus
+                color: Constants.COLOR_TEXT_BODY
+                focus: true
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: successTitle.text + " " + successFirstText.text + " " + text
+                Keys.onPressed: {
+                    if (event.key === Qt.Key_Enter || event.key === Qt.Key_Return || event.key === Qt.Key_Space) {
+                        successOpen.clicked()
+                        event.accepted = true
+                    }
+                }
+            }
+        }
+        footer: Item {
+            height: Constants.HEIGHT_BOTTOM_COMPONENT + 16
+            Row {
+                anchors.right: parent.right
+                anchors.rightMargin: 24
+                spacing: Constants.SIZE_ROW_H_SPACE
+                Button {
+                    objectName: "signSuccessCancel"
+                    width: Constants.WIDTH_BUTTON
+                    height: Constants.HEIGHT_BOTTOM_COMPONENT
+                    text: qsTranslate("Popup File", "STR_POPUP_FILE_CANCEL") + controler.autoTr
+                    font.family: lato.name
+                    highlighted: activeFocus
+                    onClicked: successDialog.close()
+                }
+                Button {
+                    id: successOpen
+                    objectName: "signSuccessOpen"
+                    width: Constants.WIDTH_BUTTON
+                    height: Constants.HEIGHT_BOTTOM_COMPONENT
+                    text: qsTranslate("Popup File", "STR_POPUP_FILE_OPEN") + controler.autoTr
+                    font.family: lato.name
+                    highlighted: activeFocus
+                    onClicked: {
+                        Qt.openUrlExternally(SignPages.openUrl(successDialog.openPath))
+                        successDialog.close()
+                    }
+                }
+            }
+        }
+        onOpened: successSecondText.forceActiveFocus()
+        onClosed: dialogs.closed()
+    }
+
+    Dialog {
+        id: failDialog
+        objectName: "signFailDialog"
+        width: 450
+        height: 200
+        modal: true
+        x: dialogs.dialogX
+        y: (dialogs.height - height) / 2
+        closePolicy: Popup.CloseOnEscape
+        header: Label {
+            objectName: "signFailTitle"
+            text: qsTranslate("PageServicesSign", "STR_SIGN_FAIL") + controler.autoTr
+            elide: Label.ElideRight
+            padding: 24
+            bottomPadding: 0
+            font.pixelSize: Constants.SIZE_TEXT_MAIN_MENU
+            font.family: lato.name
+            color: Constants.COLOR_MAIN_BLUE
+        }
+        contentItem: Text {
+            id: failText
+            objectName: "signFailText"
+            wrapMode: Text.WordWrap
+            textFormat: Text.PlainText
+            font.pixelSize: Constants.SIZE_TEXT_LABEL
+            font.family: lato.name
+            font.bold: activeFocus
+            color: Constants.COLOR_TEXT_BODY
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
+            Keys.onEnterPressed: failDialog.close()
+            Keys.onReturnPressed: failDialog.close()
+        }
+        footer: Item {
+            height: Constants.HEIGHT_BOTTOM_COMPONENT + 16
+            Button {
+                objectName: "signFailOk"
+                width: Constants.WIDTH_BUTTON
+                height: Constants.HEIGHT_BOTTOM_COMPONENT
+                anchors.right: parent.right
+                anchors.rightMargin: 24
+                text: "OK"
+                font.family: lato.name
+                highlighted: activeFocus
+                onClicked: failDialog.close()
+            }
+        }
+        onOpened: failText.forceActiveFocus()
+        onClosed: dialogs.closed()
+    }
+}

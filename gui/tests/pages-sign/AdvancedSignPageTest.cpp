@@ -1,0 +1,273 @@
+// The advanced signature page: a batch of PDFs with reason, location and a small seal on each
+// document's last page; files of any kind signed as XAdES in an ASiC container; the choices and files
+// kept when the user leaves the page and comes back; a card pulled in the middle of a batch. The
+// signed files checked by pdfsig, qpdf and xmlsec1.
+#include "SignPagesBench.h"
+#include "SignedFiles.h"
+
+#include "LoopbackTsa.h"
+#include "pdfsign/tests/Fixtures.h"
+#include "pdfsign/tests/support/TestFiles.h"
+
+#include "eidlib.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace signtest;
+using Velna::pdftest::fixture;
+using Velna::pdftest::quoted;
+using Velna::pdftest::runCommand;
+
+namespace {
+
+class AdvancedSignPage : public SignPageTest {
+protected:
+    // A PDF of the first `pages` pages of the 29-page manual.
+    std::string PdfWithPages(const std::string& name, int pages) {
+        const std::string path = dir.file(name);
+        const auto made = runCommand("qpdf --empty --pages " + quoted(fixture("debian-zlib-crc-doc")) + " 1-" +
+                                     std::to_string(pages) + " -- " + quoted(path));
+        EXPECT_EQ(made.exitCode, 0) << made.output;
+        return path;
+    }
+
+    guitest::GuiProgram& OpenPage(const QString& language = QStringLiteral("en")) {
+        auto& program = Open(2, language);
+        EXPECT_TRUE(WaitCardRead());
+        return program;
+    }
+
+    // Adds the files (of one folder) with the add button's dialog.
+    void AddFiles(const std::vector<std::string>& paths) {
+        Program().click("signAdvancedAddButton");
+        QFileDialog* dialog = WaitFileDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
+        filters = dialog->nameFilters();
+        QStringList chosen;
+        for (const std::string& path : paths)
+            chosen << QString::fromStdString(path);
+        Choose(dialog, chosen);
+    }
+
+    QStringList ListedFiles() {
+        QStringList files;
+        for (int i = 0; Program().find(QStringLiteral("signAdvancedFile%1").arg(i)); ++i)
+            files << Program().text(QStringLiteral("signAdvancedFile%1").arg(i));
+        return files;
+    }
+
+    void TypeInto(const QString& field, const QString& text) {
+        Program().click(field);
+        for (const QChar c : text)
+            QTest::keyClick(Program().window(), c.toLatin1());
+    }
+
+    // Signs with the sign button; the PIN on the keypad, the dialog answered with the path.
+    QString Sign(const std::string& path, QString* proposed = nullptr) {
+        auto& program = Program();
+        EXPECT_TRUE(program.waitFor([&] { return program.property("signAdvancedSignButton", "enabled").toBool(); }));
+        Type({kSignPin, kSignPin, kSignPin});
+        program.click("signAdvancedSignButton");
+        QFileDialog* dialog = WaitFileDialog();
+        EXPECT_NE(dialog, nullptr);
+        if (dialog == nullptr)
+            return QString();
+        if (proposed != nullptr)
+            *proposed = ProposedName(dialog);
+        Choose(dialog, {QString::fromStdString(path)});
+        return WaitSignResult();
+    }
+
+    Velna::pdftest::TempDir dir;
+    Velna::pdftest::TempDir out;
+    QStringList filters;  // the input dialog's, the last time it showed
+};
+
+}  // namespace
+
+// Three PDFs of 10, 4 and 7 pages: the page cannot go past 4 while the last-page switch is off; with
+// it on the batch signs each document's last page, with the reason, the location and a small seal.
+TEST_F(AdvancedSignPage, BatchOfPdfsOnEachLastPage) {
+    Insert();
+    const std::string ten = PdfWithPages("ten.pdf", 10), four = PdfWithPages("four.pdf", 4),
+                      seven = PdfWithPages("seven.pdf", 7);
+    auto& program = OpenPage();
+    AddFiles({ten, four, seven});
+    ASSERT_EQ(ListedFiles().size(), 3) << ListedFiles().join(", ").toStdString();
+    ASSERT_TRUE(WaitIdle());
+    for (int i = 0; i < 6; ++i) {
+        if (program.property("signAdvancedPageSpinUp", "visible").toBool())
+            program.click("signAdvancedPageSpinUp");
+    }
+    EXPECT_EQ(program.property("signAdvancedPageSpin", "value").toInt(), 4);
+    EXPECT_FALSE(program.property("signAdvancedPageSpinUp", "visible").toBool());
+    TypeInto("signAdvancedReason", "Contrato de arrendamento");
+    TypeInto("signAdvancedLocation", "Lisboa");
+    EXPECT_TRUE(program.waitFor([&] { return program.text("pdfPreviewSealLocation") == "Location: Lisboa"; }));
+    EXPECT_EQ(program.text("pdfPreviewSealReason").toStdString(), "Contrato de arrendamento");
+    program.click("signAdvancedReduced");
+    EXPECT_TRUE(program.waitFor([&] { return program.text("pdfPreviewSealLocation").isEmpty(); }))
+        << "no room in a small seal";
+    program.click("signAdvancedLastPage");
+    EXPECT_TRUE(program.waitFor([&] { return program.property("signAdvancedPageSpin", "value").toInt() == 7; }));
+    CheckAndShoot("advanced-batch");
+
+    EXPECT_EQ(Sign(out.path()).toStdString(), "Files signed");
+    EXPECT_EQ(program.text("signSuccessText").toStdString(),
+              "The files were signed. Do you want to open their folder?");
+    CheckAndShoot("advanced-batch-signed");
+    program.click("signSuccessOpen");
+    ASSERT_TRUE(program.waitFor([&] { return !m_opened.urls.isEmpty(); }));
+    EXPECT_EQ(QUrl(m_opened.urls.last()).toLocalFile().toStdString(), out.path());
+
+    const std::pair<std::string, int> signedFiles[] = {{"ten", 10}, {"four", 4}, {"seven", 7}};
+    for (const auto& [name, last] : signedFiles) {
+        SCOPED_TRACE(name);
+        const std::string path = out.file(name + "_signed.pdf");
+        EXPECT_EQ(PdfsigVerdicts(path), std::vector<std::string>{"Signature is Valid."});
+        EXPECT_TRUE(QpdfFindsNoFault(path));
+        const PageSeal seal = SealOnPage(path, last);
+        ASSERT_FALSE(seal.seal.empty());
+        EXPECT_NEAR((seal.seal.y2 - seal.seal.y1) * seal.height, 45, 1) << "the small seal";
+        const std::string bytes = Velna::pdftest::readFile(path);
+        EXPECT_NE(bytes.find("Lisboa"), std::string::npos);
+        EXPECT_NE(bytes.find("Contrato de arrendamento"), std::string::npos);
+    }
+}
+
+// An encrypted PDF is refused in PDF format and comes back in XAdES format; the files are signed
+// together in an ASiC container that xmlsec1 verifies. The page asks for no time-stamp, even with an
+// authority set up.
+TEST_F(AdvancedSignPage, FilesOfAnyKindAsXades) {
+    Insert();
+    JurnTest::LoopbackTsa tsa;
+    Velna::QUARN_Config(Velna::QUARN_PARAM_XSIGN_TSAURL).setString(tsa.Url().c_str());
+    const std::string text = dir.file("notes.txt");
+    Velna::pdftest::writeFile(text, "Notas da reunião\n");
+    const std::string encrypted = dir.file("locked.pdf");
+    Velna::pdftest::writeFile(encrypted, Velna::pdftest::readFile(fixture("encrypted")));
+    const std::string report = dir.file("report.pdf");
+    Velna::pdftest::writeFile(report, Velna::pdftest::readFile(fixture("classic")));
+    auto& program = OpenPage();
+
+    AddFiles({encrypted});
+    ASSERT_TRUE(WaitPopup());
+    EXPECT_EQ(PopupBody().toStdString(), "Encrypted PDF documents cannot be signed.");
+    ClosePopup();
+    EXPECT_TRUE(ListedFiles().isEmpty());
+    program.click("signAdvancedFormatXades");
+    EXPECT_TRUE(program.waitFor([&] { return ListedFiles().size() == 1; }));
+    EXPECT_EQ(program.text("signAdvancedDropPreviewText").toStdString(), "No preview for this format");
+    EXPECT_FALSE(program.property("signAdvancedReason", "enabled").toBool());
+    AddFiles({report});
+    EXPECT_EQ(filters, QStringList{"All files (*)"});
+    DropFiles("signAdvancedFileBox", {QString::fromStdString(text)});
+    ASSERT_EQ(ListedFiles().size(), 3) << ListedFiles().join(", ").toStdString();
+    CheckAndShoot("advanced-xades");
+
+    QString proposed;
+    const std::string container = out.file("reuniao.asice");
+    EXPECT_EQ(Sign(container, &proposed).toStdString(), "Files signed");
+    EXPECT_EQ(proposed.toStdString(), "xadessign.asice in " + dir.path());
+    EXPECT_EQ(program.text("signSuccessText").toStdString(),
+              "The files were signed. Do you want to open their folder?");
+    CloseSignResult();
+    std::string document;
+    EXPECT_EQ(XmlsecVerdict(container, {"locked.pdf", "report.pdf", "notes.txt"}, out.file("unpacked"), &document), "");
+    EXPECT_EQ(document.find("SignatureTimeStamp"), std::string::npos);
+
+    // One file alone: its own container beside it.
+    program.click("signAdvancedRemoveAllButton");
+    AddFiles({report});
+    EXPECT_EQ(Sign(out.file("report.asics"), &proposed).toStdString(), "File signed");
+    EXPECT_EQ(proposed.toStdString(), "report_xadessign.asics in " + dir.path());
+    CloseSignResult();
+    EXPECT_EQ(XmlsecVerdict(out.file("report.asics"), {"report.pdf"}, out.file("unpacked-one")), "");
+}
+
+// Leaving the page and coming back brings back the format, the files that still exist, the page, the
+// switches, the reason, the location and the seal position.
+TEST_F(AdvancedSignPage, LeavingAndComingBackKeepsTheChoices) {
+    Insert();
+    const std::string ten = PdfWithPages("ten.pdf", 10), gone = PdfWithPages("gone.pdf", 5),
+                      seven = PdfWithPages("seven.pdf", 7);
+    auto& program = OpenPage();
+    AddFiles({ten, gone, seven});
+    ASSERT_EQ(ListedFiles().size(), 3);
+    ASSERT_TRUE(WaitIdle());
+    program.click("signAdvancedPageSpinUp");
+    program.click("signAdvancedPageSpinUp");
+    TypeInto("signAdvancedReason", "Aprovado");
+    TypeInto("signAdvancedLocation", "Porto");
+    program.click("signAdvancedReduced");
+    QQuickItem* preview = program.item("signAdvancedPreview");
+    program.drag("pdfPreviewSealDrag", QPoint(int(preview->width() / 3), int(preview->height() / 4)));
+    QQuickItem* page = program.item("pdfPreviewPage");
+    QQuickItem* seal = program.item("pdfPreviewSeal");
+    const QPointF placed(seal->x() / page->width(), seal->y() / page->height());
+    ASSERT_GT(placed.x(), 0.05);
+
+    // Away to the help page through the sub-menu strip, then back.
+    program.click("mouseAreaSubMenuViewReduced");
+    ASSERT_TRUE(program.waitFor([&] { return program.pageName() == "PageServicesSignHelp"; }));
+    ASSERT_TRUE(program.waitSettled());
+    QFile::remove(QString::fromStdString(gone));
+    program.click("subMenuItem2");
+    ASSERT_TRUE(program.waitFor([&] { return program.pageName() == "PageServicesSignAdvanced"; }));
+    ASSERT_TRUE(WaitCardRead());
+    EXPECT_TRUE(program.waitFor([&] { return ListedFiles().size() == 2; })) << ListedFiles().join(", ").toStdString();
+    EXPECT_EQ(ListedFiles(), (QStringList{QString::fromStdString(ten), QString::fromStdString(seven)}));
+    EXPECT_EQ(program.property("signAdvancedPageSpin", "value").toInt(), 3);
+    EXPECT_EQ(program.text("signAdvancedReason").toStdString(), "Aprovado");
+    EXPECT_EQ(program.text("signAdvancedLocation").toStdString(), "Porto");
+    EXPECT_TRUE(program.property("signAdvancedReduced", "checked").toBool());
+    EXPECT_TRUE(program.property("signAdvancedVisible", "checked").toBool());
+    EXPECT_TRUE(program.property("signAdvancedFormatPdf", "checked").toBool());
+    EXPECT_TRUE(program.waitFor([&] {
+        QQuickItem* p = program.item("pdfPreviewPage");
+        QQuickItem* s = program.item("pdfPreviewSeal");
+        return p && s && p->width() > 0 && std::abs(s->x() / p->width() - placed.x()) < 0.01 &&
+               std::abs(s->y() / p->height() - placed.y()) < 0.01;
+    }));
+    CheckAndShoot("advanced-restored");
+}
+
+// The card pulled while a batch is signed: the page says so; the documents signed before stay whole
+// and valid, the others were not written, and nothing half-written is left in the folder.
+TEST_F(AdvancedSignPage, CardPulledMidBatch) {
+    Insert();
+    const std::string a = PdfWithPages("a.pdf", 2), b = PdfWithPages("b.pdf", 2), c = PdfWithPages("c.pdf", 2);
+    auto& program = OpenPage();
+    AddFiles({a, b, c});
+    ASSERT_EQ(ListedFiles().size(), 3);
+    ASSERT_TRUE(program.waitFor([&] { return program.property("signAdvancedSignButton", "enabled").toBool(); }));
+    // The second signature command finds no card.
+    Control().fault("002A9E9A", "skip 1 remove");
+    Type({kSignPin, kSignPin, kSignPin});
+    program.click("signAdvancedSignButton");
+    QFileDialog* dialog = WaitFileDialog();
+    ASSERT_NE(dialog, nullptr);
+    Choose(dialog, {QString::fromStdString(out.path())});
+    QStringList reports;
+    EXPECT_TRUE(program.waitFor([&] {
+        TakePopups(reports);
+        if (program.find("signFailOk")) {
+            reports << program.text("signFailText");
+            CloseSignResult();
+        }
+        return !reports.isEmpty() && !PopupShown() && !program.property("signBusyIndicator", "running").toBool();
+    }));
+    CheckAndShoot("advanced-card-pulled");
+    EXPECT_FALSE(program.find("signSuccessDialog") && program.property("signSuccessDialog", "opened").toBool());
+    EXPECT_EQ(PdfsigVerdicts(out.file("a_signed.pdf")), std::vector<std::string>{"Signature is Valid."});
+    EXPECT_TRUE(QpdfFindsNoFault(out.file("a_signed.pdf")));
+    EXPECT_EQ(QDir(QString::fromStdString(out.path())).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"a_signed.pdf"});
+    EXPECT_FALSE(program.property("signAdvancedSignButton", "enabled").toBool());
+}

@@ -1,0 +1,228 @@
+#include "SignPagesBench.h"
+
+#include "OutsideBench.h"
+
+#include "gapi/GAPI.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
+#include <QAbstractButton>
+#include <QMimeData>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+namespace signtest {
+
+using guitest::GuiProgram;
+using guitest::StartSettings;
+
+OpenedUrls::OpenedUrls() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+
+OpenedUrls::~OpenedUrls() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+
+void OpenedUrls::open(const QUrl& url) { urls << url.toString(); }
+
+void SignPageTest::SetUp() { m_bench.reset(); }
+
+void SignPageTest::TearDown() {
+    m_program.reset();
+    m_bench.reset();
+}
+
+void SignPageTest::Insert(const std::string& card) {
+    Control().insert(outside_test::ImageFile("cards/" + card + "/image.json"));
+}
+
+void SignPageTest::Remove() { Control().remove(); }
+
+GuiProgram& SignPageTest::Open(int subIndex, const QString& language) {
+    StartSettings start;
+    start.language = language;
+    start.animations = false;
+    m_program = std::make_unique<GuiProgram>(QStringList{}, start);
+    GAPI& gapi = m_program->program().gapi();
+    const QVariantList readers = gapi.getRetReaderList();
+    for (int i = 0; i < readers.size(); ++i) {
+        if (readers[i].toString().contains(QLatin1String(kPinPad)))
+            gapi.setReaderByUser(static_cast<ulong>(i));
+    }
+    m_program->click(QStringLiteral("mainMenuItem2"));
+    EXPECT_TRUE(m_program->waitSettled());
+    if (subIndex != 0) {
+        m_program->click(QStringLiteral("subMenuItem%1").arg(subIndex));
+        EXPECT_TRUE(m_program->waitSettled());
+    }
+    static const char* const pages[] = {"PageServicesSignHelp", "PageServicesSignSimple", "PageServicesSignAdvanced"};
+    EXPECT_TRUE(m_program->waitFor([&] { return m_program->pageName() == pages[subIndex]; }))
+        << m_program->pageName().toStdString();
+    return *m_program;
+}
+
+bool SignPageTest::WaitCardRead() {
+    return m_program->waitFor([this] {
+        QObject* page = m_program->findAny(m_program->pageName());
+        return page != nullptr && page->property("cardLoaded").toBool() &&
+               page->property("certStatusLoaded").toBool() &&
+               !m_program->property(QStringLiteral("signBusyIndicator"), "running").toBool();
+    });
+}
+
+bool SignPageTest::WaitIdle() {
+    return m_program->waitFor(
+        [this] { return !m_program->property(QStringLiteral("signBusyIndicator"), "running").toBool(); });
+}
+
+QFileDialog* SignPageTest::WaitFileDialog() {
+    QFileDialog* dialog = nullptr;
+    m_program->waitFor([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* found = qobject_cast<QFileDialog*>(widget); found && found->isVisible())
+                dialog = found;
+        }
+        return dialog != nullptr;
+    });
+    return dialog;
+}
+
+QString SignPageTest::ProposedName(QFileDialog* dialog) {
+    auto* nameField = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    return nameField ? nameField->text() + " in " + dialog->directory().absolutePath() : QString();
+}
+
+void SignPageTest::Choose(QFileDialog* dialog, const QStringList& paths, bool replace, bool* asked) {
+    // A folder is chosen by going into it; a file by its folder, then the name (several in quotes)
+    // typed in the name field, as a person does.
+    if (dialog->fileMode() == QFileDialog::Directory || dialog->fileMode() == QFileDialog::DirectoryOnly) {
+        dialog->setDirectory(paths.first());
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        EXPECT_TRUE(m_program->waitFor([dialog] { return !dialog->isVisible(); }));
+        return;
+    }
+    dialog->setDirectory(QFileInfo(paths.first()).absolutePath());
+    QStringList names;
+    for (const QString& path : paths)
+        names << (paths.size() == 1 ? QFileInfo(path).fileName() : "\"" + QFileInfo(path).fileName() + "\"");
+    auto* nameField = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(nameField, nullptr);
+    nameField->setText(names.join(' '));
+    // The save dialog asks before it replaces a file, in a message box of its own event loop: the
+    // answer comes from a timer, as the user's click would.
+    QTimer answer;
+    answer.setInterval(50);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (box == nullptr || !box->isVisible())
+                continue;
+            if (asked != nullptr)
+                *asked = true;
+            if (QAbstractButton* button = box->button(replace ? QMessageBox::Yes : QMessageBox::No))
+                button->click();
+        }
+    });
+    answer.start();
+    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    EXPECT_TRUE(m_program->waitFor([dialog] { return !dialog->isVisible(); }) || !replace);
+    if (!replace && dialog->isVisible())
+        dialog->reject();
+}
+
+void SignPageTest::DropFiles(const QString& objectName, const QStringList& paths) {
+    QQuickItem* target = m_program->item(objectName);
+    ASSERT_NE(target, nullptr) << objectName.toStdString();
+    const QPoint at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls << QUrl::fromLocalFile(path);
+    data.setUrls(urls);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_program->window(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_program->window(), &move);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_program->window(), &drop);
+}
+
+bool SignPageTest::PopupShown() {
+    QObject* popup = m_program->findAny(QStringLiteral("generalPopUp"));
+    return popup != nullptr && popup->property("visible").toBool();
+}
+
+bool SignPageTest::WaitPopup() {
+    return m_program->waitFor([this] {
+        return m_program->find(QStringLiteral("generalPopUpTitle")) != nullptr &&
+               m_program->property(QStringLiteral("generalPopUp"), "opened").toBool();
+    });
+}
+
+QString SignPageTest::PopupTitle() {
+    return m_program->find(QStringLiteral("generalPopUpTitle")) ? m_program->text(QStringLiteral("generalPopUpTitle"))
+                                                                : QString();
+}
+
+QString SignPageTest::PopupBody() {
+    return m_program->find(QStringLiteral("generalPopUpBodyText"))
+               ? m_program->plainText(QStringLiteral("generalPopUpBodyText"))
+               : QString();
+}
+
+void SignPageTest::ClosePopup() {
+    m_program->click(QStringLiteral("generalPopUpOk"));
+    EXPECT_TRUE(m_program->waitFor([this] { return !PopupShown(); }));
+}
+
+void SignPageTest::TakePopups(QStringList& bodies) {
+    if (m_program->find(QStringLiteral("generalPopUpOk")) == nullptr ||
+        !m_program->property(QStringLiteral("generalPopUp"), "opened").toBool())
+        return;
+    bodies << PopupBody();
+    m_program->click(QStringLiteral("generalPopUpOk"));
+    m_program->waitFor([this] { return !m_program->property(QStringLiteral("generalPopUp"), "opened").toBool(); },
+                       2000);
+}
+
+QString SignPageTest::WaitSignResult() {
+    QString title;
+    m_program->waitFor([&] {
+        for (const char* dialog : {"signSuccessDialog", "signFailDialog"}) {
+            if (m_program->property(QString::fromLatin1(dialog), "opened").toBool())
+                title = m_program->text(QString::fromLatin1(dialog) == "signSuccessDialog"
+                                            ? QStringLiteral("signSuccessTitle")
+                                            : QStringLiteral("signFailTitle"));
+        }
+        return !title.isEmpty();
+    });
+    return title;
+}
+
+void SignPageTest::CloseSignResult() {
+    if (m_program->find(QStringLiteral("signSuccessCancel")))
+        m_program->click(QStringLiteral("signSuccessCancel"));
+    else if (m_program->find(QStringLiteral("signFailOk")))
+        m_program->click(QStringLiteral("signFailOk"));
+    EXPECT_TRUE(m_program->waitFor([this] {
+        return !m_program->property(QStringLiteral("signSuccessDialog"), "visible").toBool() &&
+               !m_program->property(QStringLiteral("signFailDialog"), "visible").toBool();
+    }));
+}
+
+void SignPageTest::CheckAndShoot(const QString& name) {
+    // The seal's lines are cut to its width on purpose, as in the signed file.
+    QStringList faults;
+    for (const QString& line : m_program->faultyTexts()) {
+        if (!line.startsWith(QLatin1String("pdfPreviewSeal")))
+            faults << line;
+    }
+    EXPECT_EQ(faults.join('\n').toStdString(), "") << name.toStdString();
+    m_program->screenshot(name);
+}
+
+}  // namespace signtest

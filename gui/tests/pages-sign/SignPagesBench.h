@@ -1,0 +1,88 @@
+#pragma once
+// What the signature pages' cases share: the bench's readers emptied around each case, the card in
+// the PIN-pad reader (the signature PIN is typed on its keypad), the way to a signature page through
+// the menus, the file dialogs answered as a person does, files dropped on the window, and the pop-ups.
+#include "GuiHarness.h"
+
+#include "control/bench.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QFileDialog;
+
+namespace signtest {
+
+constexpr const char* kPinPad = "PinPad B";
+constexpr const char* kSignPin = "123456";
+
+// Every URL the program hands to the system's viewer.
+class OpenedUrls : public QObject {
+    Q_OBJECT
+public:
+    OpenedUrls();
+    ~OpenedUrls() override;
+    QStringList urls;
+public slots:
+    void open(const QUrl& url);
+};
+
+class SignPageTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    cardsim::ControlClient Control() { return m_bench.control(m_bench.reader(kPinPad)); }
+    void Insert(const std::string& card = "chip1-vob");
+    void Remove();
+    // Entries typed on the PIN pad in its next operations.
+    void Type(const std::vector<std::string>& entries) { Control().keypad(entries); }
+
+    // Starts the program in the language with the PIN-pad reader chosen, opens the signature
+    // menu's page (0 help, 1 simple, 2 advanced) and waits until it shows.
+    guitest::GuiProgram& Open(int subIndex, const QString& language = QStringLiteral("en"));
+    guitest::GuiProgram& Program() { return *m_program; }
+    // The page's card data and certificate status read: the sign button waits for them.
+    bool WaitCardRead();
+    bool WaitIdle();
+
+    // The file dialog the program shows (a QFileDialog: the platform dialog falls back to it).
+    QFileDialog* WaitFileDialog();
+    // The name the dialog proposes, as its name field shows it.
+    static QString ProposedName(QFileDialog* dialog);
+    // Chooses the files (or the folder, or the name to save as) in it and accepts, as a person does.
+    // A save dialog that asks before replacing a file gets the answer `replace` (Yes, or No and the
+    // dialog given up); `asked` tells whether it asked.
+    void Choose(QFileDialog* dialog, const QStringList& paths, bool replace = true, bool* asked = nullptr);
+    // Drops the files on the item, as the window delivers a drop from a file manager.
+    void DropFiles(const QString& objectName, const QStringList& paths);
+
+    bool WaitPopup();
+    bool PopupShown();
+    QString PopupTitle();
+    QString PopupBody();
+    void ClosePopup();
+    // Inside a wait: notes the body of a pop-up that shows and clicks its OK (pop-ups may follow
+    // one another: the next one is taken at the next call).
+    void TakePopups(QStringList& bodies);
+
+    // The success or failure dialog of a signature; its title ("" when none came).
+    QString WaitSignResult();
+    void CloseSignResult();
+
+    // No raw key nor cut text on the window; a screenshot with the given name.
+    void CheckAndShoot(const QString& name);
+
+    OpenedUrls m_opened;
+
+private:
+    cardsim::Bench m_bench = cardsim::Bench::fromEnvironment();
+    std::unique_ptr<guitest::GuiProgram> m_program;
+};
+
+}  // namespace signtest

@@ -1,0 +1,372 @@
+// The simple signature page: a PDF chosen in the file dialog, the seal dragged to a corner of the
+// page shown (or moved with the arrow keys), the file signed with the PIN typed on the PIN pad; the
+// signed file checked by pdfsig and qpdf, its seal found where the preview showed it, both in the
+// widget's rectangle and in the rendered page (pdftoppm), for A4, letter and rotated pages.
+#include "SignPagesBench.h"
+#include "SignedFiles.h"
+
+#include "pdfsign/tests/Fixtures.h"
+#include "pdfsign/tests/support/TestFiles.h"
+
+#include <QFileDialog>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <cmath>
+#include <QQuickItem>
+
+using namespace signtest;
+using Velna::pdftest::fixture;
+using Velna::pdftest::quoted;
+using Velna::pdftest::runCommand;
+
+namespace {
+
+class SimpleSignPage : public SignPageTest {
+protected:
+    // A copy of the fixture in the case's folder, turned by the rotation (degrees, clockwise).
+    std::string Input(const std::string& name, int rotation = 0, const std::string& as = "") {
+        const std::string path = dir.file((as.empty() ? name : as) + ".pdf");
+        if (rotation == 0) {
+            Velna::pdftest::writeFile(path, Velna::pdftest::readFile(fixture(name)));
+        } else {
+            const auto turned = runCommand("qpdf --rotate=+" + std::to_string(rotation) + " " + quoted(fixture(name)) +
+                                           " " + quoted(path));
+            EXPECT_EQ(turned.exitCode, 0) << turned.output;
+        }
+        return path;
+    }
+
+    // Opens the page and chooses the file in its input dialog (a click on the empty preview box).
+    guitest::GuiProgram& OpenWithFile(const std::string& path, const QString& language = QStringLiteral("en")) {
+        auto& program = Open(1, language);
+        EXPECT_TRUE(WaitCardRead());
+        program.click("signSimpleEmptyArea");
+        QFileDialog* dialog = WaitFileDialog();
+        EXPECT_NE(dialog, nullptr);
+        if (dialog == nullptr)
+            return program;
+        EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+        Choose(dialog, {QString::fromStdString(path)});
+        EXPECT_TRUE(program.waitFor([&] {
+            return program.property("PageServicesSignSimple", "fileLoaded").toBool() &&
+                   program.find("pdfPreviewSeal") && !program.property("signBusyIndicator", "running").toBool() &&
+                   program.item("pdfPreviewPage")->width() > 0;
+        }));
+        return program;
+    }
+
+    // The seal on the preview as fractions of the page image: left, top, right, bottom.
+    Box PreviewSeal() {
+        QQuickItem* page = Program().item("pdfPreviewPage");
+        QQuickItem* seal = Program().item("pdfPreviewSeal");
+        return {seal->x() / page->width(), seal->y() / page->height(), (seal->x() + seal->width()) / page->width(),
+                (seal->y() + seal->height()) / page->height()};
+    }
+
+    // Signs with the sign button: the PIN on the keypad, the output named in the save dialog.
+    QString Sign(const std::string& output, QString* proposed = nullptr, bool* asked = nullptr) {
+        auto& program = Program();
+        EXPECT_TRUE(program.waitFor([&] { return program.property("signSimpleSignButton", "enabled").toBool(); }));
+        Type({kSignPin});
+        program.click("signSimpleSignButton");
+        QFileDialog* dialog = WaitFileDialog();
+        EXPECT_NE(dialog, nullptr);
+        if (dialog == nullptr)
+            return QString();
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+        if (proposed != nullptr)
+            *proposed = ProposedName(dialog);
+        Choose(dialog, {QString::fromStdString(output)}, true, asked);
+        return WaitSignResult();
+    }
+
+    Velna::pdftest::TempDir dir;
+};
+
+void ExpectSameBox(const Box& actual, const Box& expected, double tolerance, const char* what) {
+    SCOPED_TRACE(what);
+    EXPECT_NEAR(actual.x1, expected.x1, tolerance);
+    EXPECT_NEAR(actual.y1, expected.y1, tolerance);
+    EXPECT_NEAR(actual.x2, expected.x2, tolerance);
+    EXPECT_NEAR(actual.y2, expected.y2, tolerance);
+}
+
+struct SealCase {
+    const char* name;
+    const char* fixture;
+    int rotation;
+    QPoint towards;  // the corner the seal is dragged to: -1 left/top, +1 right/bottom
+};
+
+const SealCase kSealCases[] = {
+    {"A4BottomRight", "classic", 0, {1, 1}},           {"A4TopLeft", "classic", 0, {-1, -1}},
+    {"RotatedTopRight", "classic", 90, {1, -1}},       {"UpsideDownBottomLeft", "classic", 180, {-1, 1}},
+    {"Rotated270BottomRight", "classic", 270, {1, 1}}, {"LetterBottomLeft", "debian-zlib-crc-doc", 0, {-1, 1}},
+};
+
+void PrintTo(const SealCase& c, std::ostream* out) { *out << c.name; }
+
+class SealPosition : public SimpleSignPage, public ::testing::WithParamInterface<SealCase> {};
+
+}  // namespace
+
+TEST_P(SealPosition, LandsWhereThePreviewShowsIt) {
+    const SealCase& c = GetParam();
+    Insert();
+    const std::string input = Input(c.fixture, c.rotation, "contrato");
+    auto& program = OpenWithFile(input);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(program.text("signSimpleTitle").toStdString(), "Document to sign");
+
+    // Dragged well past the corner: the seal stops at the page's edges.
+    QQuickItem* preview = program.item("signSimplePreview");
+    program.drag("pdfPreviewSealDrag",
+                 QPoint(c.towards.x() * int(preview->width()), c.towards.y() * int(preview->height())));
+    const Box onPreview = PreviewSeal();
+    EXPECT_NEAR(c.towards.x() < 0 ? onPreview.x1 : onPreview.x2, c.towards.x() < 0 ? 0.0 : 1.0, 0.01);
+    EXPECT_NEAR(c.towards.y() < 0 ? onPreview.y1 : onPreview.y2, c.towards.y() < 0 ? 0.0 : 1.0, 0.01);
+    // The keys move it no further at the edge.
+    program.click("signSimplePreview");
+    program.key(c.towards.x() < 0 ? Qt::Key_Left : Qt::Key_Right);
+    program.key(c.towards.y() < 0 ? Qt::Key_Up : Qt::Key_Down);
+    ExpectSameBox(PreviewSeal(), onPreview, 1e-9, "keys at the edge");
+    CheckAndShoot(QStringLiteral("simple-seal-%1").arg(c.name));
+
+    const std::string output = dir.file("contrato-assinado.pdf");
+    QString proposed;
+    EXPECT_EQ(Sign(output, &proposed).toStdString(), "File signed");
+    EXPECT_EQ(proposed.toStdString(), "contrato_signed.pdf in " + dir.path());
+    CheckAndShoot(QStringLiteral("simple-signed-%1").arg(c.name));
+    CloseSignResult();
+
+    EXPECT_EQ(PdfsigVerdicts(output), std::vector<std::string>{"Signature is Valid."});
+    EXPECT_TRUE(QpdfFindsNoFault(output));
+    const PageSeal onPage = SealOnPage(output, 1);
+    EXPECT_EQ(onPage.rotation, c.rotation);
+    ExpectSameBox(onPage.seal, onPreview, 0.01, "the widget's rectangle");
+    // What the seal drew lies inside the rectangle the preview showed.
+    const Box drawn = ChangedArea(input, output, 1);
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_GE(drawn.x1, onPreview.x1 - 0.01);
+    EXPECT_GE(drawn.y1, onPreview.y1 - 0.01);
+    EXPECT_LE(drawn.x2, onPreview.x2 + 0.01);
+    EXPECT_LE(drawn.y2, onPreview.y2 + 0.01);
+    // The input is untouched.
+    EXPECT_TRUE(PdfsigVerdicts(input).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(SignPagesSimple, SealPosition, ::testing::ValuesIn(kSealCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A drop of two files is refused and the file shown stays; a drop of one replaces it.
+TEST_F(SimpleSignPage, DropOfTwoFilesIsRefused) {
+    Insert();
+    const std::string first = Input("classic", 0, "first");
+    const std::string second = Input("debian-zlib-crc-doc", 0, "second");
+    auto& program = OpenWithFile(first);
+    ASSERT_FALSE(HasFailure());
+    DropFiles("signSimplePreviewBox", {QString::fromStdString(first), QString::fromStdString(second)});
+    ASSERT_TRUE(WaitPopup());
+    EXPECT_EQ(PopupTitle().toStdString(), "Only one file");
+    CheckAndShoot("simple-two-files");
+    ClosePopup();
+    EXPECT_TRUE(program.property("pdfPreviewPage", "source").toString().contains("first.pdf"));
+
+    DropFiles("signSimplePreviewBox", {QString::fromStdString(second)});
+    EXPECT_TRUE(program.waitFor(
+        [&] { return program.property("pdfPreviewPage", "source").toString().contains("second.pdf") && WaitIdle(); }));
+    EXPECT_EQ(program.property("signSimplePageSpin", "to").toInt(), 29);
+}
+
+// Files that are no readable PDF are refused with the reason, and nothing stays shown.
+struct Refused {
+    const char* name;
+    const char* fixture;  // "" for a text file
+    const char* message;
+};
+
+void PrintTo(const Refused& r, std::ostream* out) { *out << r.name; }
+
+class RefusedFile : public SimpleSignPage, public ::testing::WithParamInterface<Refused> {};
+
+TEST_P(RefusedFile, SaysWhyAndShowsNothing) {
+    Insert();
+    std::string path;
+    if (*GetParam().fixture) {
+        path = Input(GetParam().fixture, 0, "refused");
+    } else {
+        path = dir.file("notes.txt");
+        Velna::pdftest::writeFile(path, "not a PDF\n");
+    }
+    auto& program = Open(1);
+    ASSERT_TRUE(WaitCardRead());
+    DropFiles("signSimplePreviewBox", {QString::fromStdString(path)});
+    ASSERT_TRUE(WaitPopup());
+    EXPECT_EQ(PopupTitle().toStdString(), "Error loading the file");
+    EXPECT_EQ(PopupBody().toStdString(), GetParam().message);
+    ClosePopup();
+    EXPECT_FALSE(program.property("PageServicesSignSimple", "fileLoaded").toBool());
+    EXPECT_NE(program.find("signSimpleDropText"), nullptr);
+    EXPECT_FALSE(program.property("signSimpleSignButton", "enabled").toBool());
+    EXPECT_FALSE(program.property("signSimpleRemoveButton", "enabled").toBool());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SignPagesSimple, RefusedFile,
+    ::testing::Values(Refused{"Encrypted", "encrypted", "Encrypted PDF documents cannot be signed."},
+                      Refused{"Text", "", "The file is not a PDF document or is damaged."},
+                      Refused{"Damaged", "damaged", "The file is not a PDF document or is damaged."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The page spin box follows the document; the last page chosen and then switched off stays shown and
+// selected; the arrows hide at the ends; signing takes the last page.
+TEST_F(SimpleSignPage, PageChoiceAndLastPage) {
+    Insert();
+    const std::string input = Input("debian-zlib-crc-doc", 0, "manual");
+    auto& program = OpenWithFile(input);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(program.property("signSimplePageSpin", "to").toInt(), 29);
+    EXPECT_FALSE(program.property("signSimplePageSpinDown", "visible").toBool());
+    EXPECT_TRUE(program.property("signSimplePageSpinUp", "visible").toBool());
+    program.click("signSimplePageSpinUp");
+    EXPECT_TRUE(
+        program.waitFor([&] { return program.property("pdfPreviewPage", "source").toString().endsWith("?page=2"); }));
+    EXPECT_TRUE(program.property("signSimplePageSpinDown", "visible").toBool());
+
+    program.click("signSimpleLastPage");
+    EXPECT_TRUE(
+        program.waitFor([&] { return program.property("pdfPreviewPage", "source").toString().endsWith("?page=29"); }));
+    EXPECT_EQ(program.property("signSimplePageSpin", "value").toInt(), 29);
+    EXPECT_FALSE(program.property("signSimplePageSpin", "enabled").toBool());
+    CheckAndShoot("simple-last-page");
+    program.click("signSimpleLastPage");
+    EXPECT_TRUE(program.waitFor([&] { return program.property("signSimplePageSpin", "enabled").toBool(); }));
+    EXPECT_EQ(program.property("signSimplePageSpin", "value").toInt(), 29);
+    EXPECT_TRUE(program.property("pdfPreviewPage", "source").toString().endsWith("?page=29"));
+    EXPECT_FALSE(program.property("signSimplePageSpinUp", "visible").toBool());
+
+    const std::string output = dir.file("manual-signed.pdf");
+    EXPECT_EQ(Sign(output).toStdString(), "File signed");
+    CloseSignResult();
+    EXPECT_EQ(PdfsigVerdicts(output), std::vector<std::string>{"Signature is Valid."});
+    EXPECT_TRUE(SealOnPage(output, 1).seal.empty());
+    EXPECT_FALSE(SealOnPage(output, 29).seal.empty());
+}
+
+// The arrow keys move the seal by 5 (across) and 10 (up and down) pixels, never off the page: at the
+// left edge not at all, near the bottom only to the edge. The date line carries the local offset.
+TEST_F(SimpleSignPage, KeysMoveTheSealInsideThePage) {
+    Insert();
+    auto& program = OpenWithFile(Input("classic"));
+    ASSERT_FALSE(HasFailure());
+    QQuickItem* seal = program.item("pdfPreviewSeal");
+    QQuickItem* page = program.item("pdfPreviewPage");
+    EXPECT_EQ(seal->x(), 0);
+    EXPECT_EQ(seal->y(), 0);
+    program.click("signSimplePreview");
+    program.key(Qt::Key_Left);
+    EXPECT_EQ(seal->x(), 0);
+    program.key(Qt::Key_Right);
+    program.key(Qt::Key_Down);
+    EXPECT_EQ(seal->x(), 5);
+    EXPECT_EQ(seal->y(), 10);
+    EXPECT_EQ(program.property("signSimplePreview", "sealHasChanged").toBool(), true);
+    // Near the bottom: the last step only reaches the edge.
+    const double bottom = page->height() - seal->height();
+    seal->setY(bottom - 3);
+    program.key(Qt::Key_Down);
+    EXPECT_DOUBLE_EQ(seal->y(), bottom);
+    program.key(Qt::Key_Down);
+    EXPECT_DOUBLE_EQ(seal->y(), bottom);
+    EXPECT_NEAR(program.property("signSimplePreview", "propertyCoordY").toDouble(), 1.0, 1e-9);
+    EXPECT_EQ(program.property("pdfPreviewPosition", "text").toString().toStdString(),
+              "X " + std::to_string(int(std::round(5 / page->width() * 100))) + "% Y 100%");
+
+    const int offset = QDateTime::currentDateTime().offsetFromUtc() / 60;
+    const QString zone =
+        QString::asprintf("%c%02d%02d", offset > 0 ? '+' : '-', std::abs(offset) / 60, std::abs(offset) % 60);
+    const QString date = program.text("pdfPreviewSealDate");
+    EXPECT_TRUE(
+        QRegularExpression("^Date: \\d{4}\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d [+-]\\d{4}$").match(date).hasMatch())
+        << date.toStdString();
+    EXPECT_TRUE(date.endsWith(zone)) << date.toStdString() << " " << zone.toStdString();
+}
+
+// The signed file never replaces the input: the name proposed is the first free one, and the input
+// itself chosen as output is refused. Open hands the signed file to the system's viewer.
+TEST_F(SimpleSignPage, OutputNeverReplacesTheInput) {
+    Insert();
+    const std::string input = Input("classic", 0, "report");
+    Velna::pdftest::writeFile(dir.file("report_signed.pdf"), "an older file\n");
+    auto& program = OpenWithFile(input);
+    ASSERT_FALSE(HasFailure());
+    const std::string inputBytes = Velna::pdftest::readFile(input);
+
+    bool asked = false;
+    EXPECT_EQ(Sign(input, nullptr, &asked).toStdString(), "Signature failed");
+    EXPECT_TRUE(asked) << "the save dialog asks before it replaces a file";
+    EXPECT_EQ(program.text("signFailText").toStdString(),
+              "The signed file cannot replace a file being signed. Choose another name.");
+    CheckAndShoot("simple-output-is-input");
+    CloseSignResult();
+    EXPECT_EQ(Velna::pdftest::readFile(input), inputBytes);
+
+    QString proposed;
+    const std::string output = dir.file("report_signed_1.pdf");
+    EXPECT_EQ(Sign(output, &proposed).toStdString(), "File signed");
+    EXPECT_EQ(proposed.toStdString(), "report_signed_1.pdf in " + dir.path());
+    EXPECT_EQ(Velna::pdftest::readFile(dir.file("report_signed.pdf")), "an older file\n");
+    EXPECT_EQ(PdfsigVerdicts(output), std::vector<std::string>{"Signature is Valid."});
+    program.click("signSuccessOpen");
+    ASSERT_TRUE(program.waitFor([&] { return !m_opened.urls.isEmpty(); }));
+    EXPECT_EQ(QUrl(m_opened.urls.last()).toLocalFile().toStdString(), output);
+}
+
+// A PIN entry given up on the PIN pad says so; nothing is written and the page can sign again.
+TEST_F(SimpleSignPage, CancelledPinWritesNothing) {
+    Insert();
+    auto& program = OpenWithFile(Input("classic", 0, "cancelled"));
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(program.waitFor([&] { return program.property("signSimpleSignButton", "enabled").toBool(); }));
+    Type({"cancel"});
+    program.click("signSimpleSignButton");
+    QFileDialog* dialog = WaitFileDialog();
+    ASSERT_NE(dialog, nullptr);
+    const std::string output = dir.file("never.pdf");
+    Choose(dialog, {QString::fromStdString(output)});
+    ASSERT_TRUE(WaitPopup());
+    EXPECT_EQ(PopupBody().toStdString(), "The PIN entry was cancelled.");
+    ClosePopup();
+    EXPECT_TRUE(WaitIdle());
+    EXPECT_FALSE(Velna::pdftest::fileExists(output));
+    EXPECT_TRUE(program.property("signSimpleSignButton", "enabled").toBool());
+}
+
+// The card pulled out: the page reads again, says that no card is there and signing waits for a
+// card; the card put back makes the page ready again.
+TEST_F(SimpleSignPage, CardPulledStopsSigning) {
+    Insert();
+    auto& program = OpenWithFile(Input("classic"));
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(program.waitFor([&] { return program.property("signSimpleSignButton", "enabled").toBool(); }));
+    Remove();
+    // The reports of the page, closed as they come.
+    QStringList reports;
+    EXPECT_TRUE(program.waitFor([&] {
+        TakePopups(reports);
+        return reports.contains("No card was found in the reader. Insert your card.") && !PopupShown();
+    })) << reports.join(" | ").toStdString();
+    EXPECT_FALSE(program.property("signSimpleSignButton", "enabled").toBool());
+    EXPECT_TRUE(program.property("PageServicesSignSimple", "fileLoaded").toBool()) << "the file stays";
+    CheckAndShoot("simple-card-pulled");
+
+    Insert();
+    EXPECT_TRUE(program.waitFor([&] {
+        QStringList later;
+        TakePopups(later);
+        return program.property("signSimpleSignButton", "enabled").toBool();
+    }));
+}
