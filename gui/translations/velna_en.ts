@@ -922,15 +922,15 @@
     </message>
     <message>
         <source>STR_POPUP_FILE_INPUT</source>
-        <translation>Choose a picture</translation>
+        <translation>Choose a file</translation>
     </message>
     <message>
         <source>STR_POPUP_FILE_UNIQUE</source>
-        <translation>One picture only</translation>
+        <translation>Only one file</translation>
     </message>
     <message>
         <source>STR_POPUP_FILE_UNIQUE_MULTI</source>
-        <translation>Drop only one picture at a time.</translation>
+        <translation>Drop only one file at a time.</translation>
     </message>
     <message>
         <source>STR_POPUP_FILE_INPUT_MULTI</source>

@@ -922,15 +922,15 @@
     </message>
     <message>
         <source>STR_POPUP_FILE_INPUT</source>
-        <translation>Choisir une image</translation>
+        <translation>Choisir un fichier</translation>
     </message>
     <message>
         <source>STR_POPUP_FILE_UNIQUE</source>
-        <translation>Une seule image</translation>
+        <translation>Un seul fichier</translation>
     </message>
     <message>
         <source>STR_POPUP_FILE_UNIQUE_MULTI</source>
-        <translation>Ne déposez qu'une image à la fois.</translation>
+        <translation>Ne déposez qu'un seul fichier à la fois.</translation>
     </message>
     <message>
         <source>STR_POPUP_FILE_INPUT_MULTI</source>

@@ -922,15 +922,15 @@
     </message>
     <message>
         <source>STR_POPUP_FILE_INPUT</source>
-        <translation>Escolher uma imagem</translation>
+        <translation>Escolher ficheiro</translation>
     </message>
     <message>
         <source>STR_POPUP_FILE_UNIQUE</source>
-        <translation>Apenas uma imagem</translation>
+        <translation>Apenas um ficheiro</translation>
     </message>
     <message>
         <source>STR_POPUP_FILE_UNIQUE_MULTI</source>
-        <translation>Largue apenas uma imagem de cada vez.</translation>
+        <translation>Largue apenas um ficheiro de cada vez.</translation>
     </message>
     <message>
         <source>STR_POPUP_FILE_INPUT_MULTI</source>

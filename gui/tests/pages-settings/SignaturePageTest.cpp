@@ -167,7 +167,7 @@ TEST_F(SignaturePage, PictureFromTheFileDialogIsKeptAndRemoved) {
     program.click("buttonAddCustomSign");
     QFileDialog* dialog = WaitFileDialog(program);
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->windowTitle(), "Choose a picture");
+    EXPECT_EQ(dialog->windowTitle(), "Choose a file");
     EXPECT_EQ(dialog->nameFilters(), (QStringList{"Image files (*.bmp *.jpeg *.jpg *.png)", "All files (*)"}));
     EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
     // As a person picks it: the file's name typed in the dialog's name field, then Open.
@@ -224,8 +224,8 @@ TEST_F(SignaturePage, DroppedPictures) {
     ASSERT_FALSE(GUISettings().getUseCustomSignature());
     Drop({green, red});
     ASSERT_TRUE(WaitPopup());
-    EXPECT_EQ(PopupTitle(), "One picture only");
-    EXPECT_EQ(PopupBody(), "Drop only one picture at a time.");
+    EXPECT_EQ(PopupTitle(), "Only one file");
+    EXPECT_EQ(PopupBody(), "Drop only one file at a time.");
     CheckAndShoot(QStringLiteral("two-dropped"));
     ClosePopup();
     EXPECT_EQ(FileHash(SavedPicture()), kept);
