@@ -99,7 +99,9 @@ QString SignPageTest::ProposedName(QFileDialog* dialog) {
 void SignPageTest::Choose(QFileDialog* dialog, const QStringList& paths, bool replace, bool* asked) {
     // A folder is chosen by going into it; a file by its folder, then the name (several in quotes)
     // typed in the name field, as a person does.
-    if (dialog->fileMode() == QFileDialog::Directory || dialog->fileMode() == QFileDialog::DirectoryOnly) {
+    // Qt Quick's folder dialog may ask for the old folder-only mode, the one after ExistingFiles.
+    const auto mode = dialog->fileMode();
+    if (mode == QFileDialog::Directory || mode > QFileDialog::ExistingFiles) {
         dialog->setDirectory(paths.first());
         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
         EXPECT_TRUE(m_program->waitFor([dialog] { return !dialog->isVisible(); }));
