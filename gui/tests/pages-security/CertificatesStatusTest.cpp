@@ -46,7 +46,8 @@ protected:
 
 // Each card's own chain: the root and the citizen CA of the PKI above the card's two certificates,
 // named as in the certificates; the status of the card's certificates follows the responder, that
-// of the CAs stays valid.
+// of the CAs stays valid. The first card is in the reader as the page opens; each next one replaces
+// it while the page is open (taken out, then put in: the page reads the new card's chain).
 TEST_P(CertificatesStatus, TheCardsChainWithEachCertificatesStatus) {
     const Wording wording = GetParam();
     struct Row {
@@ -58,13 +59,25 @@ TEST_P(CertificatesStatus, TheCardsChainWithEachCertificatesStatus) {
                         {"chip1-vob-suspended", wording.suspended}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.card);
-        ASSERT_TRUE(OpenWith(pki, row.card));
+        if (row.card == rows[0].card) {
+            ASSERT_TRUE(OpenWith(pki, row.card));
+        } else {
+            Control("Reader A").remove();
+            ASSERT_TRUE(WaitPopup());
+            ClosePopup();
+            EXPECT_EQ(Program().find("accordionNode_levelB0"), nullptr);
+            InsertCardOf(pki, row.card, "Reader A");
+            ASSERT_TRUE(WaitPopup());
+            ClosePopup();
+        }
         auto& program = Program();
         const std::string cards = "../cards/" + std::string(row.card);
+        const QString holder = CommonName(pki.Path(cards + "/sign.crt.pem"));
+        ASSERT_TRUE(program.waitFor([&] { return program.text("certStatus") == row.status; }))
+            << program.text("certStatus").toStdString();
         EXPECT_EQ(program.text("accordionNode_level2"), CommonName(pki.Path("root-ca.pem")));
         EXPECT_EQ(program.text("accordionNode_level1"), CommonName(pki.Path("citizen-ca.pem")));
-        EXPECT_EQ(program.text("accordionNode_levelB0"),
-                  wording.signLabel + CommonName(pki.Path(cards + "/sign.crt.pem")));
+        EXPECT_EQ(program.text("accordionNode_levelB0"), wording.signLabel + holder);
         EXPECT_EQ(program.text("accordionNode_level0"),
                   wording.authLabel + CommonName(pki.Path(cards + "/auth.crt.pem")));
         EXPECT_EQ(program.find("accordionNode_level3"), nullptr);
@@ -73,14 +86,10 @@ TEST_P(CertificatesStatus, TheCardsChainWithEachCertificatesStatus) {
         EXPECT_EQ(program.text("certIssuer"), program.text("accordionNode_level1"));
         EXPECT_EQ(program.text("certValidFrom").size(), 10) << program.text("certValidFrom").toStdString();
         EXPECT_EQ(program.text("certKeySize").toInt() % 1024, 0) << program.text("certKeySize").toStdString();
-        EXPECT_EQ(program.text("certStatus"), row.status);
         CheckAndShoot(QStringLiteral("certificates-%1").arg(row.card));
         EXPECT_EQ(StatusOf("accordionNode_level0"), row.status);
         EXPECT_EQ(StatusOf("accordionNode_level1"), wording.valid);
         EXPECT_EQ(StatusOf("accordionNode_level2"), wording.valid);
-        Control("Reader A").remove();
-        ASSERT_TRUE(WaitPopup());
-        ClosePopup();
     }
 }
 
