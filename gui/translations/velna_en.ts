@@ -270,6 +270,22 @@
 <context>
     <name>GAPI</name>
     <message>
+        <source>STR_POPUP_SUCESS</source>
+        <translation>Success</translation>
+    </message>
+    <message>
+        <source>STR_PERSONAL_NOTES_SUCESS</source>
+        <translation>The notes were written to the card.</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_ERROR</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>STR_PERSONAL_NOTES_ERROR</source>
+        <translation>The notes could not be written to the card.</translation>
+    </message>
+    <message>
         <source>STR_EMPTY_FIELD</source>
         <translation>Empty field</translation>
     </message>

@@ -270,6 +270,22 @@
 <context>
     <name>GAPI</name>
     <message>
+        <source>STR_POPUP_SUCESS</source>
+        <translation>Succès</translation>
+    </message>
+    <message>
+        <source>STR_PERSONAL_NOTES_SUCESS</source>
+        <translation>Les notes ont été écrites sur la carte.</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_ERROR</source>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>STR_PERSONAL_NOTES_ERROR</source>
+        <translation>Les notes n'ont pas pu être écrites sur la carte.</translation>
+    </message>
+    <message>
         <source>STR_EMPTY_FIELD</source>
         <translation>Champ vide</translation>
     </message>

@@ -270,6 +270,22 @@
 <context>
     <name>GAPI</name>
     <message>
+        <source>STR_POPUP_SUCESS</source>
+        <translation>Sucesso</translation>
+    </message>
+    <message>
+        <source>STR_PERSONAL_NOTES_SUCESS</source>
+        <translation>As notas foram gravadas no cartão.</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_ERROR</source>
+        <translation>Erro</translation>
+    </message>
+    <message>
+        <source>STR_PERSONAL_NOTES_ERROR</source>
+        <translation>Não foi possível gravar as notas no cartão.</translation>
+    </message>
+    <message>
         <source>STR_EMPTY_FIELD</source>
         <translation>Campo vazio</translation>
     </message>

@@ -47,6 +47,11 @@ GAPI::~GAPI() {
         delete m_pdfPreviewProvider;
 }
 
+int GAPI::runningCardTasks() const {
+    std::lock_guard<std::mutex> lock(m_tasks->mutex);
+    return m_tasks->running;
+}
+
 void GAPI::declareQMLTypes() {
     qmlRegisterUncreatableType<GAPI>("eidguiV2", 1, 0, "GAPI",
                                      "GAPI is the context property \"gapi\"; the type only names its enums");

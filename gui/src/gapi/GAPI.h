@@ -181,6 +181,9 @@ public:
     // the program has released the SDK by then.
     ~GAPI() override;
 
+    // The card tasks started and not ended yet (the interface tests wait for 0 before they look).
+    int runningCardTasks() const;
+
     // The QML type GAPI in the module "eidguiV2" 1.0 (not creatable: QML names its enums).
     static void declareQMLTypes();
     // The providers GAPI made; the engine that receives them owns them from then on.

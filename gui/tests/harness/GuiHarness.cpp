@@ -258,6 +258,36 @@ QString GuiProgram::pageName() const {
     return pageItem ? pageItem->objectName() : QString();
 }
 
+bool GuiProgram::waitIdle() const {
+    const GAPI& gapi = m_program->gapi();
+    // Two looks in a row with no task, with the answers delivered in between: a handler that
+    // starts the next reading shows up in the second look.
+    for (int quietLooks = 0; quietLooks < 2;) {
+        if (!waitFor([&gapi] { return gapi.runningCardTasks() == 0; }))
+            return false;
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        quietLooks = gapi.runningCardTasks() == 0 ? quietLooks + 1 : 0;
+    }
+    return true;
+}
+
+bool GuiProgram::popupShown() const {
+    QObject* popup = findAny(QStringLiteral("generalPopUp"));
+    return popup != nullptr && popup->property("visible").toBool();
+}
+
+bool GuiProgram::dismissPopup() {
+    EXPECT_TRUE(waitIdle());
+    if (!popupShown())
+        return false;
+    EXPECT_TRUE(waitFor([this] { return findAny(QStringLiteral("generalPopUp"))->property("opened").toBool(); }));
+    click(QStringLiteral("generalPopUpOk"));
+    // Until its fading has ended: its modal shade takes the clicks before that.
+    EXPECT_TRUE(waitFor([this] { return !popupShown(); }));
+    return true;
+}
+
 bool GuiProgram::waitSettled() const {
     return waitFor([this] {
         auto width = [this](const char* name) {

@@ -84,6 +84,14 @@ public:
     bool waitFor(const std::function<bool()>& condition, int timeoutMs = 20000) const;
     // Waits until the navigation state's transition has ended: every column at its width.
     bool waitSettled() const;
+    // Waits until the card tasks the pages started have ended and the interface has handled
+    // their answers (a page's reading ends in its fields or in the general pop-up).
+    bool waitIdle() const;
+    // True while the general pop-up shows (also while it fades in or out).
+    bool popupShown() const;
+    // Waits until the pages are idle, then closes the general pop-up with its OK button as a
+    // person does when one shows (a page without a card reports that); true when one was closed.
+    bool dismissPopup();
     QString state() const;
     // The loaded page's objectName ("" when none).
     QString pageName() const;

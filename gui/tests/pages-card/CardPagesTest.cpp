@@ -185,6 +185,7 @@ TEST_F(PageTest, FailedExportSaysSoAndLeavesNoFile) {
     const QStringList before = QDir("/proc").entryList(QDir::Files | QDir::Hidden);
 
     program.click("exportPhotoButton");
+    ASSERT_TRUE(program.waitFor([&] { return program.property("exportPanel", "y").toDouble() == 0; }));
     program.click("exportPngButton");
     QFileDialog* dialog = WaitFileDialog(program);
     ASSERT_NE(dialog, nullptr);

@@ -4,7 +4,9 @@
 
 #include "app/AppController.h"
 #include "gapi/GAPI.h"
+#include "settings/GUISettings.h"
 
+#include <QDir>
 #include <QQuickItem>
 
 using namespace guitest;
@@ -26,18 +28,32 @@ TEST_F(PageTest, HomeReminderDecidesTheNextStart) {
     }
 }
 
-// A manual that is not installed is reported, not opened.
-TEST_F(PageTest, MissingManualIsReported) {
+// The manuals built with the program open in the system's viewer; a manual that is not
+// installed is reported, not opened.
+TEST_F(PageTest, ManualsOpenAndAMissingOneIsReported) {
     GuiProgram& program = Start(StartSettings{"en", true});
     ASSERT_TRUE(program.waitFor([&] { return program.pageName() == "PageHome"; }));
     for (const char* button : {"buttonUserManual", "buttonSdkManual"}) {
+        const int opened = m_opened.urls.size();
         program.click(button);
+        ASSERT_TRUE(program.waitFor([&] { return m_opened.urls.size() == opened + 1; })) << button;
+        EXPECT_TRUE(m_opened.urls.last().endsWith(".pdf")) << m_opened.urls.last().toStdString();
+        EXPECT_FALSE(program.popupShown());
+    }
+
+    const QString emptyFolder = QDir(QDir::tempPath()).filePath("no-manuals-here");
+    QDir().mkpath(emptyFolder);
+    program.program().settings().setExePath(emptyFolder);
+    const int openedBefore = m_opened.urls.size();
+    for (const char* button : {"buttonUserManual", "buttonSdkManual"}) {
+        program.click(button);
+        ASSERT_TRUE(program.waitFor([&] { return program.popupShown(); })) << button;
         const QString title = program.text("generalPopUpTitle");
         const QString body = TakePopup();
         EXPECT_EQ(title, "File not found") << button;
         EXPECT_TRUE(body.contains("not installed")) << button << body.toStdString();
     }
-    EXPECT_TRUE(m_opened.urls.isEmpty());
+    EXPECT_EQ(m_opened.urls.size(), openedBefore);
 }
 
 TEST_F(PageTest, ChangeAddressOpensThePortal) {

@@ -67,6 +67,7 @@ TEST_P(ProgramSignals, ReportInTheGeneralPopUpAndLeaveTheNavigationAlone) {
     GuiProgram program;
     program.click("mainMenuItem1");
     ASSERT_TRUE(program.waitSettled());
+    program.dismissPopup();  // the page's own report of the missing card
 
     c.emitSignal(program.program());
     ASSERT_TRUE(program.waitFor([&] { return Open(program, "generalPopUp"); }));
@@ -91,6 +92,7 @@ TEST(ShellPopUp, ReturnClosesThePopUpAndFocusGoesWhereThePageAsked) {
     GuiProgram program({}, StartSettings{"pt"});
     program.click("mainMenuItem0");
     ASSERT_TRUE(program.waitSettled());
+    program.dismissPopup();  // the page's own report of the missing card
     QObject* loader = program.findAny("pageLoader");
     QMetaObject::invokeMethod(loader, "activateGeneralPopup", Q_ARG(QVariant, "Título"),
                               Q_ARG(QVariant, "Primeira linha<br/>segunda linha"), Q_ARG(QVariant, true));
@@ -121,6 +123,7 @@ TEST(ShellReaderChoice, EscapeOpensItAgainAndOkReloadsThePage) {
         GuiProgram program({}, StartSettings{language});
         program.click("mainMenuItem3");
         ASSERT_TRUE(program.waitSettled());
+        program.dismissPopup();  // the page's own report of the missing card
         QPointer<QObject> page(program.property("pageLoader", "item").value<QObject*>());
 
         emit program.program().gapi().signalReaderContext();
@@ -173,8 +176,10 @@ TEST_P(UnsavedNotes, StayKeepsTheNotesAndLeaveGoesOn) {
     GuiProgram program;
     program.click("mainMenuItem0");
     ASSERT_TRUE(program.waitSettled());
+    program.dismissPopup();  // the identity page's report of the missing card
     program.click("subMenuItem2");
     ASSERT_TRUE(program.waitFor([&] { return program.pageName() == "PageCardNotes"; }));
+    program.dismissPopup();
     QObject* loader = program.findAny("pageLoader");
     QObject* form = program.findAny("mainForm");
 

@@ -60,6 +60,8 @@ void WalkSubMenu(GuiProgram& program, const MenuEntry& entry) {
         program.click(QStringLiteral("subMenuItem%1").arg(i));
         ASSERT_TRUE(program.waitFor([&] { return program.pageName() == page; })) << page.toStdString();
         ASSERT_TRUE(program.waitSettled());
+        // Without a card, a page that reads one reports it; the user closes the report.
+        program.dismissPopup();
         EXPECT_EQ(program.state(), Expands(entry.pages[i]) ? "STATE_EXPAND" : "STATE_NORMAL") << page.toStdString();
         EXPECT_EQ(program.property("subMenuList", "currentIndex").toInt(), static_cast<int>(i));
         EXPECT_EQ(program.faultyTexts(), QStringList()) << page.toStdString();
@@ -91,6 +93,7 @@ TEST_P(ShellLanguages, EveryMenuEntryLeadsToItsPages) {
     for (const MenuEntry& entry : kMainMenu) {
         program.click(QString::fromLatin1(entry.itemName));
         ASSERT_TRUE(program.waitSettled());
+        program.dismissPopup();
         EXPECT_EQ(program.state(), "STATE_NORMAL");
         EXPECT_EQ(program.pageName(), entry.pages.front());
         WalkSubMenu(program, entry);
@@ -99,6 +102,7 @@ TEST_P(ShellLanguages, EveryMenuEntryLeadsToItsPages) {
     for (const MenuEntry& entry : kBottomMenu) {
         program.click(QString::fromLatin1(entry.itemName));
         ASSERT_TRUE(program.waitSettled());
+        program.dismissPopup();
         EXPECT_EQ(program.property("mainMenuList", "currentIndex").toInt(), -1);
         EXPECT_EQ(program.pageName(), entry.pages.front());
         WalkSubMenu(program, entry);
@@ -107,6 +111,7 @@ TEST_P(ShellLanguages, EveryMenuEntryLeadsToItsPages) {
     // The version label opens the about page under help.
     program.click("mainMenuItem0");
     ASSERT_TRUE(program.waitSettled());
+    program.dismissPopup();
     EXPECT_EQ(program.text("subMenuText0"), QString::fromUtf8(wording.identityEntry));
     program.click("versionLabel");
     ASSERT_TRUE(program.waitFor([&] { return program.pageName() == "PageHelpAbout"; }));
@@ -178,6 +183,8 @@ TEST(ShellKeyboard, MenusAreReachedAndOpenedWithKeys) {
     ASSERT_TRUE(program.waitSettled());
     EXPECT_EQ(program.state(), "STATE_NORMAL");
     EXPECT_EQ(program.pageName(), "PageSecurityCertificates");
+    // The page reports the missing card; closing the report gives the focus back to the sub-menu.
+    program.dismissPopup();
     EXPECT_TRUE(program.property("subMenuList", "activeFocus").toBool());
 
     program.key(Qt::Key_Up);  // round from the first to the last
@@ -187,6 +194,12 @@ TEST(ShellKeyboard, MenusAreReachedAndOpenedWithKeys) {
     program.key(Qt::Key_Down);
     program.key(Qt::Key_Space);
     ASSERT_TRUE(program.waitFor([&] { return program.pageName() == "PageSecurityPinCodes"; }));
+    program.dismissPopup();
+    // The PIN page takes the focus on its first tab, where a first key only confirms the focus;
+    // then a back key gives the focus back to the sub-menu, and the next one goes home.
+    program.key(Qt::Key_Escape);
+    program.key(Qt::Key_Escape);
+    EXPECT_TRUE(program.waitFor([&] { return program.property("subMenuList", "activeFocus").toBool(); }));
 
     program.key(Qt::Key_Escape);
     ASSERT_TRUE(program.waitSettled());
@@ -218,6 +231,7 @@ TEST(ShellNavigation, PressingTheCurrentSubMenuEntryReloadsItsPage) {
     GuiProgram program;
     program.click("mainMenuItem0");
     ASSERT_TRUE(program.waitSettled());
+    program.dismissPopup();
     QObject* first = program.property("pageLoader", "item").value<QObject*>();
     ASSERT_NE(first, nullptr);
     QPointer<QObject> watch(first);
