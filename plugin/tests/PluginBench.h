@@ -49,8 +49,10 @@ void SetPluginSettings();
 // Both services' host and port.
 void PointServicesAt(const std::string& host, const std::string& port);
 // The stand-in with these TLS server files (default: the tests' server for 127.0.0.1), the
-// settings pointing both services at it.
-std::unique_ptr<JurnTest::AgencyStandIn> StartAgencyStandIn(const std::string& serverName = "tls-server");
+// settings pointing both services at it. It checks the challenge signatures with the signature
+// certificate given as a PEM file (default: that of the card chip1-vob).
+std::unique_ptr<JurnTest::AgencyStandIn> StartAgencyStandIn(const std::string& serverName = "tls-server",
+                                                            const std::string& signatureCertificatePem = "");
 
 class PluginService : public outside_test::OutsideTest {
 protected:

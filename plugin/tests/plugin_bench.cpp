@@ -46,11 +46,14 @@ void SetPluginSettings() {
     setenv("SSL_CERT_DIR", outside_test::ImageFile("pki/no-such-folder").c_str(), 1);
 }
 
-std::unique_ptr<JurnTest::AgencyStandIn> StartAgencyStandIn(const std::string& serverName) {
+std::unique_ptr<JurnTest::AgencyStandIn> StartAgencyStandIn(const std::string& serverName,
+                                                            const std::string& signatureCertificatePem) {
     JurnTest::AgencyStandInSetup setup;
     setup.tls = {outside_test::ImageFile("pki/" + serverName + ".pem"),
                  outside_test::ImageFile("pki/keys/tls-server.key.pem"), outside_test::ImageFile("pki/chain.pem")};
-    setup.signatureCertificatePem = outside_test::ImageFile("cards/chip1-vob/sign.crt.pem");
+    setup.signatureCertificatePem = signatureCertificatePem.empty()
+                                        ? outside_test::ImageFile("cards/chip1-vob/sign.crt.pem")
+                                        : signatureCertificatePem;
     setup.credential = CREDENTIAL;
     setup.endpoint = ENDPOINT;
     auto standIn = std::make_unique<JurnTest::AgencyStandIn>(setup);

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <sstream>
 #include <stdexcept>
 
 namespace JurnTest {
@@ -37,6 +38,99 @@ std::string LoopbackPki::CardCertificate(const std::string& card, const std::str
             throw std::runtime_error("cannot convert " + pem);
     }
     return der;
+}
+
+LoopbackRevocationServices::LoopbackRevocationServices()
+    : m_pki(std::make_unique<LoopbackPki>(m_server.Url(""), m_server.Url("/ocsp"))) {
+    m_server.Handle("/ocsp", [this](const HttpRequest& request) { return Ocsp(request); });
+    for (const std::string name : {"citizen-ca.crl", "root-ca.crl"})
+        m_server.Serve("/crl/" + name, 200, "application/pkix-crl", ReadFileText(m_pki->Path("crl/" + name)));
+}
+
+HttpResponse LoopbackRevocationServices::Ocsp(const HttpRequest& request) {
+    // A failure is an answer the client reports, rather than the end of the test program on the
+    // server's thread.
+    try {
+        std::string liftNow;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_liftCondition && m_liftCondition()) {
+                liftNow = m_heldCard;
+                m_liftCondition = nullptr;
+            }
+        }
+        if (!liftNow.empty())
+            LiftHold(liftNow);
+        std::string index;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            index = m_index;
+        }
+        return HttpResponse{200, "application/ocsp-response",
+                            OcspAnswer(request.body, "ocsp-responder", "citizen-ca", index)};
+    } catch (const std::exception& e) {
+        return HttpResponse{500, "text/plain", e.what()};
+    }
+}
+
+void LoopbackRevocationServices::LiftHoldWhen(const std::string& card, std::function<bool()> condition) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_heldCard = card;
+    m_liftCondition = std::move(condition);
+}
+
+void LoopbackRevocationServices::LiftHold(const std::string& card) {
+    // openssl prints "serial=<HEX>"; the index lists the same hex digits.
+    std::vector<std::string> serials;
+    for (const char* role : {"auth", "sign"}) {
+        std::string output;
+        if (RunProgram({"openssl", "x509", "-noout", "-serial", "-in",
+                        m_pki->Path("../cards/" + card + "/" + role + ".crt.pem")},
+                       &output) != 0 ||
+            output.compare(0, 7, "serial=") != 0)
+            throw std::runtime_error("no serial number for the " + std::string(role) + " certificate of " + card);
+        serials.push_back(output.substr(7, output.find_first_of("\r\n") - 7));
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    // An index line: status, expiry, revocation ("<date>,<reason>"), serial, file, subject.
+    std::istringstream lines(ReadFileText(m_index.empty() ? TestPkiPath("ocsp/citizen-ca.index") : m_index));
+    std::string line;
+    std::string lifted;
+    while (std::getline(lines, line)) {
+        std::vector<std::string> fields;
+        std::istringstream columns(line);
+        for (std::string field; std::getline(columns, field, '\t');)
+            fields.push_back(field);
+        for (const std::string& serial : serials)
+            if (fields.size() == 6 && fields[3] == serial) {
+                fields[0] = "V";
+                fields[2].clear();
+            }
+        for (size_t i = 0; i < fields.size(); ++i)
+            lifted += (i == 0 ? "" : "\t") + fields[i];
+        lifted += "\n";
+    }
+    m_index = m_folder / "citizen-ca.index";
+    WriteFileText(m_index, lifted);
+    // Its attributes: several certificates of one holder are allowed.
+    WriteFileText(m_index + ".attr", ReadFileText(TestPkiPath("ocsp/citizen-ca.index.attr")));
+}
+
+std::string UnreachableLoopbackUrl() {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        if (fd >= 0)
+            close(fd);
+        throw std::runtime_error("no loopback port");
+    }
+    // Bound but never listened on, then closed: connections to it are refused.
+    close(fd);
+    return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
 }
 
 OpenSslOcspResponder::OpenSslOcspResponder()

@@ -8,6 +8,9 @@
 
 #include <openssl/ocsp.h>
 
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 
 namespace JurnTest {
@@ -26,6 +29,38 @@ public:
 private:
     TempFolder m_folder;
 };
+
+// The revocation services of a test PKI on one loopback server: OCSP answers at /ocsp (as
+// OcspAnswer gives them) and the CRLs at /crl/<name>, with the PKI made with their addresses.
+class LoopbackRevocationServices {
+public:
+    LoopbackRevocationServices();
+    LoopbackRevocationServices(const LoopbackRevocationServices&) = delete;
+    LoopbackRevocationServices& operator=(const LoopbackRevocationServices&) = delete;
+
+    const LoopbackPki& Pki() const { return *m_pki; }
+    // From now on OCSP answers that the card's two certificates are good: the agency lifted their
+    // hold (a suspended card activated).
+    void LiftHold(const std::string& card);
+    // The same at the first OCSP request for which the condition holds (asked on the server's
+    // thread): the hold lifted once the agency has activated the certificate.
+    void LiftHoldWhen(const std::string& card, std::function<bool()> condition);
+
+private:
+    HttpResponse Ocsp(const HttpRequest& request);
+
+    std::mutex m_mutex;
+    std::string m_index;  // the CA's index the answers follow; empty: the PKI's own
+    std::string m_heldCard;
+    std::function<bool()> m_liftCondition;
+    TempFolder m_folder;
+    LoopbackHttpServer m_server;  // stops before what its thread reads goes
+    std::unique_ptr<LoopbackPki> m_pki;
+};
+
+// "http://127.0.0.1:<port>" on a loopback port on which nothing listens: services that cannot be
+// reached.
+std::string UnreachableLoopbackUrl();
 
 // `openssl ocsp` answering for the citizen CA of the test PKI (its index knows every card's
 // certificates), on a free port; stopped with the object.

@@ -12,38 +12,13 @@
 
 #include <QCoreApplication>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 namespace gapitest {
 namespace {
 
 using Velna::QUARN_Config;
 
-// A loopback port on which nothing listens.
-unsigned short ClosedPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t length = sizeof(address);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
-
 class Certificates : public GapiOpsTest {
 protected:
-    Certificates() {
-        net.Handle("/ocsp", [](const JurnTest::HttpRequest& request) {
-            return JurnTest::HttpResponse{200, "application/ocsp-response", JurnTest::OcspAnswer(request.body)};
-        });
-        for (const std::string name : {"citizen-ca.crl", "root-ca.crl"})
-            net.Serve("/crl/" + name, 200, "application/pkix-crl", JurnTest::ReadFileText(pki.Path("crl/" + name)));
-    }
     void UsePki(const JurnTest::LoopbackPki& which) {
         QUARN_Config(Velna::QUARN_PARAM_GENERAL_CERTS_DIR).setString(which.Path("certs").c_str());
     }
@@ -73,8 +48,8 @@ protected:
     }
     static int StatusAt(const QVariantMap& tree, const char* key) { return tree[key].toMap()["Status"].toInt(); }
 
-    JurnTest::LoopbackHttpServer net;
-    JurnTest::LoopbackPki pki{net.Url(""), net.Url("/ocsp")};
+    JurnTest::LoopbackRevocationServices services;
+    const JurnTest::LoopbackPki& pki = services.Pki();
 };
 
 TEST_F(Certificates, BothChainsShareTheirIssuerAndRoot) {
@@ -122,7 +97,7 @@ TEST_F(Certificates, StatusOfEachCard) {
 // is every certificate above it in the chain (carried, not asked again); the second chain asks
 // again and meets the same.
 TEST_F(Certificates, UnreachableServicesMarkTheWholeChain) {
-    const std::string closed = "http://127.0.0.1:" + std::to_string(ClosedPort());
+    const std::string closed = JurnTest::UnreachableLoopbackUrl();
     JurnTest::LoopbackPki unreachable(closed, closed + "/ocsp");
     InsertCardOf(unreachable, "chip1-vob");
     EXPECT_EQ(Status(0), Velna::QUARN_CERTIF_STATUS_CONNECT);

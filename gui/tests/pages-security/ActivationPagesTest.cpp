@@ -121,31 +121,6 @@ TEST_P(ActivationLanguages, ActivePinsShowTheCertificateArea) {
 INSTANTIATE_TEST_SUITE_P(Languages, ActivationLanguages, ::testing::Values("en", "pt", "fr"),
                          [](const auto& info) { return std::string(info.param); });
 
-// A suspended certificate without the plug-in (none is installed beside the test program): the
-// notice with the agency's site and the support address shows instead of the activation button.
-// GAPI's status reading is not in this build: the test hands over the status as GAPI sends it.
-TEST_F(SecurityPageTest, SuspendedCertificateWithoutThePluginShowsTheNotice) {
-    Insert("chip1-vob", kPinPad);
-    auto& program = Open(2, QStringLiteral("en"), kPinPad);
-    ASSERT_TRUE(program.waitFor([&] { return program.find("activationCertStatusArea") != nullptr; }));
-    if (WaitPopup())
-        ClosePopup();
-    ASSERT_FALSE(program.program().gapi().isPluginLoaded());
-    emit program.program().gapi().signalCertStatusChanged(2 /* suspended */, 1 /* the other side's */);
-    emit program.program().gapi().signalCertStatusChanged(2 /* suspended */, 0 /* authentication */);
-    ASSERT_TRUE(program.waitFor([&] { return program.find("activationPluginNotice") != nullptr; }));
-    EXPECT_EQ(program.text("activationCertStatus"), "Suspended");
-    EXPECT_EQ(program.find("activationCertBox"), nullptr);
-    EXPECT_TRUE(program.plainText("activationPluginError").contains("https://www.hoxan.gov.tl"));
-    EXPECT_TRUE(program.plainText("activationPluginSupport").contains("apoio.cidadao@hoxan.gov.tl"));
-    CheckAndShoot("activation-auth-plugin-notice");
-
-    // A valid status takes the notice away.
-    emit program.program().gapi().signalCertStatusChanged(6 /* valid */, 0);
-    ASSERT_TRUE(program.waitFor([&] { return program.find("activationPluginNotice") == nullptr; }));
-    EXPECT_EQ(program.text("activationCertStatus"), "Valid");
-}
-
 // The plug-in's failures, by GAPI's code, as each page words them.
 TEST_F(SecurityPageTest, CertificateActivationFailuresNameTheirCause) {
     struct Failure {

@@ -33,6 +33,9 @@ GuiProgram& SecurityPageTest::Open(int subIndex, const QString& language, const 
     StartSettings start;
     start.language = language;
     start.animations = false;
+    // The program before ends first: its end releases the SDK and starts it anew, which the next
+    // one's card events would not outlive.
+    m_program.reset();
     m_program = std::make_unique<GuiProgram>(QStringList{}, start);
     if (!readerPart.empty()) {
         GAPI& gapi = m_program->program().gapi();
@@ -124,7 +127,24 @@ void SecurityPageTest::BlockPin(const std::string& readerPart, const char* verif
     }
 }
 
+bool SecurityPageTest::SpinnersStill() {
+    for (const char* name : {"certificatesBusyIndicator", "pinBusyIndicator", "activationBusyIndicator"}) {
+        QObject* indicator = m_program->find(QString::fromLatin1(name));
+        if (indicator == nullptr || indicator->property("running").toBool())
+            continue;
+        // Stopped, but still fading out.
+        auto* content = indicator->property("contentItem").value<QQuickItem*>();
+        if (content != nullptr && content->opacity() > 0)
+            return false;
+    }
+    return true;
+}
+
 void SecurityPageTest::CheckAndShoot(const QString& name) {
+    // The pop-up fully shown, the stopped busy indicators gone.
+    EXPECT_TRUE(m_program->waitFor([this] {
+        return SpinnersStill() && (!PopupShown() || m_program->property("generalPopUp", "opacity").toDouble() == 1.0);
+    }));
     EXPECT_EQ(m_program->faultyTexts(), QStringList{}) << name.toStdString();
     m_program->screenshot(name);
 }

@@ -41,7 +41,10 @@ protected:
     // wrong-PIN dialog given up and each pop-up closed; the tries text reads down to the block.
     void BlockPin(const std::string& readerPart, const char* verifyButton, const char* triesText);
 
-    // No raw key nor cut text on the window; a screenshot with the given name.
+    // Whether no busy indicator that has stopped is still fading out.
+    bool SpinnersStill();
+    // No raw key nor cut text on the window; a screenshot with the given name, once the pop-up
+    // and the busy indicators have ended their fading.
     void CheckAndShoot(const QString& name);
 
 private:

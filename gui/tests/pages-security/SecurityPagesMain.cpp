@@ -3,8 +3,13 @@
 #include "GuiHarness.h"
 #include "OutsideBench.h"
 
+#include <cstdlib>
+
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsEmpty("JURN_CARDSIM_IMAGES"))
+    // The generated cards, also for a program started in another folder with an environment of its own.
+    setenv("JURN_CARDSIM_IMAGES", JURN_CARDSIM_IMAGES_DIR, 0);
+    // Not when the cases are only listed (outside the tests' sandbox).
+    if (!qEnvironmentVariableIsEmpty("XDG_DATA_HOME"))
         outside_test::InstallCertificates();
     return guitest::GuiTestMain(argc, argv);
 }

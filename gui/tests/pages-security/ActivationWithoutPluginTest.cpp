@@ -1,0 +1,48 @@
+// The activation pages in a program whose folder holds no plug-in (started in the plug-in's folder
+// with that folder on the library search path, where it must not be looked for), with a card whose
+// certificates the revocation services report suspended.
+#include "SecurityPagesServices.h"
+
+#include "gapi/GAPI.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace securitytest;
+
+namespace {
+
+struct Wording {
+    const char* language;
+    const char* suspended;
+    const char* valid;
+};
+const Wording kWording[] = {{"en", "Suspended", "Valid"}, {"pt", "Suspenso", "Válido"}, {"fr", "Suspendu", "Valide"}};
+
+}  // namespace
+
+// The notice with the agency's site and the support address shows in place of the activation
+// button, on both pages. A valid status then (as GAPI sends it) takes the notice away.
+TEST_F(SecurityServicesTest, SuspendedCertificateWithoutThePluginShowsTheNotice) {
+    ASSERT_TRUE(QFileInfo::exists(QDir::current().filePath("libjurn-nonfree-plugin.so")))
+        << "the plug-in lies in the working folder, where it must not be looked for";
+    InsertCardOf(pki, "chip1-vob-suspended", kPinPad);
+    for (const Wording& wording : kWording) {
+        for (int subIndex : {2, 3}) {
+            SCOPED_TRACE(std::string(wording.language) + " page " + std::to_string(subIndex));
+            auto& program = Open(subIndex, wording.language, kPinPad);
+            ASSERT_FALSE(program.program().gapi().isPluginLoaded());
+            ASSERT_TRUE(program.waitFor([&] { return program.find("activationPluginNotice") != nullptr; }));
+            EXPECT_EQ(program.text("activationCertStatus"), wording.suspended);
+            EXPECT_EQ(program.find("activationCertBox"), nullptr);
+            EXPECT_FALSE(PopupShown()) << PopupTitle().toStdString();
+            EXPECT_TRUE(program.plainText("activationPluginError").contains("https://www.hoxan.gov.tl"));
+            EXPECT_TRUE(program.plainText("activationPluginSupport").contains("apoio.cidadao@hoxan.gov.tl"));
+            CheckAndShoot(QStringLiteral("activation-%1-plugin-notice").arg(subIndex == 2 ? "auth" : "sign"));
+        }
+    }
+    auto& program = Program();
+    emit program.program().gapi().signalCertStatusChanged(6 /* valid */, 1 /* signature */);
+    ASSERT_TRUE(program.waitFor([&] { return program.find("activationPluginNotice") == nullptr; }));
+    EXPECT_EQ(program.text("activationCertStatus"), "Valide");
+}

@@ -1,0 +1,108 @@
+// The certificates page with a card's real chain, read by GAPI from the card, and the status of each
+// certificate as the loopback OCSP responder and CRLs give it: good, revoked and suspended cards,
+// and services that cannot be reached, in each language.
+#include "SecurityPagesServices.h"
+
+using namespace securitytest;
+
+namespace {
+
+struct Wording {
+    const char* language;
+    const char* signLabel;
+    const char* authLabel;
+    const char* valid;
+    const char* revoked;
+    const char* suspended;
+    const char* networkError;
+};
+const Wording kWording[] = {
+    {"en", "[ Signature ] ", "[ Authentication ] ", "Valid", "Revoked", "Suspended", "Network error"},
+    {"pt", "[ Assinatura ] ", "[ Autenticação ] ", "Válido", "Revogado", "Suspenso", "Erro de rede"},
+    {"fr", "[ Signature ] ", "[ Authentification ] ", "Valide", "Révoqué", "Suspendu", "Erreur réseau"},
+};
+
+void PrintTo(const Wording& wording, std::ostream* out) { *out << wording.language; }
+
+class CertificatesStatus : public SecurityServicesTest, public ::testing::WithParamInterface<Wording> {
+protected:
+    // Opens the certificates page with the card in the reader; false when its chain did not show.
+    bool OpenWith(const JurnTest::LoopbackPki& which, const std::string& card) {
+        InsertCardOf(which, card, "Reader A");
+        auto& program = Open(0, GetParam().language);
+        return program.pageName() == "PageSecurityCertificates" && program.find("accordionNode_levelB0") != nullptr &&
+               !PopupShown();
+    }
+    // The status box after a click on the node.
+    QString StatusOf(const char* node) {
+        auto& program = Program();
+        program.click(node);
+        program.waitFor([&] { return program.text("certEntity") == program.text(node); });
+        return program.text("certStatus");
+    }
+};
+
+}  // namespace
+
+// Each card's own chain: the root and the citizen CA of the PKI above the card's two certificates,
+// named as in the certificates; the status of the card's certificates follows the responder, that
+// of the CAs stays valid. The first card is in the reader as the page opens; each next one replaces
+// it while the page is open (taken out, then put in: the page reads the new card's chain).
+TEST_P(CertificatesStatus, TheCardsChainWithEachCertificatesStatus) {
+    const Wording wording = GetParam();
+    struct Row {
+        const char* card;
+        const char* status;
+    };
+    const Row rows[] = {{"chip1-vob", wording.valid},
+                        {"chip1-vob-revoked", wording.revoked},
+                        {"chip1-vob-suspended", wording.suspended}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.card);
+        if (row.card == rows[0].card) {
+            ASSERT_TRUE(OpenWith(pki, row.card));
+        } else {
+            Control("Reader A").remove();
+            ASSERT_TRUE(WaitPopup());
+            ClosePopup();
+            EXPECT_EQ(Program().find("accordionNode_levelB0"), nullptr);
+            InsertCardOf(pki, row.card, "Reader A");
+            ASSERT_TRUE(WaitPopup());
+            ClosePopup();
+        }
+        auto& program = Program();
+        const std::string cards = "../cards/" + std::string(row.card);
+        const QString holder = CommonName(pki.Path(cards + "/sign.crt.pem"));
+        ASSERT_TRUE(program.waitFor([&] { return program.text("certStatus") == row.status; }))
+            << program.text("certStatus").toStdString();
+        EXPECT_EQ(program.text("accordionNode_level2"), CommonName(pki.Path("root-ca.pem")));
+        EXPECT_EQ(program.text("accordionNode_level1"), CommonName(pki.Path("citizen-ca.pem")));
+        EXPECT_EQ(program.text("accordionNode_levelB0"), wording.signLabel + holder);
+        EXPECT_EQ(program.text("accordionNode_level0"),
+                  wording.authLabel + CommonName(pki.Path(cards + "/auth.crt.pem")));
+        EXPECT_EQ(program.find("accordionNode_level3"), nullptr);
+        // The signature certificate chosen first, with its issuer, dates and key.
+        EXPECT_EQ(program.text("certEntity"), program.text("accordionNode_levelB0"));
+        EXPECT_EQ(program.text("certIssuer"), program.text("accordionNode_level1"));
+        EXPECT_EQ(program.text("certValidFrom").size(), 10) << program.text("certValidFrom").toStdString();
+        EXPECT_EQ(program.text("certKeySize").toInt() % 1024, 0) << program.text("certKeySize").toStdString();
+        CheckAndShoot(QStringLiteral("certificates-%1").arg(row.card));
+        EXPECT_EQ(StatusOf("accordionNode_level0"), row.status);
+        EXPECT_EQ(StatusOf("accordionNode_level1"), wording.valid);
+        EXPECT_EQ(StatusOf("accordionNode_level2"), wording.valid);
+    }
+}
+
+// The services cannot be reached: every certificate of the chain says so.
+TEST_P(CertificatesStatus, UnreachableServicesShowANetworkError) {
+    const std::string closed = JurnTest::UnreachableLoopbackUrl();
+    JurnTest::LoopbackPki unreachable(closed, closed + "/ocsp");
+    ASSERT_TRUE(OpenWith(unreachable, "chip1-vob"));
+    EXPECT_EQ(Program().text("certStatus"), GetParam().networkError);
+    CheckAndShoot("certificates-unreachable");
+    for (const char* node : {"accordionNode_level0", "accordionNode_level1", "accordionNode_level2"})
+        EXPECT_EQ(StatusOf(node), GetParam().networkError) << node;
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, CertificatesStatus, ::testing::ValuesIn(kWording),
+                         [](const auto& info) { return std::string(info.param.language); });
