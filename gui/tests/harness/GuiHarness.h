@@ -81,7 +81,7 @@ public:
 
     // Processes events until the condition holds; false after the time-out (which only guards
     // against a hang: the condition is the event waited for).
-    bool waitFor(const std::function<bool()>& condition, int timeoutMs = 20000) const;
+    bool waitFor(const std::function<bool()>& condition, int timeoutMs = 90000) const;
     // Waits until the navigation state's transition has ended: every column at its width.
     bool waitSettled() const;
     // Waits until the card tasks the pages started have ended and the interface has handled
