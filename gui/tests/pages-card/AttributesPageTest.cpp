@@ -70,6 +70,13 @@ protected:
         EXPECT_EQ(program.find("textConnecting"), nullptr);
     }
 
+    // The busy indicator's fade-out has ended (it stops at once, but is drawn until then).
+    void WaitBusyIndicatorGone(GuiProgram& program) {
+        QObject* content = program.property("busyIndicator", "contentItem").value<QObject*>();
+        ASSERT_NE(content, nullptr);
+        EXPECT_TRUE(program.waitFor([&] { return content->property("opacity").toDouble() == 0; }));
+    }
+
     std::unique_ptr<JurnTest::AgencyStandIn> m_standIn;
 };
 
@@ -234,6 +241,7 @@ TEST_P(AttributesInLanguages, ScreenshotOfTheList) {
     Request(program);
     EXPECT_EQ(ShownAttributes(program), SHOWN);
     EXPECT_EQ(program.faultyTexts(), QStringList());
+    WaitBusyIndicatorGone(program);
     program.screenshot("attributes-listed");
 
     m_standIn->AttributesAnswer(plugin_test::JsonAnswer(200, "{\"Entries\":null}"));
@@ -241,10 +249,15 @@ TEST_P(AttributesInLanguages, ScreenshotOfTheList) {
     TakePopup();
     Insert("chip1-vob", PIN_PAD);
     ASSERT_TRUE(program.waitFor([&] { return program.property("loadAttributesButton", "enabled").toBool(); }));
+    // The report of the card read again comes before the card data.
+    if (program.popupShown())
+        TakePopup();
     Keypad({AUTH_PIN, AUTH_PIN});
     Request(program);
     ASSERT_TRUE(program.popupShown());
+    EXPECT_EQ(m_standIn->Requests().size(), 4U) << "token and query, twice";
     EXPECT_EQ(program.faultyTexts(), QStringList());
+    WaitBusyIndicatorGone(program);
     program.screenshot("attributes-error");
     TakePopup();
 }
