@@ -213,8 +213,12 @@ TEST_F(AttributesPage, CardPulledWhileTheRequestRuns) {
     GuiProgram& program = OpenWithCard();
     Control(PIN_PAD).request("keypad clear");
     program.click("loadAttributesButton");
-    ASSERT_TRUE(Control(PIN_PAD).waitKeypad(std::chrono::seconds(30))) << "the PIN pad asks for the PIN";
+    // The interface goes on handling its events while the PIN pad is watched.
+    ASSERT_TRUE(program.waitFor([&] { return Control(PIN_PAD).waitKeypad(std::chrono::milliseconds(50)); }))
+        << "the PIN pad asks for the PIN";
     Remove(PIN_PAD);
+    // The card's removal takes the request away; the request's own end is reported too.
+    ASSERT_TRUE(program.waitFor([&] { return !program.property("loadAttributesButton", "enabled").toBool(); }));
     ASSERT_TRUE(program.waitFor([&] { return program.popupShown(); }));
     ASSERT_TRUE(program.waitIdle());
     QStringList reports;
