@@ -128,9 +128,12 @@ Item {
             }
         }
 
+        // Shown only with attributes in it: empty, it would lie over the request box and take its
+        // clicks (a list view keeps every press for flicking).
         ListView {
             id: attributesList
             objectName: "attributesList"
+            visible: count > 0
             width: parent.width
             anchors.top: rowTop.bottom
             anchors.bottom: parent.bottom

@@ -1,0 +1,271 @@
+// The card holder's attributes page against the agency stand-in of the plug-in's tests, as a person
+// uses it: the card in the PIN-pad reader (its authentication PIN typed on the keypad), the request
+// button pressed, the service's attributes listed, its failures reported, the card pulled mid-way.
+#include "PagesCardBench.h"
+
+#include "PluginBench.h"
+#include "gapi/GAPI.h"
+
+#include <QFont>
+#include <QQuickItem>
+
+#include <map>
+
+using namespace guitest;
+using namespace pagestest;
+using outside_test::AUTH_PIN;
+using plugin_test::PIN_PAD;
+
+namespace {
+
+class AttributesPage : public PageTest {
+protected:
+    void SetUp() override {
+        PageTest::SetUp();
+        plugin_test::SetPluginSettings();
+        m_standIn = plugin_test::StartAgencyStandIn();
+    }
+    void TearDown() override {
+        PageTest::TearDown();
+        m_standIn.reset();
+    }
+
+    // The program on the attributes page with the card read and the request offered.
+    GuiProgram& OpenWithCard(const StartSettings& start = {}) {
+        Insert("chip1-vob", PIN_PAD);
+        GuiProgram& program = Start(start);
+        Open(1, 0, "PageHOXANAttributes");
+        EXPECT_TRUE(program.program().gapi().isPluginLoaded()) << "the plug-in lies beside the program";
+        EXPECT_TRUE(program.waitFor([&] { return program.property("loadAttributesButton", "enabled").toBool(); }));
+        return program;
+    }
+
+    void Keypad(const std::vector<std::string>& entries) {
+        Control(PIN_PAD).request("keypad clear");
+        Control(PIN_PAD).keypad(entries);
+    }
+
+    // Presses the request button and waits until the request has ended (listed or reported).
+    void Request(GuiProgram& program) {
+        program.click("loadAttributesButton");
+        ASSERT_TRUE(
+            program.waitFor([&] { return program.find("attribute0") != nullptr || program.popupShown(); }, 60000));
+        ASSERT_TRUE(program.waitIdle());
+    }
+
+    // The list as shown: every name with its value.
+    std::map<QString, QString> ShownAttributes(GuiProgram& program) {
+        std::map<QString, QString> shown;
+        for (int i = 0; program.findAny(QStringLiteral("attributeName%1").arg(i)) != nullptr; ++i)
+            shown[program.text(QStringLiteral("attributeName%1").arg(i))] =
+                program.text(QStringLiteral("attributeValue%1").arg(i));
+        return shown;
+    }
+
+    // The request box back, nothing listed, the connecting display off.
+    void ExpectRequestBoxAgain(GuiProgram& program) {
+        EXPECT_TRUE(program.find("loadAttributes") != nullptr);
+        EXPECT_EQ(program.findAny("attribute0"), nullptr);
+        EXPECT_FALSE(program.property("busyIndicator", "running").toBool());
+        EXPECT_EQ(program.find("textConnecting"), nullptr);
+    }
+
+    // The busy indicator's fade-out has ended (it stops at once, but is drawn until then).
+    void WaitBusyIndicatorGone(GuiProgram& program) {
+        QObject* content = program.property("busyIndicator", "contentItem").value<QObject*>();
+        ASSERT_NE(content, nullptr);
+        EXPECT_TRUE(program.waitFor([&] { return content->property("opacity").toDouble() == 0; }));
+    }
+
+    std::unique_ptr<JurnTest::AgencyStandIn> m_standIn;
+};
+
+// What the service serves: mark-up characters and a long value among them, shown as the service
+// wrote them.
+const char SERVED[] =
+    "{\"Entries\":{\"Entry\":{\"NomeProprio\":\"Ana <b>Maria</b> & Rui\",\"Idade\":42,"
+    "\"Morada\":\"Rua das Flores &amp; Jardins, n.\\u00BA 12 <3\\u00AA esq.>, 1000-001 Lisboa, "
+    "Torlanda Continental, Distrito Administrativo do Norte\",\"Apelido\":\"Ara\\u00FAjo\"}}}";
+const std::map<QString, QString> SHOWN = {
+    {"Apelido", QString::fromUtf8("Ara\u00FAjo")},
+    {"Idade", "42"},
+    {"Morada", QString::fromUtf8("Rua das Flores &amp; Jardins, n.\u00BA 12 <3\u00AA esq.>, 1000-001 Lisboa, "
+                                 "Torlanda Continental, Distrito Administrativo do Norte")},
+    {"NomeProprio", "Ana <b>Maria</b> & Rui"},
+};
+
+TEST_F(AttributesPage, ServedAttributesAreListedAsText) {
+    m_standIn->AttributesAnswer(plugin_test::JsonAnswer(200, SERVED));
+    GuiProgram& program = OpenWithCard();
+    Keypad({AUTH_PIN, AUTH_PIN});
+    Request(program);
+    EXPECT_FALSE(program.popupShown());
+    EXPECT_EQ(ShownAttributes(program), SHOWN);
+    // In the order of the names, the request box gone, the first attribute focused.
+    EXPECT_EQ(program.text("attributeName0"), "Apelido");
+    EXPECT_EQ(program.text("attributeName3"), "NomeProprio");
+    EXPECT_EQ(program.find("loadAttributes"), nullptr);
+    EXPECT_TRUE(program.item("attribute0")->hasActiveFocus());
+    EXPECT_EQ(program.property("attributeName3", "textFormat").toInt(), Qt::PlainText);
+    // The long value wraps inside its box instead of running out of it.
+    QQuickItem* address = program.item("attributeValue2");
+    EXPECT_GT(address->property("contentHeight").toDouble(),
+              1.5 * address->property("font").value<QFont>().pixelSize());
+    EXPECT_LE(address->property("contentWidth").toDouble(), address->width());
+    EXPECT_GE(address->parentItem()->height(), address->property("contentHeight").toDouble());
+    EXPECT_EQ(program.faultyTexts(), QStringList());
+
+    // Up from the first attribute goes round to the last; Down back to the first.
+    program.key(Qt::Key_Up);
+    EXPECT_TRUE(program.item("attribute3")->hasActiveFocus());
+    program.key(Qt::Key_Down);
+    EXPECT_TRUE(program.item("attribute0")->hasActiveFocus());
+
+    // The card pulled while the list shows: the list goes and the request box comes back.
+    Remove(PIN_PAD);
+    EXPECT_FALSE(TakePopup().isEmpty());
+    ExpectRequestBoxAgain(program);
+    EXPECT_FALSE(program.property("loadAttributesButton", "enabled").toBool());
+}
+
+// The service's failures, each ending in the page's error text with its code, and the request
+// offered again.
+TEST_F(AttributesPage, ServiceFailuresEndInTheirTexts) {
+    const QString serverError = "The attribute service did not answer as expected.";
+    const QString generic = "The operation failed with an unexpected error.";
+    const struct {
+        const char* name;
+        std::optional<JurnTest::HttpResponse> token;
+        std::optional<JurnTest::HttpResponse> attributes;
+        std::vector<std::string> keypad;
+        int code;
+        QString text;
+    } cases[] = {
+        {"token refused",
+         plugin_test::JsonAnswer(401, "{\"error\":\"invalid_client\"}"),
+         std::nullopt,
+         {AUTH_PIN},
+         GAPI::ServerError,
+         serverError},
+        {"query refused",
+         std::nullopt,
+         plugin_test::JsonAnswer(500, "{\"error\":\"internal\"}"),
+         {AUTH_PIN, AUTH_PIN},
+         GAPI::ServerError,
+         serverError},
+        {"malformed answer",
+         std::nullopt,
+         plugin_test::JsonAnswer(200, "{\"Entries\":{\"Entry\":[1,"),
+         {AUTH_PIN, AUTH_PIN},
+         GAPI::ServerError,
+         serverError},
+        {"no card holder data",
+         std::nullopt,
+         plugin_test::JsonAnswer(200, "{\"Entries\":null}"),
+         {AUTH_PIN, AUTH_PIN},
+         GAPI::NoCardHolderData,
+         serverError},
+        {"PIN cancelled on the keypad",
+         std::nullopt,
+         std::nullopt,
+         {"cancel"},
+         GAPI::UserCanceled,
+         "The operation was cancelled."},
+    };
+    GuiProgram& program = OpenWithCard();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_standIn->TokenAnswers(c.token);
+        m_standIn->AttributesAnswer(c.attributes.value_or(plugin_test::JsonAnswer(200, SERVED)));
+        Keypad(c.keypad);
+        Request(program);
+        ASSERT_TRUE(program.popupShown());
+        EXPECT_EQ(program.text("generalPopUpTitle"), "Attribute service");
+        const QString body = TakePopup();
+        const QString withCode = c.text + " Error code: " + QString::number(c.code);
+        EXPECT_TRUE(body.startsWith(withCode) && !body.at(withCode.size()).isDigit()) << body.toStdString();
+        EXPECT_TRUE(body.endsWith(generic)) << body.toStdString();
+        ExpectRequestBoxAgain(program);
+        EXPECT_TRUE(program.property("loadAttributesButton", "enabled").toBool());
+    }
+}
+
+// A service that never answers: the request ends in the client's time-out, reported as the
+// service's failure.
+TEST_F(AttributesPage, ServiceThatNeverAnswers) {
+    JurnTest::HttpResponse silent = plugin_test::JsonAnswer(200, "{}");
+    silent.untilClientLeaves = true;
+    m_standIn->AttributesAnswer(silent);
+    GuiProgram& program = OpenWithCard();
+    Keypad({AUTH_PIN, AUTH_PIN});
+    program.click("loadAttributesButton");
+    EXPECT_TRUE(program.find("textConnecting") != nullptr) << "the connecting display while it waits";
+    ASSERT_TRUE(program.waitFor([&] { return program.popupShown(); }, 120000));
+    ASSERT_TRUE(program.waitIdle());
+    const QString body = TakePopup();
+    EXPECT_TRUE(body.contains("Error code: " + QString::number(GAPI::PluginTimeout))) << body.toStdString();
+    ExpectRequestBoxAgain(program);
+}
+
+// The card pulled while the request waits for its PIN on the keypad: the request ends, the page
+// reports the card gone and offers nothing until a card is read again.
+TEST_F(AttributesPage, CardPulledWhileTheRequestRuns) {
+    GuiProgram& program = OpenWithCard();
+    Control(PIN_PAD).request("keypad clear");
+    program.click("loadAttributesButton");
+    // The interface goes on handling its events while the PIN pad is watched.
+    ASSERT_TRUE(program.waitFor([&] { return Control(PIN_PAD).waitKeypad(std::chrono::milliseconds(50)); }))
+        << "the PIN pad asks for the PIN";
+    Remove(PIN_PAD);
+    // The card's removal takes the request away; the request's own end is reported too.
+    ASSERT_TRUE(program.waitFor([&] { return !program.property("loadAttributesButton", "enabled").toBool(); }));
+    ASSERT_TRUE(program.waitFor([&] { return program.popupShown(); }));
+    ASSERT_TRUE(program.waitIdle());
+    QStringList reports;
+    while (program.popupShown())
+        reports << TakePopup();
+    EXPECT_FALSE(reports.isEmpty());
+    ExpectRequestBoxAgain(program);
+    EXPECT_FALSE(program.property("loadAttributesButton", "enabled").toBool());
+    EXPECT_TRUE(m_standIn->Requests().empty() || m_standIn->Requests().back().target == "/token");
+
+    // A card put back is read again and the request offered once more.
+    Insert("chip1-vob", PIN_PAD);
+    ASSERT_TRUE(program.waitFor([&] { return program.property("loadAttributesButton", "enabled").toBool(); }));
+}
+
+// The page with the attributes listed, in each language.
+class AttributesInLanguages : public AttributesPage, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(AttributesInLanguages, ScreenshotOfTheList) {
+    m_standIn->AttributesAnswer(plugin_test::JsonAnswer(200, SERVED));
+    GuiProgram& program = OpenWithCard(StartSettings{GetParam()});
+    program.screenshot("attributes-request");
+    Keypad({AUTH_PIN, AUTH_PIN});
+    Request(program);
+    EXPECT_EQ(ShownAttributes(program), SHOWN);
+    EXPECT_EQ(program.faultyTexts(), QStringList());
+    WaitBusyIndicatorGone(program);
+    program.screenshot("attributes-listed");
+
+    m_standIn->AttributesAnswer(plugin_test::JsonAnswer(200, "{\"Entries\":null}"));
+    Remove(PIN_PAD);
+    TakePopup();
+    Insert("chip1-vob", PIN_PAD);
+    ASSERT_TRUE(program.waitFor([&] { return program.property("loadAttributesButton", "enabled").toBool(); }));
+    // The report of the card read again comes before the card data.
+    if (program.popupShown())
+        TakePopup();
+    Keypad({AUTH_PIN, AUTH_PIN});
+    Request(program);
+    ASSERT_TRUE(program.popupShown());
+    EXPECT_EQ(m_standIn->Requests().size(), 4U) << "token and query, twice";
+    EXPECT_EQ(program.faultyTexts(), QStringList());
+    WaitBusyIndicatorGone(program);
+    program.screenshot("attributes-error");
+    TakePopup();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, AttributesInLanguages, ::testing::Values("en", "pt", "fr"));
+
+}  // namespace
