@@ -112,8 +112,8 @@ TEST_P(ActivationLanguages, ActivePinsShowTheCertificateArea) {
         ASSERT_TRUE(program.waitFor([&] { return program.find("activationCertStatusArea") != nullptr; }));
         EXPECT_FALSE(program.text("activationState").isEmpty());
         EXPECT_EQ(program.find("activationForm"), nullptr);
-        if (WaitPopup())  // the certificate status: GAPI's generic error in this build
-            ClosePopup();
+        // The certificate status may end in a report (no revocation service here); closed.
+        program.dismissPopup();
         CheckAndShoot(QStringLiteral("activation-%1").arg(side.name));
     }
 }
@@ -152,8 +152,7 @@ TEST_F(SecurityPageTest, CertificateActivationFailuresNameTheirCause) {
             page = failure.subIndex;
             Open(page, QStringLiteral("en"), kPinPad);
             ASSERT_TRUE(Program().waitFor([&] { return Program().find("activationCertStatusArea") != nullptr; }));
-            if (WaitPopup())
-                ClosePopup();
+            Program().dismissPopup();
         }
         emit Program().program().gapi().signalCertActivationFail(failure.code);
         ASSERT_TRUE(WaitPopup());

@@ -46,3 +46,17 @@ TEST_F(SecurityServicesTest, SuspendedCertificateWithoutThePluginShowsTheNotice)
     ASSERT_TRUE(program.waitFor([&] { return program.find("activationPluginNotice") == nullptr; }));
     EXPECT_EQ(program.text("activationCertStatus"), "Valide");
 }
+
+// The card-holder attributes page without the plug-in: the request is not offered and the page
+// says why.
+TEST_F(SecurityServicesTest, AttributesPageWithoutThePluginSaysSo) {
+    InsertCardOf(pki, "chip1-vob-suspended", kPinPad);
+    auto& program = Open(0, QStringLiteral("en"), kPinPad);
+    program.click("mainMenuItem1");
+    ASSERT_TRUE(program.waitFor([&] { return program.pageName() == "PageHOXANAttributes"; }));
+    ASSERT_TRUE(program.waitSettled());
+    program.dismissPopup();
+    EXPECT_NE(program.find("rectPluginFail"), nullptr);
+    EXPECT_FALSE(program.property("loadAttributesButton", "enabled").toBool());
+    CheckAndShoot(QStringLiteral("attributes-without-plugin"));
+}
