@@ -171,8 +171,8 @@ TEST_P(PhotoExport, WritesTheChosenFormat) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PhotoExport,
-                         ::testing::Values(Export{"exportPngButton", "FotoDoCidadao.png", "PNG"},
-                                           Export{"exportJpegButton", "FotoDoCidadao.jpg", "JPEG"}),
+                         ::testing::Values(Export{"exportPngButton", "FotoDoTitular.png", "PNG"},
+                                           Export{"exportJpegButton", "FotoDoTitular.jpg", "JPEG"}),
                          [](const auto& info) { return std::string(info.param.format); });
 
 // A folder where no file can be made, whoever runs the test (/proc): the page says so and
@@ -189,7 +189,7 @@ TEST_F(PageTest, FailedExportSaysSoAndLeavesNoFile) {
     program.click("exportPngButton");
     QFileDialog* dialog = WaitFileDialog(program);
     ASSERT_NE(dialog, nullptr);
-    dialog->selectFile("/proc/FotoDoCidadao.png");
+    dialog->selectFile("/proc/FotoDoTitular.png");
     QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
     const QString title = program.waitFor([&] { return program.find("generalPopUpBodyText") != nullptr; })
                               ? program.text("generalPopUpTitle")

@@ -37,7 +37,7 @@ TEST_F(SecurityServicesTest, SuspendedCertificateWithoutThePluginShowsTheNotice)
             EXPECT_EQ(program.find("activationCertBox"), nullptr);
             EXPECT_FALSE(PopupShown()) << PopupTitle().toStdString();
             EXPECT_TRUE(program.plainText("activationPluginError").contains("https://www.hoxan.gov.tl"));
-            EXPECT_TRUE(program.plainText("activationPluginSupport").contains("apoio.cidadao@hoxan.gov.tl"));
+            EXPECT_TRUE(program.plainText("activationPluginSupport").contains("apoio.titular@hoxan.gov.tl"));
             CheckAndShoot(QStringLiteral("activation-%1-plugin-notice").arg(subIndex == 2 ? "auth" : "sign"));
         }
     }

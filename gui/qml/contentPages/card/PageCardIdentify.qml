@@ -208,8 +208,8 @@ PageCardIdentifyForm {
     }
 
     propertyExportButton.onClicked: showExportPanel()
-    propertyExportPngButton.onClicked: chooseOutput("FotoDoCidadao.png", "PNG (*.png)")
-    propertyExportJpegButton.onClicked: chooseOutput("FotoDoCidadao.jpg", "JPEG (*.jpg)")
+    propertyExportPngButton.onClicked: chooseOutput("FotoDoTitular.png", "PNG (*.png)")
+    propertyExportJpegButton.onClicked: chooseOutput("FotoDoTitular.jpg", "JPEG (*.jpg)")
     onExportCloseActivated: hideExportPanel(byKey)
 
     Keys.onPressed: Functions.detectBackKeys(event.key, Constants.MenuState.SUB_MENU)

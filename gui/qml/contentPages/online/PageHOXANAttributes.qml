@@ -12,7 +12,7 @@ PageHOXANAttributesForm {
 
     // The identity agency's site and its citizens' support address, shown when the plug-in is missing.
     readonly property string agencySite: "https://www.agencia-identidade.torlanda"
-    readonly property string supportMail: "apoio.cidadao@agencia-identidade.torlanda"
+    readonly property string supportMail: "apoio.titular@agencia-identidade.torlanda"
 
     ListModel {
         id: hoxanAttributesModel

@@ -36,7 +36,7 @@ Item {
 
     // The identity agency's site and the citizens' support address named by the plug-in notice.
     readonly property string agencySite: "https://www.hoxan.gov.tl"
-    readonly property string supportMail: "apoio.cidadao@hoxan.gov.tl"
+    readonly property string supportMail: "apoio.titular@hoxan.gov.tl"
 
     readonly property bool pinsLongEnough: textFieldPin.length >= 4 && textFieldPinConfirm.length >= 4
 
