@@ -45,9 +45,20 @@ protected:
         Control(PIN_PAD).keypad(entries);
     }
 
+    // Presses the request button until the request starts (its "connecting" notice shows as the
+    // press is handled): the card-event thread's first look may re-read the card and disable the
+    // button for a moment after it was enabled, as a person sees and presses again.
+    void Press(GuiProgram& program) {
+        for (int press = 0; press < 5 && program.find("textConnecting") == nullptr; ++press) {
+            ASSERT_TRUE(program.waitFor([&] { return program.property("loadAttributesButton", "enabled").toBool(); }));
+            Press(program);
+        }
+        ASSERT_NE(program.find("textConnecting"), nullptr) << "the request never started";
+    }
+
     // Presses the request button and waits until the request has ended (listed or reported).
     void Request(GuiProgram& program) {
-        program.click("loadAttributesButton");
+        Press(program);
         ASSERT_TRUE(
             program.waitFor([&] { return program.find("attribute0") != nullptr || program.popupShown(); }, 60000));
         ASSERT_TRUE(program.waitIdle());
@@ -198,7 +209,7 @@ TEST_F(AttributesPage, ServiceThatNeverAnswers) {
     m_standIn->AttributesAnswer(silent);
     GuiProgram& program = OpenWithCard();
     Keypad({AUTH_PIN, AUTH_PIN});
-    program.click("loadAttributesButton");
+    Press(program);
     EXPECT_TRUE(program.find("textConnecting") != nullptr) << "the connecting display while it waits";
     ASSERT_TRUE(program.waitFor([&] { return program.popupShown(); }, 120000));
     ASSERT_TRUE(program.waitIdle());
@@ -212,7 +223,7 @@ TEST_F(AttributesPage, ServiceThatNeverAnswers) {
 TEST_F(AttributesPage, CardPulledWhileTheRequestRuns) {
     GuiProgram& program = OpenWithCard();
     Control(PIN_PAD).request("keypad clear");
-    program.click("loadAttributesButton");
+    Press(program);
     // The interface goes on handling its events while the PIN pad is watched.
     ASSERT_TRUE(program.waitFor([&] { return Control(PIN_PAD).waitKeypad(std::chrono::milliseconds(50)); }))
         << "the PIN pad asks for the PIN";
