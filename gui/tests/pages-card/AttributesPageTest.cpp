@@ -51,7 +51,7 @@ protected:
     void Press(GuiProgram& program) {
         for (int press = 0; press < 5 && program.find("textConnecting") == nullptr; ++press) {
             ASSERT_TRUE(program.waitFor([&] { return program.property("loadAttributesButton", "enabled").toBool(); }));
-            Press(program);
+            program.click("loadAttributesButton");
         }
         ASSERT_NE(program.find("textConnecting"), nullptr) << "the request never started";
     }
