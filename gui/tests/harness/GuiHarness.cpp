@@ -89,6 +89,21 @@ void KeepGraphicsDriverLoaded() {
         dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
+// Every case runs with a home of its own, so Qt's cache of compiled QML and Mesa's cache of compiled
+// shaders would start empty in each one and every case would compile the whole interface again.
+// Both caches are keyed by what they compile and written atomically, so all cases of a build share
+// one. Mesa's software rasteriser renders in the rendering thread itself: its helper threads (one
+// per core, in every test process) only contend with the other tests running beside it.
+void ShareCompiledCaches() {
+    const QByteArray caches = FASKO_GUI_TEST_CACHES;
+    if (!qEnvironmentVariableIsSet("QML_DISK_CACHE_PATH"))
+        qputenv("QML_DISK_CACHE_PATH", caches + "/qml");
+    if (!qEnvironmentVariableIsSet("MESA_SHADER_CACHE_DIR"))
+        qputenv("MESA_SHADER_CACHE_DIR", caches + "/mesa");
+    if (!qEnvironmentVariableIsSet("LP_NUM_THREADS"))
+        qputenv("LP_NUM_THREADS", "0");
+}
+
 class FailureScreenshots : public ::testing::EmptyTestEventListener {
     void OnTestPartResult(const ::testing::TestPartResult& result) override {
         if (result.failed() && s_current && s_current->window())
@@ -105,6 +120,7 @@ void GuiEnvironment::SetUp() {
     // The card events register the card's certificates in NSS, which loads the project's PKCS#11
     // module; what that module keeps for its life reads as leaked once NSS unloads it at the end.
     qputenv("NSS_DISABLE_UNLOAD", "1");
+    ShareCompiledCaches();
     s_app = std::make_unique<QApplication>(s_argc, s_argv);
     Velna::QUARN_InitSDK();
 }
