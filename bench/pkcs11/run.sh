@@ -6,8 +6,10 @@
 # READ BINARY); the simulated card answers at once, so the wall time is the module's, the card
 # layer's and the PC/SC service's own. The warm runs print their goal beside the figure: the floor
 # is what the card must still be asked once the card-file cache holds the card's files (which never
-# change on an issued card): one check (a READ BINARY) per certificate, nothing for the PKCS#15
-# structure. Stops the bench on every way out.
+# change on an issued card): its serial number (the TokenInfo file, read once per connection, since
+# the cache names a card's files by it: without asking, a cache could serve another card's files)
+# and one check (a READ BINARY) per certificate; nothing else of the PKCS#15 structure. Stops the
+# bench on every way out.
 #
 #   bench/pkcs11/run.sh [IMAGE]
 set -euo pipefail
@@ -44,7 +46,7 @@ run() {
     $1 == "apdu" { apdus++; ins = substr($2, 3, 2); if (ins == "A4") selects++; if (ins == "B0") reads++ }
     END {
       printf "%-22s %6d ms  %4d commands  %4d SELECT  %4d READ BINARY", name, ms, apdus, selects, reads
-      if (floor != "") printf "   goal <= %d READ BINARY (one check per certificate): %s", floor, reads <= floor ? "met" : "MISSED"
+      if (floor != "") printf "   goal <= %d READ BINARY (the serial number, one check per certificate): %s", floor, reads <= floor ? "met" : "MISSED"
       printf "\n" }'
 }
 
@@ -57,7 +59,7 @@ sign() {
 echo "card: $image"
 run "list objects, cold" "" pkcs11-tool --module "$module" --slot "$slot" -O
 certificates=$(pkcs11-tool --module "$module" --slot "$slot" -O --type cert 2>/dev/null | grep -c '^Certificate Object')
-run "list objects, warm" "$certificates" pkcs11-tool --module "$module" --slot "$slot" -O
+run "list objects, warm" "$((certificates + 1))" pkcs11-tool --module "$module" --slot "$slot" -O
 rm -rf "$XDG_DATA_HOME"/.jurn-ng
 run "signature, cold" "" sign
-run "signature, warm" "$certificates" sign
+run "signature, warm" "$((certificates + 1))" sign
