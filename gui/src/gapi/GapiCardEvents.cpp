@@ -25,17 +25,18 @@ struct CardEventDispatch {
         return gapi.autoCardReading() && gapi.m_settings->getRegCert();
     }
 
+    // The state changes before the signal goes: the signal reaches the interface's thread queued,
+    // and what the interface asks on it (the chosen reader, the address) must already be the new.
     static void cardRemoved(GAPI& gapi) {
-        const bool selected = gapi.m_selectedReaderIndex.load() != -1;
-        emit gapi.signalCardChanged(selected ? GAPI::ET_CARD_CHANGED : GAPI::ET_CARD_REMOVED);
+        const bool selected = gapi.m_selectedReaderIndex.exchange(-1) != -1;
         gapi.m_addressLoaded.store(false);
-        gapi.m_selectedReaderIndex.store(-1);
+        emit gapi.signalCardChanged(selected ? GAPI::ET_CARD_CHANGED : GAPI::ET_CARD_REMOVED);
     }
 
     static void cardInserted(GAPI& gapi) {
-        emit gapi.signalCardChanged(GAPI::ET_CARD_CHANGED);
         gapi.m_addressLoaded.store(false);
         gapi.m_selectedReaderIndex.store(-1);
+        emit gapi.signalCardChanged(GAPI::ET_CARD_CHANGED);
     }
 
     static void removeCertificatesFailed(GAPI& gapi) { emit gapi.signalRemoveCertificatesFail(); }
