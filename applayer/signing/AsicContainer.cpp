@@ -3,6 +3,7 @@
 #include "applayer/signing/AsicEntrySources.h"
 #include "applayer/signing/EntryCompression.h"
 #include "applayer/signing/PathUtil.h"
+#include "applayer/signing/ZipFileOutput.h"
 #include "applayer/util/Utils.h"
 #include "common/Log.h"
 #include "common/MWException.h"
@@ -128,7 +129,7 @@ bool WriteContainer(const std::string& temporary, const std::vector<std::string>
                     const std::function<zip_source_t*(zip_t*, size_t)>& fileSource,
                     const std::function<zip_source_t*(zip_t*)>& signatureSource) {
     int error = 0;
-    zip_t* archive = zip_open(temporary.c_str(), ZIP_TRUNCATE, &error);
+    zip_t* archive = OpenZipForWriting(temporary, &error);
     if (archive == nullptr) {
         MWLOG(LEV_ERROR, MOD_APPLAYER, "zip_open() failed, error %d\n", error);
         return false;

@@ -151,7 +151,8 @@ private:
         m_fd = -1;
     }
 
-    static const size_t READ_BLOCK = 1024 * 1024;
+    // Half of the memory a container takes while it is written; the output buffer the other half.
+    static const size_t READ_BLOCK = 512 * 1024;
 
     std::string m_path;
     tSignedFileObserver m_observer;
