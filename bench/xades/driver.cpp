@@ -4,7 +4,7 @@
 // file read once, stored and hashed together, and the container synced), with the process's peak
 // memory. Goals, printed beside the figures: the whole signature within 3x the
 // time `openssl dgst -sha256` takes for the file; the peak memory at most kPeakGoalMiB, whatever
-// the file's size (the signer streams the file; the last runs peaked at 28 MiB for 1 GiB).
+// the file's size (the file is streamed through 512 KiB buffers; the last runs peaked at 32 MiB for 1 GiB).
 //
 //     jurn-xades-bench FILE READER-NAME-PART PIN
 #include "applayer/card/AppLayer.h"
