@@ -1,25 +1,22 @@
 #include "applayer/signing/AsicContainer.h"
 
-#include "applayer/util/OpenSslPtr.h"
+#include "applayer/signing/AsicEntrySources.h"
 #include "applayer/signing/EntryCompression.h"
 #include "applayer/signing/PathUtil.h"
+#include "applayer/signing/ZipFileOutput.h"
 #include "applayer/util/Utils.h"
 #include "common/Log.h"
+#include "common/MWException.h"
 #include "pdfsign/OutputFile.h"
 #include "pdfsign/PDFSigningDoc.h"
 
-#include <openssl/rand.h>
 #include <zip.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -114,132 +111,25 @@ bool AddBuffer(zip_t* archive, const char* name, const void* data, size_t length
     return true;
 }
 
-// A signed file as a libzip source that hashes the bytes as the archive takes them and fails the
-// archive when they are not the bytes that were signed (the file changed after it was hashed, for
-// example while the user typed the PIN).
-class SignedFileSource {
-public:
-    SignedFileSource(const std::string& path, const CByteArray& digest) : m_path(path), m_digest(digest) {
-        zip_error_init(&m_error);
-    }
-    ~SignedFileSource() {
-        Close();
-        zip_error_fini(&m_error);
-    }
-
-    static zip_int64_t Callback(void* self, void* data, zip_uint64_t length, zip_source_cmd_t command) {
-        return static_cast<SignedFileSource*>(self)->Run(data, length, command);
-    }
-
-private:
-    zip_int64_t Fail(int zipError, int systemError) {
-        zip_error_set(&m_error, zipError, systemError);
-        return -1;
-    }
-
-    void Close() {
-        if (m_fd >= 0)
-            close(m_fd);
-        m_fd = -1;
-    }
-
-    zip_int64_t Run(void* data, zip_uint64_t length, zip_source_cmd_t command) {
-        switch (command) {
-        case ZIP_SOURCE_OPEN:
-            m_fd = open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
-            if (m_fd < 0)
-                return Fail(ZIP_ER_OPEN, errno);
-            m_hash.reset(EVP_MD_CTX_new());
-            if (!m_hash || EVP_DigestInit_ex(m_hash.get(), EVP_sha256(), nullptr) != 1)
-                return Fail(ZIP_ER_MEMORY, 0);
-            m_buffer.resize(READ_BLOCK);
-            m_next = m_filled = 0;
-            return 0;
-        case ZIP_SOURCE_READ: {
-            // libzip asks for a few KiB at a time: the file is read (and hashed) in large blocks.
-            if (m_next == m_filled) {
-                ssize_t got;
-                do
-                    got = read(m_fd, m_buffer.data(), m_buffer.size());
-                while (got < 0 && errno == EINTR);
-                if (got < 0)
-                    return Fail(ZIP_ER_READ, errno);
-                m_next = 0;
-                m_filled = static_cast<size_t>(got);
-                EVP_DigestUpdate(m_hash.get(), m_buffer.data(), m_filled);
-            }
-            if (m_next < m_filled) {
-                const size_t given = std::min(static_cast<size_t>(length), m_filled - m_next);
-                std::memcpy(data, m_buffer.data() + m_next, given);
-                m_next += given;
-                return static_cast<zip_int64_t>(given);
-            }
-            unsigned char digest[EVP_MAX_MD_SIZE];
-            unsigned int size = 0;
-            if (EVP_DigestFinal_ex(m_hash.get(), digest, &size) != 1 || !CByteArray(digest, size).Equals(m_digest)) {
-                MWLOG(LEV_ERROR, MOD_APPLAYER, "The file %s changed after it was signed", m_path.c_str());
-                return Fail(ZIP_ER_CHANGED, 0);
-            }
-            return 0;
-        }
-        case ZIP_SOURCE_CLOSE:
-            Close();
-            return 0;
-        case ZIP_SOURCE_STAT: {
-            zip_stat_t* stat = static_cast<zip_stat_t*>(data);
-            struct stat info;
-            if (length < sizeof(zip_stat_t) || ::stat(m_path.c_str(), &info) != 0)
-                return Fail(ZIP_ER_READ, errno);
-            zip_stat_init(stat);
-            stat->size = static_cast<zip_uint64_t>(info.st_size);
-            stat->mtime = info.st_mtime;
-            stat->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
-            return sizeof(zip_stat_t);
-        }
-        case ZIP_SOURCE_ERROR:
-            return zip_error_to_data(&m_error, data, length);
-        case ZIP_SOURCE_FREE:
-            delete this;
-            return 0;
-        case ZIP_SOURCE_SUPPORTS:
-            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-        default:
-            return Fail(ZIP_ER_OPNOTSUPP, 0);
-        }
-    }
-
-    static const size_t READ_BLOCK = 1024 * 1024;
-
-    std::string m_path;
-    CByteArray m_digest;
-    std::vector<unsigned char> m_buffer;
-    size_t m_next = 0;    // the first byte of the buffer not yet given to libzip
-    size_t m_filled = 0;  // the bytes the last read put into the buffer
-    int m_fd = -1;
-    EvpMdCtxPtr m_hash;
-    zip_error_t m_error;
-};
-
+// The source of a signed file: with a digest, one that fails the archive when the file's bytes no
+// longer have the digest that was signed (the file changed after it was hashed).
 zip_source_t* FileSource(zip_t* archive, const std::string& path, const CByteArray* digest) {
     if (digest == nullptr)
         return zip_source_file(archive, path.c_str(), 0, -1);
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return nullptr;
-    SignedFileSource* file = new SignedFileSource(path, *digest);
-    zip_source_t* source = zip_source_function(archive, SignedFileSource::Callback, file);
-    if (source == nullptr)
-        delete file;
-    return source;
+    const CByteArray expected = *digest;
+    return SignedFileSource(archive, path,
+                            {nullptr, [expected](const CByteArray& got) { return got.Equals(expected); }});
 }
 
-// The container's entries into a new file at temporary; false (logged) when one cannot be added or
-// the file cannot be written.
-bool WriteContainer(const std::string& temporary, const CByteArray& signature, const std::vector<std::string>& paths,
-                    const std::vector<std::string>& entryNames, const std::vector<CByteArray>* digests) {
+// The container's entries into a new file at temporary, the i-th signed file's from fileSource, the
+// signature's from signatureSource; false (logged) when one cannot be added or the file cannot be
+// written.
+bool WriteContainer(const std::string& temporary, const std::vector<std::string>& paths,
+                    const std::vector<std::string>& entryNames,
+                    const std::function<zip_source_t*(zip_t*, size_t)>& fileSource,
+                    const std::function<zip_source_t*(zip_t*)>& signatureSource) {
     int error = 0;
-    zip_t* archive = zip_open(temporary.c_str(), ZIP_TRUNCATE, &error);
+    zip_t* archive = OpenZipForWriting(temporary, &error);
     if (archive == nullptr) {
         MWLOG(LEV_ERROR, MOD_APPLAYER, "zip_open() failed, error %d\n", error);
         return false;
@@ -261,7 +151,7 @@ bool WriteContainer(const std::string& temporary, const CByteArray& signature, c
 
     for (size_t i = 0; i < paths.size(); i++) {
         MWLOG(LEV_DEBUG, MOD_APPLAYER, "Adding file %s to archive", paths[i].c_str());
-        zip_source_t* source = FileSource(archive, paths[i], digests ? &(*digests)[i] : nullptr);
+        zip_source_t* source = fileSource(archive, i);
         if (source == nullptr)
             return abandon("Failed to add " + entryNames[i] + " to zip container");
         const zip_int64_t added = zip_file_add(archive, entryNames[i].c_str(), source, ZIP_FL_ENC_UTF_8);
@@ -274,15 +164,33 @@ bool WriteContainer(const std::string& temporary, const CByteArray& signature, c
                                      static_cast<zip_uint32_t>(compression.level)) != 0)
             return abandon("Failed to set the compression of " + entryNames[i]);
     }
-    if (!AddBuffer(archive, "META-INF/signatures.xml", signature.GetBytes(), signature.Size(), &index))
+    zip_source_t* signature = signatureSource(archive);
+    if (signature == nullptr)
         return abandon("Failed to add signature to zip container");
+    if (zip_file_add(archive, "META-INF/signatures.xml", signature, ZIP_FL_ENC_UTF_8) < 0) {
+        zip_source_free(signature);
+        return abandon("Failed to add signature to zip container");
+    }
     if (!AddBuffer(archive, "META-INF/README.txt", NOTICE, std::strlen(NOTICE), &index))
         return abandon("Failed to add README.txt to zip container");
 
     if (zip_close(archive) != 0) {
-        // zip_close reads the signed files now: a file that went away or cannot be read ends here.
+        // zip_close reads the signed files now, and then makes the signature's entry: a file that
+        // went away or cannot be read, or a signature that failed, ends here.
         MWLOG(LEV_ERROR, MOD_APPLAYER, "zip_close failed with error %s", zip_strerror(archive));
         zip_discard(archive);
+        return false;
+    }
+    return true;
+}
+
+// The container written by write beside output, synced and renamed over it; false (logged) when it
+// could not be.
+bool WriteReplacing(const std::string& output, const std::function<bool(const std::string& temporary)>& write) {
+    const int written = pdfsign::writeFileReplacingByName(
+        output, false, [&](const std::string& temporary) { return write(temporary) ? pdfSaveOk : pdfSaveWriteFailed; });
+    if (written != pdfSaveOk) {
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "The container cannot be written to %s", output.c_str());
         return false;
     }
     return true;
@@ -326,16 +234,50 @@ bool StoreSignatureToDisk(const CByteArray& signature, const std::vector<std::st
     if (output.empty() || paths.empty() || entryNames.size() != paths.size() ||
         (digests && digests->size() != paths.size()))
         return false;
-
-    // The container is written beside the output, synced and renamed over it.
-    const int written = pdfsign::writeFileReplacingByName(output, false, [&](const std::string& temporary) {
-        return WriteContainer(temporary, signature, paths, entryNames, digests) ? pdfSaveOk : pdfSaveWriteFailed;
+    return WriteReplacing(output, [&](const std::string& temporary) {
+        return WriteContainer(
+            temporary, paths, entryNames,
+            [&](zip_t* archive, size_t i) { return FileSource(archive, paths[i], digests ? &(*digests)[i] : nullptr); },
+            [&](zip_t* archive) { return zip_source_buffer(archive, signature.GetBytes(), signature.Size(), 0); });
     });
-    if (written != pdfSaveOk) {
-        MWLOG(LEV_ERROR, MOD_APPLAYER, "StoreSignatureToDisk(): the container cannot be written to %s", output.c_str());
+}
+
+bool WriteSignedContainer(AsicSigner& signer, const std::vector<std::string>& paths,
+                          const std::vector<std::string>& entryNames, const char* outputPath, CByteArray* signature) {
+    const std::string output = outputPath ? outputPath : "";
+    MWLOG(LEV_DEBUG, MOD_APPLAYER, "WriteSignedContainer() called with output_file = %s", output.c_str());
+    if (output.empty() || paths.empty() || entryNames.size() != paths.size() || signature == nullptr)
         return false;
-    }
-    return true;
+
+    std::vector<CByteArray> digests(paths.size());
+    std::exception_ptr failure;
+    auto fileSource = [&](zip_t* archive, size_t i) {
+        tSignedFileObserver observer{
+            [&signer](const unsigned char* data, size_t length) { signer.storedBytes(data, length); },
+            [&digests, i](const CByteArray& digest) {
+                digests[i] = digest;
+                return true;
+            }};
+        return SignedFileSource(archive, paths[i], std::move(observer));
+    };
+    // libzip comes to the signature's entry after the signed files': their digests are final then.
+    auto signatureSource = [&](zip_t* archive) {
+        return LateBufferSource(
+            archive,
+            [&]() {
+                auto missing = [](const CByteArray& digest) { return digest.Size() == 0; };
+                if (std::any_of(digests.begin(), digests.end(), missing))
+                    throw CMWException(VELNA_ERR_CHECK, __FILE__, __LINE__);
+                return signer.sign(digests);
+            },
+            signature, &failure);
+    };
+    const bool written = WriteReplacing(output, [&](const std::string& temporary) {
+        return WriteContainer(temporary, paths, entryNames, fileSource, signatureSource);
+    });
+    if (failure)
+        std::rethrow_exception(failure);
+    return written;
 }
 
 }  // namespace Velna

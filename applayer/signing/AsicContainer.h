@@ -6,6 +6,10 @@
 // The container is written to a temporary file beside the output path and renamed over it only
 // when it is complete: a failure leaves no partial container and whatever was at the output path
 // before stays as it was.
+//
+// WriteSignedContainer writes it in one pass: each signed file is read once, and the bytes stored in
+// its entry are the bytes whose digest is signed; the signature entry follows the signed files and
+// is made only once they are written.
 #include "common/ByteArray.h"
 
 #include <string>
@@ -27,5 +31,25 @@ bool StoreSignatureToDisk(const CByteArray& signature, const std::vector<std::st
                           const std::vector<std::string>& entryNames, const char* outputPath,
                           const std::vector<CByteArray>* digests = nullptr);
 bool StoreSignatureToDisk(const CByteArray& signature, const char** paths, unsigned int nPaths, const char* outputPath);
+
+// Makes the signature of a container written in one pass.
+class AsicSigner {
+public:
+    virtual ~AsicSigner() = default;
+    // The bytes of the signed files as they are stored: the files in order, each whole before the
+    // next.
+    virtual void storedBytes(const unsigned char* data, size_t length) noexcept = 0;
+    // The signature document over the stored files, given the SHA-256 of each (in the order of the
+    // paths); throws when there is none (a cancelled PIN, a time-stamp that failed).
+    virtual CByteArray sign(const std::vector<CByteArray>& digests) = 0;
+};
+
+// Writes the container with the signature that signer makes over the stored files, which *signature
+// receives. False (logged) when the container could not be written (a file that cannot be read, an
+// output that cannot be written); what signer.sign throws is thrown again. Either way nothing is at
+// the output path that was not there before, and signer.sign is never called before every file was
+// read whole.
+bool WriteSignedContainer(AsicSigner& signer, const std::vector<std::string>& paths,
+                          const std::vector<std::string>& entryNames, const char* outputPath, CByteArray* signature);
 
 }  // namespace Velna

@@ -36,6 +36,25 @@ std::vector<std::string> CheckedPaths(const char** paths, unsigned int nPaths) {
     return files;
 }
 
+// The XAdES signer over what the container stores.
+class ContainerXadesSigner : public AsicSigner {
+public:
+    ContainerXadesSigner(XadesSignature& signer, const std::vector<std::string>& entryNames)
+        : m_signer(signer), m_entryNames(entryNames) {}
+    void storedBytes(const unsigned char* data, size_t length) noexcept override {
+        m_signer.archiveBytes(data, length);
+    }
+    CByteArray sign(const std::vector<CByteArray>& digests) override {
+        return m_signer.SignDigests(digests, m_entryNames);
+    }
+
+private:
+    XadesSignature& m_signer;
+    const std::vector<std::string>& m_entryNames;
+};
+
+// The container is written in one pass: each file is read once, stored and hashed, and the card
+// signs once every file was stored, over the bytes stored.
 void SignIntoContainer(APL_Card* card, XadesLevel level, const std::vector<std::string>& files,
                        const std::string& output, CByteArray* signatureOut) {
     XmlSecurityScope xmlLibraries;
@@ -45,8 +64,9 @@ void SignIntoContainer(APL_Card* card, XadesLevel level, const std::vector<std::
     if (level == XadesLevel::A)
         signer.enableArchive();
     const std::vector<std::string> names = asicEntryNames(files);
-    const CByteArray signature = signer.SignXades(files, names);
-    if (!StoreSignatureToDisk(signature, files, names, output.c_str(), &signer.fileDigests()))
+    ContainerXadesSigner containerSigner(signer, names);
+    CByteArray signature;
+    if (!WriteSignedContainer(containerSigner, files, names, output.c_str(), &signature))
         throw CMWException(VELNA_FILE_NOT_OPENED, __FILE__, __LINE__);
     if (signatureOut != nullptr)
         *signatureOut = signature;

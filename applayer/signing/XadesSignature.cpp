@@ -169,11 +169,6 @@ CByteArray XadesSignature::HashFile(const char* path) {
     EvpMdCtxPtr digest(EVP_MD_CTX_new());
     if (!digest || EVP_DigestInit_ex(digest.get(), EVP_sha256(), nullptr) != 1)
         return CByteArray();
-    if (m_archive && !m_archiveDigest) {
-        m_archiveDigest.reset(EVP_MD_CTX_new());
-        if (!m_archiveDigest || EVP_DigestInit_ex(m_archiveDigest.get(), EVP_sha256(), nullptr) != 1)
-            return CByteArray();
-    }
     std::vector<unsigned char> buffer(READ_BLOCK);
     unsigned char* block = buffer.data();
     for (;;) {
@@ -188,14 +183,28 @@ CByteArray XadesSignature::HashFile(const char* path) {
         if (got == 0)
             break;
         EVP_DigestUpdate(digest.get(), block, static_cast<size_t>(got));
-        if (m_archive)
-            EVP_DigestUpdate(m_archiveDigest.get(), block, static_cast<size_t>(got));
+        archiveBytes(block, static_cast<size_t>(got));
     }
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (EVP_DigestFinal_ex(digest.get(), out, &length) != 1)
         return CByteArray();
     return CByteArray(out, length);
+}
+
+void XadesSignature::archiveBytes(const unsigned char* data, size_t length) noexcept {
+    if (!m_archive || m_archiveDigestFailed)
+        return;
+    if (!m_archiveDigest) {
+        m_archiveDigest.reset(EVP_MD_CTX_new());
+        if (!m_archiveDigest || EVP_DigestInit_ex(m_archiveDigest.get(), EVP_sha256(), nullptr) != 1) {
+            m_archiveDigest.reset();
+            m_archiveDigestFailed = true;
+            return;
+        }
+    }
+    if (EVP_DigestUpdate(m_archiveDigest.get(), data, length) != 1)
+        m_archiveDigestFailed = true;
 }
 
 void XadesSignature::loadSigningCertificate() {
@@ -339,8 +348,7 @@ CByteArray XadesSignature::SignXades(const std::vector<std::string>& paths,
         throw CMWException(VELNA_ERR_CHECK, __FILE__, __LINE__);
 
     // Every file is read before anything is signed.
-    std::vector<CByteArray>& digests = m_fileDigests;
-    digests.clear();
+    std::vector<CByteArray> digests;
     for (const std::string& path : paths) {
         MWLOG(LEV_DEBUG, MOD_APPLAYER, "SignXades(): Hashing file %s", path.c_str());
         digests.push_back(HashFile(path.c_str()));
@@ -348,6 +356,19 @@ CByteArray XadesSignature::SignXades(const std::vector<std::string>& paths,
             MWLOG(LEV_ERROR, MOD_APPLAYER, "SignXades(): the file %s cannot be read; nothing is signed", path.c_str());
             throw CMWException(VELNA_FILE_NOT_OPENED, __FILE__, __LINE__);
         }
+    }
+    return SignDigests(digests, entryNames);
+}
+
+CByteArray XadesSignature::SignDigests(const std::vector<CByteArray>& digests,
+                                       const std::vector<std::string>& entryNames) {
+    if (digests.empty() || entryNames.size() != digests.size())
+        throw CMWException(VELNA_ERR_CHECK, __FILE__, __LINE__);
+    if (m_archive) {
+        // Files that were all empty gave no bytes, yet the archive time-stamp covers them.
+        archiveBytes(nullptr, 0);
+        if (m_archiveDigestFailed)
+            throw CMWException(VELNA_ERR_UNKNOWN, __FILE__, __LINE__);
     }
 
     try {
@@ -369,7 +390,7 @@ CByteArray XadesSignature::SignXades(const std::vector<std::string>& paths,
         root->appendChild(signatureNode);
         root->appendChild(m_doc->createTextNode(lineFeed));
 
-        for (size_t i = 0; i < paths.size(); i++) {
+        for (size_t i = 0; i < digests.size(); i++) {
             XmlText uri(percentEncode(entryNames[i]));
             signature->createReference(uri, DSIGConstants::s_unicodeStrURISHA256);
             setDigestValue(digests[i], i, m_doc);
@@ -386,7 +407,7 @@ CByteArray XadesSignature::SignXades(const std::vector<std::string>& paths,
         }
         DSIGReference* propertiesRef =
             signature->createReference(propertiesUri, DSIGConstants::s_unicodeStrURISHA256, propertiesType);
-        setDigestValue(Sha256(signedProperties), paths.size(), m_doc);
+        setDigestValue(Sha256(signedProperties), digests.size(), m_doc);
         propertiesRef->appendCanonicalizationTransform(DSIGConstants::s_unicodeStrURIEXC_C14N_NOC);
 
         std::string signedInfoText = "http://www.w3.org/2000/09/xmldsig#";

@@ -6,8 +6,10 @@
 // signature and its references, and the archive time-stamp).
 //
 // The references name the files by their container entry names (AsicContainer.h), percent-encoded
-// byte by byte. Every file is hashed, in 4096-byte reads, before the card is asked to sign: a file
-// that cannot be read fails the signature (VELNA_FILE_NOT_OPENED) and nothing is signed.
+// byte by byte. SignXades hashes every file before the card is asked to sign: a file that cannot be
+// read fails the signature (VELNA_FILE_NOT_OPENED) and nothing is signed. SignDigests signs files
+// that someone else read: the container writer, which hashes each file as it stores it and gives
+// the archival level the files' bytes through archiveBytes.
 //
 // A signer serves one signature. The XML libraries must be up (XmlSecurityScope) while it works.
 #include "applayer/util/OpenSslPtr.h"
@@ -44,11 +46,13 @@ public:
     CByteArray SignXades(const std::vector<std::string>& paths, const std::vector<std::string>& entryNames);
     // The same with the entry names the container writer gives the paths.
     CByteArray SignXades(const char** paths, unsigned int nPaths);
+    // The signature document over files whose SHA-256 digests are given, one per entry name; at the
+    // archival level their bytes went to archiveBytes first, in the same order.
+    CByteArray SignDigests(const std::vector<CByteArray>& digests, const std::vector<std::string>& entryNames);
+    // The next bytes of the files to sign, for the archive time-stamp (only kept at that level).
+    void archiveBytes(const unsigned char* data, size_t length) noexcept;
 
-    // The SHA-256 of each file signed by the last SignXades, in the order of the paths.
-    const std::vector<CByteArray>& fileDigests() const { return m_fileDigests; }
-
-    // SHA-256 of the file in 4096-byte reads; empty when it is a directory or cannot be read whole.
+    // SHA-256 of the file in large reads; empty when it is a directory or cannot be read whole.
     CByteArray HashFile(const char* path);
 
     // "xades-" and 40 lower-case hexadecimal digits from 20 random bytes.
@@ -82,8 +86,8 @@ private:
     std::vector<X509Ptr> m_chain;          // the issuers of the signature certificate up to the root
     std::vector<CByteArray> m_caCertsDer;  // their DER bytes, in chain order
     EvpMdCtxPtr m_archiveDigest;           // the referenced files' bytes, in order (archival level)
+    bool m_archiveDigestFailed = false;    // a part of those bytes could not be hashed
     CByteArray m_lastTimestampToken;
-    std::vector<CByteArray> m_fileDigests;
     xercesc::DOMDocument* m_doc = nullptr;  // the document being built, during SignXades
 };
 

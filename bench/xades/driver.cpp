@@ -1,9 +1,10 @@
 // XAdES of one file with the card in a reader of the running PC/SC service (the simulated card of
-// bench/xades/run.sh): the file's hashing alone (the signer's 4 KiB reads) beside
-// `openssl dgst -sha256` on the same file, then the whole signature into an ASiC container, with
-// the process's peak memory. Goals, printed beside the figures: the whole signature within 3x the
+// bench/xades/run.sh): the file's hashing alone (the signer's 1 MiB reads) beside
+// `openssl dgst -sha256` on the same file, then the whole signature into an ASiC container (the
+// file read once, stored and hashed together, and the container synced), with the process's peak
+// memory. Goals, printed beside the figures: the whole signature within 3x the
 // time `openssl dgst -sha256` takes for the file; the peak memory at most kPeakGoalMiB, whatever
-// the file's size (the signer streams the file; the last runs peaked at 28 MiB for 1 GiB).
+// the file's size (the file is streamed through 512 KiB buffers; the last runs peaked at 32 MiB for 1 GiB).
 //
 //     jurn-xades-bench FILE READER-NAME-PART PIN
 #include "applayer/card/AppLayer.h"
@@ -106,8 +107,10 @@ int main(int argc, char** argv) {
         const double signSeconds = Seconds(start);
         const long peak = PeakMiB();
         const double mostSeconds = 3 * opensslSeconds;
-        std::printf("XAdES into an ASiC container: %.2f s (%.2fx openssl dgst), goal <= %.2f s (3x): %s\n", signSeconds,
-                    signSeconds / opensslSeconds, mostSeconds, signSeconds <= mostSeconds ? "met" : "MISSED");
+        std::printf(
+            "XAdES into an ASiC container: %.2f s (%.2fx openssl dgst), goal within 3x openssl dgst -sha256 "
+            "(<= %.2f s): %s\n",
+            signSeconds, signSeconds / opensslSeconds, mostSeconds, signSeconds <= mostSeconds ? "met" : "MISSED");
         std::printf("peak memory of the process: %ld MiB, goal <= %ld MiB: %s\n", peak, kPeakGoalMiB,
                     peak <= kPeakGoalMiB ? "met" : "MISSED");
         std::remove(output.c_str());

@@ -16,6 +16,7 @@
 #include "common/tests/TempFolder.h"
 
 #include <openssl/evp.h>
+#include <openssl/rand.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <xercesc/dom/DOM.hpp>
@@ -24,9 +25,11 @@
 #include <xercesc/util/XMLString.hpp>
 #include <zip.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -612,14 +615,70 @@ TEST_F(XadesArchivalTest, ArchivalSignatureCarriesTheServersRevocationValuesAndT
     }
 }
 
-TEST_F(XadesTest, FileChangedWhileThePinIsTypedFailsTheContainer) {
+// The container is written in one pass: the file is stored before the PIN is asked, and what is
+// signed is what was stored, whatever happens to the file afterwards.
+TEST_F(XadesTest, FileChangedWhileThePinIsTypedLeavesTheStoredBytesSigned) {
     APL_EIDCard& card = Card();
     const std::string input = Input("a.txt", "what the user chose");
     const std::string container = folder / "out.asics";
     dialogs.whileAsking = [&] { JurnTest::WriteFileText(input, "what someone wrote meanwhile"); };
     const char* paths[] = {input.c_str()};
-    ExpectError(VELNA_FILE_NOT_OPENED, [&] { card.SignXades(paths, 1, container.c_str()); });
-    EXPECT_FALSE(JurnTest::FileExists(container));
+    std::unique_ptr<CByteArray> bytes(&card.SignXades(paths, 1, container.c_str()));
+
+    const std::vector<Entry> entries = EntriesOf(container);
+    EXPECT_EQ(ContentOf(entries, "a.txt"), "what the user chose");
+    SignatureDocument doc(ContentOf(entries, "META-INF/signatures.xml"));
+    EXPECT_EQ(SignatureDocument::Content(doc.All(DSIG, "DigestValue")[0]), Sha256Base64("what the user chose"));
+    ExpectXmlsecAccepts(container);
+}
+
+// The size of the largest file in the folder other than those named.
+off_t LargestFileBesides(const std::string& folder, const std::set<std::string>& names) {
+    off_t largest = 0;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder))
+        if (entry.is_regular_file() && names.count(entry.path().filename().string()) == 0)
+            largest = std::max(largest, static_cast<off_t>(entry.file_size()));
+    return largest;
+}
+
+// The PIN is asked once the signed file was written into the container: a PIN refused then leaves
+// no container, no temporary file and the earlier output as it was, with the card's own error.
+TEST_F(XadesTest, PinRefusedAfterTheFileWasStoredLeavesNothing) {
+    APL_EIDCard& card = InsertEIDCard(CARD);
+    std::string content(1u << 20, '\0');  // random bytes: stored as they are
+    ASSERT_EQ(RAND_bytes(reinterpret_cast<unsigned char*>(&content[0]), static_cast<int>(content.size())), 1);
+    const std::string input = Input("in.bin", content);
+    const std::string container = folder / "out.asics";
+    JurnTest::WriteFileText(container, "an earlier container");
+    const struct {
+        const char* name;
+        CScriptedPinDialogs::tAnswer answer;
+        DlgRet afterBadPin;
+        long error;
+    } cases[] = {
+        {"PIN entry cancelled", {DLG_CANCEL, "", ""}, DLG_CANCEL, VELNA_ERR_PIN_CANCEL},
+        {"wrong PIN, then cancelled", {DLG_OK, "999999", ""}, DLG_CANCEL, VELNA_ERR_PIN_CANCEL},
+        {"wrong PIN", {DLG_OK, "999999", ""}, DLG_OK, VELNA_ERR_PIN_BAD},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.answers = {c.answer};
+        dialogs.badPinChoices = {c.afterBadPin};
+        off_t storedWhileAsking = -1;
+        dialogs.whileAsking = [&] { storedWhileAsking = LargestFileBesides(folder.Path(), {"in.bin", "out.asics"}); };
+        const char* paths[] = {input.c_str()};
+        ExpectError(c.error, [&] { card.SignXades(paths, 1, container.c_str()); });
+        EXPECT_GE(storedWhileAsking, static_cast<off_t>(content.size())) << "the file was in the container already";
+        EXPECT_EQ(JurnTest::ReadFileText(container), "an earlier container");
+        std::string listing;
+        RunProgram({"ls", "-A", folder.Path()}, &listing);
+        EXPECT_EQ(listing, "in.bin\nout.asics\n") << "no temporary file";
+    }
+    // The card still signs: the wrong PINs were counted, not the PIN blocked.
+    dialogs.answers = {{DLG_OK, p15test::SIGN_PIN, ""}};
+    const char* paths[] = {input.c_str()};
+    delete &card.SignXades(paths, 1, container.c_str());
+    ExpectXmlsecAccepts(container);
 }
 
 TEST_F(XadesArchivalTest, ArchiveTimestampCoversEveryReferencedFileInOrder) {
