@@ -111,6 +111,18 @@ void CardInserted(CallBackData& data, QUARN_ReaderContext& reader) {
     }
 }
 
+// Whether the reader holds a card. While another task holds the reader (a signature waiting for its
+// PIN on the keypad, say) the reader cannot be asked; the event's own reader state then says
+// whether the card is still there, so that a card pulled during the task is still reported gone.
+bool CardPresent(QUARN_ReaderContext& reader, unsigned long state) {
+    try {
+        return reader.isCardPresent();
+    } catch (const QUARN_ExBadTransaction&) {
+        const unsigned long kCardStatePresent = 0x0020;  // PC/SC's SCARD_STATE_PRESENT
+        return (state & kCardStatePresent) != 0;
+    }
+}
+
 void HandleCardEvent(CallBackData& data, unsigned long state) {
     const QByteArray name = data.readerName.toLatin1();
     QUARN_ReaderContext& reader = QUARN_ReaderSet::instance().getReaderByName(name.constData());
@@ -118,7 +130,7 @@ void HandleCardEvent(CallBackData& data, unsigned long state) {
               "Card Event received for reader %s: cardState: %u Event Counter: %u",
               data.readerName.toUtf8().constData(), static_cast<unsigned>(state & 0xFFFF),
               static_cast<unsigned>((state >> 16) & 0xFFFF));
-    if (!reader.isCardPresent())
+    if (!CardPresent(reader, state))
         CardRemoved(data);
     else if (reader.isCardChanged(data.cardId))
         CardInserted(data, reader);

@@ -174,6 +174,9 @@ TEST_F(ActivationServices, TheCodeAndTheNewPinLeaveTheirFields) {
     answerer.setInterval(50);
     QObject::connect(&answerer, &QTimer::timeout, [this] { AnswerBadPinDialogs("cancelButton"); });
     answerer.start();
+    // The page's own readings of the card (the PIN's tries) may still hold the button.
+    ASSERT_TRUE(program.waitIdle());
+    ASSERT_TRUE(program.waitFor([&] { return program.property("activationButton", "enabled").toBool(); }));
     program.click("activationButton");
     ASSERT_TRUE(WaitPopup());
     EXPECT_EQ(PopupTitle(), side.pinTitle);
