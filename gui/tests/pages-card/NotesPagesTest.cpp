@@ -90,7 +90,11 @@ protected:
             Paste(text);
     }
     void Paste(const QString& text) {
-        QGuiApplication::clipboard()->setText(text);
+        // The X server confirms the program as the clipboard's owner in its own time: the keys
+        // paste once the clipboard gives the text back, as a person pastes what they copied.
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->setText(text);
+        ASSERT_TRUE(Program().waitFor([&] { return clipboard->text() == text; }));
         Program().key(Qt::Key_V, Qt::ControlModifier);
     }
 
