@@ -331,18 +331,29 @@ void LoopbackHttpServer::WaitForClientToLeave(int fd) {
     }
 }
 
+HeldAnswer::HeldAnswer(HttpResponse response) : m_gate(std::make_shared<Gate>()) {
+    m_gate->response = std::move(response);
+}
+
+HeldAnswer::~HeldAnswer() {
+    try {
+        Release();
+    } catch (...) {
+    }
+}
+
 HttpHandler HeldAnswer::Handler() {
-    return [this](const HttpRequest&) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_open.wait(lock, [this] { return m_released; });
-        return m_response;
+    return [gate = m_gate](const HttpRequest&) {
+        std::unique_lock<std::mutex> lock(gate->mutex);
+        gate->open.wait(lock, [&gate] { return gate->released; });
+        return gate->response;
     };
 }
 
 void HeldAnswer::Release() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_released = true;
-    m_open.notify_all();
+    std::lock_guard<std::mutex> lock(m_gate->mutex);
+    m_gate->released = true;
+    m_gate->open.notify_all();
 }
 
 RefusingLoopbackPort::RefusingLoopbackPort() : m_fd(BoundLoopbackSocket(m_port)) {}

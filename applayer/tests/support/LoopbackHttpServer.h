@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -96,19 +97,27 @@ private:
     bool m_tunnels = false;
 };
 
-// A server that does not answer in time: the handler holds each request until Release(), then
-// answers with the response. Release before the server goes.
+// A server that does not answer in time: the handler holds each request until Release() (or until
+// this object goes), then answers with the response. The handler shares what it answers with, so
+// a request still held when the test ends is answered from it, whichever of server and answer
+// goes first.
 class HeldAnswer {
 public:
-    explicit HeldAnswer(HttpResponse response) : m_response(std::move(response)) {}
+    explicit HeldAnswer(HttpResponse response);
+    ~HeldAnswer();
+    HeldAnswer(const HeldAnswer&) = delete;
+    HeldAnswer& operator=(const HeldAnswer&) = delete;
     HttpHandler Handler();
     void Release();
 
 private:
-    HttpResponse m_response;
-    std::mutex m_mutex;
-    std::condition_variable m_open;
-    bool m_released = false;
+    struct Gate {
+        HttpResponse response;
+        std::mutex mutex;
+        std::condition_variable open;
+        bool released = false;
+    };
+    std::shared_ptr<Gate> m_gate;
 };
 
 // A TCP port on 127.0.0.1 that is bound but never listened on: connections to it are refused, and
