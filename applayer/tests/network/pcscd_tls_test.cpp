@@ -18,9 +18,7 @@
 
 #include <openssl/evp.h>
 
-#include <condition_variable>
 #include <future>
-#include <mutex>
 #include <cstdlib>
 #include <fstream>
 
@@ -290,21 +288,11 @@ TEST_F(TlsConnection, AnswersLongerThanOneMebibyteAreRefused) {
 TEST_F(TlsConnection, AServerThatDoesNotAnswerInTimeIsATimeOut) {
     InsertCard();
     LoopbackHttpServer server(ServerFiles("tls-server"));
-    std::mutex mutex;
-    std::condition_variable released;
-    bool release = false;
-    server.Handle("/slow", [&](const HttpRequest&) {
-        std::unique_lock<std::mutex> lock(mutex);
-        released.wait(lock, [&] { return release; });
-        return HttpResponse{200, "application/json", "{}"};
-    });
+    JurnTest::HeldAnswer held({200, "application/json", "{}"});
+    server.Handle("/slow", held.Handler());
     SSLConnection connection("127.0.0.1", std::to_string(server.Port()).c_str(), 2000);
     ExpectError(VELNA_TLS_CONNECTION_TIMEOUT, [&] { Post(connection, "/slow", "{}"); });
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        release = true;
-    }
-    released.notify_all();
+    held.Release();
 }
 
 TEST_F(TlsConnection, ACancelledPinFailsThatTransferOnly) {
