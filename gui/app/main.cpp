@@ -4,6 +4,7 @@
 #include "app/AppController.h"
 #include "app/SingleApplication.h"
 #include "eidlib.h"
+#include "gapi/GAPI.h"
 
 #include <memory>
 
@@ -22,6 +23,8 @@ int main(int argc, char* argv[]) {
     QObject::connect(&app, &SingleApplication::instanceStarted, &program->controller(), &AppController::restoreScreen);
     const int status = program->window() ? QCoreApplication::exec() : 1;
 
+    // A card task still running uses the SDK's objects: it ends before the SDK is released.
+    program->gapi().waitForCardTasks();
     Velna::QUARN_ReaderSet::releaseSDK();
     program.reset();
     return status;

@@ -34,9 +34,9 @@ GAPI::GAPI(QObject* parent)
 }
 
 GAPI::~GAPI() {
-    // quitApplication stopped the callbacks; the program releases the SDK before it destroys GAPI,
-    // so nothing here calls the SDK. Callbacks still registered (an end without quitApplication)
-    // find nothing from now on, and one still running never gets through the closed gate.
+    // quitApplication stopped the callbacks; the program waits for the card tasks and releases the
+    // SDK before it destroys GAPI, so nothing here calls the SDK. Callbacks still registered (an end without
+    // quitApplication) find nothing from now on, and one still running never gets through the closed gate.
     for (const auto& entry : m_callbackContexts)
         CallBackRegistry::remove(entry.second);
     m_gate->close();
@@ -51,6 +51,8 @@ int GAPI::runningCardTasks() const {
     std::lock_guard<std::mutex> lock(m_tasks->mutex);
     return m_tasks->running;
 }
+
+void GAPI::waitForCardTasks() { m_tasks->waitUntilIdle(); }
 
 void GAPI::declareQMLTypes() {
     qmlRegisterUncreatableType<GAPI>("eidguiV2", 1, 0, "GAPI",

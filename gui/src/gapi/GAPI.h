@@ -183,6 +183,10 @@ public:
 
     // The card tasks started and not ended yet (the interface tests wait for 0 before they look).
     int runningCardTasks() const;
+    // Waits until the card tasks it started have ended. The program calls it after its event loop
+    // and before it releases the SDK: a task still running (a card read when the window closed)
+    // holds the SDK's card objects, which the release frees.
+    void waitForCardTasks();
 
     // The QML type GAPI in the module "eidguiV2" 1.0 (not creatable: QML names its enums).
     static void declareQMLTypes();

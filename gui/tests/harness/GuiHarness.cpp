@@ -157,8 +157,10 @@ GuiProgram::GuiProgram(const QStringList& arguments, const StartSettings& start)
 
 GuiProgram::~GuiProgram() {
     s_current = nullptr;
-    // As the program ends: the interface's quit, the SDK released, then the objects.
+    // As the program ends: the interface's quit, the card tasks ended, the SDK released, then the
+    // objects.
     m_program->gapi().quitApplication();
+    m_program->gapi().waitForCardTasks();
     Velna::QUARN_ReleaseSDK();
     m_program.reset();
     Velna::QUARN_InitSDK();
