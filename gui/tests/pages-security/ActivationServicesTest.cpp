@@ -86,6 +86,21 @@ protected:
         program.click(QStringLiteral("subMenuItem%1").arg(side.subIndex));
         ASSERT_TRUE(program.waitFor([&] { return program.find("activationPuk") != nullptr; }));
         ASSERT_TRUE(program.waitFor([&] { return program.text("activationPukTries").startsWith("Remaining:"); }));
+        // The page's own readings of the card (the PIN's tries) may still move the focus or hold
+        // the button: the user types once the page has settled.
+        ASSERT_TRUE(program.waitIdle());
+    }
+    // Waits until the filled form's button takes the click; else says what each field holds (its
+    // length only: they are secrets).
+    void WaitActivationButton() {
+        auto& program = Program();
+        ASSERT_TRUE(program.waitFor([&] { return program.property("activationButton", "enabled").toBool(); })) << [&] {
+            std::string lengths;
+            for (const char* field : kSecretFields)
+                lengths += std::string(field) + ": " +
+                           std::to_string(program.property(field, "text").toString().size()) + " characters; ";
+            return lengths;
+        }();
     }
     void ExpectFieldsEmpty(const char* when) {
         for (const char* field : kSecretFields)
@@ -120,7 +135,9 @@ TEST_P(ActivationSides, ASuspendedCardBecomesActive) {
 
     // The code of the letter and the new PIN.
     FillForm(side, side.puk);
-    ASSERT_TRUE(program.property("activationButton", "enabled").toBool());
+    WaitActivationButton();
+    if (HasFatalFailure())
+        return;
     program.click("activationButton");
     ASSERT_TRUE(program.waitFor([&] { return PopupTitle() == side.pinTitle; })) << PopupTitle().toStdString();
     ExpectFieldsEmpty("once used");
@@ -174,9 +191,9 @@ TEST_F(ActivationServices, TheCodeAndTheNewPinLeaveTheirFields) {
     answerer.setInterval(50);
     QObject::connect(&answerer, &QTimer::timeout, [this] { AnswerBadPinDialogs("cancelButton"); });
     answerer.start();
-    // The page's own readings of the card (the PIN's tries) may still hold the button.
-    ASSERT_TRUE(program.waitIdle());
-    ASSERT_TRUE(program.waitFor([&] { return program.property("activationButton", "enabled").toBool(); }));
+    WaitActivationButton();
+    if (HasFatalFailure())
+        return;
     program.click("activationButton");
     ASSERT_TRUE(WaitPopup());
     EXPECT_EQ(PopupTitle(), side.pinTitle);
@@ -203,6 +220,9 @@ TEST_F(ActivationServices, TheCodeAndTheNewPinLeaveTheirFields) {
 
     // Used: the PIN is unblocked and nothing stays.
     FillForm(side, side.puk);
+    WaitActivationButton();
+    if (HasFatalFailure())
+        return;
     program.click("activationButton");
     ASSERT_TRUE(program.waitFor([&] { return PopupBody() == "The signature PIN is active."; }))
         << PopupBody().toStdString();
