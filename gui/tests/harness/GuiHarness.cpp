@@ -297,9 +297,14 @@ bool GuiProgram::popupShown() const {
 
 bool GuiProgram::dismissPopup() {
     EXPECT_TRUE(waitIdle());
+    // A pop-up that the program closed is still visible while it fades out, but no longer opened:
+    // it goes by itself. One fading in takes the click once it is opened.
+    EXPECT_TRUE(waitFor([this] {
+        QObject* popup = findAny(QStringLiteral("generalPopUp"));
+        return !popupShown() || (popup != nullptr && popup->property("opened").toBool());
+    }));
     if (!popupShown())
         return false;
-    EXPECT_TRUE(waitFor([this] { return findAny(QStringLiteral("generalPopUp"))->property("opened").toBool(); }));
     click(QStringLiteral("generalPopUpOk"));
     // Until its fading has ended: its modal shade takes the clicks before that.
     EXPECT_TRUE(waitFor([this] { return !popupShown(); }));

@@ -89,7 +89,13 @@ QString SecurityPageTest::PopupBody() {
 }
 
 void SecurityPageTest::ClosePopup() {
-    m_program->click(QStringLiteral("generalPopUpOk"));
+    // One that the program closed fades out by itself: visible, but no longer opened.
+    EXPECT_TRUE(m_program->waitFor([this] {
+        QObject* popup = m_program->findAny(QStringLiteral("generalPopUp"));
+        return !PopupShown() || (popup != nullptr && popup->property("opened").toBool());
+    }));
+    if (PopupShown())
+        m_program->click(QStringLiteral("generalPopUpOk"));
     // Until its fading has ended: its modal shade takes the clicks before that.
     EXPECT_TRUE(m_program->waitFor([this] { return !PopupShown(); }));
 }
