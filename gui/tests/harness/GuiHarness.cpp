@@ -297,6 +297,10 @@ bool GuiProgram::popupShown() const {
 
 bool GuiProgram::dismissPopup() {
     EXPECT_TRUE(waitIdle());
+    return closePopup();
+}
+
+bool GuiProgram::closePopup() {
     // A pop-up that the program closed is still visible while it fades out, but no longer opened:
     // it goes by itself. One fading in takes the click once it is opened.
     EXPECT_TRUE(waitFor([this] {

@@ -89,8 +89,11 @@ public:
     bool waitIdle() const;
     // True while the general pop-up shows (also while it fades in or out).
     bool popupShown() const;
-    // Waits until the pages are idle, then closes the general pop-up with its OK button as a
-    // person does when one shows (a page without a card reports that); true when one was closed.
+    // Closes the general pop-up with its OK button once it is opened, and waits until it has gone;
+    // one that the program closed and that still fades out goes by itself. True when one was closed.
+    bool closePopup();
+    // Waits until the pages are idle, then closes the general pop-up as a person does when one
+    // shows (a page without a card reports that); true when one was closed.
     bool dismissPopup();
     QString state() const;
     // The loaded page's objectName ("" when none).

@@ -65,10 +65,7 @@ GuiProgram& SecurityPageTest::Open(int subIndex, const QString& language, const 
     return *m_program;
 }
 
-bool SecurityPageTest::PopupShown() {
-    QObject* popup = m_program->findAny(QStringLiteral("generalPopUp"));
-    return popup != nullptr && popup->property("visible").toBool();
-}
+bool SecurityPageTest::PopupShown() { return m_program->popupShown(); }
 
 bool SecurityPageTest::WaitPopup() {
     return m_program->waitFor([this] {
@@ -88,17 +85,7 @@ QString SecurityPageTest::PopupBody() {
                : QString();
 }
 
-void SecurityPageTest::ClosePopup() {
-    // One that the program closed fades out by itself: visible, but no longer opened.
-    EXPECT_TRUE(m_program->waitFor([this] {
-        QObject* popup = m_program->findAny(QStringLiteral("generalPopUp"));
-        return !PopupShown() || (popup != nullptr && popup->property("opened").toBool());
-    }));
-    if (PopupShown())
-        m_program->click(QStringLiteral("generalPopUpOk"));
-    // Until its fading has ended: its modal shade takes the clicks before that.
-    EXPECT_TRUE(m_program->waitFor([this] { return !PopupShown(); }));
-}
+void SecurityPageTest::ClosePopup() { m_program->closePopup(); }
 
 bool SecurityPageTest::AnswerBadPinDialogs(const char* button) {
     bool answered = false;

@@ -90,10 +90,7 @@ void SettingsPageTest::ClickShown(const QString& objectName) {
     Program().click(objectName);
 }
 
-bool SettingsPageTest::PopupShown() {
-    QObject* popup = Program().findAny(QStringLiteral("generalPopUp"));
-    return popup != nullptr && popup->property("visible").toBool();
-}
+bool SettingsPageTest::PopupShown() { return Program().popupShown(); }
 
 bool SettingsPageTest::WaitPopup() {
     GuiProgram& program = Program();
@@ -116,11 +113,7 @@ QString SettingsPageTest::PopupBody() {
                : QString();
 }
 
-void SettingsPageTest::ClosePopup() {
-    Program().click(QStringLiteral("generalPopUpOk"));
-    // Until its fading has ended: its modal shade takes the clicks before that.
-    EXPECT_TRUE(Program().waitFor([this] { return !PopupShown(); }));
-}
+void SettingsPageTest::ClosePopup() { Program().closePopup(); }
 
 void SettingsPageTest::CheckAndShoot(const QString& name) {
     EXPECT_EQ(Program().faultyTexts(), QStringList{}) << name.toStdString();

@@ -153,10 +153,7 @@ void SignPageTest::DropFiles(const QString& objectName, const QStringList& paths
     QCoreApplication::sendEvent(m_program->window(), &drop);
 }
 
-bool SignPageTest::PopupShown() {
-    QObject* popup = m_program->findAny(QStringLiteral("generalPopUp"));
-    return popup != nullptr && popup->property("visible").toBool();
-}
+bool SignPageTest::PopupShown() { return m_program->popupShown(); }
 
 bool SignPageTest::WaitPopup() {
     return m_program->waitFor([this] {
@@ -176,10 +173,7 @@ QString SignPageTest::PopupBody() {
                : QString();
 }
 
-void SignPageTest::ClosePopup() {
-    m_program->click(QStringLiteral("generalPopUpOk"));
-    EXPECT_TRUE(m_program->waitFor([this] { return !PopupShown(); }));
-}
+void SignPageTest::ClosePopup() { m_program->closePopup(); }
 
 void SignPageTest::TakePopups(QStringList& bodies) {
     if (m_program->find(QStringLiteral("generalPopUpOk")) == nullptr ||
