@@ -16,10 +16,29 @@ set(CMAKE_INSTALL_RPATH "$ORIGIN")
 set(CMAKE_SKIP_BUILD_RPATH OFF)
 add_link_options("LINKER:--enable-new-dtags")
 
+# Unity builds (CMAKE_UNITY_BUILD=ON, as scripts/test configures its builds): the sources of a target
+# are compiled a few at a time as one translation unit, so the headers they share (GoogleTest, Qt,
+# OpenSSL) are parsed and their templates instantiated once per batch rather than once per file.
+# A target whose files cannot share a translation unit (file-local names spelt alike, or headers
+# that declare the same types differently, as the minidriver's Windows types and pcsc-lite's) is
+# compiled file by file: jurn_compile_files_apart(<target>...).
+function(jurn_compile_files_apart)
+  foreach(target IN LISTS ARGN)
+    if(TARGET ${target})
+      set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
+    endif()
+  endforeach()
+endfunction()
+
 # Warnings and sanitizers are attached per target, so that code loaded into an
 # uninstrumented host process (the pcscd reader driver) can opt out.
 add_library(jurn_warnings INTERFACE)
 target_compile_options(jurn_warnings INTERFACE -Wall -Wextra)
+# In a unity batch every source but the first is an included file to gcc, which then takes a test
+# fixture in an anonymous namespace for a header's type leaking into other files.
+if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(jurn_warnings INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+endif()
 
 add_library(jurn_sanitizers INTERFACE)
 # The optimisation level of sanitized code under test: -O1 keeps the instrumented libraries and

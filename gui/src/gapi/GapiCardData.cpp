@@ -1,5 +1,6 @@
 // The identity data and the photo of the card, and saving the photo to a file.
 #include "gapi/GAPI.h"
+#include "gapi/SdkText.h"
 #include "preview/PhotoImageProvider.h"
 
 #include "eidlib.h"
@@ -11,10 +12,9 @@
 #include <QSaveFile>
 
 using namespace Velna;
+using gapitext::Utf8;
 
 namespace {
-
-QString Utf8(const char* text) { return QString::fromUtf8(text != nullptr ? text : ""); }
 
 QMap<GAPI::IDInfoKey, QString> IdentityFields(QUARN_EIDCard& card, QUARN_EId& id) {
     QMap<GAPI::IDInfoKey, QString> data;

@@ -2,6 +2,7 @@
 // their root, each certificate with its validity status, and the status of one certificate; the
 // settings flags of the certificates' registration.
 #include "gapi/GAPI.h"
+#include "gapi/SdkText.h"
 #include "settings/GUISettings.h"
 
 #include "eidlib.h"
@@ -9,10 +10,9 @@
 #include <QDebug>
 
 using namespace Velna;
+using gapitext::Utf8;
 
 namespace {
-
-QString Utf8(const char* text) { return QString::fromUtf8(text != nullptr ? text : ""); }
 
 // One walk up a chain. Once a status query could not reach its service (connection problem) or
 // failed, the certificates above get the same status without asking again.

@@ -11,8 +11,6 @@ using namespace securitytest;
 
 namespace {
 
-constexpr const char* kPinPad = "PinPad B";
-
 struct Side {
     const char* name;
     int subIndex;

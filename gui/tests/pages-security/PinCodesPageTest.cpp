@@ -10,8 +10,6 @@ using namespace securitytest;
 
 namespace {
 
-constexpr const char* kPinPad = "PinPad B";
-
 struct PinTab {
     const char* name;
     const char* tab;

@@ -10,6 +10,9 @@
 
 namespace securitytest {
 
+// The simulated PIN-pad reader.
+constexpr const char* kPinPad = "PinPad B";
+
 constexpr const char* kSecurityMenu = "mainMenuItem3";
 
 class SecurityPageTest : public ::testing::Test {

@@ -16,8 +16,6 @@
 
 namespace securitytest {
 
-constexpr const char* kPinPad = "PinPad B";
-
 // Every text an item (a text field) takes from now on, recorded as it changes: also what it is
 // given while its page goes.
 class TextRecorder : public QObject {

@@ -24,7 +24,7 @@ using namespace settingstest;
 
 namespace {
 
-const QString kPage = QStringLiteral("PageDefinitionsApp");
+const QString kAppPage = QStringLiteral("PageDefinitionsApp");
 const QString kRestart = QStringLiteral("The change takes effect when the program is started again.");
 
 std::string Env(const char* name) {
@@ -36,7 +36,7 @@ class AppPage : public SettingsPageTest {
 protected:
     GuiProgram& OpenPage(const QString& language = QStringLiteral("en"), bool animations = false) {
         GuiProgram& program = StartIn(language, animations);
-        OpenBottom(0, 1, kPage);
+        OpenBottom(0, 1, kAppPage);
         return program;
     }
 
@@ -120,7 +120,7 @@ TEST_P(AppSwitches, RoundTripThroughTheStore) {
 
         // Started again (the harness writes the animations switch itself: it is given the stored one).
         StartIn(QStringLiteral("en"), GUISettings().getShowAnimations());
-        OpenBottom(0, 1, kPage);
+        OpenBottom(0, 1, kAppPage);
         EXPECT_EQ(Checked(s.control), on);
         EXPECT_FALSE(PopupShown()) << "loading the values shows nothing";
         EXPECT_EQ(s.stored(GUISettings()), on) << "loading wrote back the same value";
@@ -163,7 +163,7 @@ TEST_F(AppPage, LanguageChangesAtOnce) {
     ClickShown("radioButtonFR");
     ASSERT_TRUE(program.waitFor([&] { return GUISettings().getLanguage() == "fr"; }));
     StartIn(QStringLiteral("fr"));
-    OpenBottom(0, 1, kPage);
+    OpenBottom(0, 1, kAppPage);
     EXPECT_TRUE(Checked("radioButtonFR"));
     EXPECT_FALSE(Checked("radioButtonUK"));
     EXPECT_EQ(Program().text("subMenuText1"), "Application");
@@ -337,7 +337,7 @@ TEST_F(AppPage, ProxySettingsRoundTripAndClear) {
     EXPECT_EQ(GUISettings().getProxyPwd(), "s3cret-Proxy");
 
     StartIn();
-    OpenBottom(0, 1, kPage);
+    OpenBottom(0, 1, kAppPage);
     EXPECT_TRUE(Checked("checkboxProxy"));
     EXPECT_EQ(Program().text("textFieldAdress"), "proxy.example.org");
     EXPECT_EQ(Program().text("textFieldPort"), "3128");
@@ -395,7 +395,7 @@ TEST_F(AppPage, ProxyPasswordNeitherShownNorLogged) {
     EXPECT_FALSE(program.property("textFieldAutPass", "displayText").toString().contains("Pa55"));
 
     StartIn();
-    OpenBottom(0, 1, kPage);
+    OpenBottom(0, 1, kAppPage);
     EXPECT_FALSE(Program().property("textFieldAutPass", "displayText").toString().contains("Pa55"));
     EXPECT_EQ(Program().property("textFieldAutPass", "displayText").toString().size(), secret.size());
     qInstallMessageHandler(s_previousHandler);

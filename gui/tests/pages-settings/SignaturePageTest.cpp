@@ -27,7 +27,7 @@ using namespace settingstest;
 
 namespace {
 
-const QString kPage = QStringLiteral("PageDefinitionsSignature");
+const QString kSignaturePage = QStringLiteral("PageDefinitionsSignature");
 
 // A picture of the seal's proportions: red with a blue band, so that a saved copy shows whose it is.
 QString MakePicture(const QTemporaryDir& folder, const QString& name, QColor colour = Qt::red) {
@@ -78,7 +78,7 @@ protected:
     GuiProgram& OpenWithCard(const std::string& card = "chip1-vob", const QString& language = QStringLiteral("en")) {
         Insert(card);
         GuiProgram& program = StartIn(language);
-        OpenBottom(0, 0, kPage);
+        OpenBottom(0, 0, kSignaturePage);
         EXPECT_TRUE(program.waitFor([&] { return !program.text("sealDefaultNumber").endsWith(": "); }));
         EXPECT_FALSE(PopupShown());
         return program;
@@ -184,7 +184,7 @@ TEST_F(SignaturePage, PictureFromTheFileDialogIsKeptAndRemoved) {
     CheckAndShoot(QStringLiteral("custom-picture"));
 
     StartIn();
-    OpenBottom(0, 0, kPage);
+    OpenBottom(0, 0, kSignaturePage);
     EXPECT_TRUE(Program().property("radioButtonCustom", "checked").toBool());
     EXPECT_EQ(Program().property("sealCustomPicture", "source").toString(), "file://" + SavedPicture());
     EXPECT_TRUE(Program().property("buttonRemoveCustomSign", "enabled").toBool());
