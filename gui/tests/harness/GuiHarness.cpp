@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <link.h>
@@ -230,7 +231,22 @@ QVariant GuiProgram::property(const QString& objectName, const char* name) const
     return object->property(name);
 }
 
+void GuiProgram::waitLaidOut() const {
+    // Positioners and layouts place their items when the window polishes them, at the start of the
+    // next frame: an item that a change just moved (a text above it hidden by the last key) still
+    // has its old place until then, and a click there would miss it. Every frame's polish runs on
+    // this thread before the scene is synchronised, so the first synchronisation after this call
+    // follows a polish that saw every change made so far.
+    auto synced = std::make_shared<std::atomic<bool>>(false);
+    const QMetaObject::Connection connection =
+        QObject::connect(m_window, &QQuickWindow::afterSynchronizing, [synced] { *synced = true; });
+    m_window->update();
+    waitFor([&synced] { return synced->load(); }, 5000);
+    QObject::disconnect(connection);
+}
+
 void GuiProgram::clickAt(QQuickItem* target, QPointF local) {
+    waitLaidOut();
     if (local.x() < 0)
         local = QPointF(target->width() / 2, target->height() / 2);
     const QPoint point = target->mapToScene(local).toPoint();
@@ -243,6 +259,7 @@ void GuiProgram::click(const QString& objectName) { clickAt(item(objectName)); }
 
 void GuiProgram::drag(const QString& objectName, QPoint by) {
     QQuickItem* target = item(objectName);
+    waitLaidOut();
     const QPoint start = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
     const QPoint globalStart = m_window->mapToGlobal(start);
     QCursor::setPos(globalStart);

@@ -108,6 +108,8 @@ public:
 
 private:
     QList<QObject*> everything() const;
+    // Waits until the window has placed its items after the changes made so far.
+    void waitLaidOut() const;
 
     QString m_language;
     QString m_caseName;  // taken at the start: the failure listener runs under the test framework's lock
