@@ -1,5 +1,6 @@
 #include "GuiHarness.h"
 
+#include "EndWatch.h"
 #include "XvfbServer.h"
 #include "app/AppController.h"
 #include "eidlib.h"
@@ -387,6 +388,7 @@ int GuiTestMain(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FailureScreenshots);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new EndWatch);
     return RUN_ALL_TESTS();
 }
 

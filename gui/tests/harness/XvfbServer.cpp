@@ -6,10 +6,16 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace guitest {
+
+namespace {
+constexpr int kStopGuardMs = 30000;
+}  // namespace
 
 XvfbServer::XvfbServer(int width, int height) {
     int fds[2];
@@ -50,9 +56,21 @@ XvfbServer::XvfbServer(int width, int height) {
 }
 
 XvfbServer::~XvfbServer() {
-    if (m_pid > 0) {
-        kill(m_pid, SIGTERM);
-        waitpid(m_pid, nullptr, 0);
+    if (m_pid <= 0)
+        return;
+    // An X server that does not end on SIGTERM must not hold the test program's end for ever: past
+    // a guard time it is killed.
+    const int exited = static_cast<int>(syscall(SYS_pidfd_open, m_pid, 0));
+    kill(m_pid, SIGTERM);
+    if (exited >= 0) {
+        pollfd wait{exited, POLLIN, 0};
+        while (poll(&wait, 1, kStopGuardMs) < 0 && errno == EINTR) {
+        }
+        if (!(wait.revents & POLLIN))
+            kill(m_pid, SIGKILL);
+        close(exited);
+    }
+    while (waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
     }
 }
 
