@@ -1,19 +1,16 @@
 #include "EndWatch.h"
 
-#include <cerrno>
+#include "Programs.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
-#include <spawn.h>
 #include <string>
 #include <sys/prctl.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace guitest {
 
@@ -55,26 +52,15 @@ void PrintThreadStates() {
     closedir(tasks);
 }
 
-// gdb's backtrace of every thread; false when gdb could not be run.
+// gdb's backtrace of every thread; false when gdb could not be run or could not attach.
 bool PrintStacksWithGdb() {
     // Yama's default lets only a process's ancestors attach; gdb is our child.
     prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
-    std::string pid = std::to_string(getpid());
-    char gdb[] = "gdb", batch[] = "-batch", noInit[] = "-nx", attach[] = "-p", command[] = "-ex",
-         allStacks[] = "thread apply all bt";
-    char* argv[] = {gdb, batch, noInit, attach, pid.data(), command, allStacks, nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
-    pid_t child = -1;
-    const int failed = posix_spawnp(&child, gdb, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0)
-        return false;
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::string stacks;
+    const int status = JurnTest::RunProgram(
+        {"gdb", "-batch", "-nx", "-p", std::to_string(getpid()), "-ex", "thread apply all bt"}, &stacks);
+    std::fputs(stacks.c_str(), stderr);
+    return status == 0;
 }
 
 void Watch() {
