@@ -9,17 +9,26 @@
 #include <QThreadPool>
 #include <QtConcurrent>
 
+#include <openssl/crypto.h>
+
 #include <cstdint>
 
 using namespace Velna;
 
 namespace {
 
-// Ends the task's record on every path out of the task.
+// Ends the task's record on every path out of the task. First it frees what OpenSSL keeps for the
+// thread (its error queue, its random generators), which the SDK's work filled: the pool's threads
+// are detached, so one that ends as the program ends can do so after OpenSSL's own clean-up at exit,
+// which then no longer frees a thread's state, and the state is lost. OpenSSL builds it again when
+// the thread's next task needs it.
 class TaskEnd {
 public:
     explicit TaskEnd(CardTaskTracker& tracker) : m_tracker(tracker) {}
-    ~TaskEnd() { m_tracker.end(); }
+    ~TaskEnd() {
+        OPENSSL_thread_stop();
+        m_tracker.end();
+    }
     TaskEnd(const TaskEnd&) = delete;
     TaskEnd& operator=(const TaskEnd&) = delete;
 
