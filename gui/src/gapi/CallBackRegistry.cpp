@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <map>
 
+#include <openssl/crypto.h>
+
 namespace CallBackRegistry {
 namespace {
 
@@ -76,6 +78,10 @@ RunningCallback::RunningCallback() {
 }
 
 RunningCallback::~RunningCallback() {
+    // The card layer lets go of a callback's thread rather than join it when the callback outlasts
+    // the SDK's release, or stops its own reader: a detached thread that ends after OpenSSL's
+    // clean-up at exit would lose what OpenSSL kept for it (see the card tasks' end, GapiTasks.cpp).
+    OPENSSL_thread_stop();
     Table& t = table();
     std::lock_guard<std::mutex> lock(t.mutex);
     t.ended++;
