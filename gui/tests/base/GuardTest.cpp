@@ -18,6 +18,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <sys/wait.h>
+
 using guitest::Env;
 using JurnTest::BackgroundProgram;
 
@@ -43,10 +45,32 @@ FirstInstance StartFirst() {
     return first;
 }
 
+// Holds the first instance stopped while a handshake is sent. Once a connection comes, the first
+// instance waits only 100 ms for its message, then drops it without a signal; a loaded machine can
+// hold the sender longer than that between its connection and its message. Stopped, the first
+// instance looks at the connection only when the whole message is waiting.
+class Stopped {
+public:
+    explicit Stopped(const FirstInstance& first) : m_pid(first.pid) {
+        int status = 0;
+        if (::kill(m_pid, SIGSTOP) != 0 || waitpid(m_pid, &status, WUNTRACED) != m_pid || !WIFSTOPPED(status))
+            throw std::runtime_error("the first instance could not be stopped");
+    }
+    ~Stopped() { ::kill(m_pid, SIGCONT); }
+    Stopped(const Stopped&) = delete;
+    Stopped& operator=(const Stopped&) = delete;
+
+private:
+    pid_t m_pid;
+};
+
 // A later start: it must end with status 0 and never become a first instance.
-void StartAgainAndExpectItEnds() {
+void StartAgainAndExpectItEnds(const FirstInstance& first) {
     std::string output;
-    EXPECT_EQ(JurnTest::RunProgram({GUARD_PROBE, "app", ProbeName()}, &output), 0);
+    {
+        Stopped stopped(first);
+        EXPECT_EQ(JurnTest::RunProgram({GUARD_PROBE, "app", ProbeName()}, &output), 0);
+    }
     EXPECT_EQ(output.find("first"), std::string::npos) << output;
 }
 
@@ -69,9 +93,9 @@ TEST(SingleInstanceGuard, ASecondStartSignalsTheFirstAndEnds) {
     EXPECT_EQ(first.blockName.size(), 44U);
     EXPECT_EQ(first.blockName.find('/'), std::string::npos);
 
-    StartAgainAndExpectItEnds();
+    StartAgainAndExpectItEnds(first);
     first.program->WaitForLine("instanceStarted");
-    StartAgainAndExpectItEnds();
+    StartAgainAndExpectItEnds(first);
     first.program->WaitForOutput("instanceStarted\ninstanceStarted\n");
     EXPECT_EQ(CountOf(first.program->Output(), "instanceStarted"), 2U) << "once per later start";
 
@@ -79,7 +103,7 @@ TEST(SingleInstanceGuard, ASecondStartSignalsTheFirstAndEnds) {
     EndNormally(first);
     FirstInstance next = StartFirst();
     EXPECT_EQ(next.blockName, first.blockName);
-    StartAgainAndExpectItEnds();
+    StartAgainAndExpectItEnds(next);
     next.program->WaitForLine("instanceStarted");
     EndNormally(next);
 }
@@ -91,7 +115,7 @@ TEST(SingleInstanceGuard, AFirstInstanceKilledIsReplacedByTheNextStart) {
 
     // Its block still says a first instance runs, but nobody answers: this start takes over.
     FirstInstance next = StartFirst();
-    StartAgainAndExpectItEnds();
+    StartAgainAndExpectItEnds(next);
     next.program->WaitForLine("instanceStarted");
     EndNormally(next);
 }
@@ -103,7 +127,7 @@ TEST(SingleInstanceGuard, ABlockStillHeldAfterANormalEndIsTakenOver) {
     EndNormally(first);
 
     FirstInstance next = StartFirst();
-    StartAgainAndExpectItEnds();
+    StartAgainAndExpectItEnds(next);
     next.program->WaitForLine("instanceStarted");
     EndNormally(next);
     holder.CloseInput();
@@ -130,14 +154,17 @@ TEST(SingleInstanceGuard, ForeignHandshakesAreDroppedWithoutSignal) {
     for (const auto& c : foreign) {
         SCOPED_TRACE(c.what);
         QLocalSocket socket;
-        socket.connectToServer(SingleApplicationPrivate::serverName(name));
-        ASSERT_TRUE(socket.waitForConnected(5000));
-        socket.write(c.message);
-        ASSERT_TRUE(socket.waitForBytesWritten(5000));
+        {
+            Stopped stopped(first);
+            socket.connectToServer(SingleApplicationPrivate::serverName(name));
+            ASSERT_TRUE(socket.waitForConnected(5000));
+            socket.write(c.message);
+            ASSERT_TRUE(socket.waitForBytesWritten(5000));
+        }
         // The first instance closes the connection once it has looked at the message.
         EXPECT_TRUE(socket.state() == QLocalSocket::UnconnectedState || socket.waitForDisconnected(-1));
     }
-    StartAgainAndExpectItEnds();
+    StartAgainAndExpectItEnds(first);
     first.program->WaitForLine("instanceStarted");
     EXPECT_EQ(CountOf(first.program->Output(), "instanceStarted"), 1U) << first.program->Output();
     EndNormally(first);
