@@ -5,7 +5,8 @@
 // made certain: a thread-specific value made before OpenSSL's own (a constructor before main), whose
 // destructor runs first as the thread ends, holds the pool's thread until the program's exit
 // handlers have run OpenSSL's clean-up; they then wait until the thread is gone, so that the leak
-// check after them sees what it left.
+// check after them sees what it left. (This needs OpenSSL started after that constructor, which the
+// libraries loaded with the program do not do: without the tasks' clean-up the case fails.)
 #include "GapiBench.h"
 
 #include <QThreadPool>
