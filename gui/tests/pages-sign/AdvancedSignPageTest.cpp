@@ -46,13 +46,18 @@ protected:
     void AddFiles(const std::vector<std::string>& paths) {
         Program().click("signAdvancedAddButton");
         QFileDialog* dialog = WaitFileDialog();
-        ASSERT_NE(dialog, nullptr);
+        ASSERT_NE(dialog, nullptr) << WhatCameInstead();
         EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
         filters = dialog->nameFilters();
         QStringList chosen;
         for (const std::string& path : paths)
             chosen << QString::fromStdString(path);
         Choose(dialog, chosen);
+    }
+
+    // When a click brought no file dialog: the pop-up that came instead, if any.
+    std::string WhatCameInstead() {
+        return PopupShown() ? "a pop-up came instead: " + PopupBody().toStdString() : "no pop-up either";
     }
 
     QStringList ListedFiles() {
@@ -75,7 +80,7 @@ protected:
         Type({kSignPin, kSignPin, kSignPin});
         program.click("signAdvancedSignButton");
         QFileDialog* dialog = WaitFileDialog();
-        EXPECT_NE(dialog, nullptr);
+        EXPECT_NE(dialog, nullptr) << WhatCameInstead();
         if (dialog == nullptr)
             return QString();
         if (proposed != nullptr)
