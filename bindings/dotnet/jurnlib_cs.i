@@ -200,6 +200,11 @@
   static readonly global::System.Collections.Concurrent.ConcurrentDictionary<uint, long> referencesByHandle =
       new global::System.Collections.Concurrent.ConcurrentDictionary<uint, long>();
   static long lastReference;
+      case 0xE1D02001: return new JURN_ExCardChanged();
+      case 0xE1D02002: return new JURN_ExReaderSetChanged();
+      case 0xE1D02003: return new JURN_ExCardBadType();
+      case 0xE1D02004: return new JURN_ExCertNoIssuer();
+      case 0xE1D02006: return new JURN_ExFileTypeUnknown();
 
   /// Calls callback with callbackData on every card event of this reader until StopEventCallback.
   public uint SetEventCallback(Callback callback, object callbackData) {

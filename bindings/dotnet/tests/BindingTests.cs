@@ -205,8 +205,12 @@ static class Cases {
         JURN_EId id = card.getID();
         Bench.Remove("Reader A");
         Bench.Insert("chip1-kal", "Reader A");
-        var changed = Check.Throws<JURN_Exception>(() => id.getSurname(), "an object of the earlier card");
-        Check.That(changed.GetError() != 0, "a code");
+        var changed = Check.Throws<JURN_ExCardChanged>(() => id.getSurname(), "an object of the earlier card");
+        Check.Equal(unchecked((int)0xE1D02001), changed.GetError(), "its code");
+        JURN_EId current = Bench.Reader("Reader A").getEIDCard().getID();
+        JURN_ReaderSet.instance().releaseReaders(false);
+        var released = Check.Throws<JURN_ExReaderSetChanged>(() => current.getSurname(), "an object of released readers");
+        Check.Equal(unchecked((int)0xE1D02002), released.GetError(), "its code");
     }
 
     static void CardEvents() {
