@@ -62,6 +62,10 @@
 %typemap(cstype) const unsigned char* pucData, unsigned char* image_data "byte[]"
 %typemap(csin) const unsigned char* pucData, unsigned char* image_data "$csinput"
 %typemap(in) const unsigned char* pucData, unsigned char* image_data %{ $1 = $input; %}
+// The native side copies as many bytes as the count says: a count beyond the array (or any count
+// with no array) is refused before the call.
+%typemap(csin, pre="    $imclassname.CheckByteCount(pucData, \"pucData\", $csinput, \"$csinput\");") unsigned long ulSize "$csinput"
+%typemap(csin, pre="    $imclassname.CheckByteCount(image_data, \"image_data\", $csinput, \"$csinput\");") unsigned long image_length "$csinput"
 
 // The bytes of a byte array: the first byte's address, copied into a new array of its size.
 %typemap(ctype) const unsigned char* GetBytes "const unsigned char*"
@@ -146,6 +150,13 @@
     string[] array = (string[])handle.Target;
     handle.Free();
     return array;
+  }
+
+  internal static void CheckByteCount(byte[] bytes, string bytesName, uint count, string countName) {
+    if (bytes == null && count != 0)
+      throw new global::System.ArgumentNullException(bytesName, "no byte array for a count of " + count);
+    if (bytes != null && count > bytes.Length)
+      throw new global::System.ArgumentOutOfRangeException(countName, count, "more than the " + bytes.Length + " bytes of the array");
   }
 
   // Made with the class, before any export is called (as SWIG's own helpers are).

@@ -1,6 +1,6 @@
 // The .NET binding through real C#: readers, identity and photo on the four card profiles, PINs on the
 // PIN pad's keypad, a signature checked with .NET's RSA classes, PDF and XAdES signatures, the SDK's
-// errors as their exception classes, card events and many threads. Run by Mono with the test
+// errors as their exception classes, byte counts, card events and many threads. Run by Mono with the test
 // program's pcscd bench ($CARDSIM_DIR); prints one line per case and "N passed, N failed".
 //
 //   mono jurnlib-tests.exe CARDSIM-CTL LIBRARY
@@ -116,6 +116,30 @@ static class Cases {
         Check.Equal("fasko", jurnlib_dotNet.XML_ROOT_ELEMENT, "an element name");
         Check.Equal(0x83u, JURN_Pin.ADDR_PIN, "the address PIN");
         jurnlib_dotNet.JURN_LOG(JURN_LogLevel.JURN_LOG_LEVEL_ERROR, "binding-test", "%s%s%n");
+    }
+
+    // A count beyond the managed array, or a count with no array, is refused before the native side
+    // copies that many bytes.
+    static void ByteCountsBeyondTheArray() {
+        var three = new byte[] {1, 2, 3};
+        var refused = new List<KeyValuePair<string, Action>> {
+            new KeyValuePair<string, Action>("new (3 bytes, 64)", () => new JURN_ByteArray(three, 64)),
+            new KeyValuePair<string, Action>("new (3 bytes, 200000000)", () => new JURN_ByteArray(three, 200000000)),
+            new KeyValuePair<string, Action>("new (null, 5)", () => new JURN_ByteArray(null, 5)),
+        };
+        var array = new JURN_ByteArray(three, 2);
+        refused.Add(new KeyValuePair<string, Action>("Append (1 byte, 32)", () => array.Append(new byte[] {9}, 32)));
+        refused.Add(new KeyValuePair<string, Action>("Append (null, 1)", () => array.Append(null, 1)));
+        var job = new JURN_PDFSignature();
+        refused.Add(new KeyValuePair<string, Action>("setCustomImage (3 bytes, 4)", () => job.setCustomImage(three, 4)));
+        foreach (var c in refused)
+            Check.Throws<ArgumentException>(c.Value, c.Key);
+        Check.Equal(2u, array.Size(), "the array the refused appends were for");
+        Check.Equal("1,2", string.Join(",", array.GetBytes()), "its bytes");
+        Check.Equal(0u, new JURN_ByteArray(null, 0).Size(), "no array and no bytes");
+        array.Append(three, 3);
+        Check.Equal("1,2,1,2,3", string.Join(",", array.GetBytes()), "a whole array appended");
+        job.Dispose();
     }
 
     static void ExportedNames() {
@@ -250,6 +274,7 @@ static class Cases {
         Bench.Library = args[1];
         var cases = new List<KeyValuePair<string, Action>> {
             new KeyValuePair<string, Action>("StringAtAndBytes", StringAtAndBytes),
+            new KeyValuePair<string, Action>("ByteCountsBeyondTheArray", ByteCountsBeyondTheArray),
             new KeyValuePair<string, Action>("ExportedNames", ExportedNames),
             new KeyValuePair<string, Action>("IdentityAndPhoto", IdentityAndPhoto),
             new KeyValuePair<string, Action>("PinsOnThePinPad", PinsOnThePinPad),
