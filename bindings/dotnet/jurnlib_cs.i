@@ -245,10 +245,27 @@
     registrations.Clear();
   }
 
+  // Runs on the card layer's event thread. What the caller's callback throws stops here (past this
+  // point it would end the process): it is written to the log and to the standard error, and the
+  // events go on.
   internal static void Dispatch(int result, uint state, global::System.IntPtr reference) {
     Registration registration;
-    if (registrations.TryGetValue(reference.ToInt64(), out registration))
+    if (!registrations.TryGetValue(reference.ToInt64(), out registration))
+      return;
+    try {
       registration.callback(result, state, registration.data);
+    } catch (global::System.Exception failure) {
+      ReportCallbackFailure(failure);
+    }
+  }
+
+  static void ReportCallbackFailure(global::System.Exception failure) {
+    try {
+      jurnlib_dotNet.JURN_LOG(JURN_LogLevel.JURN_LOG_LEVEL_ERROR, "sdk", "A card-event callback raised " + failure);
+      global::System.Console.Error.WriteLine("A card-event callback raised " + failure);
+    } catch (global::System.Exception) {
+      // A report that fails itself must not end the card layer's thread either.
+    }
   }
 %}
 %typemap(csout, excode=SWIGEXCODE) void releaseSDK {

@@ -189,11 +189,29 @@ JURN_BYTES_IN(pucData, ulSize)
     registrations.clear();
   }
 
-  // Called by the native forwarder on the card layer's event thread.
+  // Called by the native forwarder on the card layer's event thread. What the caller's callback
+  // throws stops here: it is written to the log and handed to the thread's uncaught-exception
+  // handler (which prints it, unless the program chose otherwise), and the events go on.
   private static void doJavaCallBack(int callbackId, long lRet, long ulState) {
     Registration registration = registrations.get(callbackId);
-    if (registration != null)
+    if (registration == null)
+      return;
+    try {
       registration.callback.getEvent(lRet, ulState, registration.data);
+    } catch (Throwable failure) {
+      reportCallbackFailure(failure);
+    }
+  }
+
+  private static void reportCallbackFailure(Throwable failure) {
+    try {
+      jurnJava_Wrapper.QUARN_LOG(JURN_LogLevel.JURN_LOG_LEVEL_ERROR, "sdk",
+                                 "A card-event callback raised " + failure);
+      Thread thread = Thread.currentThread();
+      thread.getUncaughtExceptionHandler().uncaughtException(thread, failure);
+    } catch (Throwable ignored) {
+      // A report that fails itself must not end the card layer's thread either.
+    }
   }
 %}
 %typemap(javaout) void releaseSDK {

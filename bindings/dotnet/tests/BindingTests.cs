@@ -1,6 +1,6 @@
 // The .NET binding through real C#: readers, identity and photo on the four card profiles, PINs on the
 // PIN pad's keypad, a signature checked with .NET's RSA classes, PDF and XAdES signatures, the SDK's
-// errors as their exception classes, byte counts, card events and many threads. Run by Mono with the test
+// errors as their exception classes, byte counts, card events (also with a callback that throws) and many threads. Run by Mono with the test
 // program's pcscd bench ($CARDSIM_DIR); prints one line per case and "N passed, N failed".
 //
 //   mono jurnlib-tests.exe CARDSIM-CTL LIBRARY
@@ -251,6 +251,32 @@ static class Cases {
         reader.StopEventCallback(handle);
     }
 
+    static void CallbackThatThrows() {
+        var events = new BlockingCollection<uint>();
+        string text = "callback failed on purpose " + Guid.NewGuid();
+        TextWriter before = Console.Error;
+        var errors = new StringWriter();
+        Console.SetError(TextWriter.Synchronized(errors));
+        try {
+            Bench.Reader("Reader A").SetEventCallback((result, state, d) => {
+                events.Add(state);
+                if ((state & 0x20) != 0)
+                    throw new InvalidOperationException(text);
+            }, null);
+            Bench.Insert("chip1-vob", "Reader A");
+            WaitFor(events, true);
+            // The removal's event comes after the insertion's failure was reported.
+            Bench.Remove("Reader A");
+            WaitFor(events, false);
+        } finally {
+            Console.SetError(before);
+        }
+        string line = "A card-event callback raised System.InvalidOperationException: " + text;
+        Check.That(errors.ToString().Contains(line), "the standard error holds the failure: " + errors);
+        string log = File.ReadAllText(Path.Combine(Environment.GetEnvironmentVariable("XDG_DATA_HOME"), ".JURN_0.log"));  // "$home"
+        Check.That(log.Contains(line), "the log holds the failure");
+    }
+
     static void WaitFor(BlockingCollection<uint> events, bool present) {
         while (true) {
             uint state;
@@ -282,6 +308,7 @@ static class Cases {
             new KeyValuePair<string, Action>("PdfAndXades", PdfAndXades),
             new KeyValuePair<string, Action>("ErrorsAsTheirClasses", ErrorsAsTheirClasses),
             new KeyValuePair<string, Action>("CardEvents", CardEvents),
+            new KeyValuePair<string, Action>("CallbackThatThrows", CallbackThatThrows),
             new KeyValuePair<string, Action>("ManyThreads", ManyThreads),
         };
         int passed = 0, failed = 0;
