@@ -159,6 +159,17 @@
       throw new global::System.ArgumentOutOfRangeException(countName, count, "more than the " + bytes.Length + " bytes of the array");
   }
 
+  // The SDK generation (lifetime.i): counted up as releaseSDK starts.
+  static int sdkGeneration = 1;
+
+  internal static int SdkGeneration {
+    get { return global::System.Threading.Volatile.Read(ref sdkGeneration); }
+  }
+
+  internal static void NextSdkGeneration() {
+    global::System.Threading.Interlocked.Increment(ref sdkGeneration);
+  }
+
   // Made with the class, before any export is called (as SWIG's own helpers are).
   sealed class JurnCallbacks {
     internal JurnCallbacks() {
@@ -189,6 +200,11 @@
       case 0xE1D00226: return new JURN_ExReleaseNeeded();
       case 0xE1D00227: return new JURN_ExBadTransaction();
       case 0xE1D0022A: return new JURN_ExCertNoRoot();
+      case 0xE1D02001: return new JURN_ExCardChanged();
+      case 0xE1D02002: return new JURN_ExReaderSetChanged();
+      case 0xE1D02003: return new JURN_ExCardBadType();
+      case 0xE1D02004: return new JURN_ExCertNoIssuer();
+      case 0xE1D02006: return new JURN_ExFileTypeUnknown();
       default: return new JURN_Exception(code);
     }
   }
@@ -211,11 +227,6 @@
   static readonly global::System.Collections.Concurrent.ConcurrentDictionary<uint, long> referencesByHandle =
       new global::System.Collections.Concurrent.ConcurrentDictionary<uint, long>();
   static long lastReference;
-      case 0xE1D02001: return new JURN_ExCardChanged();
-      case 0xE1D02002: return new JURN_ExReaderSetChanged();
-      case 0xE1D02003: return new JURN_ExCardBadType();
-      case 0xE1D02004: return new JURN_ExCertNoIssuer();
-      case 0xE1D02006: return new JURN_ExFileTypeUnknown();
 
   /// Calls callback with callbackData on every card event of this reader until StopEventCallback.
   public uint SetEventCallback(Callback callback, object callbackData) {
@@ -268,11 +279,8 @@
     }
   }
 %}
-%typemap(csout, excode=SWIGEXCODE) void releaseSDK {
-    $imcall;$excode
-    JURN_ReaderContext.ForgetAll();
-  }
 
+%include "bindings/dotnet/lifetime.i"
 %include "bindings/common/sdk.i"
 
 // The log: level, module and the message, written as it is.
