@@ -43,7 +43,8 @@ static class IdentityReads {
             Console.WriteLine("dotnet {0:F6} {1}", watch.Elapsed.TotalSeconds, checksum);
             JURN_EId id = card.getID();
             for (int i = 1; i <= byteCalls; ++i) {
-                checksum += id.getCSV().Size();
+                using (JURN_ByteArray csv = id.getCSV())  // freed where the block ends
+                    checksum += csv.Size();
                 if (i % 10000 == 0)
                     Console.WriteLine("rss {0} {1}", i, ResidentKiB());
             }

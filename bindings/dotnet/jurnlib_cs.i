@@ -62,6 +62,10 @@
 %typemap(cstype) const unsigned char* pucData, unsigned char* image_data "byte[]"
 %typemap(csin) const unsigned char* pucData, unsigned char* image_data "$csinput"
 %typemap(in) const unsigned char* pucData, unsigned char* image_data %{ $1 = $input; %}
+// The native side copies as many bytes as the count says: a count beyond the array (or any count
+// with no array) is refused before the call.
+%typemap(csin, pre="    $imclassname.CheckByteCount(pucData, \"pucData\", $csinput, \"$csinput\");") unsigned long ulSize "$csinput"
+%typemap(csin, pre="    $imclassname.CheckByteCount(image_data, \"image_data\", $csinput, \"$csinput\");") unsigned long image_length "$csinput"
 
 // The bytes of a byte array: the first byte's address, copied into a new array of its size.
 %typemap(ctype) const unsigned char* GetBytes "const unsigned char*"
@@ -148,6 +152,24 @@
     return array;
   }
 
+  internal static void CheckByteCount(byte[] bytes, string bytesName, uint count, string countName) {
+    if (bytes == null && count != 0)
+      throw new global::System.ArgumentNullException(bytesName, "no byte array for a count of " + count);
+    if (bytes != null && count > bytes.Length)
+      throw new global::System.ArgumentOutOfRangeException(countName, count, "more than the " + bytes.Length + " bytes of the array");
+  }
+
+  // The SDK generation (lifetime.i): counted up as releaseSDK starts.
+  static int sdkGeneration = 1;
+
+  internal static int SdkGeneration {
+    get { return global::System.Threading.Volatile.Read(ref sdkGeneration); }
+  }
+
+  internal static void NextSdkGeneration() {
+    global::System.Threading.Interlocked.Increment(ref sdkGeneration);
+  }
+
   // Made with the class, before any export is called (as SWIG's own helpers are).
   sealed class JurnCallbacks {
     internal JurnCallbacks() {
@@ -178,6 +200,11 @@
       case 0xE1D00226: return new JURN_ExReleaseNeeded();
       case 0xE1D00227: return new JURN_ExBadTransaction();
       case 0xE1D0022A: return new JURN_ExCertNoRoot();
+      case 0xE1D02001: return new JURN_ExCardChanged();
+      case 0xE1D02002: return new JURN_ExReaderSetChanged();
+      case 0xE1D02003: return new JURN_ExCardBadType();
+      case 0xE1D02004: return new JURN_ExCertNoIssuer();
+      case 0xE1D02006: return new JURN_ExFileTypeUnknown();
       default: return new JURN_Exception(code);
     }
   }
@@ -229,17 +256,31 @@
     registrations.Clear();
   }
 
+  // Runs on the card layer's event thread. What the caller's callback throws stops here (past this
+  // point it would end the process): it is written to the log and to the standard error, and the
+  // events go on.
   internal static void Dispatch(int result, uint state, global::System.IntPtr reference) {
     Registration registration;
-    if (registrations.TryGetValue(reference.ToInt64(), out registration))
+    if (!registrations.TryGetValue(reference.ToInt64(), out registration))
+      return;
+    try {
       registration.callback(result, state, registration.data);
-  }
-%}
-%typemap(csout, excode=SWIGEXCODE) void releaseSDK {
-    $imcall;$excode
-    JURN_ReaderContext.ForgetAll();
+    } catch (global::System.Exception failure) {
+      ReportCallbackFailure(failure);
+    }
   }
 
+  static void ReportCallbackFailure(global::System.Exception failure) {
+    try {
+      jurnlib_dotNet.JURN_LOG(JURN_LogLevel.JURN_LOG_LEVEL_ERROR, "sdk", "A card-event callback raised " + failure);
+      global::System.Console.Error.WriteLine("A card-event callback raised " + failure);
+    } catch (global::System.Exception) {
+      // A report that fails itself must not end the card layer's thread either.
+    }
+  }
+%}
+
+%include "bindings/dotnet/lifetime.i"
 %include "bindings/common/sdk.i"
 
 // The log: level, module and the message, written as it is.

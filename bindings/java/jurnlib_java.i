@@ -8,11 +8,15 @@
 #include "bindings/java/native/JavaRuntime.h"
 %}
 
-// The class library loads the native library (libjurn-libj.so) from java.library.path.
+// The class library loads the native library (libjurn-libj.so) from java.library.path. The SDK
+// generation is lifetime.i's.
 %pragma(java) jniclasscode=%{
   static {
     System.loadLibrary("jurn-libj");
   }
+
+  static final java.util.concurrent.atomic.AtomicInteger sdkGeneration =
+      new java.util.concurrent.atomic.AtomicInteger(1);
 %}
 
 // Every export that calls the SDK stops its exceptions there and raises them in Java.
@@ -96,7 +100,10 @@ JURN_BYTES_IN(pucData, ulSize)
 %typemap(jni) const unsigned char* GetBytes "jbyteArray"
 %typemap(jtype) const unsigned char* GetBytes "byte[]"
 %typemap(jstype) const unsigned char* GetBytes "byte[]"
-%typemap(javaout) const unsigned char* GetBytes { return $jnicall; }
+%typemap(javaout) const unsigned char* GetBytes {
+    swigVerify();
+    return $jnicall;
+  }
 %typemap(out) const unsigned char* GetBytes %{
     {
         const jsize size = static_cast<jsize>(arg1->Size());
@@ -110,7 +117,10 @@ JURN_BYTES_IN(pucData, ulSize)
 %typemap(jni) const char* const* readerList "jobjectArray"
 %typemap(jtype) const char* const* readerList "String[]"
 %typemap(jstype) const char* const* readerList "String[]"
-%typemap(javaout) const char* const* readerList { return $jnicall; }
+%typemap(javaout) const char* const* readerList {
+    swigVerify();
+    return $jnicall;
+  }
 %typemap(out) const char* const* readerList %{
     $result = Velna::binding::JavaStringArray(jenv, $1);
     if (!$result)
@@ -189,17 +199,50 @@ JURN_BYTES_IN(pucData, ulSize)
     registrations.clear();
   }
 
-  // Called by the native forwarder on the card layer's event thread.
+  // Called by the native forwarder on the card layer's event thread. What the caller's callback
+  // throws stops here: it is written to the log and handed to the thread's uncaught-exception
+  // handler (which prints it, unless the program chose otherwise), and the events go on.
   private static void doJavaCallBack(int callbackId, long lRet, long ulState) {
     Registration registration = registrations.get(callbackId);
-    if (registration != null)
+    if (registration == null)
+      return;
+    try {
       registration.callback.getEvent(lRet, ulState, registration.data);
+    } catch (Throwable failure) {
+      reportCallbackFailure(failure);
+    }
+  }
+
+  private static void reportCallbackFailure(Throwable failure) {
+    try {
+      jurnJava_Wrapper.QUARN_LOG(JURN_LogLevel.JURN_LOG_LEVEL_ERROR, "sdk",
+                                 "A card-event callback raised " + failure);
+      Thread thread = Thread.currentThread();
+      thread.getUncaughtExceptionHandler().uncaughtException(thread, failure);
+    } catch (Throwable ignored) {
+      // A report that fails itself must not end the card layer's thread either.
+    }
   }
 %}
-%typemap(javaout) void releaseSDK {
-    $jnicall;
-    JURN_ReaderContext.forgetAllCallbacks();
+
+// The objects a caller owns (constructed, or results by value) are freed at once by close(), so
+// try-with-resources frees them where the block ends; delete() does the same. Otherwise the
+// garbage collector frees them, which it does only as its own heap needs.
+%define JURN_CLOSEABLE(TYPE)
+%typemap(javainterfaces) TYPE "AutoCloseable"
+%typemap(javacode) TYPE %{
+  /** Frees the native object now (as delete() does); the proxy can no longer be used. */
+  @Override
+  public void close() {
+    delete();
   }
+%}
+%enddef
+JURN_CLOSEABLE(Velna::QUARN_ByteArray)
+JURN_CLOSEABLE(Velna::QUARN_Fingerprints)
+JURN_CLOSEABLE(Velna::QUARN_PDFSignature)
+JURN_CLOSEABLE(Velna::QUARN_Config)
+JURN_CLOSEABLE(Velna::QUARN_XmlUserRequestedInfo)
 
 // A reference argument given as null: NullPointerException naming the parameter's type.
 %typemap(in) SWIGTYPE & %{
@@ -214,9 +257,13 @@ JURN_BYTES_IN(pucData, ulSize)
 %include "cpointer.i"
 %pointer_functions(unsigned long, ulongp);
 
+%include "bindings/java/lifetime.i"
 %include "bindings/common/sdk.i"
 
-// The log: level, module and the message, written as it is.
+// The log: level, module and the message, written as it is. A function of the module: no proxy.
+%typemap(javaout) void {
+    $jnicall;
+  }
 %rename(QUARN_LOG) Velna::binding::LogText;
 namespace Velna { namespace binding {
 void LogText(Velna::QUARN_LogLevel level, const char* moduleName, const char* message);

@@ -1,6 +1,7 @@
 // The .NET binding through real C#: readers, identity and photo on the four card profiles, PINs on the
 // PIN pad's keypad, a signature checked with .NET's RSA classes, PDF and XAdES signatures, the SDK's
-// errors as their exception classes, card events and many threads. Run by Mono with the test
+// errors as their exception classes, byte counts, objects kept past their end, card events (also
+// with a callback that throws) and many threads. Run by Mono with the test
 // program's pcscd bench ($CARDSIM_DIR); prints one line per case and "N passed, N failed".
 //
 //   mono jurnlib-tests.exe CARDSIM-CTL LIBRARY
@@ -10,6 +11,7 @@ using System.Collections.Generic;
 using System.Diagnostics;
 using System.IO;
 using System.Linq;
+using System.Reflection;
 using System.Security.Cryptography;
 using System.Security.Cryptography.X509Certificates;
 using System.Text;
@@ -118,6 +120,106 @@ static class Cases {
         jurnlib_dotNet.JURN_LOG(JURN_LogLevel.JURN_LOG_LEVEL_ERROR, "binding-test", "%s%s%n");
     }
 
+    // A count beyond the managed array, or a count with no array, is refused before the native side
+    // copies that many bytes.
+    static void ByteCountsBeyondTheArray() {
+        var three = new byte[] {1, 2, 3};
+        var refused = new List<KeyValuePair<string, Action>> {
+            new KeyValuePair<string, Action>("new (3 bytes, 64)", () => new JURN_ByteArray(three, 64)),
+            new KeyValuePair<string, Action>("new (3 bytes, 200000000)", () => new JURN_ByteArray(three, 200000000)),
+            new KeyValuePair<string, Action>("new (null, 5)", () => new JURN_ByteArray(null, 5)),
+        };
+        var array = new JURN_ByteArray(three, 2);
+        refused.Add(new KeyValuePair<string, Action>("Append (1 byte, 32)", () => array.Append(new byte[] {9}, 32)));
+        refused.Add(new KeyValuePair<string, Action>("Append (null, 1)", () => array.Append(null, 1)));
+        var job = new JURN_PDFSignature();
+        refused.Add(new KeyValuePair<string, Action>("setCustomImage (3 bytes, 4)", () => job.setCustomImage(three, 4)));
+        foreach (var c in refused)
+            Check.Throws<ArgumentException>(c.Value, c.Key);
+        Check.Equal(2u, array.Size(), "the array the refused appends were for");
+        Check.Equal("1,2", string.Join(",", array.GetBytes()), "its bytes");
+        Check.Equal(0u, new JURN_ByteArray(null, 0).Size(), "no array and no bytes");
+        array.Append(three, 3);
+        Check.Equal("1,2,1,2,3", string.Join(",", array.GetBytes()), "a whole array appended");
+        job.Dispose();
+    }
+
+    // Every public instance member of the binding's classes on the object, with arguments that each
+    // parameter type accepts; what did not raise JURN_ExReaderSetChanged.
+    static List<string> Unrefused(string name, object target) {
+        var unrefused = new List<string>();
+        foreach (MethodInfo method in target.GetType().GetMethods(BindingFlags.Public | BindingFlags.Instance)) {
+            if (method.DeclaringType.Namespace != "zq.hoxan.eid" || method.IsSpecialName || method.Name == "Dispose" ||
+                method.Name == "delete")
+                continue;
+            object[] arguments = method.GetParameters()
+                                     .Select(p => {
+                                         Type type = p.ParameterType.IsByRef ? p.ParameterType.GetElementType() : p.ParameterType;
+                                         return type.IsValueType ? Activator.CreateInstance(type) : null;
+                                     })
+                                     .ToArray();
+            try {
+                method.Invoke(target, arguments);
+                unrefused.Add(name + "." + method.Name + ": returned");
+            } catch (TargetInvocationException e) {
+                if (!(e.InnerException is JURN_ExReaderSetChanged))
+                    unrefused.Add(name + "." + method.Name + ": " + e.InnerException.GetType().Name);
+            }
+        }
+        return unrefused;
+    }
+
+    static void ReleasedSdkObjects() {
+        JURN_EIDCard card = Bench.InsertEIDCard("chip1-vob", "Reader A");
+        JURN_EId id = card.getID();
+        JURN_Pins pins = card.getPins();
+        JURN_Certificate cert = card.getAuthenticationCert();
+        var lent = new Dictionary<string, object> {
+            {"reader set", JURN_ReaderSet.instance()}, {"reader", Bench.Reader("Reader A")}, {"card", card},
+            {"identity", id}, {"photo", id.getPhotoObj()}, {"photo bytes", id.getPhotoObj().getphoto()},
+            {"card authentication key", id.getCardAuthKeyObj()}, {"root CA key", card.getRootCAPubKey()},
+            {"security object", card.getSod()}, {"version", card.getVersionInfo()},
+            {"XML document", card.getXmlEIDDoc(new JURN_XmlUserRequestedInfo())}, {"PINs", pins},
+            {"PIN", pins.getPinByPinRef(JURN_Pin.AUTH_PIN)}, {"certificates", card.getCertificates()},
+            {"certificate", cert}, {"certificate bytes", cert.getCertData()},
+        };
+        var certBytes = (JURN_ByteArray)lent["certificate bytes"];
+        byte[] der = certBytes.GetBytes();
+        var copy = new JURN_ByteArray(certBytes);  // the caller's: it outlives the SDK
+        JURN_ReaderSet.releaseSDK();
+
+        var unrefused = lent.SelectMany(entry => Unrefused(entry.Key, entry.Value)).ToList();
+        Check.Equal("", string.Join("; ", unrefused), "calls on objects of the released SDK");
+        Check.Throws<JURN_ExReaderSetChanged>(() => new JURN_ByteArray(certBytes), "a lent array as an argument");
+        Check.Throws<JURN_ExReaderSetChanged>(() => copy.Equals(certBytes), "a lent array as an argument");
+        Check.That(der.SequenceEqual(copy.GetBytes()), "the caller's copy keeps its bytes");
+        Check.Equal(Bench.Record("chip1-vob")["surname"], Bench.Reader("Reader A").getEIDCard().getID().getSurname(),
+                    "the next SDK's objects");
+        Check.Throws<JURN_ExReaderSetChanged>(() => id.getSurname(), "an object of the earlier SDK");
+    }
+
+    static void DisposedObjects() {
+        JURN_EIDCard card = Bench.InsertEIDCard("chip1-kal", "Reader A");
+        JURN_ByteArray kept;
+        using (JURN_ByteArray csv = card.getID().getCSV()) {
+            Check.That(csv.Size() > 0, "the CSV");
+            kept = csv;
+        }
+        Check.Throws<ObjectDisposedException>(() => kept.Size(), "an array after its using block");
+        Check.Throws<ObjectDisposedException>(() => new JURN_ByteArray(kept), "a disposed array as an argument");
+        kept.Dispose();  // a second Dispose frees nothing twice
+        JURN_ByteArray deleted = card.getID().getXML();
+        deleted.delete();
+        Check.Throws<ObjectDisposedException>(() => deleted.GetBytes(), "an array after delete()");
+        // A lent object disposed by mistake is only let go: the SDK's object stays for the others.
+        card.getID().getPhotoObj().getphoto().Dispose();
+        Check.That(card.getID().getPhotoObj().getphoto().Size() > 0, "the photo after a lent proxy was disposed");
+        var target = new JURN_ByteArray();
+        Check.That(ReferenceEquals(target, target.assign(card.getID().getPhotoObj().getphoto())), "assign gives the array back");
+        JURN_ReaderSet.releaseSDK();
+        Check.That(target.Size() > 0, "an assigned array outlives the SDK");
+    }
+
     static void ExportedNames() {
         string symbols = Bench.Run("/", "nm", "-D --defined-only " + Bench.Library);
         int members = symbols.Split('\n').Count(l => l.Contains(" CSharp_zqfhoxanfeid_") && l.EndsWith("___"));
@@ -205,8 +307,12 @@ static class Cases {
         JURN_EId id = card.getID();
         Bench.Remove("Reader A");
         Bench.Insert("chip1-kal", "Reader A");
-        var changed = Check.Throws<JURN_Exception>(() => id.getSurname(), "an object of the earlier card");
-        Check.That(changed.GetError() != 0, "a code");
+        var changed = Check.Throws<JURN_ExCardChanged>(() => id.getSurname(), "an object of the earlier card");
+        Check.Equal(unchecked((int)0xE1D02001), changed.GetError(), "its code");
+        JURN_EId current = Bench.Reader("Reader A").getEIDCard().getID();
+        JURN_ReaderSet.instance().releaseReaders(false);
+        var released = Check.Throws<JURN_ExReaderSetChanged>(() => current.getSurname(), "an object of released readers");
+        Check.Equal(unchecked((int)0xE1D02002), released.GetError(), "its code");
     }
 
     static void CardEvents() {
@@ -221,6 +327,32 @@ static class Cases {
         Bench.Remove("Reader A");
         WaitFor(events, false);
         reader.StopEventCallback(handle);
+    }
+
+    static void CallbackThatThrows() {
+        var events = new BlockingCollection<uint>();
+        string text = "callback failed on purpose " + Guid.NewGuid();
+        TextWriter before = Console.Error;
+        var errors = new StringWriter();
+        Console.SetError(TextWriter.Synchronized(errors));
+        try {
+            Bench.Reader("Reader A").SetEventCallback((result, state, d) => {
+                events.Add(state);
+                if ((state & 0x20) != 0)
+                    throw new InvalidOperationException(text);
+            }, null);
+            Bench.Insert("chip1-vob", "Reader A");
+            WaitFor(events, true);
+            // The removal's event comes after the insertion's failure was reported.
+            Bench.Remove("Reader A");
+            WaitFor(events, false);
+        } finally {
+            Console.SetError(before);
+        }
+        string line = "A card-event callback raised System.InvalidOperationException: " + text;
+        Check.That(errors.ToString().Contains(line), "the standard error holds the failure: " + errors);
+        string log = File.ReadAllText(Path.Combine(Environment.GetEnvironmentVariable("XDG_DATA_HOME"), ".JURN_0.log"));  // "$home"
+        Check.That(log.Contains(line), "the log holds the failure");
     }
 
     static void WaitFor(BlockingCollection<uint> events, bool present) {
@@ -246,6 +378,9 @@ static class Cases {
         Bench.Library = args[1];
         var cases = new List<KeyValuePair<string, Action>> {
             new KeyValuePair<string, Action>("StringAtAndBytes", StringAtAndBytes),
+            new KeyValuePair<string, Action>("ByteCountsBeyondTheArray", ByteCountsBeyondTheArray),
+            new KeyValuePair<string, Action>("ReleasedSdkObjects", ReleasedSdkObjects),
+            new KeyValuePair<string, Action>("DisposedObjects", DisposedObjects),
             new KeyValuePair<string, Action>("ExportedNames", ExportedNames),
             new KeyValuePair<string, Action>("IdentityAndPhoto", IdentityAndPhoto),
             new KeyValuePair<string, Action>("PinsOnThePinPad", PinsOnThePinPad),
@@ -253,6 +388,7 @@ static class Cases {
             new KeyValuePair<string, Action>("PdfAndXades", PdfAndXades),
             new KeyValuePair<string, Action>("ErrorsAsTheirClasses", ErrorsAsTheirClasses),
             new KeyValuePair<string, Action>("CardEvents", CardEvents),
+            new KeyValuePair<string, Action>("CallbackThatThrows", CallbackThatThrows),
             new KeyValuePair<string, Action>("ManyThreads", ManyThreads),
         };
         int passed = 0, failed = 0;

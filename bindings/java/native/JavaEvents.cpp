@@ -95,7 +95,7 @@ extern "C" void SetEventCallback_WrapperCpp(long lRet, unsigned long ulState, vo
         env->CallStaticVoidMethod(type, method, jint(record->callbackId), jlong(lRet),
                                   jlong(static_cast<uint32_t>(ulState)));
     }
-    // A Java exception the callback left is the callback's own: it stops here.
+    // doJavaCallBack reports what the caller's callback throws; anything still pending stops here.
     if (env->ExceptionCheck())
         env->ExceptionClear();
     machine->DetachCurrentThread();

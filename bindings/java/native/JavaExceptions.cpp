@@ -33,6 +33,17 @@ const char* OwnClassOf(int32_t code) {
         return "zq/hoxan/eid/JURN_ExBadTransaction";
     case VELNA_ERR_CERT_NOROOT:
         return "zq/hoxan/eid/JURN_ExCertNoRoot";
+    // The SDK's own exceptions, each with a code of its own.
+    case VELNA_ERR_CARD_CHANGED:
+        return "zq/hoxan/eid/JURN_ExCardChanged";
+    case VELNA_ERR_READERSET_CHANGED:
+        return "zq/hoxan/eid/JURN_ExReaderSetChanged";
+    case VELNA_ERR_CARD_BAD_TYPE:
+        return "zq/hoxan/eid/JURN_ExCardBadType";
+    case VELNA_ERR_CERT_NOISSUER:
+        return "zq/hoxan/eid/JURN_ExCertNoIssuer";
+    case VELNA_ERR_FILE_TYPE_UNKNOWN:
+        return "zq/hoxan/eid/JURN_ExFileTypeUnknown";
     default:
         return nullptr;
     }

@@ -2,6 +2,7 @@ package zq.hoxan.eid.bench;
 
 import java.nio.file.Files;
 import java.nio.file.Path;
+import zq.hoxan.eid.JURN_ByteArray;
 import zq.hoxan.eid.JURN_EIDCard;
 import zq.hoxan.eid.JURN_EId;
 import zq.hoxan.eid.JURN_ReaderSet;
@@ -49,10 +50,12 @@ public final class IdentityReads {
                 checksum += readAllFields(card.getID());
             System.out.printf("java %.6f %d%n", (System.nanoTime() - start) / 1e9, checksum);
 
-            // Byte arrays returned by value, left to the proxies' owners (the garbage collector).
+            // Byte arrays returned by value, each freed where its block ends.
             JURN_EId id = card.getID();
             for (int i = 1; i <= byteCalls; ++i) {
-                checksum += id.getCSV().Size();
+                try (JURN_ByteArray csv = id.getCSV()) {
+                    checksum += csv.Size();
+                }
                 if (i % 10000 == 0)
                     System.out.printf("rss %d %d%n", i, residentKiB());
             }

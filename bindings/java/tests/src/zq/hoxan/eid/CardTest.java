@@ -125,10 +125,13 @@ class CardTest extends BindingTestBase {
         JURN_EId id = card.getID();
         Bench.remove("Reader A");
         Bench.insert("chip0-kal", "Reader A");
-        // The objects of the earlier card: the SDK's own code, through JURN_Exception.
-        JURN_Exception changed = assertThrows(JURN_Exception.class, id::getSurname);
-        assertEquals(JURN_Exception.class, changed.getClass());
-        assertNotEquals(0, changed.GetError());
+        // The objects of the earlier card; and of the reader list before it was released.
+        JURN_ExCardChanged changed = assertThrows(JURN_ExCardChanged.class, id::getSurname);
+        assertEquals(0xE1D02001, changed.GetError());
         assertEquals(JURN_CardType.JURN_CARDTYPE_KAL, Bench.reader("Reader A").getCardType());
+        JURN_EId current = Bench.reader("Reader A").getEIDCard().getID();
+        JURN_ReaderSet.instance().releaseReaders(false);
+        JURN_ExReaderSetChanged released = assertThrows(JURN_ExReaderSetChanged.class, current::getSurname);
+        assertEquals(0xE1D02002, released.GetError());
     }
 }

@@ -3,6 +3,8 @@ package zq.hoxan.eid;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
+import java.nio.file.Files;
+import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.concurrent.BlockingQueue;
@@ -73,6 +75,34 @@ class EventsAndThreadsTest extends BindingTestBase {
         Bench.insert("chip1-kal", "Reader A");
         next(later, true);
         assertTrue(events.stream().noneMatch(e -> (e.state & PRESENT) == 0), "no event after the release");
+    }
+
+    @Test
+    void aCallbackThatThrowsIsReportedAndTheEventsGoOn() throws Exception {
+        BlockingQueue<Event> events = new LinkedBlockingQueue<>();
+        BlockingQueue<Throwable> reported = new LinkedBlockingQueue<>();
+        String text = "callback failed on purpose " + System.nanoTime();
+        Thread.UncaughtExceptionHandler before = Thread.getDefaultUncaughtExceptionHandler();
+        Thread.setDefaultUncaughtExceptionHandler((thread, failure) -> reported.add(failure));
+        try {
+            Bench.reader("Reader A").SetEventCallback((result, state, d) -> {
+                events.add(new Event(result, state, d));
+                if ((state & PRESENT) != 0)
+                    throw new IllegalStateException(text);
+            }, null);
+            Bench.insert("chip1-vob", "Reader A");
+            next(events, true);
+            // The removal's event comes after the insertion's failure was reported.
+            Bench.remove("Reader A");
+            next(events, false);
+        } finally {
+            Thread.setDefaultUncaughtExceptionHandler(before);
+        }
+        Throwable failure = reported.poll();
+        assertTrue(failure instanceof IllegalStateException && text.equals(failure.getMessage()), String.valueOf(failure));
+        Path log = Path.of(System.getenv("XDG_DATA_HOME"), ".JURN_0.log");  // the log folder "$home"
+        assertTrue(Files.readString(log).contains("A card-event callback raised java.lang.IllegalStateException: " + text),
+                   "the log holds the failure");
     }
 
     @Test
