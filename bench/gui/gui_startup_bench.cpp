@@ -139,7 +139,7 @@ int Program(int argc, char* argv[]) {
     std::printf("first_frame %.3f\n", firstFrame.load());
     if (status != 0) {
         if (cardError >= 0)
-            std::printf("identity_shown not reached: GAPI reported card access error %d\n", cardError);
+            std::printf("the identity data was not shown: GAPI reported card access error %d\n", cardError);
         return status;
     }
     std::printf("identity_shown %.3f\n", shownAt.load() - firstFrame.load());
