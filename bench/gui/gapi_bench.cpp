@@ -49,6 +49,8 @@ double MillisecondsOf(const std::function<void()>& work) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+const char* Verdict(bool met) { return met ? "met" : "missed"; }
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -94,12 +96,12 @@ int Preview(const QString& source) {
     }
     const double f = Median(first), s = Median(second), tf = Median(toolFirst), ts = Median(toolSecond);
     std::printf("PDF preview at 120 dpi of %s (median of %d runs)\n", source.toUtf8().constData(), RUNS);
-    std::printf("  page 1 (opens the document): %7.1f ms beside pdftoppm %7.1f ms: %.2fx (goal <= 1.10x)\n", f, tf,
-                f / tf);
-    std::printf("  page 2 (document kept open): %7.1f ms beside pdftoppm %7.1f ms: %.2fx (goal <= 1.10x)\n", s, ts,
-                s / ts);
-    std::printf("  page 2 rendered with its file moved away, so from the open document: %s (goal: yes)\n",
-                secondOpenedNothing ? "yes" : "no");
+    std::printf("  page 1 (opens the document): %7.1f ms beside pdftoppm %7.1f ms: %.2fx (goal <= 1.10x): %s\n", f, tf,
+                f / tf, Verdict(f / tf <= 1.10));
+    std::printf("  page 2 (document kept open): %7.1f ms beside pdftoppm %7.1f ms: %.2fx (goal <= 1.10x): %s\n", s, ts,
+                s / ts, Verdict(s / ts <= 1.10));
+    std::printf("  page 2 rendered with its file moved away, so from the open document: %s (goal: yes): %s\n",
+                secondOpenedNothing ? "yes" : "no", Verdict(secondOpenedNothing));
     return 0;
 }
 

@@ -1,12 +1,16 @@
 // Start-up of the desktop program with a national card in the reader (bench/gui/run.sh runs it on
-// Xvfb with Mesa's software renderer against the simulated card).
+// Xvfb with Mesa's software renderer against the simulated card, a first and a second time).
 //
-//   fasko-gui-bench card   the card's own reading through the SDK: identity data and photo
+//   fasko-gui-bench card   the card's own reading through the SDK: identity data and photo, with
+//                          the check against the security object that GAPI's reading makes
 //   fasko-gui-bench gui    the program as main wires it: from the process's start to the first
 //                          frame, then the card menu opened as a person would, to the first frame
-//                          drawn after GAPI has the identity data and photo
-// Each prints "name seconds" lines and the peak resident memory.
+//                          drawn after GAPI has the identity data and photo; the peak resident
+//                          memory and, of the memory resident at the end, the OpenGL driver's
+//                          libraries
+// Each prints "name value" lines: seconds, or MiB.
 #include "DesktopProgram.h"
+#include "process_memory.h"
 #include "app/SingleApplication.h"
 #include "eidlib.h"
 #include "gapi/GAPI.h"
@@ -24,9 +28,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
-#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -50,12 +54,6 @@ double SecondsSinceProcessStart() {
     return now.tv_sec + now.tv_nsec / 1e9 - static_cast<double>(startTicks) / sysconf(_SC_CLK_TCK);
 }
 
-double PeakMiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
-
 // The simulated cards are signed by the project's test PKI: both runs are in test mode, as the
 // program is with "-test".
 int CardOnly() {
@@ -64,11 +62,12 @@ int CardOnly() {
     const auto start = std::chrono::steady_clock::now();
     try {
         QUARN_EIDCard& card = QUARN_ReaderSet::instance().getReader().getEIDCard();
+        card.doSODCheck(true);
         QUARN_EId& id = card.getID();
         std::printf("card holder: %s %s\n", id.getGivenName(), id.getSurname());
         const unsigned long photoBytes = id.getPhotoObj().getphoto().Size();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("card_identity_and_photo %.3f s (photo %lu bytes)\n", seconds, photoBytes);
+        std::printf("card_identity_and_photo %.3f (photo %lu bytes)\n", seconds, photoBytes);
     } catch (QUARN_Exception& e) {
         std::fprintf(stderr, "card reading failed: %08lx\n", static_cast<unsigned long>(e.GetError()));
         QUARN_ReleaseSDK();
@@ -79,6 +78,7 @@ int CardOnly() {
 }
 
 int Program(int argc, char* argv[]) {
+    const std::set<std::string> librariesAtStart = benchmemory::LoadedLibraries();
     SingleApplication app(argc, argv, false, SingleApplication::ScopeUser, 100);
     QCoreApplication::setOrganizationName(QStringLiteral("Governo de Torlanda"));
     QUARN_ReaderSet::initSDK(false);
@@ -92,7 +92,6 @@ int Program(int argc, char* argv[]) {
     // thread.
     std::atomic<double> firstFrame{-1}, shownAt{-1};
     std::atomic<bool> dataArrived{false};
-    double dataAt = -1;
     QObject::connect(
         window, &QQuickWindow::frameSwapped, &app,
         [&] {
@@ -117,7 +116,6 @@ int Program(int argc, char* argv[]) {
         },
         Qt::DirectConnection);
     QObject::connect(&program->gapi(), &GAPI::signalCardDataChanged, &app, [&] {
-        dataAt = SecondsSinceProcessStart();
         dataArrived = true;
         window->update();
     });
@@ -131,18 +129,22 @@ int Program(int argc, char* argv[]) {
         QCoreApplication::exit(1);
     });
     const int status = QCoreApplication::exec();
+    // What the driver's libraries hold stays resident until the process ends; measured while the
+    // window still has its OpenGL context.
+    const double driverMiB = benchmemory::ResidentMiB(benchmemory::GlDriverLibraries(librariesAtStart));
     program->gapi().quitApplication();
+    program->gapi().waitForCardTasks();
     QUARN_ReaderSet::releaseSDK();
     program.reset();
-    std::printf("first_frame %.3f s (goal < 1.0 s)\n", firstFrame.load());
-    std::printf("peak_rss %.1f MiB (goal < 150 MiB)\n", PeakMiB());
+    std::printf("first_frame %.3f\n", firstFrame.load());
     if (status != 0) {
         if (cardError >= 0)
-            std::printf("identity_and_photo_shown not reached: GAPI reported card access error %d\n", cardError);
+            std::printf("the identity data was not shown: GAPI reported card access error %d\n", cardError);
         return status;
     }
-    std::printf("identity_data_in_gapi %.3f s\n", dataAt);
-    std::printf("identity_and_photo_shown %.3f s\n", shownAt.load());
+    std::printf("identity_shown %.3f\n", shownAt.load() - firstFrame.load());
+    std::printf("peak_memory %.1f\n", benchmemory::PeakResidentMiB());
+    std::printf("gl_driver_libraries %.1f\n", driverMiB);
     return 0;
 }
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the GAPI benchmark (release) and prints, each beside its goal:
+# Builds the GAPI benchmark (release) and prints, each beside its goal with "met" or "missed":
 #   the PDF preview of the first and second page of a Debian documentation PDF at 120 dpi beside
 #   pdftoppm -r 120 (goal: at most 1.1x; the second page opens no document);
 #   identity data and photo through GAPI, cold and warm, beside the SDK's own reading of the same
@@ -34,8 +34,9 @@ for image in "${cards[@]}"; do
     echo "run-gapi.sh: the identity reading of $card failed" >&2
     exit 1
   fi
-  awk -v card="$card" -v sc="$sdk_cold" -v sw="$sdk_warm" -v gc="$gapi_cold" -v gw="$gapi_warm" 'BEGIN {
-    printf "  %-10s cold: GAPI %7.1f beside the card %7.1f: %+.1f ms (goal < +50)\n", card, gc, sc, gc - sc
-    printf "  %-10s warm: GAPI %7.1f beside the card %7.1f: %+.1f ms (goal < +50)\n", card, gw, sw, gw - sw
+  awk -v card="$card" -v sc="$sdk_cold" -v sw="$sdk_warm" -v gc="$gapi_cold" -v gw="$gapi_warm" '
+    function verdict(met) { return met ? "met" : "missed" } BEGIN {
+    printf "  %-10s cold: GAPI %7.1f beside the card %7.1f: %+.1f ms (goal < +50): %s\n", card, gc, sc, gc - sc, verdict(gc - sc < 50)
+    printf "  %-10s warm: GAPI %7.1f beside the card %7.1f: %+.1f ms (goal < +50): %s\n", card, gw, sw, gw - sw, verdict(gw - sw < 50)
   }'
 done
