@@ -159,15 +159,59 @@
       throw new global::System.ArgumentOutOfRangeException(countName, count, "more than the " + bytes.Length + " bytes of the array");
   }
 
-  // The SDK generation (lifetime.i): counted up as releaseSDK starts.
-  static int sdkGeneration = 1;
+  // How long objects the SDK lent live (lifetime.i): the SDK's lifetime, and below it, for each
+  // native object that frees what it lent, the lifetime of those objects. Ended once, never
+  // restarted: a new SDK, or new readers or cards, get a new one.
+  internal sealed class Lifetime {
+    readonly Lifetime above;
+    readonly global::System.Func<global::System.Exception> refusal;
+    readonly global::System.Collections.Concurrent.ConcurrentDictionary<global::System.IntPtr, Lifetime> below =
+        new global::System.Collections.Concurrent.ConcurrentDictionary<global::System.IntPtr, Lifetime>();
+    volatile bool ended;
 
-  internal static int SdkGeneration {
-    get { return global::System.Threading.Volatile.Read(ref sdkGeneration); }
+    internal Lifetime(Lifetime above, global::System.Func<global::System.Exception> refusal) {
+      this.above = above;
+      this.refusal = refusal;
+    }
+
+    // Refuses an object of an ended lifetime, for the widest reason first.
+    internal void Verify() {
+      if (above != null)
+        above.Verify();
+      if (ended)
+        throw refusal();
+    }
+
+    // The lifetime of what the native object at that address lends, until it frees it.
+    internal Lifetime Below(global::System.IntPtr owner, global::System.Func<global::System.Exception> refusal) {
+      return below.GetOrAdd(owner, key => new Lifetime(this, refusal));
+    }
+
+    // The native object at that address has freed what it lent.
+    internal void EndBelow(global::System.IntPtr owner) {
+      Lifetime lent;
+      if (below.TryRemove(owner, out lent))
+        lent.ended = true;
+    }
+
+    internal void End() {
+      ended = true;
+    }
   }
 
-  internal static void NextSdkGeneration() {
-    global::System.Threading.Interlocked.Increment(ref sdkGeneration);
+  static Lifetime sdkLifetime = new Lifetime(null, () => new JURN_ExReaderSetChanged());
+  static readonly object sdkLifetimeLock = new object();
+
+  internal static Lifetime SdkLifetime {
+    get { return global::System.Threading.Volatile.Read(ref sdkLifetime); }
+  }
+
+  internal static void EndSdkLifetime() {
+    lock (sdkLifetimeLock) {
+      Lifetime ending = sdkLifetime;
+      global::System.Threading.Volatile.Write(ref sdkLifetime, new Lifetime(null, () => new JURN_ExReaderSetChanged()));
+      ending.End();
+    }
   }
 
   // Made with the class, before any export is called (as SWIG's own helpers are).

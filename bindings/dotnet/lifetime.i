@@ -1,19 +1,25 @@
 // How long a .NET proxy may reach its native object. Everything the SDK hands out by reference (the
 // reader set, readers, cards, documents, PINs, certificates and the byte arrays they lend) is freed
-// by releaseSDK; the caller's own objects (constructed, or results by value) live until their
-// Dispose() or delete(). Every call and every argument reaches the native object through the
-// proxy's swigCPtr, which here is a property that checks first: a disposed proxy raises
-// ObjectDisposedException, and a lent proxy of an SDK that has since been released raises
-// JURN_ExReaderSetChanged. Nothing freed is ever touched, so a program that keeps such an object
-// cannot take down the runtime. Only Dispose reads the handle itself (swigCPtrValue), so that a
-// finaliser never raises. The SDK generation (SdkGeneration, in jurnlib_cs.i's intermediary class)
-// is counted up as releaseSDK starts and recorded in every proxy the SDK lends.
+// by releaseSDK, a reader with its cards also by releaseReaders(true), and a card with everything
+// below it by releaseCard(true) on its reader; the caller's own objects (constructed, or results by
+// value) live until their Dispose() or delete(). Every call and every argument reaches the native
+// object through the proxy's swigCPtr, which here is a property that checks first: a disposed proxy
+// raises ObjectDisposedException, and a lent proxy of an object since freed raises
+// JURN_ExReaderSetChanged (released SDK or readers) or JURN_ExCardChanged (released cards: the caller
+// asks the reader for its card again, as after a card change). Nothing freed is ever touched, so a
+// program that keeps such an object cannot take down the runtime. Only Dispose reads the handle
+// itself (swigCPtrValue), so that a finaliser never raises.
+//
+// Each lent proxy carries the lifetime it was lent in (jurnlib_dotNetPINVOKE.Lifetime, in
+// jurnlib_cs.i's intermediary class): the SDK's, or below it the lifetime of what one native object
+// frees (the readers of the reader set, the cards of a reader). A lifetime is kept per native object,
+// not per proxy, since each getReader call makes a new proxy of the same reader.
 
 %typemap(csbody) SWIGTYPE %{
   private global::System.Runtime.InteropServices.HandleRef swigCPtrValue;
   protected bool swigCMemOwn;
-  // The SDK generation of an object the SDK lent; 0 for the caller's own objects.
-  internal int swigGeneration;
+  // The lifetime of an object the SDK lent; null for the caller's own objects.
+  internal $imclassname.Lifetime swigLifetime;
 
   internal $csclassname(global::System.IntPtr cPtr, bool cMemoryOwn) {
     swigCMemOwn = cMemoryOwn;
@@ -30,8 +36,8 @@
   internal void swigVerify() {
     if (swigCPtrValue.Handle == global::System.IntPtr.Zero)
       throw new global::System.ObjectDisposedException(GetType().Name);
-    if (swigGeneration != 0 && swigGeneration != $imclassname.SdkGeneration)
-      throw new JURN_ExReaderSetChanged();
+    if (swigLifetime != null)
+      swigLifetime.Verify();
   }
 
   internal static global::System.Runtime.InteropServices.HandleRef getCPtr($csclassname obj) {
@@ -109,23 +115,61 @@
     }
   }
 
-// A reference is an object the SDK lends: it carries the generation it was lent in, taken before
-// the call, so that a release running meanwhile already counts against it.
+// A reference is an object the SDK lends, in the lifetime of the object that lends it.
 %typemap(csout, excode=SWIGEXCODE) SWIGTYPE & {
-    int generation = $imclassname.SdkGeneration;
     $csclassname ret = new $csclassname($imcall, false);$excode
-    ret.swigGeneration = generation;
+    ret.swigLifetime = swigLifetime;
     return ret;
+  }
+// The reader set's readers and a reader's cards live until that native object frees its children.
+// The lifetime is taken before the call, and a release ends it only once it has returned: whatever
+// the release may have freed was lent before then, in a lifetime that it ends.
+%typemap(csout, excode=SWIGEXCODE) Velna::QUARN_ReaderContext& getReader, Velna::QUARN_ReaderContext& getReaderByName,
+                                   Velna::QUARN_ReaderContext& getReaderByNum,
+                                   Velna::QUARN_ReaderContext& getReaderByCardSerialNumber {
+    swigVerify();
+    $imclassname.Lifetime lifetime = swigLifetime.Below(swigCPtrValue.Handle, () => new JURN_ExReaderSetChanged());
+    $csclassname ret = new $csclassname($imcall, false);$excode
+    ret.swigLifetime = lifetime;
+    return ret;
+  }
+%typemap(csout, excode=SWIGEXCODE) Velna::QUARN_Card& getCard, Velna::QUARN_EIDCard& getEIDCard {
+    swigVerify();
+    $imclassname.Lifetime lifetime = swigLifetime.Below(swigCPtrValue.Handle, () => new JURN_ExCardChanged());
+    $csclassname ret = new $csclassname($imcall, false);$excode
+    ret.swigLifetime = lifetime;
+    return ret;
+  }
+// releaseReaders and releaseCard free what this object lent only when asked to (true); the form
+// without the flag frees nothing. The flag is noted as the argument is passed.
+%typemap(csin) bool bAllReference "(freesLent = $csinput)"
+%typemap(csout, excode=SWIGEXCODE) void releaseReaders, void releaseCard {
+    bool freesLent = false;
+    $imcall;$excode
+    if (freesLent)
+      swigLifetime.EndBelow(swigCPtrValue.Handle);
   }
 // Assignment hands back the caller's own array, not a lent one.
 %typemap(csout, excode=SWIGEXCODE) Velna::QUARN_ByteArray& operator= {
     $imcall;$excode
     return this;
   }
-// Card events end with the SDK; every proxy it lent is refused from the start of its release on.
+// The SDK's entry, in the SDK's lifetime.
+%typemap(csout, excode=SWIGEXCODE) Velna::QUARN_ReaderSet& instance {
+    $imclassname.Lifetime lifetime = $imclassname.SdkLifetime;
+    $csclassname ret = new $csclassname($imcall, false);$excode
+    ret.swigLifetime = lifetime;
+    return ret;
+  }
+// Card events end with the SDK. Every proxy it lent is refused from the start of its release on, and
+// once more as it ends, for one lent while it ran.
 %typemap(csout, excode=SWIGEXCODE) void releaseSDK {
-    $imclassname.NextSdkGeneration();
-    $imcall;$excode
+    $imclassname.EndSdkLifetime();
+    try {
+      $imcall;$excode
+    } finally {
+      $imclassname.EndSdkLifetime();
+    }
     JURN_ReaderContext.ForgetAll();
   }
 

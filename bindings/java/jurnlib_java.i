@@ -8,15 +8,56 @@
 #include "bindings/java/native/JavaRuntime.h"
 %}
 
-// The class library loads the native library (libjurn-libj.so) from java.library.path. The SDK
-// generation is lifetime.i's.
+// The class library loads the native library (libjurn-libj.so) from java.library.path. The
+// lifetimes of lent objects are lifetime.i's.
 %pragma(java) jniclasscode=%{
   static {
     System.loadLibrary("jurn-libj");
   }
 
-  static final java.util.concurrent.atomic.AtomicInteger sdkGeneration =
-      new java.util.concurrent.atomic.AtomicInteger(1);
+  // How long objects the SDK lent live: the SDK's lifetime, and below it, for each native object that
+  // frees what it lent, the lifetime of those objects. Ended once, never restarted: a new SDK, or new
+  // readers or cards, get a new one.
+  static final class Lifetime {
+    private final Lifetime above;
+    private final java.util.function.Supplier<RuntimeException> refusal;
+    private final java.util.concurrent.ConcurrentHashMap<Long, Lifetime> below =
+        new java.util.concurrent.ConcurrentHashMap<>();
+    private volatile boolean ended;
+
+    Lifetime(Lifetime above, java.util.function.Supplier<RuntimeException> refusal) {
+      this.above = above;
+      this.refusal = refusal;
+    }
+
+    /** Refuses an object of an ended lifetime, for the widest reason first. */
+    void verify() {
+      if (above != null)
+        above.verify();
+      if (ended)
+        throw refusal.get();
+    }
+
+    /** The lifetime of what the native object at that address lends, until it frees it. */
+    Lifetime below(long owner, java.util.function.Supplier<RuntimeException> refusal) {
+      return below.computeIfAbsent(owner, key -> new Lifetime(this, refusal));
+    }
+
+    /** The native object at that address has freed what it lent. */
+    void endBelow(long owner) {
+      Lifetime lent = below.remove(owner);
+      if (lent != null)
+        lent.ended = true;
+    }
+  }
+
+  static volatile Lifetime sdkLifetime = new Lifetime(null, JURN_ExReaderSetChanged::new);
+
+  static synchronized void endSdkLifetime() {
+    Lifetime ending = sdkLifetime;
+    sdkLifetime = new Lifetime(null, JURN_ExReaderSetChanged::new);
+    ending.ended = true;
+  }
 %}
 
 // Every export that calls the SDK stops its exceptions there and raises them in Java.

@@ -1,23 +1,28 @@
 // How long a Java proxy may reach its native object. Everything the SDK hands out by reference (the
 // reader set, readers, cards, documents, PINs, certificates and the byte arrays they lend) is freed
-// by releaseSDK; the caller's own objects (constructed, or results by value) live until their
-// delete() or close(). Each proxy checks itself before anything native is called, as the receiver of
-// a call and as an argument (getCPtr): a deleted proxy raises IllegalStateException, and a lent
-// proxy of an SDK that has since been released raises JURN_ExReaderSetChanged. Nothing freed is
-// ever touched, so a program that keeps such an object cannot take down the Java machine.
+// by releaseSDK, a reader with its cards also by releaseReaders(true), and a card with everything
+// below it by releaseCard(true) on its reader; the caller's own objects (constructed, or results by
+// value) live until their delete() or close(). Each proxy checks itself before anything native is
+// called, as the receiver of a call and as an argument (getCPtr): a deleted proxy raises
+// IllegalStateException, and a lent proxy of an object since freed raises JURN_ExReaderSetChanged
+// (released SDK or readers) or JURN_ExCardChanged (released cards: the caller asks the reader for its
+// card again, as after a card change). Nothing freed is ever touched, so a program that keeps such an
+// object cannot take down the Java machine.
 //
 // Java has no hook around a method body but the result typemap (javaout), so every result kind
 // that the SDK's instance members return has its javaout here, each beginning with the check. The
 // static members, which have no proxy to check, get their own by name.
 
-// The SDK generation (jurnJava_WrapperJNI.sdkGeneration, declared with the library's loading in
-// jurnlib_java.i) is counted up as releaseSDK starts and recorded in every proxy the SDK lends.
+// Each lent proxy carries the lifetime it was lent in (jurnJava_WrapperJNI.Lifetime, declared with
+// the library's loading in jurnlib_java.i): the SDK's, or below it the lifetime of what one native
+// object frees (the readers of the reader set, the cards of a reader). A lifetime is kept per native
+// object, not per proxy, since each getReader call makes a new proxy of the same reader.
 
 %typemap(javabody) SWIGTYPE %{
   private transient long swigCPtr;
   protected transient boolean swigCMemOwn;
-  // The SDK generation of an object the SDK lent; 0 for the caller's own objects.
-  transient int swigGeneration;
+  // The lifetime of an object the SDK lent; null for the caller's own objects.
+  transient $imclassname.Lifetime swigLifetime;
 
   protected $javaclassname(long cPtr, boolean cMemoryOwn) {
     swigCMemOwn = cMemoryOwn;
@@ -46,12 +51,12 @@
   final void swigVerify() {
     if (swigCPtr == 0)
       throw new IllegalStateException(getClass().getSimpleName() + " was deleted");
-    if (swigGeneration != 0 && swigGeneration != jurnJava_WrapperJNI.sdkGeneration.get())
-      throw new JURN_ExReaderSetChanged();
+    if (swigLifetime != null)
+      swigLifetime.verify();
   }
 
-  final void swigLentBy(int generation) {
-    swigGeneration = generation;
+  final void swigLentIn($imclassname.Lifetime lifetime) {
+    swigLifetime = lifetime;
   }
 %}
 
@@ -102,14 +107,40 @@
     swigVerify();
     return new $&javaclassname($jnicall, true);
   }
-// A reference is an object the SDK lends: it carries the generation it was lent in, taken before
-// the call, so that a release running meanwhile already counts against it.
+// A reference is an object the SDK lends, in the lifetime of the object that lends it.
 %typemap(javaout) SWIGTYPE & {
     swigVerify();
-    int generation = $imclassname.sdkGeneration.get();
     $javaclassname lent = new $javaclassname($jnicall, false);
-    lent.swigLentBy(generation);
+    lent.swigLentIn(swigLifetime);
     return lent;
+  }
+// The reader set's readers and a reader's cards live until that native object frees its children.
+// The lifetime is taken before the call, and a release ends it only once it has returned: whatever
+// the release may have freed was lent before then, in a lifetime that it ends.
+%typemap(javaout) Velna::QUARN_ReaderContext& getReader, Velna::QUARN_ReaderContext& getReaderByName,
+                  Velna::QUARN_ReaderContext& getReaderByNum, Velna::QUARN_ReaderContext& getReaderByCardSerialNumber {
+    swigVerify();
+    $imclassname.Lifetime lifetime = swigLifetime.below(swigCPtr, JURN_ExReaderSetChanged::new);
+    $javaclassname lent = new $javaclassname($jnicall, false);
+    lent.swigLentIn(lifetime);
+    return lent;
+  }
+%typemap(javaout) Velna::QUARN_Card& getCard, Velna::QUARN_EIDCard& getEIDCard {
+    swigVerify();
+    $imclassname.Lifetime lifetime = swigLifetime.below(swigCPtr, JURN_ExCardChanged::new);
+    $javaclassname lent = new $javaclassname($jnicall, false);
+    lent.swigLentIn(lifetime);
+    return lent;
+  }
+// releaseReaders and releaseCard free what this object lent only when asked to (true); the form
+// without the flag frees nothing. The flag is noted as the argument is passed.
+%typemap(javain) bool bAllReference "(freesLent = $javainput)"
+%typemap(javaout) void releaseReaders, void releaseCard {
+    swigVerify();
+    boolean freesLent = false;
+    $jnicall;
+    if (freesLent)
+      swigLifetime.endBelow(swigCPtr);
   }
 // Assignment hands back the caller's own array, not a lent one.
 %typemap(javaout) Velna::QUARN_ByteArray& operator= {
@@ -120,17 +151,22 @@
 
 // The static members.
 %typemap(javaout) Velna::QUARN_ReaderSet& instance {
-    int generation = $imclassname.sdkGeneration.get();
+    $imclassname.Lifetime lifetime = $imclassname.sdkLifetime;
     $javaclassname lent = new $javaclassname($jnicall, false);
-    lent.swigLentBy(generation);
+    lent.swigLentIn(lifetime);
     return lent;
   }
 %typemap(javaout) void initSDK, void SetTestMode {
     $jnicall;
   }
-// Card events end with the SDK; every proxy it lent is refused from the start of its release on.
+// Card events end with the SDK. Every proxy it lent is refused from the start of its release on, and
+// once more as it ends, for one lent while it ran.
 %typemap(javaout) void releaseSDK {
-    $imclassname.sdkGeneration.incrementAndGet();
-    $jnicall;
+    $imclassname.endSdkLifetime();
+    try {
+      $jnicall;
+    } finally {
+      $imclassname.endSdkLifetime();
+    }
     JURN_ReaderContext.forgetAllCallbacks();
   }

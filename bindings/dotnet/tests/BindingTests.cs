@@ -144,58 +144,146 @@ static class Cases {
         job.Dispose();
     }
 
-    // Every public instance member of the binding's classes on the object, with arguments that each
-    // parameter type accepts; what did not raise JURN_ExReaderSetChanged.
-    static List<string> Unrefused(string name, object target) {
+    // A value that each parameter type accepts (a value type's default, an object of the caller's for
+    // a reference), so that only the object called decides the outcome.
+    static object Argument(ParameterInfo parameter) {
+        Type type = parameter.ParameterType.IsByRef ? parameter.ParameterType.GetElementType() : parameter.ParameterType;
+        if (type.IsValueType)
+            return Activator.CreateInstance(type);
+        if (type.Namespace == "zq.hoxan.eid" && type.GetConstructor(Type.EmptyTypes) != null)
+            return Activator.CreateInstance(type);
+        return null;
+    }
+
+    // Every public instance member of the binding's classes on each object, with arguments that each
+    // parameter type accepts; what did not raise the refusal expected.
+    static List<string> Unrefused<E>(IEnumerable<KeyValuePair<string, object>> objects) where E : Exception {
         var unrefused = new List<string>();
-        foreach (MethodInfo method in target.GetType().GetMethods(BindingFlags.Public | BindingFlags.Instance)) {
-            if (method.DeclaringType.Namespace != "zq.hoxan.eid" || method.IsSpecialName || method.Name == "Dispose" ||
-                method.Name == "delete")
-                continue;
-            object[] arguments = method.GetParameters()
-                                     .Select(p => {
-                                         Type type = p.ParameterType.IsByRef ? p.ParameterType.GetElementType() : p.ParameterType;
-                                         return type.IsValueType ? Activator.CreateInstance(type) : null;
-                                     })
-                                     .ToArray();
-            try {
-                method.Invoke(target, arguments);
-                unrefused.Add(name + "." + method.Name + ": returned");
-            } catch (TargetInvocationException e) {
-                if (!(e.InnerException is JURN_ExReaderSetChanged))
-                    unrefused.Add(name + "." + method.Name + ": " + e.InnerException.GetType().Name);
+        foreach (var entry in objects) {
+            foreach (MethodInfo method in entry.Value.GetType().GetMethods(BindingFlags.Public | BindingFlags.Instance)) {
+                if (method.DeclaringType.Namespace != "zq.hoxan.eid" || method.IsSpecialName || method.Name == "Dispose" ||
+                    method.Name == "delete")
+                    continue;
+                string call = entry.Key + "." + method.Name;
+                try {
+                    method.Invoke(entry.Value, method.GetParameters().Select(Argument).ToArray());
+                    unrefused.Add(call + ": returned");
+                } catch (TargetInvocationException e) {
+                    if (e.InnerException.GetType() != typeof(E))
+                        unrefused.Add(call + ": " + e.InnerException.GetType().Name);
+                }
             }
         }
         return unrefused;
     }
 
-    static void ReleasedSdkObjects() {
-        JURN_EIDCard card = Bench.InsertEIDCard("chip1-vob", "Reader A");
+    // The address of the native object behind a proxy.
+    static IntPtr NativeObject(object proxy) {
+        FieldInfo field = proxy.GetType().GetField("swigCPtrValue", BindingFlags.NonPublic | BindingFlags.Instance);
+        return ((System.Runtime.InteropServices.HandleRef)field.GetValue(proxy)).Handle;
+    }
+
+    // Every object the SDK lends below a card, by name (with a prefix).
+    static Dictionary<string, object> CardObjects(JURN_EIDCard card, string prefix = "") {
         JURN_EId id = card.getID();
         JURN_Pins pins = card.getPins();
         JURN_Certificate cert = card.getAuthenticationCert();
         var lent = new Dictionary<string, object> {
-            {"reader set", JURN_ReaderSet.instance()}, {"reader", Bench.Reader("Reader A")}, {"card", card},
-            {"identity", id}, {"photo", id.getPhotoObj()}, {"photo bytes", id.getPhotoObj().getphoto()},
+            {"card", card}, {"identity", id}, {"photo", id.getPhotoObj()}, {"photo bytes", id.getPhotoObj().getphoto()},
             {"card authentication key", id.getCardAuthKeyObj()}, {"root CA key", card.getRootCAPubKey()},
             {"security object", card.getSod()}, {"version", card.getVersionInfo()},
             {"XML document", card.getXmlEIDDoc(new JURN_XmlUserRequestedInfo())}, {"PINs", pins},
             {"PIN", pins.getPinByPinRef(JURN_Pin.AUTH_PIN)}, {"certificates", card.getCertificates()},
             {"certificate", cert}, {"certificate bytes", cert.getCertData()},
         };
+        return lent.ToDictionary(entry => prefix + entry.Key, entry => entry.Value);
+    }
+
+    static void ReleasedSdkObjects() {
+        var lent = new Dictionary<string, object>(CardObjects(Bench.InsertEIDCard("chip1-vob", "Reader A"))) {
+            {"reader set", JURN_ReaderSet.instance()}, {"reader", Bench.Reader("Reader A")},
+        };
+        JURN_EId id = (JURN_EId)lent["identity"];
         var certBytes = (JURN_ByteArray)lent["certificate bytes"];
         byte[] der = certBytes.GetBytes();
         var copy = new JURN_ByteArray(certBytes);  // the caller's: it outlives the SDK
         JURN_ReaderSet.releaseSDK();
 
-        var unrefused = lent.SelectMany(entry => Unrefused(entry.Key, entry.Value)).ToList();
-        Check.Equal("", string.Join("; ", unrefused), "calls on objects of the released SDK");
+        Check.Equal("", string.Join("; ", Unrefused<JURN_ExReaderSetChanged>(lent)), "calls on objects of the released SDK");
         Check.Throws<JURN_ExReaderSetChanged>(() => new JURN_ByteArray(certBytes), "a lent array as an argument");
         Check.Throws<JURN_ExReaderSetChanged>(() => copy.Equals(certBytes), "a lent array as an argument");
         Check.That(der.SequenceEqual(copy.GetBytes()), "the caller's copy keeps its bytes");
         Check.Equal(Bench.Record("chip1-vob")["surname"], Bench.Reader("Reader A").getEIDCard().getID().getSurname(),
                     "the next SDK's objects");
         Check.Throws<JURN_ExReaderSetChanged>(() => id.getSurname(), "an object of the earlier SDK");
+    }
+
+    // releaseReaders(false) frees no object: each fails as the SDK makes it fail. releaseReaders(true)
+    // frees every reader with its cards: each is refused before anything native. The reader set stays.
+    static void ReleasedReaders() {
+        var lent = new Dictionary<string, object>();
+        foreach (var entry in CardObjects(Bench.InsertEIDCard("chip1-vob", "Reader A"), "A ")
+                                  .Concat(CardObjects(Bench.InsertEIDCard("chip0-kal", "PinPad B"), "B ")))
+            lent.Add(entry.Key, entry.Value);
+        lent.Add("reader A", Bench.Reader("Reader A"));
+        lent.Add("reader B", Bench.Reader("PinPad B"));
+        JURN_ReaderSet set = JURN_ReaderSet.instance();
+        var photo = (JURN_ByteArray)lent["A photo bytes"];
+        byte[] png = photo.GetBytes();
+
+        // Refused by the SDK itself, but where it answers before it looks at the card (a fixed label; a
+        // container with no files; a certificate of no known kind); the arrays the card lent hold their
+        // own copies of the bytes.
+        set.releaseReaders(false);
+        var answeredWithoutTheCard = new List<string>();
+        foreach (string reader in new[] {"A ", "B "}) {
+            answeredWithoutTheCard.Add(reader + "PIN.getLabelById: returned");
+            answeredWithoutTheCard.Add(reader + "certificates.getCert: JURN_ExBadUsage");
+            foreach (string sign in new[] {"SignXades", "SignXadesT", "SignXadesA", "SignXadesIndividual", "SignXadesTIndividual",
+                                           "SignXadesAIndividual"})
+                answeredWithoutTheCard.Add(reader + "card." + sign + ": JURN_Exception");
+        }
+        var unrefused = Unrefused<JURN_ExReaderSetChanged>(lent.Where(entry => !(entry.Value is JURN_ByteArray)));
+        Check.Equal(string.Join("; ", answeredWithoutTheCard.OrderBy(s => s)), string.Join("; ", unrefused.OrderBy(s => s)),
+                    "after releaseReaders(false)");
+        Check.That(png.SequenceEqual(photo.GetBytes()), "a lent array keeps its bytes");
+
+        set.releaseReaders(true);
+        Check.Equal("", string.Join("; ", Unrefused<JURN_ExReaderSetChanged>(lent)), "after releaseReaders(true)");
+        string nameB = set.readerList(true).First(name => name.Contains("PinPad B"));
+        Check.Equal(Bench.Record("chip0-kal")["surname"], set.getReaderByName(nameB).getEIDCard().getID().getSurname(),
+                    "the next readers' cards");
+        Check.Equal(Bench.Record("chip1-vob")["surname"], Bench.Reader("Reader A").getEIDCard().getID().getSurname(),
+                    "the next readers' cards");
+    }
+
+    // releaseCard(true) frees that reader's cards, whichever proxy of the reader lent them, and nothing
+    // of the reader or of another reader; without true it frees nothing.
+    static void ReleasedCards() {
+        JURN_ReaderContext readerA = Bench.Reader("Reader A");
+        JURN_EIDCard cardA = Bench.InsertEIDCard("chip1-vob", "Reader A");  // through another proxy of the reader
+        Check.Equal(NativeObject(readerA), NativeObject(Bench.Reader("Reader A")), "one native reader");
+        Dictionary<string, object> lentA = CardObjects(cardA);
+        JURN_EIDCard cardB = Bench.InsertEIDCard("chip0-kal", "PinPad B");
+        JURN_EId idB = cardB.getID();
+        JURN_ByteArray photoB = idB.getPhotoObj().getphoto();
+        byte[] pngB = photoB.GetBytes();
+        string surnameA = Bench.Record("chip1-vob")["surname"], surnameB = Bench.Record("chip0-kal")["surname"];
+
+        readerA.releaseCard(false);
+        readerA.releaseCard();
+        Check.Equal(surnameA, ((JURN_EId)lentA["identity"]).getSurname(), "releaseCard(false) frees nothing");
+
+        readerA.releaseCard(true);
+        // The card is still in the reader, but its objects are gone: the caller asks the reader again.
+        Check.Equal("", string.Join("; ", Unrefused<JURN_ExCardChanged>(lentA)), "after releaseCard(true)");
+        Check.That(readerA.isCardPresent(), "the reader");
+        Check.Equal(surnameA, readerA.getEIDCard().getID().getSurname(), "the reader's card asked again");
+        Check.Equal(surnameA, Bench.Reader("Reader A").getEIDCard().getID().getSurname(), "through another proxy");
+        Check.Equal(surnameB, idB.getSurname(), "the other reader's card");
+        Check.That(pngB.SequenceEqual(photoB.GetBytes()), "the other reader's photo");
+        Check.Equal(cardB.pinCount(), cardB.getPins().count(), "the other reader's PINs");
+        Check.That(cardB.getAuthenticationCert().getCertData().Size() > 0, "the other reader's certificate");
     }
 
     static void DisposedObjects() {
@@ -380,6 +468,8 @@ static class Cases {
             new KeyValuePair<string, Action>("StringAtAndBytes", StringAtAndBytes),
             new KeyValuePair<string, Action>("ByteCountsBeyondTheArray", ByteCountsBeyondTheArray),
             new KeyValuePair<string, Action>("ReleasedSdkObjects", ReleasedSdkObjects),
+            new KeyValuePair<string, Action>("ReleasedReaders", ReleasedReaders),
+            new KeyValuePair<string, Action>("ReleasedCards", ReleasedCards),
             new KeyValuePair<string, Action>("DisposedObjects", DisposedObjects),
             new KeyValuePair<string, Action>("ExportedNames", ExportedNames),
             new KeyValuePair<string, Action>("IdentityAndPhoto", IdentityAndPhoto),
