@@ -1,7 +1,8 @@
 // The advanced signature page: a batch of PDFs with reason, location and a small seal on each
 // document's last page; files of any kind signed as XAdES in an ASiC container; the choices and files
-// kept when the user leaves the page and comes back; a card pulled in the middle of a batch. The
-// signed files checked by pdfsig, qpdf and xmlsec1.
+// kept when the user leaves the page and comes back; a card pulled in the middle of a batch; where
+// the signed files go, and what is replaced there. The signed files checked by pdfsig, qpdf and
+// xmlsec1.
 #include "SignPagesBench.h"
 #include "SignedFiles.h"
 
@@ -17,6 +18,9 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace signtest;
 using Velna::pdftest::fixture;
@@ -87,6 +91,33 @@ protected:
             *proposed = ProposedName(dialog);
         Choose(dialog, {QString::fromStdString(path)});
         return WaitSignResult();
+    }
+
+    // Clicks sign and types the folder in the folder dialog, which opens in the home folder.
+    void ChooseBatchFolder(const std::string& folder) {
+        auto& program = Program();
+        EXPECT_TRUE(program.waitFor([&] { return program.property("signAdvancedSignButton", "enabled").toBool(); }));
+        program.click("signAdvancedSignButton");
+        QFileDialog* dialog = WaitFileDialog();
+        ASSERT_NE(dialog, nullptr) << WhatCameInstead();
+        EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+        EXPECT_EQ(dialog->directory().absolutePath(), QDir::homePath()) << "where the folder dialog opens";
+        Choose(dialog, {QString::fromStdString(folder) + "/"});
+    }
+
+    // A folder that the signing may not write into: one without write permission, or for the
+    // super-user, who writes anywhere else, one of the kernel's.
+    std::string FolderNotWritable() {
+        if (geteuid() == 0)
+            return "/sys";
+        const std::string folder = dir.file("read-only");
+        EXPECT_EQ(mkdir(folder.c_str(), 0500), 0);
+        return folder;
+    }
+
+    bool SignResultShown() {
+        return Program().property("signSuccessDialog", "visible").toBool() ||
+               Program().property("signFailDialog", "visible").toBool();
     }
 
     Velna::pdftest::TempDir dir;
@@ -275,4 +306,61 @@ TEST_F(AdvancedSignPage, CardPulledMidBatch) {
     EXPECT_EQ(QDir(QString::fromStdString(out.path())).entryList(QDir::Files | QDir::Hidden),
               QStringList{"a_signed.pdf"});
     EXPECT_FALSE(program.property("signAdvancedSignButton", "enabled").toBool());
+}
+
+// The signed copies of a batch go to the folder typed in the folder dialog, which opens in the home
+// folder each time. Copies of the same names already in that folder are replaced only when the user
+// says so; a folder that cannot be written says so and nothing is reported as signed.
+TEST_F(AdvancedSignPage, BatchGoesToTheFolderChosen) {
+    Insert();
+    const std::string a = PdfWithPages("a.pdf", 2), b = PdfWithPages("b.pdf", 3);
+    Velna::pdftest::writeFile(dir.file("a_signed.pdf"), "an older file beside the documents\n");
+    auto& program = OpenPage();
+    AddFiles({a, b});
+    ASSERT_EQ(ListedFiles().size(), 2);
+
+    Type({kSignPin, kSignPin});
+    ChooseBatchFolder(out.path());
+    EXPECT_EQ(WaitSignResult().toStdString(), "Files signed");
+    CloseSignResult();
+    EXPECT_EQ(Velna::pdftest::readFile(dir.file("a_signed.pdf")), "an older file beside the documents\n");
+    for (const char* name : {"a_signed.pdf", "b_signed.pdf"})
+        EXPECT_EQ(PdfsigVerdicts(out.file(name)), std::vector<std::string>{"Signature is Valid."}) << name;
+    const std::string firstA = Velna::pdftest::readFile(out.file("a_signed.pdf"));
+
+    // The same folder again: the page asks first, and keeping the files signs nothing.
+    ChooseBatchFolder(out.path());
+    ASSERT_TRUE(program.waitFor([&] { return program.property("signReplaceDialog", "opened").toBool(); }))
+        << (SignResultShown() ? "signed without asking" : "no question");
+    EXPECT_EQ(program.text("signReplaceTitle").toStdString(), "Replace files?");
+    EXPECT_EQ(program.text("signReplaceText").toStdString(),
+              "Files of these names are already in the folder and would be replaced: a_signed.pdf, b_signed.pdf. "
+              "Replace them?");
+    CheckAndShoot("advanced-batch-replace");
+    program.click("signReplaceCancel");
+    EXPECT_TRUE(program.waitFor([&] { return !program.property("signReplaceDialog", "visible").toBool(); }));
+    EXPECT_FALSE(program.property("signBusyIndicator", "running").toBool());
+    EXPECT_FALSE(SignResultShown());
+    EXPECT_EQ(Velna::pdftest::readFile(out.file("a_signed.pdf")), firstA);
+
+    // Replacing them signs them anew.
+    ChooseBatchFolder(out.path());
+    ASSERT_TRUE(program.waitFor([&] { return program.property("signReplaceDialog", "opened").toBool(); }));
+    Type({kSignPin, kSignPin});
+    program.click("signReplaceConfirm");
+    EXPECT_EQ(WaitSignResult().toStdString(), "Files signed");
+    CloseSignResult();
+    EXPECT_NE(Velna::pdftest::readFile(out.file("a_signed.pdf")), firstA);
+    EXPECT_EQ(PdfsigVerdicts(out.file("a_signed.pdf")), std::vector<std::string>{"Signature is Valid."});
+
+    // A folder that cannot be written: the failure, and no file.
+    const std::string readOnly = FolderNotWritable();
+    Type({kSignPin});  // the super-user's check of the folder passes, and the card signs first
+    ChooseBatchFolder(readOnly);
+    EXPECT_EQ(WaitSignResult().toStdString(), "Signature failed");
+    EXPECT_EQ(program.text("signFailText").toStdString(),
+              "The signed file could not be written: you may not write in that folder.");
+    CheckAndShoot("advanced-batch-not-writable");
+    CloseSignResult();
+    EXPECT_FALSE(Velna::pdftest::fileExists(readOnly + "/a_signed.pdf"));
 }

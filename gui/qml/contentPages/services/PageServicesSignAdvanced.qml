@@ -335,14 +335,26 @@ PageServicesSignAdvancedForm {
             if (inputs.indexOf(all[i]) < 0)
                 inputs.push(all[i])
         }
-        // The signing library names each signed copy after its input; none may replace an input.
+        // The signing library names each signed copy after its input; none may replace an input,
+        // and a file of that name already in the folder is replaced only when the user says so.
         var outputs = SignPages.batchOutputNames(inputs, folder)
+        var existing = []
         for (var j = 0; j < outputs.length; ++j) {
             if (SignPages.outputIsInput(outputs[j], inputs)) {
                 signDialogs.showFailure(qsTranslate("PageServicesSign", "STR_SIGN_BATCH_REPLACES_INPUT") + controler.autoTr)
                 return
             }
+            if (gapi.fileExists(outputs[j]))
+                existing.push(outputs[j])
         }
+        if (existing.length > 0) {
+            signDialogs.askReplace(SignPages.replacedFilesText(existing), function() { signBatch(inputs, folder) })
+            return
+        }
+        signBatch(inputs, folder)
+    }
+
+    function signBatch(inputs, folder) {
         propertyBusyIndicator.running = true
         var xy = signingCoordinates()
         propertyOutputSignedFile = folder
@@ -602,12 +614,14 @@ PageServicesSignAdvancedForm {
         onAccepted: page.outputAccepted(outputDialog.file.toString())
     }
 
-    Platform.FolderDialog {
+    // Opens in the home folder each time; the folder chosen in it, clicked or typed, is where the
+    // signed copies go.
+    FolderDialog {
         id: folderDialog
         objectName: "signFolderDialog"
         title: qsTranslate("Popup File", "STR_POPUP_FILE_OUTPUT_FOLDER") + controler.autoTr
         folder: Platform.StandardPaths.writableLocation(Platform.StandardPaths.HomeLocation)
-        onAccepted: page.folderAccepted(folderDialog.folder.toString())
+        onAccepted: page.folderAccepted(folderDialog.selectedFolder.toString())
     }
 
     SignResultDialogs { id: signDialogs }
