@@ -364,3 +364,43 @@ TEST_F(AdvancedSignPage, BatchGoesToTheFolderChosen) {
     CloseSignResult();
     EXPECT_FALSE(Velna::pdftest::fileExists(readOnly + "/a_signed.pdf"));
 }
+
+// Several files as XAdES the same way: the container goes where its path was typed; a container of
+// that name is replaced only when the user says so; a folder that cannot be written says so.
+TEST_F(AdvancedSignPage, XadesContainerGoesWhereTyped) {
+    Insert();
+    const std::string text = dir.file("notes.txt");
+    Velna::pdftest::writeFile(text, "Notas da reunião\n");
+    const std::string report = dir.file("report.pdf");
+    Velna::pdftest::writeFile(report, Velna::pdftest::readFile(fixture("classic")));
+    auto& program = OpenPage();
+    program.click("signAdvancedFormatXades");
+    AddFiles({report, text});
+    ASSERT_EQ(ListedFiles().size(), 2);
+
+    const std::string container = out.file("reuniao.asice");
+    EXPECT_EQ(Sign(container).toStdString(), "Files signed");
+    CloseSignResult();
+    EXPECT_EQ(XmlsecVerdict(container, {"report.pdf", "notes.txt"}, out.file("unpacked")), "");
+    const std::string signedOnce = Velna::pdftest::readFile(container);
+
+    // The same name again: the dialog asks, and No keeps the container.
+    EXPECT_TRUE(program.waitFor([&] { return program.property("signAdvancedSignButton", "enabled").toBool(); }));
+    program.click("signAdvancedSignButton");
+    QFileDialog* dialog = WaitFileDialog();
+    ASSERT_NE(dialog, nullptr) << WhatCameInstead();
+    bool asked = false;
+    Choose(dialog, {QString::fromStdString(container)}, false, &asked);
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(program.property("signBusyIndicator", "running").toBool());
+    EXPECT_FALSE(SignResultShown());
+    EXPECT_EQ(Velna::pdftest::readFile(container), signedOnce);
+
+    // A folder that cannot be written: the failure, before the card is asked, and no container.
+    const std::string readOnly = FolderNotWritable();
+    EXPECT_EQ(Sign(readOnly + "/reuniao.asice").toStdString(), "Signature failed");
+    EXPECT_EQ(program.text("signFailText").toStdString(),
+              "The signed file could not be written: you may not write in that folder.");
+    CloseSignResult();
+    EXPECT_FALSE(Velna::pdftest::fileExists(readOnly + "/reuniao.asice"));
+}
