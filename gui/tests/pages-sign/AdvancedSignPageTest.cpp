@@ -1,8 +1,8 @@
 // The advanced signature page: a batch of PDFs with reason, location and a small seal on each
 // document's last page; files of any kind signed as XAdES in an ASiC container; the choices and files
 // kept when the user leaves the page and comes back; a card pulled in the middle of a batch; where
-// the signed files go, and what is replaced there. The signed files checked by pdfsig, qpdf and
-// xmlsec1.
+// the signed files go, and what is replaced there; the files removed without a mouse. The signed
+// files checked by pdfsig, qpdf and xmlsec1.
 #include "SignPagesBench.h"
 #include "SignedFiles.h"
 
@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QKeySequence>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -403,4 +404,52 @@ TEST_F(AdvancedSignPage, XadesContainerGoesWhereTyped) {
               "The signed file could not be written: you may not write in that folder.");
     CloseSignResult();
     EXPECT_FALSE(Velna::pdftest::fileExists(readOnly + "/reuniao.asice"));
+}
+
+// Without a mouse: Shift+Tab reaches the file list from where the page leaves the focus, the arrows
+// move through it, and Delete, Space and Enter each remove the file whose remove has the focus
+// (Delete does not leave the page).
+TEST_F(AdvancedSignPage, KeysRemoveFiles) {
+    Insert();
+    const std::string one = PdfWithPages("one.pdf", 2), two = PdfWithPages("two.pdf", 2),
+                      three = PdfWithPages("three.pdf", 2), four = PdfWithPages("four.pdf", 2);
+    auto& program = OpenPage();
+    AddFiles({one, two, three, four});
+    ASSERT_EQ(ListedFiles().size(), 4);
+    auto focusedRemove = [&] {
+        for (int i = 0; i < 4; ++i) {
+            if (program.find(QStringLiteral("signAdvancedRemoveFocus%1").arg(i)))
+                return i;
+        }
+        return -1;
+    };
+    // From the settings title, where the page puts the focus after an addition, back to the files.
+    ASSERT_TRUE(program.property("signAdvancedSettingsTitle", "activeFocus").toBool());
+    for (int tabs = 0; tabs < 10 && focusedRemove() < 0; ++tabs)
+        program.key(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(focusedRemove(), 3) << "Shift+Tab reaches the remove of the last file added";
+    program.key(Qt::Key_Up);
+    EXPECT_EQ(focusedRemove(), 2);
+    CheckAndShoot("advanced-remove-focus");
+
+    struct tStep {
+        int key;
+        int moveUp;  // Up keys before it
+        QStringList left;
+    };
+    const auto Q = [](const std::string& path) { return QString::fromStdString(path); };
+    const tStep steps[] = {
+        {Qt::Key_Delete, 0, {Q(one), Q(two), Q(four)}},
+        {Qt::Key_Space, 2, {Q(two), Q(four)}},
+        {Qt::Key_Return, 0, {Q(four)}},
+    };
+    for (const tStep& step : steps) {
+        SCOPED_TRACE(QKeySequence(step.key).toString().toStdString());
+        for (int i = 0; i < step.moveUp; ++i)
+            program.key(Qt::Key_Up);
+        program.key(step.key);
+        EXPECT_EQ(ListedFiles().join(", ").toStdString(), step.left.join(", ").toStdString());
+        EXPECT_GE(focusedRemove(), 0) << "the focus stays in the list";
+    }
+    EXPECT_EQ(program.pageName(), "PageServicesSignAdvanced");
 }
