@@ -1272,6 +1272,10 @@
         <translation>Replace</translation>
     </message>
     <message>
+        <source>STR_SIGN_PREVIEW_ERROR</source>
+        <translation>This page cannot be shown.</translation>
+    </message>
+    <message>
         <source>STR_LOAD_PDF_ERROR</source>
         <translation>Error loading the file</translation>
     </message>

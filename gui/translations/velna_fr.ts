@@ -1272,6 +1272,10 @@
         <translation>Remplacer</translation>
     </message>
     <message>
+        <source>STR_SIGN_PREVIEW_ERROR</source>
+        <translation>Cette page ne peut pas être affichée.</translation>
+    </message>
+    <message>
         <source>STR_LOAD_PDF_ERROR</source>
         <translation>Erreur au chargement du fichier</translation>
     </message>

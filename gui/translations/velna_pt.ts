@@ -1272,6 +1272,10 @@
         <translation>Substituir</translation>
     </message>
     <message>
+        <source>STR_SIGN_PREVIEW_ERROR</source>
+        <translation>Não é possível mostrar esta página.</translation>
+    </message>
+    <message>
         <source>STR_LOAD_PDF_ERROR</source>
         <translation>Erro ao carregar o ficheiro</translation>
     </message>

@@ -169,6 +169,7 @@ Rectangle {
         sourceSize.width: container.width
         sourceSize.height: container.height
         fillMode: Image.PreserveAspectFit
+        visible: status !== Image.Error
         onWidthChanged: {
             // A new page image size: the seal keeps its place on the page.
             if (lastImageWidth > 0 && width > 0 && lastImageHeight > 0) {
@@ -346,6 +347,20 @@ Rectangle {
                 fillMode: Image.PreserveAspectFit
             }
         }
+    }
+
+    // A page that the preview provider could not draw is said in its place.
+    Text {
+        objectName: "pdfPreviewError"
+        anchors.centerIn: parent
+        width: parent.width - 2 * Constants.SIZE_ROW_H_SPACE
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.WordWrap
+        visible: background.status === Image.Error
+        font.pixelSize: Constants.SIZE_TEXT_LABEL
+        font.family: lato.name
+        color: Constants.COLOR_MAIN_RED
+        text: qsTranslate("PageServicesSign", "STR_SIGN_PREVIEW_ERROR") + controler.autoTr
     }
 
     // Spoken by a screen reader after each key move; never seen.

@@ -1,8 +1,8 @@
 // The advanced signature page: a batch of PDFs with reason, location and a small seal on each
 // document's last page; files of any kind signed as XAdES in an ASiC container; the choices and files
 // kept when the user leaves the page and comes back; a card pulled in the middle of a batch; where
-// the signed files go, and what is replaced there; the files removed without a mouse. The signed
-// files checked by pdfsig, qpdf and xmlsec1.
+// the signed files go, and what is replaced there; the files removed without a mouse; a page that
+// cannot be drawn. The signed files checked by pdfsig, qpdf and xmlsec1.
 #include "SignPagesBench.h"
 #include "SignedFiles.h"
 
@@ -452,4 +452,22 @@ TEST_F(AdvancedSignPage, KeysRemoveFiles) {
         EXPECT_GE(focusedRemove(), 0) << "the focus stays in the list";
     }
     EXPECT_EQ(program.pageName(), "PageServicesSignAdvanced");
+}
+
+// A page that cannot be drawn says so in the preview: here the file that the preview shows after
+// the last one was removed went from the disk since it was listed.
+TEST_F(AdvancedSignPage, APageThatCannotBeDrawnSaysSo) {
+    Insert();
+    const std::string gone = PdfWithPages("gone.pdf", 2), last = PdfWithPages("last.pdf", 2);
+    auto& program = OpenPage();
+    AddFiles({gone, last});
+    ASSERT_EQ(ListedFiles().size(), 2);
+    ASSERT_TRUE(program.waitFor([&] { return program.find("pdfPreviewSeal") != nullptr; }));
+    EXPECT_EQ(program.find("pdfPreviewError"), nullptr);
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(gone)));
+    program.click("signAdvancedRemoveFile1");
+    ASSERT_TRUE(program.waitFor([&] { return program.find("pdfPreviewError") != nullptr; }));
+    EXPECT_EQ(program.text("pdfPreviewError").toStdString(), "This page cannot be shown.");
+    EXPECT_EQ(program.find("pdfPreviewSeal"), nullptr);
+    CheckAndShoot("advanced-preview-error");
 }

@@ -1,11 +1,13 @@
 // The simple signature page: a PDF chosen in the file dialog, the seal dragged to a corner of the
 // page shown (or moved with the arrow keys), the file signed with the PIN typed on the PIN pad; the
 // signed file checked by pdfsig and qpdf, its seal found where the preview showed it, both in the
-// widget's rectangle and in the rendered page (pdftoppm), for A4, letter and rotated pages.
+// widget's rectangle and in the rendered page (pdftoppm), for A4, letter and rotated pages, and the
+// largest page a PDF allows.
 #include "SignPagesBench.h"
 #include "SignedFiles.h"
 
 #include "pdfsign/tests/Fixtures.h"
+#include "pdfsign/tests/support/PdfBuilder.h"
 #include "pdfsign/tests/support/TestFiles.h"
 
 #include <QFileDialog>
@@ -14,8 +16,12 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-#include <cmath>
+#include <QImage>
 #include <QQuickItem>
+#include <QQuickWindow>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace signtest;
 using Velna::pdftest::fixture;
@@ -369,4 +375,33 @@ TEST_F(SimpleSignPage, CardPulledStopsSigning) {
         TakePopups(later);
         return program.property("signSimpleSignButton", "enabled").toBool();
     }));
+}
+
+// A page of the largest size a PDF allows (a file of a few hundred bytes) shows whole in the preview,
+// its left half blue, with the seal at its size on such a page.
+TEST_F(SimpleSignPage, TheLargestPageShowsWhole) {
+    Insert();
+    const std::string large = dir.file("cartaz.pdf");
+    Velna::pdftest::PdfBuilder pdf;
+    pdf.object(1, "<< /Type /Catalog /Pages 2 0 R >>")
+        .object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>")
+        .object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 14400 14400] /Contents 4 0 R >>")
+        .stream(4, "", "0 0 1 rg 0 0 7200 14400 re f")
+        .trailer("/Root 1 0 R");
+    Velna::pdftest::writeFile(large, pdf.build());
+    auto& program = OpenWithFile(large);
+    ASSERT_FALSE(HasFailure());
+    QQuickItem* preview = program.item("signSimplePreview");
+    QQuickItem* page = program.item("pdfPreviewPage");
+    EXPECT_NEAR(page->width(), std::min(preview->width(), preview->height()), 1.0);
+    EXPECT_DOUBLE_EQ(page->width(), page->height());
+    EXPECT_NEAR(program.item("pdfPreviewSeal")->width() / page->width(), 178.0 / 14400, 0.001);
+    const QImage window = program.window()->grabWindow();
+    auto at = [&](double x, double y) { return window.pixel(page->mapToScene(QPointF(x, y)).toPoint()); };
+    const QRgb left = at(page->width() / 4, page->height() * 3 / 4);
+    const QRgb right = at(page->width() * 3 / 4, page->height() * 3 / 4);
+    EXPECT_TRUE(qBlue(left) > 200 && qRed(left) < 60) << std::hex << left;
+    EXPECT_TRUE(qBlue(right) > 200 && qRed(right) > 200) << std::hex << right;
+    EXPECT_EQ(program.find("pdfPreviewError"), nullptr);
+    CheckAndShoot("simple-largest-page");
 }
