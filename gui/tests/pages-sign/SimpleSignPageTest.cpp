@@ -1,8 +1,8 @@
 // The simple signature page: a PDF chosen in the file dialog, the seal dragged to a corner of the
 // page shown (or moved with the arrow keys), the file signed with the PIN typed on the PIN pad; the
 // signed file checked by pdfsig and qpdf, its seal found where the preview showed it, both in the
-// widget's rectangle and in the rendered page (pdftoppm), for A4, letter and rotated pages, and the
-// largest page a PDF allows.
+// widget's rectangle and in the rendered page (pdftoppm), for A4, letter and rotated pages. Also the
+// page number kept or not for the next file, and the largest page a PDF allows.
 #include "SignPagesBench.h"
 #include "SignedFiles.h"
 
@@ -375,6 +375,31 @@ TEST_F(SimpleSignPage, CardPulledStopsSigning) {
         TakePopups(later);
         return program.property("signSimpleSignButton", "enabled").toBool();
     }));
+}
+
+// A page number that the next file does not have becomes 1, not that file's last page.
+TEST_F(SimpleSignPage, APageTheNextFileLacksBecomesTheFirst) {
+    Insert();
+    const std::string ten = dir.file("ten.pdf");
+    const auto made =
+        runCommand("qpdf --empty --pages " + quoted(fixture("debian-zlib-crc-doc")) + " 1-10 -- " + quoted(ten));
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    auto& program = OpenWithFile(Input("debian-zlib-crc-doc", 0, "manual"));
+    ASSERT_FALSE(HasFailure());
+    program.click("signSimplePageSpinText");
+    program.key(Qt::Key_A, Qt::ControlModifier);
+    program.key(Qt::Key_2);
+    program.key(Qt::Key_0);
+    program.key(Qt::Key_Return);
+    ASSERT_TRUE(
+        program.waitFor([&] { return program.property("pdfPreviewPage", "source").toString().endsWith("?page=20"); }));
+
+    DropFiles("signSimplePreviewBox", {QString::fromStdString(ten)});
+    EXPECT_TRUE(program.waitFor(
+        [&] { return program.property("pdfPreviewPage", "source").toString().contains("ten.pdf") && WaitIdle(); }));
+    EXPECT_EQ(program.property("signSimplePageSpin", "value").toInt(), 1);
+    EXPECT_EQ(program.property("signSimplePageSpin", "to").toInt(), 10);
+    EXPECT_TRUE(program.property("pdfPreviewPage", "source").toString().endsWith("?page=1"));
 }
 
 // A page of the largest size a PDF allows (a file of a few hundred bytes) shows whole in the preview,
