@@ -1,5 +1,6 @@
 import QtQuick 2.6
 import "../scripts/Constants.js" as Constants
+import "../scripts/SealDate.js" as SealDate
 
 // A page of the PDF to sign, with the visible seal on it: dragged with the mouse or moved with the
 // arrow keys, always inside the page. The seal position handed to signing is its left edge and its
@@ -114,17 +115,7 @@ Rectangle {
     }
 
     function getData() {
-        return Qt.formatDateTime(previewCreated, "yyyy.MM.dd hh:mm:ss") + " " + utcOffset(previewCreated)
-    }
-
-    // "+hhmm" ahead of UTC, "-hhmm" otherwise (UTC itself included).
-    function utcOffset(date) {
-        var minutes = -date.getTimezoneOffset()
-        var sign = minutes > 0 ? "+" : "-"
-        minutes = Math.abs(minutes)
-        var hours = Math.floor(minutes / 60)
-        var rest = minutes % 60
-        return sign + (hours < 10 ? "0" : "") + hours + (rest < 10 ? "0" : "") + rest
+        return SealDate.dateAndOffset(Qt.formatDateTime(previewCreated, "yyyy.MM.dd hh:mm:ss"), previewCreated)
     }
 
     property date previewCreated: new Date()
