@@ -130,14 +130,7 @@ int PreviewLarge() {
     constexpr long GOAL_MIB = 64;
     QTemporaryDir folder;
     const QString pdf = folder.filePath("large.pdf");
-    const std::string box = std::to_string(SIDE) + " " + std::to_string(SIDE);
-    Velna::pdftest::PdfBuilder builder;
-    builder.object(1, "<< /Type /Catalog /Pages 2 0 R >>")
-        .object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>")
-        .object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + box + "] /Contents 4 0 R >>")
-        .stream(4, "", "0 0 1 rg 0 0 " + std::to_string(SIDE / 2) + " " + std::to_string(SIDE) + " re f")
-        .trailer("/Root 1 0 R");
-    const std::string bytes = builder.build();
+    const std::string bytes = Velna::pdftest::halfBluePage(SIDE, SIDE);
     std::ofstream(pdf.toStdString(), std::ios::binary) << bytes;
 
     const long peakBefore = PeakKiB();

@@ -62,18 +62,6 @@ void ExpectSameRendering(const QImage& a, const QImage& b) {
     EXPECT_LT(static_cast<double>(differing) / (static_cast<double>(width) * height), 0.01);
 }
 
-// A one-page document of the size (in points) whose left half is blue.
-std::string HalfBluePage(double width, double height) {
-    const std::string box = std::to_string(width) + " " + std::to_string(height);
-    Velna::pdftest::PdfBuilder pdf;
-    pdf.object(1, "<< /Type /Catalog /Pages 2 0 R >>")
-        .object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>")
-        .object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + box + "] /Contents 4 0 R >>")
-        .stream(4, "", "0 0 1 rg 0 0 " + std::to_string(width / 2) + " " + std::to_string(height) + " re f")
-        .trailer("/Root 1 0 R");
-    return pdf.build();
-}
-
 bool Blue(QRgb pixel) { return qBlue(pixel) > 200 && qRed(pixel) < 60 && qGreen(pixel) < 60; }
 bool White(QRgb pixel) { return qBlue(pixel) > 200 && qRed(pixel) > 200 && qGreen(pixel) > 200; }
 
@@ -208,7 +196,7 @@ TEST_F(PdfPreview, WhatCannotBeShownGivesAnEmptyPicture) {
 TEST_F(PdfPreview, LargePagesAreDrawnAtTheSizeAskedFor) {
     struct tCase {
         const char* what;
-        double width, height;  // points
+        int width, height;  // points
         QSize requested;
         QSize expected;
     };
@@ -221,10 +209,10 @@ TEST_F(PdfPreview, LargePagesAreDrawnAtTheSizeAskedFor) {
     for (const tCase& row : cases) {
         SCOPED_TRACE(row.what);
         const QString path = folder.filePath(QStringLiteral("large-%1x%2.pdf").arg(row.width).arg(row.height));
-        Velna::pdftest::writeFile(path.toStdString(), HalfBluePage(row.width, row.height));
+        Velna::pdftest::writeFile(path.toStdString(), Velna::pdftest::halfBluePage(row.width, row.height));
         QSize announced;
         const QImage page = Request(path, 1, row.requested, &announced);
-        EXPECT_EQ(announced, QSize(qRound(row.width * 120 / 72), qRound(row.height * 120 / 72)));
+        EXPECT_EQ(announced, QSize(qRound(row.width * 120.0 / 72), qRound(row.height * 120.0 / 72)));
         ASSERT_EQ(page.size(), row.expected);
         EXPECT_TRUE(Blue(page.pixel(page.width() / 4, page.height() / 2)));
         EXPECT_TRUE(White(page.pixel(page.width() * 3 / 4, page.height() / 2)));

@@ -410,13 +410,7 @@ TEST_F(SimpleSignPage, APageTheNextFileLacksBecomesTheFirst) {
 TEST_F(SimpleSignPage, TheLargestPageShowsWhole) {
     Insert();
     const std::string large = dir.file("cartaz.pdf");
-    Velna::pdftest::PdfBuilder pdf;
-    pdf.object(1, "<< /Type /Catalog /Pages 2 0 R >>")
-        .object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>")
-        .object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 14400 14400] /Contents 4 0 R >>")
-        .stream(4, "", "0 0 1 rg 0 0 7200 14400 re f")
-        .trailer("/Root 1 0 R");
-    Velna::pdftest::writeFile(large, pdf.build());
+    Velna::pdftest::writeFile(large, Velna::pdftest::halfBluePage(14400, 14400));
     auto& program = OpenWithFile(large);
     ASSERT_FALSE(HasFailure());
     QQuickItem* preview = program.item("signSimplePreview");
