@@ -98,16 +98,24 @@ QString SignPageTest::ProposedName(QFileDialog* dialog) {
 }
 
 void SignPageTest::TypeIn(QFileDialog* dialog, const QString& text) {
-    // The dialog takes the keys once the person clicks into it: the window system makes it the
-    // active window then.
-    dialog->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
     auto* nameField = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     ASSERT_NE(nameField, nullptr);
-    QTest::mouseClick(nameField, Qt::LeftButton);
-    ASSERT_TRUE(nameField->hasFocus());
-    QTest::keyClick(nameField, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(nameField, text);
+    // The dialog takes the keys once the person clicks into it and the window system made it the
+    // active window; on a loaded machine a focus change of the window system may still be on its
+    // way then, and take the keys elsewhere: the person clicks and types again until the field
+    // kept them all.
+    const bool typed = m_program->waitFor([&] {
+        dialog->activateWindow();
+        if (!QTest::qWaitForWindowActive(dialog))
+            return false;
+        QTest::mouseClick(nameField, Qt::LeftButton);
+        if (!nameField->hasFocus())
+            return false;
+        QTest::keyClick(nameField, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(nameField, text);
+        return nameField->hasFocus() && nameField->text() == text;
+    });
+    ASSERT_TRUE(typed) << "the name field never kept the keys";
 }
 
 void SignPageTest::Choose(QFileDialog* dialog, const QStringList& paths, bool replace, bool* asked) {
