@@ -22,7 +22,11 @@ QWindow* InterfaceWindow(QObject* object) {
 
 FolderDialog::FolderDialog(QObject* parent) : QObject(parent) {}
 
-FolderDialog::~FolderDialog() = default;
+FolderDialog::~FolderDialog() {
+    // The dialog goes with this object and reports nothing to it any more.
+    if (m_dialog)
+        m_dialog->disconnect(this);
+}
 
 void FolderDialog::setTitle(const QString& title) {
     if (title == m_title)
