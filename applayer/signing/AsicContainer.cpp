@@ -185,10 +185,15 @@ bool WriteContainer(const std::string& temporary, const std::vector<std::string>
 }
 
 // The container written by write beside output, synced and renamed over it; false (logged) when it
-// could not be.
+// could not be. A folder where the file may not be made throws VELNA_PERMISSION_DENIED before write
+// runs, as for a PDF, so that the caller says why.
 bool WriteReplacing(const std::string& output, const std::function<bool(const std::string& temporary)>& write) {
     const int written = pdfsign::writeFileReplacingByName(
-        output, false, [&](const std::string& temporary) { return write(temporary) ? pdfSaveOk : pdfSaveWriteFailed; });
+        output, true, [&](const std::string& temporary) { return write(temporary) ? pdfSaveOk : pdfSaveWriteFailed; });
+    if (written == pdfSaveAccessDenied) {
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "The container may not be written to %s", output.c_str());
+        throw CMWException(VELNA_PERMISSION_DENIED, __FILE__, __LINE__);
+    }
     if (written != pdfSaveOk) {
         MWLOG(LEV_ERROR, MOD_APPLAYER, "The container cannot be written to %s", output.c_str());
         return false;

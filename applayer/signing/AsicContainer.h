@@ -24,8 +24,9 @@ namespace Velna {
 // number.
 std::vector<std::string> asicEntryNames(const std::vector<std::string>& paths);
 
-// Writes the container; false (logged) when it could not be written, and then nothing is at the
-// output path that was not there before. With digests (SHA-256, one per path), a file whose bytes
+// Writes the container; false (logged) when it could not be written, VELNA_PERMISSION_DENIED thrown
+// when its folder may not be written, and then nothing is at the output path that was not there
+// before. With digests (SHA-256, one per path), a file whose bytes
 // no longer have the digest that was signed fails the container.
 bool StoreSignatureToDisk(const CByteArray& signature, const std::vector<std::string>& paths,
                           const std::vector<std::string>& entryNames, const char* outputPath,
@@ -46,7 +47,8 @@ public:
 
 // Writes the container with the signature that signer makes over the stored files, which *signature
 // receives. False (logged) when the container could not be written (a file that cannot be read, an
-// output that cannot be written); what signer.sign throws is thrown again. Either way nothing is at
+// output that cannot be written); VELNA_PERMISSION_DENIED thrown, before any file is read, when the
+// output's folder may not be written; what signer.sign throws is thrown again. Either way nothing is at
 // the output path that was not there before, and signer.sign is never called before every file was
 // read whole.
 bool WriteSignedContainer(AsicSigner& signer, const std::vector<std::string>& paths,

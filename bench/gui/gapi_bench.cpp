@@ -5,6 +5,10 @@
 //     PDFPreviewImageProvider, beside `pdftoppm -r 120` of the same page (median of 5 runs each;
 //     the provider's first page includes opening the document, its second page must open none,
 //     which the run shows by moving the file away before asking for it).
+//   fasko-gui-gapi-bench preview-large
+//     The preview of a one-page document whose page is 13000 × 13000 points (a file of a few
+//     hundred bytes), at the size the signature pages ask for: its time (median of 5 runs, each
+//     opening the document) and how much it raised the process's peak memory, each beside its goal.
 //   fasko-gui-gapi-bench identity sdk|gapi IMAGE CERTS_DIR
 //     Identity data and photo of the card in the bench's first reader, cold (a new SDK over an
 //     empty card-file cache: run each mode in a fresh HOME; the card seen and its kind known, as
@@ -19,6 +23,7 @@
 
 #include "control/bench.h"
 #include "eidlib.h"
+#include "pdfsign/tests/support/PdfBuilder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,6 +37,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -102,6 +108,50 @@ int Preview(const QString& source) {
                 s / ts, Verdict(s / ts <= 1.10));
     std::printf("  page 2 rendered with its file moved away, so from the open document: %s (goal: yes): %s\n",
                 secondOpenedNothing ? "yes" : "no", Verdict(secondOpenedNothing));
+    return 0;
+}
+
+// The process's peak resident memory so far (VmHWM), in KiB.
+long PeakKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    long value = 0;
+    while (status >> key) {
+        if (key == "VmHWM:" && status >> value)
+            return value;
+    }
+    throw std::runtime_error("no VmHWM in /proc/self/status");
+}
+
+const char* Verdict(bool met) { return met ? "met" : "missed"; }
+
+int PreviewLarge() {
+    constexpr int SIDE = 13000;  // points
+    const QSize requested(400, 560);
+    constexpr double GOAL_MS = 100;
+    constexpr long GOAL_MIB = 64;
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath("large.pdf");
+    const std::string bytes = Velna::pdftest::halfBluePage(SIDE, SIDE);
+    std::ofstream(pdf.toStdString(), std::ios::binary) << bytes;
+
+    const long peakBefore = PeakKiB();
+    std::vector<double> times;
+    for (int run = 0; run < RUNS; run++) {
+        PDFPreviewImageProvider provider;
+        QSize size;
+        QPixmap page;
+        times.push_back(MillisecondsOf([&] { page = provider.requestPixmap(RequestId(pdf, 1), &size, requested); }));
+        if (page.isNull() || page.width() < 2)
+            throw std::runtime_error("the provider drew no page");
+    }
+    const double ms = Median(times);
+    const long grownMiB = (PeakKiB() - peakBefore) / 1024;
+    std::printf("PDF preview of a %d x %d point page (a file of %zu bytes) at %d x %d (median of %d runs)\n", SIDE,
+                SIDE, bytes.size(), requested.width(), requested.height(), RUNS);
+    std::printf("  time: %7.1f ms (goal < %.0f ms): %s\n", ms, GOAL_MS, Verdict(ms < GOAL_MS));
+    std::printf("  peak memory grown by %ld MiB (goal < %ld MiB): %s\n", grownMiB, GOAL_MIB,
+                Verdict(grownMiB < GOAL_MIB));
     return 0;
 }
 
@@ -202,6 +252,8 @@ int main(int argc, char** argv) {
         const std::string what = argc > 1 ? argv[1] : "";
         if (what == "preview" && argc == 3)
             return Preview(QString::fromLocal8Bit(argv[2]));
+        if (what == "preview-large" && argc == 2)
+            return PreviewLarge();
         if (what == "identity" && argc == 5)
             return Identity(argv[2], argv[3], QString::fromLocal8Bit(argv[4]));
     } catch (const std::exception& e) {
@@ -211,6 +263,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "fasko-gui-gapi-bench: SDK error %08lx\n", static_cast<unsigned long>(e.GetError()));
         return 1;
     }
-    std::fprintf(stderr, "usage: fasko-gui-gapi-bench preview PDF | identity sdk|gapi IMAGE CERTS_DIR\n");
+    std::fprintf(stderr,
+                 "usage: fasko-gui-gapi-bench preview PDF | preview-large | identity sdk|gapi IMAGE CERTS_DIR\n");
     return 2;
 }

@@ -2,6 +2,8 @@
 # Builds the GAPI benchmark (release) and prints, each beside its goal with "met" or "missed":
 #   the PDF preview of the first and second page of a Debian documentation PDF at 120 dpi beside
 #   pdftoppm -r 120 (goal: at most 1.1x; the second page opens no document);
+#   the preview of a 13000 x 13000 point page at the signature pages' size (goals: under 100 ms,
+#   the peak memory raised by under 64 MiB);
 #   identity data and photo through GAPI, cold and warm, beside the SDK's own reading of the same
 #   card (goal: GAPI adds under 50 ms), for each national card profile (or the images given).
 # Each identity run starts in a fresh HOME (an empty card-file cache); a pcscd bench is started and
@@ -15,6 +17,7 @@ bench_build fasko-gui-gapi-bench cardsim-images jurn-cardsim-ifd cardsim-ctl
 program="$build/bin/fasko-gui-gapi-bench"
 
 "$root/scripts/ctest-env" "$program" preview /usr/share/doc/libtasn1-doc/libtasn1.pdf
+"$root/scripts/ctest-env" "$program" preview-large
 
 bench_card_images "$@"
 bench_start fasko-gui-gapi-bench

@@ -1,6 +1,7 @@
 #include "DesktopProgram.h"
 
 #include "app/AppController.h"
+#include "dialogs/FolderDialog.h"
 #include "eidlib.h"
 #include "gapi/GAPI.h"
 #include "preview/PDFPreviewImageProvider.h"
@@ -12,6 +13,7 @@
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QtQml>
 #include <QQuickStyle>
 #include <QQuickWindow>
 
@@ -52,6 +54,7 @@ DesktopProgram::DesktopProgram(const QStringList& arguments) : m_commandLine(Par
 
     m_gapi = std::make_unique<GAPI>();
     GAPI::declareQMLTypes();
+    qmlRegisterType<FolderDialog>("eidguiV2", 1, 0, "FolderDialog");
     applyCommandLine();
 
     QQmlContext* context = m_engine->rootContext();

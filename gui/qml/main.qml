@@ -167,6 +167,10 @@ ApplicationWindow {
                 Functions.reloadSubMenu(2)
                 propertySubMenuListView.currentIndex = 2
                 state = Constants.MenuState.EXPAND
+                // No transition leads into the expanded state here: its layout stands at once, and
+                // the advanced page takes its files (the one given at start among them) as it
+                // does at the end of a transition.
+                propertyPageLoader.propertyAnimationExtendedFinished = true
                 propertyPageLoader.source = "contentPages/services/PageServicesSignAdvanced.qml"
                 mainWindow.width = Constants.SCREEN_MINIMUM_WIDTH + 1
                 return

@@ -1260,6 +1260,22 @@
         <translation>The signed copy of one of the files would replace another file of the list in this folder. Choose another folder.</translation>
     </message>
     <message>
+        <source>STR_SIGN_REPLACE_TITLE</source>
+        <translation>Replace files?</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_BATCH_REPLACES_FILES</source>
+        <translation>Files of these names are already in the folder and would be replaced: %1. Replace them?</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_REPLACE_BUTTON</source>
+        <translation>Replace</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_PREVIEW_ERROR</source>
+        <translation>This page cannot be shown.</translation>
+    </message>
+    <message>
         <source>STR_LOAD_PDF_ERROR</source>
         <translation>Error loading the file</translation>
     </message>

@@ -1260,6 +1260,22 @@
         <translation>La copie signée d'un des fichiers remplacerait un autre fichier de la liste dans ce dossier. Choisissez un autre dossier.</translation>
     </message>
     <message>
+        <source>STR_SIGN_REPLACE_TITLE</source>
+        <translation>Remplacer les fichiers ?</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_BATCH_REPLACES_FILES</source>
+        <translation>Des fichiers portant ces noms se trouvent déjà dans le dossier et seraient remplacés : %1. Les remplacer ?</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_REPLACE_BUTTON</source>
+        <translation>Remplacer</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_PREVIEW_ERROR</source>
+        <translation>Cette page ne peut pas être affichée.</translation>
+    </message>
+    <message>
         <source>STR_LOAD_PDF_ERROR</source>
         <translation>Erreur au chargement du fichier</translation>
     </message>

@@ -1260,6 +1260,22 @@
         <translation>A cópia assinada de um dos ficheiros substituiria outro ficheiro da lista nesta pasta. Escolha outra pasta.</translation>
     </message>
     <message>
+        <source>STR_SIGN_REPLACE_TITLE</source>
+        <translation>Substituir ficheiros?</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_BATCH_REPLACES_FILES</source>
+        <translation>Já existem na pasta ficheiros com estes nomes, que seriam substituídos: %1. Substituí-los?</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_REPLACE_BUTTON</source>
+        <translation>Substituir</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_PREVIEW_ERROR</source>
+        <translation>Não é possível mostrar esta página.</translation>
+    </message>
+    <message>
         <source>STR_LOAD_PDF_ERROR</source>
         <translation>Erro ao carregar o ficheiro</translation>
     </message>

@@ -381,6 +381,24 @@ TEST_F(XadesTest, FileThatCannotBeReadFailsBeforeTheCardIsAskedAndLeavesNoContai
     EXPECT_EQ(listing, "a-folder\ngood.txt\nout.asice\n") << "no container and no temporary file";
 }
 
+// An output in a folder that may not be written: the permission error, before the card is asked.
+TEST_F(XadesTest, FolderThatMayNotBeWrittenFailsBeforeTheCardIsAsked) {
+    APL_EIDCard& card = Card();
+    const std::string good = Input("good.txt", "good");
+    TempFolder outside;
+    // The super-user writes anywhere but in the kernel's folders.
+    const std::string readOnly = geteuid() == 0 ? std::string("/sys") : outside / "read-only";
+    if (geteuid() != 0) {
+        ASSERT_EQ(mkdir(readOnly.c_str(), 0500), 0);
+    }
+    const char* paths[] = {good.c_str()};
+    ExpectError(VELNA_PERMISSION_DENIED, [&] { card.SignXades(paths, 1, (readOnly + "/out.asics").c_str()); });
+    ExpectError(VELNA_PERMISSION_DENIED, [&] { card.SignXadesIndividual(paths, 1, readOnly.c_str()); });
+    EXPECT_EQ(PinRequests(dialogs), 0u) << "the card is never asked";
+    EXPECT_FALSE(std::filesystem::exists(readOnly + "/out.asics"));
+    EXPECT_FALSE(std::filesystem::exists(readOnly + "/good_txt.asics"));
+}
+
 TEST_F(XadesTest, PerFileBatchAsksThePinOnceAndNamesEachContainer) {
     APL_EIDCard& card = Card();
     ASSERT_EQ(mkdir((folder / "in").c_str(), 0700), 0);

@@ -1,5 +1,6 @@
 import QtQuick 2.6
 import "../scripts/Constants.js" as Constants
+import "../scripts/SealDate.js" as SealDate
 
 // A page of the PDF to sign, with the visible seal on it: dragged with the mouse or moved with the
 // arrow keys, always inside the page. The seal position handed to signing is its left edge and its
@@ -114,17 +115,7 @@ Rectangle {
     }
 
     function getData() {
-        return Qt.formatDateTime(previewCreated, "yyyy.MM.dd hh:mm:ss") + " " + utcOffset(previewCreated)
-    }
-
-    // "+hhmm" ahead of UTC, "-hhmm" otherwise (UTC itself included).
-    function utcOffset(date) {
-        var minutes = -date.getTimezoneOffset()
-        var sign = minutes > 0 ? "+" : "-"
-        minutes = Math.abs(minutes)
-        var hours = Math.floor(minutes / 60)
-        var rest = minutes % 60
-        return sign + (hours < 10 ? "0" : "") + hours + (rest < 10 ? "0" : "") + rest
+        return SealDate.dateAndOffset(Qt.formatDateTime(previewCreated, "yyyy.MM.dd hh:mm:ss"), previewCreated)
     }
 
     property date previewCreated: new Date()
@@ -169,6 +160,7 @@ Rectangle {
         sourceSize.width: container.width
         sourceSize.height: container.height
         fillMode: Image.PreserveAspectFit
+        visible: status !== Image.Error
         onWidthChanged: {
             // A new page image size: the seal keeps its place on the page.
             if (lastImageWidth > 0 && width > 0 && lastImageHeight > 0) {
@@ -346,6 +338,20 @@ Rectangle {
                 fillMode: Image.PreserveAspectFit
             }
         }
+    }
+
+    // A page that the preview provider could not draw is said in its place.
+    Text {
+        objectName: "pdfPreviewError"
+        anchors.centerIn: parent
+        width: parent.width - 2 * Constants.SIZE_ROW_H_SPACE
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.WordWrap
+        visible: background.status === Image.Error
+        font.pixelSize: Constants.SIZE_TEXT_LABEL
+        font.family: lato.name
+        color: Constants.COLOR_MAIN_RED
+        text: qsTranslate("PageServicesSign", "STR_SIGN_PREVIEW_ERROR") + controler.autoTr
     }
 
     // Spoken by a screen reader after each key move; never seen.

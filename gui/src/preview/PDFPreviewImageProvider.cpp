@@ -1,5 +1,7 @@
 #include "preview/PDFPreviewImageProvider.h"
 
+#include "preview/PreviewSize.h"
+
 #include "eidlib.h"
 
 #include <poppler-qt5.h>
@@ -10,25 +12,9 @@
 
 namespace {
 
-constexpr double PREVIEW_DPI = 120.0;
-
 void LogFailure(const char* what, const QByteArray& path) {
     qDebug() << what << path;
     Velna::QUARN_LOG(Velna::QUARN_LOG_LEVEL_ERROR, "eidgui", "PDF preview: %s %s", what, path.constData());
-}
-
-// Keeps the aspect ratio; a side of 0 or less follows the other, and with both so the page stays as
-// rendered.
-QImage ScaledTo(const QImage& image, const QSize& size) {
-    if (image.isNull())
-        return image;
-    if (size.width() > 0 && size.height() > 0)
-        return image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    if (size.width() > 0)
-        return image.scaledToWidth(size.width(), Qt::SmoothTransformation);
-    if (size.height() > 0)
-        return image.scaledToHeight(size.height(), Qt::SmoothTransformation);
-    return image;
 }
 
 }  // namespace
@@ -50,14 +36,18 @@ QPixmap PDFPreviewImageProvider::requestPixmap(const QString& id, QSize* size, c
     if (!openDocument(m_currentPath))
         return QPixmap();
 
-    const QImage unscaled = renderPDFPage(page);
-    qDebug() << "PDFPreviewImageProvider sending signal signalPdfSourceChanged width : " << unscaled.width()
-             << " - height : " << unscaled.height();
-    emit signalPdfSourceChanged(unscaled.width(), unscaled.height());
-    if (unscaled.isNull())
+    // The page's size at the preview resolution, which the interface places the seal by, whatever
+    // size the picture is drawn at.
+    const QSize fullSize = pageAtPreviewDpi(page);
+    qDebug() << "PDFPreviewImageProvider sending signal signalPdfSourceChanged width : " << fullSize.width()
+             << " - height : " << fullSize.height();
+    emit signalPdfSourceChanged(fullSize.width(), fullSize.height());
+    if (fullSize.isEmpty())
         return QPixmap();
 
-    const QImage result = ScaledTo(unscaled, requestedSize);
+    const QImage result = renderPdf(page, requestedSize);
+    if (result.isNull())
+        return QPixmap();
     if (size != nullptr)
         *size = result.size();
     return QPixmap::fromImage(result);
@@ -83,21 +73,38 @@ Poppler::Document* PDFPreviewImageProvider::currentDocument() {
     return it == m_documents.constEnd() ? nullptr : it->get();
 }
 
-QImage PDFPreviewImageProvider::renderPDFPage(int page) {
+std::unique_ptr<Poppler::Page> PDFPreviewImageProvider::currentPage(int page) {
     Poppler::Document* document = currentDocument();
     std::unique_ptr<Poppler::Page> pdfPage(
         document != nullptr && page >= 1 && page <= document->numPages() ? document->page(page - 1) : nullptr);
-    if (!pdfPage) {
+    if (!pdfPage)
         LogFailure(QString("Failed to get page object: %1").arg(page).toUtf8().constData(), m_currentPath);
-        return QImage();
-    }
-    const QImage image = pdfPage->renderToImage(PREVIEW_DPI, PREVIEW_DPI);
-    if (image.isNull())
-        LogFailure("Error rendering PDF page to image!", m_currentPath);
-    return image;
+    return pdfPage;
 }
 
-QImage PDFPreviewImageProvider::renderPdf(int page, const QSize& size) { return ScaledTo(renderPDFPage(page), size); }
+QSize PDFPreviewImageProvider::pageAtPreviewDpi(int page) {
+    const std::unique_ptr<Poppler::Page> pdfPage = currentPage(page);
+    return pdfPage ? preview::SizeAtDpi(pdfPage->pageSizeF(), preview::kPreviewDpi) : QSize(0, 0);
+}
+
+QImage PDFPreviewImageProvider::renderPDFPage(int page) { return renderPdf(page, QSize()); }
+
+QImage PDFPreviewImageProvider::renderPdf(int page, const QSize& size) {
+    const std::unique_ptr<Poppler::Page> pdfPage = currentPage(page);
+    if (!pdfPage)
+        return QImage();
+    const QSizeF points = pdfPage->pageSizeF();
+    const QSize picture = preview::PictureSize(preview::SizeAtDpi(points, preview::kPreviewDpi), size);
+    const double dpi = preview::DrawingDpi(points, picture);
+    const QImage drawn = pdfPage->renderToImage(dpi, dpi);
+    // Poppler answers a picture it cannot make with an empty or a tiny one.
+    const QSize expected = preview::SizeAtDpi(points, dpi);
+    if (drawn.isNull() || qAbs(drawn.width() - expected.width()) > 1 || qAbs(drawn.height() - expected.height()) > 1) {
+        LogFailure("Error rendering PDF page to image!", m_currentPath);
+        return QImage();
+    }
+    return drawn.size() == picture ? drawn : drawn.scaled(picture, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
 
 QSize PDFPreviewImageProvider::getPageSize(int page) {
     Poppler::Document* document = currentDocument();

@@ -2,10 +2,11 @@
 // (the path percent-encoded where the URL needs it, pages counted from 1).
 //
 // Each document is opened once and kept until it is closed, so that paging through a file does not
-// parse it again. A page is rendered once per request, at 120 dpi; its size at that resolution goes
-// to the interface through signalPdfSourceChanged, and the page is scaled to the size the interface
-// asked for. A file poppler cannot open and a page that does not exist give an empty pixmap and a
-// log line. All calls come on the GUI thread.
+// parse it again. The page's size at 120 dpi goes to the interface through signalPdfSourceChanged;
+// the page is drawn once per request, at no more pixels than the size the interface asked for
+// needs (and never more than a fixed number of them), so that a page of any size is shown quickly
+// and in bounded memory. A file poppler cannot open, a page that does not exist and a page that
+// cannot be drawn give an empty pixmap and a log line. All calls come on the GUI thread.
 #ifndef FASKO_GUI_PREVIEW_PDFPREVIEWIMAGEPROVIDER_H
 #define FASKO_GUI_PREVIEW_PDFPREVIEWIMAGEPROVIDER_H
 
@@ -19,7 +20,8 @@
 
 namespace Poppler {
 class Document;
-}
+class Page;
+}  // namespace Poppler
 
 class PDFPreviewImageProvider : public QObject, public QQuickImageProvider {
     Q_OBJECT
@@ -30,10 +32,11 @@ public:
 
     QPixmap requestPixmap(const QString& id, QSize* size, const QSize& requestedSize) override;
 
-    // The page of the current document at 120 dpi, unscaled; a null image when there is none.
+    // The page of the current document at 120 dpi, unscaled (or at the resolution that keeps it
+    // within the pixel limit); a null image when there is none or it cannot be drawn.
     QImage renderPDFPage(int page);
-    // That page scaled to the size, keeping its aspect ratio (one side 0 or less: scaled by the
-    // other; both: unscaled).
+    // That page at the size, keeping its aspect ratio (one side 0 or less: scaled by the other;
+    // both: unscaled), within the pixel limit.
     QImage renderPdf(int page, const QSize& size);
     // The page of the current document in points; an empty size when there is no such page.
     QSize getPageSize(int page);
@@ -45,6 +48,10 @@ signals:
 
 private:
     Poppler::Document* currentDocument();
+    // The page (counted from 1) of the current document; null, and a log line, when there is none.
+    std::unique_ptr<Poppler::Page> currentPage(int page);
+    // Its size at 120 dpi; 0 × 0 when there is no such page.
+    QSize pageAtPreviewDpi(int page);
     // Opens the document under the path unless it is open; false when poppler cannot open it.
     bool openDocument(const QByteArray& path);
 

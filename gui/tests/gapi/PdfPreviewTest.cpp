@@ -4,6 +4,7 @@
 #include "preview/PDFPreviewImageProvider.h"
 
 #include "pdfsign/tests/Fixtures.h"
+#include "pdfsign/tests/support/PdfBuilder.h"
 #include "pdfsign/tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,9 @@ void ExpectSameRendering(const QImage& a, const QImage& b) {
     }
     EXPECT_LT(static_cast<double>(differing) / (static_cast<double>(width) * height), 0.01);
 }
+
+bool Blue(QRgb pixel) { return qBlue(pixel) > 200 && qRed(pixel) < 60 && qGreen(pixel) < 60; }
+bool White(QRgb pixel) { return qBlue(pixel) > 200 && qRed(pixel) > 200 && qGreen(pixel) > 200; }
 
 class PdfPreview : public ::testing::Test {
 protected:
@@ -184,6 +188,36 @@ TEST_F(PdfPreview, WhatCannotBeShownGivesAnEmptyPicture) {
         }
     }
     EXPECT_FALSE(Request(good, 1).isNull()) << "the provider still works";
+}
+
+// A page of any size is drawn at the size asked for, or within the pixel limit when none is asked;
+// the size announced is the page's at 120 dpi all the same (a 14400-point page is 24000 pixels
+// wide there, more than poppler draws at all).
+TEST_F(PdfPreview, LargePagesAreDrawnAtTheSizeAskedFor) {
+    struct tCase {
+        const char* what;
+        int width, height;  // points
+        QSize requested;
+        QSize expected;
+    };
+    const tCase cases[] = {
+        {"the largest page, square", 14400, 14400, QSize(400, 560), QSize(400, 400)},
+        {"a large page, wide", 14400, 7200, QSize(400, 560), QSize(400, 200)},
+        {"a large page, tall, by its height", 7200, 14400, QSize(0, 560), QSize(280, 560)},
+        {"the largest page, no size asked", 14400, 14400, QSize(), QSize(2048, 2048)},
+    };
+    for (const tCase& row : cases) {
+        SCOPED_TRACE(row.what);
+        const QString path = folder.filePath(QStringLiteral("large-%1x%2.pdf").arg(row.width).arg(row.height));
+        Velna::pdftest::writeFile(path.toStdString(), Velna::pdftest::halfBluePage(row.width, row.height));
+        QSize announced;
+        const QImage page = Request(path, 1, row.requested, &announced);
+        EXPECT_EQ(announced, QSize(qRound(row.width * 120.0 / 72), qRound(row.height * 120.0 / 72)));
+        ASSERT_EQ(page.size(), row.expected);
+        EXPECT_TRUE(Blue(page.pixel(page.width() / 4, page.height() / 2)));
+        EXPECT_TRUE(White(page.pixel(page.width() * 3 / 4, page.height() / 2)));
+        provider.closeAllPdfPreviews();
+    }
 }
 
 // A document is opened once: a later page comes from the open document even after the file went;

@@ -11,6 +11,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QImage>
+#include <QMouseEvent>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -105,6 +106,27 @@ void ShareCompiledCaches() {
     if (!qEnvironmentVariableIsSet("LP_NUM_THREADS"))
         qputenv("LP_NUM_THREADS", "0");
 }
+
+// While the test holds a mouse button down, the window system's own mouse moves are dropped: they
+// echo the harness's cursor moves (QCursor::setPos) late and without the button, and one that
+// arrives after a later synthetic move would take a dragged item back along its way.
+class WindowSystemMovesDropped : public QObject {
+public:
+    explicit WindowSystemMovesDropped(QWindow* window) : m_window(window) { m_window->installEventFilter(this); }
+    ~WindowSystemMovesDropped() override { m_window->removeEventFilter(this); }
+    WindowSystemMovesDropped(const WindowSystemMovesDropped&) = delete;
+    WindowSystemMovesDropped& operator=(const WindowSystemMovesDropped&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseMove && static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton)
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWindow* m_window;
+};
 
 class FailureScreenshots : public ::testing::EmptyTestEventListener {
     void OnTestPartResult(const ::testing::TestPartResult& result) override {
@@ -264,6 +286,7 @@ void GuiProgram::drag(const QString& objectName, QPoint by) {
     const QPoint start = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
     const QPoint globalStart = m_window->mapToGlobal(start);
     QCursor::setPos(globalStart);
+    const WindowSystemMovesDropped heldButton(m_window);
     QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, start);
     // Many small moves, each handled before the next, as a hand gives them; the last position is
     // given twice so that a move the window merged with the one before still arrives.

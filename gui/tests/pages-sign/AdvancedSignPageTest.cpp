@@ -1,7 +1,8 @@
 // The advanced signature page: a batch of PDFs with reason, location and a small seal on each
 // document's last page; files of any kind signed as XAdES in an ASiC container; the choices and files
-// kept when the user leaves the page and comes back; a card pulled in the middle of a batch. The
-// signed files checked by pdfsig, qpdf and xmlsec1.
+// kept when the user leaves the page and comes back; a card pulled in the middle of a batch; where
+// the signed files go, and what is replaced there; the files removed without a mouse; a page that
+// cannot be drawn. The signed files checked by pdfsig, qpdf and xmlsec1.
 #include "SignPagesBench.h"
 #include "SignedFiles.h"
 
@@ -16,7 +17,11 @@
 #include <QFileInfo>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QKeySequence>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace signtest;
 using Velna::pdftest::fixture;
@@ -87,6 +92,33 @@ protected:
             *proposed = ProposedName(dialog);
         Choose(dialog, {QString::fromStdString(path)});
         return WaitSignResult();
+    }
+
+    // Clicks sign and types the folder in the folder dialog, which opens in the home folder.
+    void ChooseBatchFolder(const std::string& folder) {
+        auto& program = Program();
+        EXPECT_TRUE(program.waitFor([&] { return program.property("signAdvancedSignButton", "enabled").toBool(); }));
+        program.click("signAdvancedSignButton");
+        QFileDialog* dialog = WaitFileDialog();
+        ASSERT_NE(dialog, nullptr) << WhatCameInstead();
+        EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+        EXPECT_EQ(dialog->directory().absolutePath(), QDir::homePath()) << "where the folder dialog opens";
+        Choose(dialog, {QString::fromStdString(folder) + "/"});
+    }
+
+    // A folder that the signing may not write into: one without write permission, or for the
+    // super-user, who writes anywhere else, one of the kernel's.
+    std::string FolderNotWritable() {
+        if (geteuid() == 0)
+            return "/sys";
+        const std::string folder = dir.file("read-only");
+        EXPECT_EQ(mkdir(folder.c_str(), 0500), 0);
+        return folder;
+    }
+
+    bool SignResultShown() {
+        return Program().property("signSuccessDialog", "visible").toBool() ||
+               Program().property("signFailDialog", "visible").toBool();
     }
 
     Velna::pdftest::TempDir dir;
@@ -275,4 +307,167 @@ TEST_F(AdvancedSignPage, CardPulledMidBatch) {
     EXPECT_EQ(QDir(QString::fromStdString(out.path())).entryList(QDir::Files | QDir::Hidden),
               QStringList{"a_signed.pdf"});
     EXPECT_FALSE(program.property("signAdvancedSignButton", "enabled").toBool());
+}
+
+// The signed copies of a batch go to the folder typed in the folder dialog, which opens in the home
+// folder each time. Copies of the same names already in that folder are replaced only when the user
+// says so; a folder that cannot be written says so and nothing is reported as signed.
+TEST_F(AdvancedSignPage, BatchGoesToTheFolderChosen) {
+    Insert();
+    const std::string a = PdfWithPages("a.pdf", 2), b = PdfWithPages("b.pdf", 3);
+    Velna::pdftest::writeFile(dir.file("a_signed.pdf"), "an older file beside the documents\n");
+    auto& program = OpenPage();
+    AddFiles({a, b});
+    ASSERT_EQ(ListedFiles().size(), 2);
+
+    Type({kSignPin, kSignPin});
+    ChooseBatchFolder(out.path());
+    EXPECT_EQ(WaitSignResult().toStdString(), "Files signed");
+    CloseSignResult();
+    EXPECT_EQ(Velna::pdftest::readFile(dir.file("a_signed.pdf")), "an older file beside the documents\n");
+    for (const char* name : {"a_signed.pdf", "b_signed.pdf"})
+        EXPECT_EQ(PdfsigVerdicts(out.file(name)), std::vector<std::string>{"Signature is Valid."}) << name;
+    const std::string firstA = Velna::pdftest::readFile(out.file("a_signed.pdf"));
+
+    // The same folder again: the page asks first, and keeping the files signs nothing.
+    ChooseBatchFolder(out.path());
+    ASSERT_TRUE(program.waitFor([&] { return program.property("signReplaceDialog", "opened").toBool(); }))
+        << (SignResultShown() ? "signed without asking" : "no question");
+    EXPECT_EQ(program.text("signReplaceTitle").toStdString(), "Replace files?");
+    EXPECT_EQ(program.text("signReplaceText").toStdString(),
+              "Files of these names are already in the folder and would be replaced: a_signed.pdf, b_signed.pdf. "
+              "Replace them?");
+    CheckAndShoot("advanced-batch-replace");
+    program.click("signReplaceCancel");
+    EXPECT_TRUE(program.waitFor([&] { return !program.property("signReplaceDialog", "visible").toBool(); }));
+    EXPECT_FALSE(program.property("signBusyIndicator", "running").toBool());
+    EXPECT_FALSE(SignResultShown());
+    EXPECT_EQ(Velna::pdftest::readFile(out.file("a_signed.pdf")), firstA);
+
+    // Replacing them signs them anew.
+    ChooseBatchFolder(out.path());
+    ASSERT_TRUE(program.waitFor([&] { return program.property("signReplaceDialog", "opened").toBool(); }));
+    Type({kSignPin, kSignPin});
+    program.click("signReplaceConfirm");
+    EXPECT_EQ(WaitSignResult().toStdString(), "Files signed");
+    CloseSignResult();
+    EXPECT_NE(Velna::pdftest::readFile(out.file("a_signed.pdf")), firstA);
+    EXPECT_EQ(PdfsigVerdicts(out.file("a_signed.pdf")), std::vector<std::string>{"Signature is Valid."});
+
+    // A folder that cannot be written: the failure, and no file.
+    const std::string readOnly = FolderNotWritable();
+    Type({kSignPin});  // the super-user's check of the folder passes, and the card signs first
+    ChooseBatchFolder(readOnly);
+    EXPECT_EQ(WaitSignResult().toStdString(), "Signature failed");
+    EXPECT_EQ(program.text("signFailText").toStdString(),
+              "The signed file could not be written: you may not write in that folder.");
+    CheckAndShoot("advanced-batch-not-writable");
+    CloseSignResult();
+    EXPECT_FALSE(Velna::pdftest::fileExists(readOnly + "/a_signed.pdf"));
+}
+
+// Several files as XAdES the same way: the container goes where its path was typed; a container of
+// that name is replaced only when the user says so; a folder that cannot be written says so.
+TEST_F(AdvancedSignPage, XadesContainerGoesWhereTyped) {
+    Insert();
+    const std::string text = dir.file("notes.txt");
+    Velna::pdftest::writeFile(text, "Notas da reunião\n");
+    const std::string report = dir.file("report.pdf");
+    Velna::pdftest::writeFile(report, Velna::pdftest::readFile(fixture("classic")));
+    auto& program = OpenPage();
+    program.click("signAdvancedFormatXades");
+    AddFiles({report, text});
+    ASSERT_EQ(ListedFiles().size(), 2);
+
+    const std::string container = out.file("reuniao.asice");
+    EXPECT_EQ(Sign(container).toStdString(), "Files signed");
+    CloseSignResult();
+    EXPECT_EQ(XmlsecVerdict(container, {"report.pdf", "notes.txt"}, out.file("unpacked")), "");
+    const std::string signedOnce = Velna::pdftest::readFile(container);
+
+    // The same name again: the dialog asks, and No keeps the container.
+    EXPECT_TRUE(program.waitFor([&] { return program.property("signAdvancedSignButton", "enabled").toBool(); }));
+    program.click("signAdvancedSignButton");
+    QFileDialog* dialog = WaitFileDialog();
+    ASSERT_NE(dialog, nullptr) << WhatCameInstead();
+    bool asked = false;
+    Choose(dialog, {QString::fromStdString(container)}, false, &asked);
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(program.property("signBusyIndicator", "running").toBool());
+    EXPECT_FALSE(SignResultShown());
+    EXPECT_EQ(Velna::pdftest::readFile(container), signedOnce);
+
+    // A folder that cannot be written: the failure, before the card is asked, and no container.
+    const std::string readOnly = FolderNotWritable();
+    EXPECT_EQ(Sign(readOnly + "/reuniao.asice").toStdString(), "Signature failed");
+    EXPECT_EQ(program.text("signFailText").toStdString(),
+              "The signed file could not be written: you may not write in that folder.");
+    CloseSignResult();
+    EXPECT_FALSE(Velna::pdftest::fileExists(readOnly + "/reuniao.asice"));
+}
+
+// Without a mouse: Shift+Tab reaches the file list from where the page leaves the focus, the arrows
+// move through it, and Delete, Space and Enter each remove the file whose remove has the focus
+// (Delete does not leave the page).
+TEST_F(AdvancedSignPage, KeysRemoveFiles) {
+    Insert();
+    const std::string one = PdfWithPages("one.pdf", 2), two = PdfWithPages("two.pdf", 2),
+                      three = PdfWithPages("three.pdf", 2), four = PdfWithPages("four.pdf", 2);
+    auto& program = OpenPage();
+    AddFiles({one, two, three, four});
+    ASSERT_EQ(ListedFiles().size(), 4);
+    auto focusedRemove = [&] {
+        for (int i = 0; i < 4; ++i) {
+            if (program.find(QStringLiteral("signAdvancedRemoveFocus%1").arg(i)))
+                return i;
+        }
+        return -1;
+    };
+    // From the settings title, where the page puts the focus after an addition, back to the files.
+    ASSERT_TRUE(program.property("signAdvancedSettingsTitle", "activeFocus").toBool());
+    for (int tabs = 0; tabs < 10 && focusedRemove() < 0; ++tabs)
+        program.key(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(focusedRemove(), 3) << "Shift+Tab reaches the remove of the last file added";
+    program.key(Qt::Key_Up);
+    EXPECT_EQ(focusedRemove(), 2);
+    CheckAndShoot("advanced-remove-focus");
+
+    struct tStep {
+        int key;
+        int moveUp;  // Up keys before it
+        QStringList left;
+    };
+    const auto Q = [](const std::string& path) { return QString::fromStdString(path); };
+    const tStep steps[] = {
+        {Qt::Key_Delete, 0, {Q(one), Q(two), Q(four)}},
+        {Qt::Key_Space, 2, {Q(two), Q(four)}},
+        {Qt::Key_Return, 0, {Q(four)}},
+    };
+    for (const tStep& step : steps) {
+        SCOPED_TRACE(QKeySequence(step.key).toString().toStdString());
+        for (int i = 0; i < step.moveUp; ++i)
+            program.key(Qt::Key_Up);
+        program.key(step.key);
+        EXPECT_EQ(ListedFiles().join(", ").toStdString(), step.left.join(", ").toStdString());
+        EXPECT_GE(focusedRemove(), 0) << "the focus stays in the list";
+    }
+    EXPECT_EQ(program.pageName(), "PageServicesSignAdvanced");
+}
+
+// A page that cannot be drawn says so in the preview: here the file that the preview shows after
+// the last one was removed went from the disk since it was listed.
+TEST_F(AdvancedSignPage, APageThatCannotBeDrawnSaysSo) {
+    Insert();
+    const std::string gone = PdfWithPages("gone.pdf", 2), last = PdfWithPages("last.pdf", 2);
+    auto& program = OpenPage();
+    AddFiles({gone, last});
+    ASSERT_EQ(ListedFiles().size(), 2);
+    ASSERT_TRUE(program.waitFor([&] { return program.find("pdfPreviewSeal") != nullptr; }));
+    EXPECT_EQ(program.find("pdfPreviewError"), nullptr);
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(gone)));
+    program.click("signAdvancedRemoveFile1");
+    ASSERT_TRUE(program.waitFor([&] { return program.find("pdfPreviewError") != nullptr; }));
+    EXPECT_EQ(program.text("pdfPreviewError").toStdString(), "This page cannot be shown.");
+    EXPECT_EQ(program.find("pdfPreviewSeal"), nullptr);
+    CheckAndShoot("advanced-preview-error");
 }

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 #include <QAbstractButton>
 #include <QMimeData>
@@ -96,26 +97,39 @@ QString SignPageTest::ProposedName(QFileDialog* dialog) {
     return nameField ? nameField->text() + " in " + dialog->directory().absolutePath() : QString();
 }
 
-void SignPageTest::Choose(QFileDialog* dialog, const QStringList& paths, bool replace, bool* asked) {
-    // A folder is chosen by going into it; a file by its folder, then the name (several in quotes)
-    // typed in the name field, as a person does.
-    // Qt Quick's folder dialog may ask for the old folder-only mode, the one after ExistingFiles.
-    const auto mode = dialog->fileMode();
-    if (mode == QFileDialog::Directory || mode > QFileDialog::ExistingFiles) {
-        dialog->setDirectory(paths.first());
-        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-        EXPECT_TRUE(m_program->waitFor([dialog] { return !dialog->isVisible(); }));
-        return;
-    }
-    dialog->setDirectory(QFileInfo(paths.first()).absolutePath());
-    QStringList names;
-    for (const QString& path : paths)
-        names << (paths.size() == 1 ? QFileInfo(path).fileName() : "\"" + QFileInfo(path).fileName() + "\"");
+void SignPageTest::TypeIn(QFileDialog* dialog, const QString& text) {
     auto* nameField = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     ASSERT_NE(nameField, nullptr);
-    nameField->setText(names.join(' '));
+    // The dialog takes the keys once the person clicks into it and the window system made it the
+    // active window; on a loaded machine a focus change of the window system may still be on its
+    // way then, and take the keys elsewhere: the person clicks and types again until the field
+    // kept them all.
+    const bool typed = m_program->waitFor([&] {
+        dialog->activateWindow();
+        if (!QTest::qWaitForWindowActive(dialog))
+            return false;
+        QTest::mouseClick(nameField, Qt::LeftButton);
+        if (!nameField->hasFocus())
+            return false;
+        QTest::keyClick(nameField, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(nameField, text);
+        return nameField->hasFocus() && nameField->text() == text;
+    });
+    ASSERT_TRUE(typed) << "the name field never kept the keys";
+}
+
+void SignPageTest::Choose(QFileDialog* dialog, const QStringList& paths, bool replace, bool* asked) {
+    // The full paths typed in the name field (several in quotes), then Enter, as a person does;
+    // for a folder, the folder's path.
+    QStringList names;
+    for (const QString& path : paths)
+        names << (paths.size() == 1 ? path : "\"" + path + "\"");
+    TypeIn(dialog, names.join(' '));
+    if (::testing::Test::HasFatalFailure())
+        return;
     // The save dialog asks before it replaces a file, in a message box of its own event loop: the
     // answer comes from a timer, as the user's click would.
+    bool answered = false;
     QTimer answer;
     answer.setInterval(50);
     QObject::connect(&answer, &QTimer::timeout, [&] {
@@ -123,17 +137,26 @@ void SignPageTest::Choose(QFileDialog* dialog, const QStringList& paths, bool re
             auto* box = qobject_cast<QMessageBox*>(widget);
             if (box == nullptr || !box->isVisible())
                 continue;
-            if (asked != nullptr)
-                *asked = true;
-            if (QAbstractButton* button = box->button(replace ? QMessageBox::Yes : QMessageBox::No))
+            if (QAbstractButton* button = box->button(replace ? QMessageBox::Yes : QMessageBox::No)) {
+                answered = true;
                 button->click();
+            }
         }
     });
     answer.start();
-    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-    EXPECT_TRUE(m_program->waitFor([dialog] { return !dialog->isVisible(); }) || !replace);
-    if (!replace && dialog->isVisible())
+    auto* nameField = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QMetaObject::invokeMethod(
+        dialog, [nameField] { QTest::keyClick(nameField, Qt::Key_Return); }, Qt::QueuedConnection);
+    // A dialog told not to replace stays open: the person gives it up.
+    EXPECT_TRUE(m_program->waitFor([&] { return !dialog->isVisible() || (answered && !replace); }));
+    answer.stop();
+    if (asked != nullptr)
+        *asked = answered;
+    if (dialog->isVisible())
         dialog->reject();
+    // The window manager gives the program's window back the keys once the dialog is gone.
+    m_program->window()->requestActivate();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(m_program->window()));
 }
 
 void SignPageTest::DropFiles(const QString& objectName, const QStringList& paths) {

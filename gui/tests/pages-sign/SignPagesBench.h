@@ -55,9 +55,11 @@ protected:
     QFileDialog* WaitFileDialog();
     // The name the dialog proposes, as its name field shows it.
     static QString ProposedName(QFileDialog* dialog);
-    // Chooses the files (or the folder, or the name to save as) in it and accepts, as a person does.
-    // A save dialog that asks before replacing a file gets the answer `replace` (Yes, or No and the
-    // dialog given up); `asked` tells whether it asked.
+    // Types the text in its name field, as a person does who clicked into it.
+    void TypeIn(QFileDialog* dialog, const QString& text);
+    // Chooses the files (or the folder, or the name to save as) in it by typing their paths and
+    // Enter. A save dialog that asks before replacing a file gets the answer `replace` (Yes, or No
+    // and the dialog given up); `asked` tells whether it asked.
     void Choose(QFileDialog* dialog, const QStringList& paths, bool replace = true, bool* asked = nullptr);
     // Drops the files on the item, as the window delivers a drop from a file manager.
     void DropFiles(const QString& objectName, const QStringList& paths);

@@ -1,7 +1,10 @@
 // The three signature pages in each language: the help page, the simple page with a PDF shown and
-// the advanced page in both formats; no raw key nor cut text, a screenshot of each.
+// the advanced page in both formats, its question before a batch replaces files and a page that
+// cannot be drawn; no raw key nor cut text, a screenshot of each.
 #include "SignPagesBench.h"
 
+#include <QFile>
+#include <QFileDialog>
 #include <QQuickItem>
 
 #include "pdfsign/tests/Fixtures.h"
@@ -44,6 +47,31 @@ TEST_P(SignPagesLanguages, EveryPageReads) {
     program.click("signAdvancedFormatXades");
     ASSERT_TRUE(program.waitFor([&] { return program.find("pdfPreviewSeal") == nullptr; }));
     CheckAndShoot("advanced-xades");
+
+    // A batch into a folder that holds a signed copy of one of its files already: the question.
+    program.click("signAdvancedFormatPdf");
+    const std::string annex = dir.file("anexo.pdf"), appendix = dir.file("apendice.pdf");
+    for (const std::string& path : {annex, appendix})
+        Velna::pdftest::writeFile(path, Velna::pdftest::readFile(Velna::pdftest::fixture("classic")));
+    DropFiles("signAdvancedFileBox", {QString::fromStdString(annex), QString::fromStdString(appendix)});
+    ASSERT_TRUE(program.waitFor([&] { return program.find("signAdvancedFile2") != nullptr && WaitIdle(); }));
+    Velna::pdftest::TempDir out;
+    Velna::pdftest::writeFile(out.file("contrato_signed.pdf"), "an earlier signed copy\n");
+    ASSERT_TRUE(program.waitFor([&] { return program.property("signAdvancedSignButton", "enabled").toBool(); }));
+    program.click("signAdvancedSignButton");
+    QFileDialog* dialog = WaitFileDialog();
+    ASSERT_NE(dialog, nullptr);
+    Choose(dialog, {QString::fromStdString(out.path())});
+    ASSERT_TRUE(program.waitFor([&] { return program.property("signReplaceDialog", "opened").toBool(); }));
+    CheckAndShoot("advanced-replace-question");
+    program.click("signReplaceCancel");
+    ASSERT_TRUE(program.waitFor([&] { return !program.property("signReplaceDialog", "visible").toBool(); }));
+
+    // The file shown after the last one is removed went from the disk: the preview says so.
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(annex)));
+    program.click("signAdvancedRemoveFile2");
+    ASSERT_TRUE(program.waitFor([&] { return program.find("pdfPreviewError") != nullptr; }));
+    CheckAndShoot("advanced-preview-error");
 }
 
 INSTANTIATE_TEST_SUITE_P(SignPages, SignPagesLanguages, ::testing::Values("en", "pt", "fr"),

@@ -1,21 +1,29 @@
 // The simple signature page: a PDF chosen in the file dialog, the seal dragged to a corner of the
 // page shown (or moved with the arrow keys), the file signed with the PIN typed on the PIN pad; the
 // signed file checked by pdfsig and qpdf, its seal found where the preview showed it, both in the
-// widget's rectangle and in the rendered page (pdftoppm), for A4, letter and rotated pages.
+// widget's rectangle and in the rendered page (pdftoppm), for A4, letter and rotated pages. Also the
+// page number kept or not for the next file, the largest page a PDF allows, and the seal's date.
 #include "SignPagesBench.h"
 #include "SignedFiles.h"
 
 #include "pdfsign/tests/Fixtures.h"
+#include "pdfsign/tests/support/PdfBuilder.h"
 #include "pdfsign/tests/support/TestFiles.h"
 
+#include <QByteArray>
 #include <QFileDialog>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
 
-#include <cmath>
+#include <QImage>
 #include <QQuickItem>
+#include <QQuickWindow>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
 
 using namespace signtest;
 using Velna::pdftest::fixture;
@@ -257,7 +265,8 @@ TEST_F(SimpleSignPage, PageChoiceAndLastPage) {
 }
 
 // The arrow keys move the seal by 5 (across) and 10 (up and down) pixels, never off the page: at the
-// left edge not at all, near the bottom only to the edge. The date line carries the local offset.
+// left edge not at all, near the bottom only to the edge. The date line carries the local offset
+// ("+" at UTC and east of it, as on the signed seal).
 TEST_F(SimpleSignPage, KeysMoveTheSealInsideThePage) {
     Insert();
     auto& program = OpenWithFile(Input("classic"));
@@ -287,7 +296,7 @@ TEST_F(SimpleSignPage, KeysMoveTheSealInsideThePage) {
 
     const int offset = QDateTime::currentDateTime().offsetFromUtc() / 60;
     const QString zone =
-        QString::asprintf("%c%02d%02d", offset > 0 ? '+' : '-', std::abs(offset) / 60, std::abs(offset) % 60);
+        QString::asprintf("%c%02d%02d", offset >= 0 ? '+' : '-', std::abs(offset) / 60, std::abs(offset) % 60);
     const QString date = program.text("pdfPreviewSealDate");
     EXPECT_TRUE(
         QRegularExpression("^Date: \\d{4}\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d [+-]\\d{4}$").match(date).hasMatch())
@@ -370,3 +379,107 @@ TEST_F(SimpleSignPage, CardPulledStopsSigning) {
         return program.property("signSimpleSignButton", "enabled").toBool();
     }));
 }
+
+// A page number that the next file does not have becomes 1, not that file's last page.
+TEST_F(SimpleSignPage, APageTheNextFileLacksBecomesTheFirst) {
+    Insert();
+    const std::string ten = dir.file("ten.pdf");
+    const auto made =
+        runCommand("qpdf --empty --pages " + quoted(fixture("debian-zlib-crc-doc")) + " 1-10 -- " + quoted(ten));
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    auto& program = OpenWithFile(Input("debian-zlib-crc-doc", 0, "manual"));
+    ASSERT_FALSE(HasFailure());
+    program.click("signSimplePageSpinText");
+    program.key(Qt::Key_A, Qt::ControlModifier);
+    program.key(Qt::Key_2);
+    program.key(Qt::Key_0);
+    program.key(Qt::Key_Return);
+    ASSERT_TRUE(
+        program.waitFor([&] { return program.property("pdfPreviewPage", "source").toString().endsWith("?page=20"); }));
+
+    DropFiles("signSimplePreviewBox", {QString::fromStdString(ten)});
+    EXPECT_TRUE(program.waitFor(
+        [&] { return program.property("pdfPreviewPage", "source").toString().contains("ten.pdf") && WaitIdle(); }));
+    EXPECT_EQ(program.property("signSimplePageSpin", "value").toInt(), 1);
+    EXPECT_EQ(program.property("signSimplePageSpin", "to").toInt(), 10);
+    EXPECT_TRUE(program.property("pdfPreviewPage", "source").toString().endsWith("?page=1"));
+}
+
+// A page of the largest size a PDF allows (a file of a few hundred bytes) shows whole in the preview,
+// its left half blue, with the seal at its size on such a page.
+TEST_F(SimpleSignPage, TheLargestPageShowsWhole) {
+    Insert();
+    const std::string large = dir.file("cartaz.pdf");
+    Velna::pdftest::writeFile(large, Velna::pdftest::halfBluePage(14400, 14400));
+    auto& program = OpenWithFile(large);
+    ASSERT_FALSE(HasFailure());
+    QQuickItem* preview = program.item("signSimplePreview");
+    QQuickItem* page = program.item("pdfPreviewPage");
+    EXPECT_NEAR(page->width(), std::min(preview->width(), preview->height()), 1.0);
+    EXPECT_DOUBLE_EQ(page->width(), page->height());
+    EXPECT_NEAR(program.item("pdfPreviewSeal")->width() / page->width(), 178.0 / 14400, 0.001);
+    const QImage window = program.window()->grabWindow();
+    auto at = [&](double x, double y) { return window.pixel(page->mapToScene(QPointF(x, y)).toPoint()); };
+    const QRgb left = at(page->width() / 4, page->height() * 3 / 4);
+    const QRgb right = at(page->width() * 3 / 4, page->height() * 3 / 4);
+    EXPECT_TRUE(qBlue(left) > 200 && qRed(left) < 60) << std::hex << left;
+    EXPECT_TRUE(qBlue(right) > 200 && qRed(right) > 200) << std::hex << right;
+    EXPECT_EQ(program.find("pdfPreviewError"), nullptr);
+    CheckAndShoot("simple-largest-page");
+}
+
+// The seal's date on the preview and on the signature settings page's previews carries the same
+// offset from UTC, as the signed seal writes it: "+0000" at UTC, "-0330" three and a half hours
+// west of it.
+struct Zone {
+    const char* name;
+    const char* tz;  // POSIX form, no time-zone files needed
+    const char* offset;
+};
+
+void PrintTo(const Zone& z, std::ostream* out) { *out << z.name; }
+
+// The process's time zone for the case; set before the program starts, when no other thread reads it.
+class TimeZoneForTheCase {
+public:
+    explicit TimeZoneForTheCase(const char* tz) : m_old(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ")) {
+        qputenv("TZ", tz);
+        tzset();
+    }
+    ~TimeZoneForTheCase() {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    TimeZoneForTheCase(const TimeZoneForTheCase&) = delete;
+    TimeZoneForTheCase& operator=(const TimeZoneForTheCase&) = delete;
+
+private:
+    QByteArray m_old;
+    bool m_had;
+};
+
+class SealDate : public SimpleSignPage, public ::testing::WithParamInterface<Zone> {};
+
+TEST_P(SealDate, BothPreviewsCarryTheSignedSealsOffset) {
+    const TimeZoneForTheCase zone(GetParam().tz);
+    Insert();
+    auto& program = OpenWithFile(Input("classic"));
+    ASSERT_FALSE(HasFailure());
+    const QString onPreview = program.text("pdfPreviewSealDate");
+    EXPECT_TRUE(onPreview.endsWith(QLatin1String(" ") + GetParam().offset)) << onPreview.toStdString();
+
+    program.click("bottomMenuItem0");
+    ASSERT_TRUE(program.waitFor([&] { return program.pageName() == "PageDefinitionsSignature"; }));
+    ASSERT_TRUE(program.waitFor([&] { return program.find("sealDefaultDate") != nullptr; }));
+    for (const char* seal : {"sealDefaultDate", "sealCustomDate"}) {
+        const QString onSettings = program.text(seal);
+        EXPECT_TRUE(onSettings.endsWith(QLatin1String(" ") + GetParam().offset)) << onSettings.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SignPagesSimple, SealDate,
+                         ::testing::Values(Zone{"AtUtc", "UTC0", "+0000"}, Zone{"West", "<-0330>3:30", "-0330"}),
+                         [](const auto& info) { return std::string(info.param.name); });

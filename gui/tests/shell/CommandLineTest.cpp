@@ -1,10 +1,12 @@
 // The program's arguments: test mode only for exactly "-test"; "advanced" with a path opens the
-// advanced signature page, with the path when it names something that exists.
+// advanced signature page, with the path when it names something that exists, and lists that file.
 #include "CommandLine.h"
 #include "GuiHarness.h"
 #include "gapi/GAPI.h"
+#include "pdfsign/tests/Fixtures.h"
 
 #include <QFile>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
@@ -46,19 +48,28 @@ TEST(CommandLine, TestModeAndAdvancedFollowTheirRules) {
     }
 }
 
-TEST(CommandLine, AdvancedOpensTheAdvancedSignaturePageWithoutATransition) {
+// The page comes without a transition, and lists the file given at start with its first page shown.
+TEST(CommandLine, AdvancedOpensTheAdvancedSignaturePageWithTheFile) {
     QTemporaryDir dir;
-    const QString file = dir.filePath("contract.pdf");
-    QFile(file).open(QIODevice::WriteOnly);
+    const QString file = dir.filePath("contrato de arrendamento.pdf");
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(Velna::pdftest::fixture("classic")), file));
     GuiProgram program({"advanced", file});
     EXPECT_EQ(program.state(), "STATE_EXPAND");
     EXPECT_EQ(program.pageName(), "PageServicesSignAdvanced");
     EXPECT_EQ(program.property("mainMenuList", "currentIndex").toInt(), 2);
     EXPECT_EQ(program.property("subMenuList", "currentIndex").toInt(), 2);
     EXPECT_EQ(program.window()->width(), 1025);
-    EXPECT_FALSE(program.property("pageLoader", "propertyAnimationExtendedFinished").toBool());
     EXPECT_EQ(program.program().gapi().getShortcutFlag(), 1);
     EXPECT_EQ(program.program().gapi().getShortcutInputPDF(), file);
+    ASSERT_TRUE(program.waitFor([&] { return program.find("signAdvancedFile0") != nullptr; }))
+        << "the file given at start is not listed";
+    EXPECT_EQ(program.text("signAdvancedFile0"), file);
+    EXPECT_EQ(program.find("signAdvancedFile1"), nullptr);
+    EXPECT_TRUE(program.waitFor([&] {
+        QQuickItem* page = qobject_cast<QQuickItem*>(program.find("pdfPreviewPage"));
+        return page != nullptr && page->width() > 0 && program.find("pdfPreviewSeal") != nullptr;
+    })) << "its first page is not shown";
+    EXPECT_FALSE(program.popupShown());
     program.screenshot("advanced-start");
 }
 

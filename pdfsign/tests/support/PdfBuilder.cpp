@@ -92,4 +92,15 @@ PdfBuilder basicDocument(const std::string& catalogExtra, const std::string& pag
     return pdf;
 }
 
+std::string halfBluePage(int width, int height) {
+    const std::string box = std::to_string(width) + " " + std::to_string(height);
+    PdfBuilder pdf;
+    pdf.object(1, "<< /Type /Catalog /Pages 2 0 R >>")
+        .object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>")
+        .object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + box + "] /Contents 4 0 R >>")
+        .stream(4, "", "0 0 1 rg 0 0 " + std::to_string(width / 2.0) + " " + std::to_string(height) + " re f")
+        .trailer("/Root 1 0 R");
+    return pdf.build();
+}
+
 }  // namespace Velna::pdftest

@@ -34,4 +34,8 @@ private:
 // catalogExtra and pageExtra go into those dictionaries; objects 7 and up are free for the caller.
 PdfBuilder basicDocument(const std::string& catalogExtra = "", const std::string& pageExtra = "", bool withId = true);
 
+// A one-page document whose page is the size given (in points) and blue on its left half: a page of
+// any size whose picture shows where it was drawn.
+std::string halfBluePage(int width, int height);
+
 }  // namespace Velna::pdftest

@@ -4,6 +4,7 @@ import eidguiV2 1.0
 import "../../scripts/Constants.js" as Constants
 import "../../scripts/Functions.js" as Functions
 import "../../scripts/CardReports.js" as CardReports
+import "../../scripts/SealDate.js" as SealDate
 
 // The seal's picture for the signatures: the default one of the document, or the user's own,
 // which is kept, at the seal's picture size, in the cache folder as CustomSignPicture.png.
@@ -20,19 +21,11 @@ PageDefinitionsSignatureForm {
         return prefix + gapi.getCachePath() + "/CustomSignPicture.png"
     }
 
-    function pad(number) {
-        return (number < 10 ? "0" : "") + number
-    }
-
-    // The signing's date line: local time and its offset from UTC (east of UTC is "+").
+    // The signing's date line: local time and its offset from UTC.
     function dateLine() {
         var now = new Date()
-        var offset = -now.getTimezoneOffset()
-        var sign = offset >= 0 ? "+" : "-"
-        offset = Math.abs(offset)
         return qsTranslate("PageServicesSign", "STR_SIGN_DATE") + ": "
-                + Qt.formatDateTime(now, "yy.MM.dd hh:mm:ss") + " " + sign
-                + pad(Math.floor(offset / 60)) + pad(offset % 60)
+                + SealDate.dateAndOffset(Qt.formatDateTime(now, "yy.MM.dd hh:mm:ss"), now)
     }
 
     function clearPreviews() {

@@ -119,6 +119,15 @@ PageServicesSignAdvancedForm {
         filesChanged()
     }
 
+    // A removal from the keyboard leaves the focus on the next file's remove, so that the keys go
+    // on through the list (once the list has taken the removal in).
+    function removeFileByKey(index) {
+        removeFile(index)
+        propertyListViewFiles.forceLayout()
+        if (propertyListViewFiles.currentItem)
+            propertyListViewFiles.currentItem.forceActiveFocus()
+    }
+
     function removeAll() {
         backupModel.clear()
         filesModel.clear()
@@ -335,14 +344,26 @@ PageServicesSignAdvancedForm {
             if (inputs.indexOf(all[i]) < 0)
                 inputs.push(all[i])
         }
-        // The signing library names each signed copy after its input; none may replace an input.
+        // The signing library names each signed copy after its input; none may replace an input,
+        // and a file of that name already in the folder is replaced only when the user says so.
         var outputs = SignPages.batchOutputNames(inputs, folder)
+        var existing = []
         for (var j = 0; j < outputs.length; ++j) {
             if (SignPages.outputIsInput(outputs[j], inputs)) {
                 signDialogs.showFailure(qsTranslate("PageServicesSign", "STR_SIGN_BATCH_REPLACES_INPUT") + controler.autoTr)
                 return
             }
+            if (gapi.fileExists(outputs[j]))
+                existing.push(outputs[j])
         }
+        if (existing.length > 0) {
+            signDialogs.askReplace(SignPages.replacedFilesText(existing), function() { signBatch(inputs, folder) })
+            return
+        }
+        signBatch(inputs, folder)
+    }
+
+    function signBatch(inputs, folder) {
         propertyBusyIndicator.running = true
         var xy = signingCoordinates()
         propertyOutputSignedFile = folder
@@ -449,9 +470,26 @@ PageServicesSignAdvancedForm {
     propertyButtonRemoveAll.onClicked: removeAll()
 
     propertyListViewFiles.model: filesModel
+    // One stop of the Tab chain: the arrows move through the files, and the current file's remove
+    // takes Enter, Space and Delete. The settings title, which has the focus once files were added,
+    // is a stop too, so that Tab and Shift+Tab go on from there through the page (back to the
+    // files) rather than to the start of the window.
+    propertyListViewFiles.activeFocusOnTab: true
+    propertySettingsTitle.activeFocusOnTab: true
     propertyListViewFiles.delegate: Item {
+        id: fileEntry
         width: propertyListViewFiles.width - Constants.SIZE_LISTVIEW_IMAGE_SPACE
         height: Math.max(fileName.implicitHeight, Constants.SIZE_IMAGE_FILE_REMOVE) + 4
+        focus: ListView.isCurrentItem
+        Accessible.role: Accessible.Button
+        Accessible.name: qsTranslate("PageServicesSign", "STR_SIGN_REMOVE_BUTTON") + controler.autoTr + " " + fileUrl
+        Keys.onPressed: {
+            if (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter && event.key !== Qt.Key_Space
+                    && event.key !== Qt.Key_Delete)
+                return
+            event.accepted = true
+            page.removeFileByKey(index)
+        }
         Text {
             id: fileName
             objectName: "signAdvancedFile" + index
@@ -463,6 +501,7 @@ PageServicesSignAdvancedForm {
             wrapMode: Text.WrapAnywhere
             font.pixelSize: Constants.SIZE_TEXT_FIELD
             font.family: lato.name
+            font.bold: fileEntry.activeFocus
             color: Constants.COLOR_TEXT_BODY
         }
         Image {
@@ -474,6 +513,15 @@ PageServicesSignAdvancedForm {
             height: Constants.SIZE_IMAGE_FILE_REMOVE
             source: "qrc:/images/icon_remove_file.png"
             fillMode: Image.PreserveAspectFit
+            Rectangle {
+                objectName: "signAdvancedRemoveFocus" + index
+                anchors.fill: parent
+                anchors.margins: -2
+                color: "transparent"
+                border.width: 2
+                border.color: Constants.COLOR_MAIN_BLUE
+                visible: fileEntry.activeFocus
+            }
             MouseArea {
                 anchors.fill: parent
                 onClicked: page.removeFile(index)
@@ -602,12 +650,14 @@ PageServicesSignAdvancedForm {
         onAccepted: page.outputAccepted(outputDialog.file.toString())
     }
 
-    Platform.FolderDialog {
+    // Opens in the home folder each time; the folder chosen in it, clicked or typed, is where the
+    // signed copies go.
+    FolderDialog {
         id: folderDialog
         objectName: "signFolderDialog"
         title: qsTranslate("Popup File", "STR_POPUP_FILE_OUTPUT_FOLDER") + controler.autoTr
         folder: Platform.StandardPaths.writableLocation(Platform.StandardPaths.HomeLocation)
-        onAccepted: page.folderAccepted(folderDialog.folder.toString())
+        onAccepted: page.folderAccepted(folderDialog.selectedFolder.toString())
     }
 
     SignResultDialogs { id: signDialogs }

@@ -77,17 +77,14 @@ PageServicesSignSimpleForm {
         }
         pageCount = count
         propertySpinBox.propertyMaxDigits = count.toString().length
-        propertySpinBox.to = count
+        // The last page with the last-page switch on; a page the new file does not have becomes 1.
+        var pageNumber = propertyCheckLastPage.checked ? count : propertySpinBox.value > count ? 1 : propertySpinBox.value
+        propertySpinBox.setValueAndMaximum(pageNumber, count)
         fileLoaded = true
         propertyDropText.visible = false
         propertyTitle.text = Qt.binding(function() {
             return qsTranslate("PageServicesSign", "STR_SIGN_TITLE_SIGN") + controler.autoTr })
         propertyPDFPreview.forceActiveFocus()
-        if (propertyCheckLastPage.checked) {
-            propertySpinBox.value = count
-        } else if (propertySpinBox.value > count) {
-            propertySpinBox.value = 1
-        }
         showPage(propertySpinBox.value)
         updateIndicators(propertySpinBox.value)
         setSealShown(true)

@@ -22,6 +22,18 @@ SpinBox {
     property bool downShown: true
     property bool textShown: true
 
+    // A new value with a new maximum. The spin box keeps its value within its range at once, so the
+    // order matters: a maximum lowered first would turn a value above it into the maximum.
+    function setValueAndMaximum(newValue, maximum) {
+        if (maximum >= to) {
+            to = maximum
+            value = newValue
+        } else {
+            value = newValue
+            to = maximum
+        }
+    }
+
     validator: RegExpValidator { regExp: new RegExp("[1-9][0-9]{0," + Math.max(0, spin.propertyMaxDigits - 1) + "}") }
     textFromValue: function(value, locale) { return value.toString() }
     valueFromText: function(text, locale) { return parseInt(text, 10) || 1 }

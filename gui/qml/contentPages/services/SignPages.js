@@ -78,6 +78,17 @@ function batchOutputNames(inputs, folder) {
     return names
 }
 
+// The question before a batch replaces files of its folder: the names of the first few of them.
+function replacedFilesText(paths) {
+    var shown = 3
+    var names = []
+    for (var i = 0; i < paths.length && i < shown; ++i)
+        names.push(paths[i].substring(paths[i].lastIndexOf("/") + 1))
+    if (paths.length > shown)
+        names.push("…")
+    return qsTranslate("PageServicesSign", "STR_SIGN_BATCH_REPLACES_FILES").arg(names.join(", "))
+}
+
 // A blocked signature PIN or a suspended certificate stops signing before any dialog: true when
 // signing may go on.
 function readyToSign(signCertActive) {

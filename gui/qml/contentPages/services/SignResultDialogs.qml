@@ -4,7 +4,8 @@ import "../../scripts/Constants.js" as Constants
 import "SignPages.js" as SignPages
 
 // The two answers of a signature: success (with Open, which shows the signed file or its folder
-// in the system's viewer) and failure. Both are centred over the whole main view and dim it.
+// in the system's viewer) and failure; and the question before a signature replaces files. All
+// are centred over the whole main view and dim it.
 Item {
     id: dialogs
     anchors.fill: parent
@@ -24,6 +25,14 @@ Item {
         failText.text = text
         mainFormID.opacity = Constants.OPACITY_POPUP_FOCUS
         failDialog.open()
+    }
+
+    // Asks before files are replaced; replace() runs only when the user chooses to replace them.
+    function askReplace(text, replace) {
+        replaceText.text = text
+        replaceDialog.replace = replace
+        mainFormID.opacity = Constants.OPACITY_POPUP_FOCUS
+        replaceDialog.open()
     }
 
     function closed() {
@@ -171,5 +180,80 @@ Item {
         }
         onOpened: failText.forceActiveFocus()
         onClosed: dialogs.closed()
+    }
+
+    Dialog {
+        id: replaceDialog
+        objectName: "signReplaceDialog"
+        property var replace: null
+        width: 450
+        modal: true
+        x: dialogs.dialogX
+        y: (dialogs.height - height) / 2
+        closePolicy: Popup.CloseOnEscape
+        header: Label {
+            objectName: "signReplaceTitle"
+            text: qsTranslate("PageServicesSign", "STR_SIGN_REPLACE_TITLE") + controler.autoTr
+            elide: Label.ElideRight
+            padding: 24
+            bottomPadding: 0
+            font.pixelSize: Constants.SIZE_TEXT_MAIN_MENU
+            font.family: lato.name
+            color: Constants.COLOR_MAIN_BLUE
+        }
+        contentItem: Text {
+            id: replaceText
+            objectName: "signReplaceText"
+            wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+            textFormat: Text.PlainText
+            font.pixelSize: Constants.SIZE_TEXT_LABEL
+            font.family: lato.name
+            color: Constants.COLOR_TEXT_BODY
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
+        }
+        // As high as its text needs: the footer gives its height for that.
+        footer: Item {
+            implicitHeight: Constants.HEIGHT_BOTTOM_COMPONENT + 16
+            Row {
+                anchors.right: parent.right
+                anchors.rightMargin: 24
+                spacing: Constants.SIZE_ROW_H_SPACE
+                Button {
+                    id: replaceCancel
+                    objectName: "signReplaceCancel"
+                    width: Constants.WIDTH_BUTTON
+                    height: Constants.HEIGHT_BOTTOM_COMPONENT
+                    text: qsTranslate("Popup File", "STR_POPUP_FILE_CANCEL") + controler.autoTr
+                    font.family: lato.name
+                    highlighted: activeFocus
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
+                    onClicked: replaceDialog.close()
+                }
+                Button {
+                    objectName: "signReplaceConfirm"
+                    width: Constants.WIDTH_BUTTON
+                    height: Constants.HEIGHT_BOTTOM_COMPONENT
+                    text: qsTranslate("PageServicesSign", "STR_SIGN_REPLACE_BUTTON") + controler.autoTr
+                    font.family: lato.name
+                    highlighted: activeFocus
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
+                    onClicked: {
+                        var replace = replaceDialog.replace
+                        replaceDialog.replace = null
+                        replaceDialog.close()
+                        replace()
+                    }
+                }
+            }
+        }
+        // Keeping the files is the answer that Enter gives at first.
+        onOpened: replaceCancel.forceActiveFocus()
+        onClosed: {
+            replaceDialog.replace = null
+            dialogs.closed()
+        }
     }
 }
