@@ -743,7 +743,8 @@ public:
     // The card's answer, status word included.
     virtual QUARN_ByteArray sendAPDU(const QUARN_ByteArray& cmd);
     // Signs a 32-byte SHA-256 hash with the signature key (signatureKey true) or the authentication
-    // key; the result is the raw RSA signature (PKCS #1 v1.5).
+    // key; the result is the raw RSA signature (PKCS #1 v1.5). Data of another length raises a
+    // QUARN_Exception with VELNA_ERR_PARAM_BAD before a PIN is asked.
     virtual QUARN_ByteArray Sign(const QUARN_ByteArray& data, bool signatureKey = false);
     virtual QUARN_ByteArray SignSHA256(const QUARN_ByteArray& data, bool signatureKey = false);
     // A file by its path ("3F005F00EF02"); ulMaxLength 0 reads to the end. Empty when the file
