@@ -1055,6 +1055,7 @@ public:
     // One HTTP POST of body to url_path (which must begin with "/"): the HTTP status and the
     // response body. A status outside 2xx is returned, not raised. extra_header, when given, is one
     // whole header line ("Authorization: ..."); is_json adds "Content-Type: application/json".
+    // An answer longer than 1 MiB ends the transfer with VELNA_ERR_LIMIT.
     std::pair<int, std::string> Post(const char* extra_header, const char* url_path, const char* body, bool is_json);
 
 private:
