@@ -227,6 +227,39 @@ bool CPCSC::Status(const std::string& csReader) {
     return (state.dwEventState & SCARD_STATE_PRESENT) != 0;
 }
 
+bool CPCSC::WaitForCardEvent(const std::string& csReader, uint32_t& ulState) {
+    const std::shared_ptr<const CConnectionContext> poContext = ContextForCall();
+    SCARD_READERSTATE state = SCARD_READERSTATE();
+    state.szReader = csReader.c_str();
+    for (;;) {
+        // The whole state as last seen, the in-use bits of our own connections included: the
+        // service then answers only for a change, and this thread sleeps in between.
+        state.dwCurrentState = ulState & ~(PCSC_STATE_CHANGED | PCSC_STATE_UNKNOWN);
+        const LONG lRet =
+            SCardGetStatusChange(ScardContext(poContext->Get()), static_cast<DWORD>(INFINITE_WAIT), &state, 1);
+        if (lRet == SCARD_E_CANCELLED)
+            return false;
+        if (lRet != SCARD_S_SUCCESS)
+            Raise(lRet, __FILE__, __LINE__);
+        const uint32_t ulNew = static_cast<uint32_t>(state.dwEventState) & ~PCSC_STATE_CHANGED;
+        if ((ulNew & PCSC_STATE_UNKNOWN) != 0)
+            throw CMWException(VELNA_ERR_NO_READER, __FILE__, __LINE__);
+        const bool bCardEvent =
+            ulState == 0 || ((ulNew ^ ulState) & (PCSC_STATE_EMPTY | PCSC_STATE_PRESENT | EVENT_COUNTER_MASK)) != 0;
+        if (ulNew == ulState)
+            SleepMs(STATE_POLL_STEP_MS);  // an answer for nothing: never spin on the service
+        ulState = ulNew;
+        if (bCardEvent)
+            return true;
+    }
+}
+
+void CPCSC::Cancel() {
+    const tPcscContext hContext = m_hContext;
+    if (hContext != 0)
+        SCardCancel(ScardContext(hContext));
+}
+
 tCardHandle CPCSC::Connect(const std::string& csReader, unsigned long ulShareMode, unsigned long ulPreferredProtocols,
                            unsigned long* pulProtocol) {
     return ConnectOn(ContextForCall()->Get(), csReader, ulShareMode, ulPreferredProtocols, pulProtocol);

@@ -78,6 +78,23 @@ void CReader::StopEventCallback(unsigned long ulHandle) {
 
 bool CReader::CardPresent(unsigned long ulState) { return (ulState & PCSC_STATE_PRESENT) != 0; }
 
+std::optional<uint64_t> CReader::CardEvents() {
+    std::lock_guard<std::mutex> lock(m_watchMutex);
+    try {
+        if (m_poWatch && m_poWatch->HasEnded()) {
+            m_ullEventBase += m_poWatch->CardEvents() + 1;
+            m_poWatch.reset();
+        }
+        if (!m_poWatch)
+            m_poWatch = std::make_unique<CReaderWatch>(m_csReader);
+    } catch (...) {
+        return std::nullopt;  // no memory for a watch: the caller asks the service
+    }
+    if (m_poWatch->HasEnded())
+        return std::nullopt;
+    return m_ullEventBase + m_poWatch->CardEvents();
+}
+
 tCardStatus CReader::Status(bool bReconnect) {
     tCardStatus status;
     if (!m_poCard) {

@@ -17,9 +17,13 @@
 #include "cardlayer/PKCS15.h"
 #include "cardlayer/Pinpad.h"
 #include "cardlayer/PinpadGeneric.h"
+#include "cardlayer/ReaderWatch.h"
 #include "common/ByteArray.h"
 
+#include <cstdint>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 
 namespace Velna {
@@ -40,6 +44,13 @@ public:
     void StopEventCallback(unsigned long ulHandle);
     // Bit 0x20 (card present) of a reader state word, as the callback receives it.
     static bool CardPresent(unsigned long ulState);
+
+    // A count that grows with every card insertion and removal that the service reports for this
+    // reader, kept by a thread that waits in the service (started by the first call, and again when
+    // it has ended): while it stands still, a card seen since it had its value is still there,
+    // without asking the service. Nothing when the reader cannot be watched now (it or the service
+    // went away): ask the service. Never raises.
+    std::optional<uint64_t> CardEvents();
 
     // Polls the reader. A connected card counts as the same card as long as its connection answers
     // and the reader shows a card:
@@ -134,6 +145,11 @@ private:
     std::unique_ptr<GenericPinpad> m_poPinpadHandler;
     CPKCS15 m_oPKCS15;
     std::unique_ptr<CCard> m_poCard;
+    std::mutex m_watchMutex;  // guards the watch and its base
+    std::unique_ptr<CReaderWatch> m_poWatch;
+    // Added to the watch's count: a watch started again counts on from above its ended one, so that
+    // its count never repeats a value that a caller kept.
+    uint64_t m_ullEventBase = 0;
 };
 
 }  // namespace Velna

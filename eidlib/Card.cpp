@@ -19,6 +19,8 @@ const unsigned long CERTIFICATES_KEY = 4;
 const unsigned long VERSION_INFO_KEY = 5;
 const unsigned long ROOT_CA_KEY_KEY = 10;
 
+const unsigned long SHA256_LENGTH = 32;
+
 APL_EIDCard& Card(void* impl) { return *static_cast<APL_EIDCard*>(impl); }
 
 const unsigned long NO_PIN = 0xFFFFFFFF;
@@ -55,6 +57,10 @@ QUARN_ByteArray QUARN_Card::sendAPDU(const QUARN_ByteArray& cmd) {
 }
 
 QUARN_ByteArray QUARN_Card::Sign(const QUARN_ByteArray& data, bool signatureKey) {
+    // The card is told the data is a SHA-256 hash: anything else would be signed as one (or refused
+    // by the card only after the PIN), so it is the caller's error, raised before anything is asked.
+    if (data.Size() != SHA256_LENGTH)
+        throw QUARN_Exception(VELNA_ERR_PARAM_BAD);
     const CByteArray hash = sdk::CopyIn(data);
     return sdk::CopyOut(QUARN_ObjectAccess::frame(*this, [&] { return Card(m_impl).Sign(hash, signatureKey, true); }));
 }

@@ -38,9 +38,11 @@ void QUARN_Object::verifyContext() {
     if (current != context.contextId && current == 0)
         throw QUARN_ExNoReader();
     if (context.reader != nullptr && context.cardId != 0) {
-        // Ask the reader, so that a card swapped since the last call is seen now, before any
-        // object of the earlier card is used (the application layer frees them on that poll).
-        context.reader->isCardPresent();
+        // A card taken out or swapped since the last look is seen now, before any object of the
+        // earlier card is used (the application layer frees them when it sees the change). The
+        // reader is asked only when the card layer's watch counted a card event since that look:
+        // reading data the SDK holds costs no round trip to the card service.
+        context.reader->followCardEvents();
         const unsigned long cardId = context.reader->getCardId();
         if (cardId != context.cardId) {
             if (cardId != 0)

@@ -743,7 +743,8 @@ public:
     // The card's answer, status word included.
     virtual QUARN_ByteArray sendAPDU(const QUARN_ByteArray& cmd);
     // Signs a 32-byte SHA-256 hash with the signature key (signatureKey true) or the authentication
-    // key; the result is the raw RSA signature (PKCS #1 v1.5).
+    // key; the result is the raw RSA signature (PKCS #1 v1.5). Data of another length raises a
+    // QUARN_Exception with VELNA_ERR_PARAM_BAD before a PIN is asked.
     virtual QUARN_ByteArray Sign(const QUARN_ByteArray& data, bool signatureKey = false);
     virtual QUARN_ByteArray SignSHA256(const QUARN_ByteArray& data, bool signatureKey = false);
     // A file by its path ("3F005F00EF02"); ulMaxLength 0 reads to the end. Empty when the file
@@ -1054,6 +1055,7 @@ public:
     // One HTTP POST of body to url_path (which must begin with "/"): the HTTP status and the
     // response body. A status outside 2xx is returned, not raised. extra_header, when given, is one
     // whole header line ("Authorization: ..."); is_json adds "Content-Type: application/json".
+    // An answer longer than 1 MiB ends the transfer with VELNA_ERR_LIMIT.
     std::pair<int, std::string> Post(const char* extra_header, const char* url_path, const char* body, bool is_json);
 
 private:

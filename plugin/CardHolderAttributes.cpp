@@ -95,6 +95,13 @@ extern "C" void startGetCardHolderHOXANService(std::string civilId, HOXANAttribu
                                                PluginErrorCallback err) {
     using namespace jurn_plugin;
     PLUGIN_LOG(DEBUG, "startGetCardHolderHOXANService called");
+    // The card's number goes into the query as a JSON text: bytes that are no text are the card's
+    // data fault, reported before the PIN is asked for the connection or anything is sent.
+    if (!IsJsonText(civilId)) {
+        PLUGIN_LOG(ERROR, "startGetCardHolderHOXANService: the civil identification number is not UTF-8 text");
+        Report(PLUGIN_ERR_CARD_ACCESS, nullptr, err);
+        return;
+    }
     Attributes attributes;
     {
         const std::string host = QUARN_Config(QUARN_PARAM_GENERAL_HOXAN_SERVER).getString();

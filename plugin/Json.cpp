@@ -2,6 +2,7 @@
 
 #include "PluginLog.h"
 
+#include <algorithm>
 #include <new>
 
 namespace jurn_plugin {
@@ -34,28 +35,139 @@ bool NestingWithin(const std::string& text, int limit) {
 
 bool IsJsonBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-}  // namespace
+const char ESCAPED_NUL[] = "\\u0000";
+const size_t ESCAPED_NUL_LENGTH = sizeof ESCAPED_NUL - 1;
 
-JsonPtr ParseAnswer(const std::string& body) {
-    if (body.size() > MAX_ANSWER_BYTES) {
-        PLUGIN_LOG(ERROR, "Answer of %zu bytes refused: more than %zu bytes", body.size(), MAX_ANSWER_BYTES);
-        return nullptr;
+// Bytes that no UTF-8 text holds. cJSON copies a text's bytes as they stand and writes its escapes
+// as UTF-8, so one of them that the answer lacks can stand for each escaped NUL while cJSON parses.
+const unsigned char NEVER_IN_UTF8[] = {0xC0, 0xC1, 0xF5, 0xF6, 0xF7, 0xF8, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE, 0xFF};
+
+// A byte of NEVER_IN_UTF8 that the text lacks; 0 when it holds them all.
+char AbsentMark(const std::string& text) {
+    for (unsigned char candidate : NEVER_IN_UTF8) {
+        if (text.find(static_cast<char>(candidate)) == std::string::npos)
+            return static_cast<char>(candidate);
     }
-    if (!NestingWithin(body, MAX_ANSWER_DEPTH)) {
-        PLUGIN_LOG(ERROR, "Answer refused: JSON nested deeper than %d levels", MAX_ANSWER_DEPTH);
-        return nullptr;
+    return 0;
+}
+
+// The text with each escaped NUL inside a JSON text replaced by the mark (an escaped backslash
+// followed by "u0000" is no such escape).
+std::string WithNulsMarked(const std::string& text, char mark) {
+    std::string marked;
+    marked.reserve(text.size());
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); i++) {
+        const char c = text[i];
+        if (inString && c == '\\') {
+            if (text.compare(i, ESCAPED_NUL_LENGTH, ESCAPED_NUL) == 0) {
+                marked += mark;
+                i += ESCAPED_NUL_LENGTH - 1;
+                continue;
+            }
+            marked += c;
+            if (++i < text.size())
+                marked += text[i];
+            continue;
+        }
+        if (c == '"')
+            inString = !inString;
+        marked += c;
     }
+    return marked;
+}
+
+JsonPtr ParseOneValue(const std::string& text) {
     const char* end = nullptr;
-    JsonPtr json(cJSON_ParseWithLengthOpts(body.data(), body.size(), &end, false));
+    JsonPtr json(cJSON_ParseWithLengthOpts(text.data(), text.size(), &end, false));
     if (!json)
         return nullptr;
     // One value and blanks only: bytes after it (a NUL among them) make the answer unusable.
-    size_t rest = static_cast<size_t>(end - body.data());
-    while (rest < body.size() && IsJsonBlank(body[rest]))
+    size_t rest = static_cast<size_t>(end - text.data());
+    while (rest < text.size() && IsJsonBlank(text[rest]))
         rest++;
-    if (rest != body.size())
+    if (rest != text.size())
         return nullptr;
     return json;
+}
+
+}  // namespace
+
+ParsedAnswer::ParsedAnswer(const std::string& body) {
+    if (body.size() > MAX_ANSWER_BYTES) {
+        PLUGIN_LOG(ERROR, "Answer of %zu bytes refused: more than %zu bytes", body.size(), MAX_ANSWER_BYTES);
+        return;
+    }
+    if (!NestingWithin(body, MAX_ANSWER_DEPTH)) {
+        PLUGIN_LOG(ERROR, "Answer refused: JSON nested deeper than %d levels", MAX_ANSWER_DEPTH);
+        return;
+    }
+    if (body.find(ESCAPED_NUL) == std::string::npos) {
+        m_json = ParseOneValue(body);
+        return;
+    }
+    m_nulMark = AbsentMark(body);
+    if (m_nulMark == 0) {
+        PLUGIN_LOG(ERROR, "Answer refused: it is not UTF-8 text");
+        return;
+    }
+    m_json = ParseOneValue(WithNulsMarked(body, m_nulMark));
+}
+
+std::string ParsedAnswer::Text(const char* parsed) const {
+    std::string text = parsed != nullptr ? parsed : "";
+    if (m_nulMark != 0)
+        std::replace(text.begin(), text.end(), m_nulMark, '\0');
+    return text;
+}
+
+std::optional<std::string> ParsedAnswer::StringMember(const cJSON* object, const char* name) const {
+    if (!cJSON_IsObject(object))
+        return std::nullopt;
+    const cJSON* member = cJSON_GetObjectItemCaseSensitive(object, name);
+    if (!cJSON_IsString(member) || member->valuestring == nullptr)
+        return std::nullopt;
+    return Text(member->valuestring);
+}
+
+bool IsJsonText(const std::string& bytes) {
+    size_t i = 0;
+    while (i < bytes.size()) {
+        const unsigned char lead = static_cast<unsigned char>(bytes[i]);
+        if (lead == 0)
+            return false;
+        if (lead < 0x80) {
+            i++;
+            continue;
+        }
+        // The sequence's length, and the range of its second byte that keeps it the shortest form,
+        // below the surrogates and within U+10FFFF.
+        size_t length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (bytes.size() - i < length)
+            return false;
+        for (size_t k = 1; k < length; k++) {
+            const unsigned char next = static_cast<unsigned char>(bytes[i + k]);
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
+                return false;
+        }
+        i += length;
+    }
+    return true;
 }
 
 std::string PrintCompact(const cJSON& json) {
@@ -84,15 +196,6 @@ cJSON& AddObject(cJSON& object, const char* name) {
     if (member == nullptr)
         throw std::bad_alloc();
     return *member;
-}
-
-std::optional<std::string> StringMember(const cJSON* object, const char* name) {
-    if (!cJSON_IsObject(object))
-        return std::nullopt;
-    const cJSON* member = cJSON_GetObjectItemCaseSensitive(object, name);
-    if (!cJSON_IsString(member) || member->valuestring == nullptr)
-        return std::nullopt;
-    return std::string(member->valuestring);
 }
 
 }  // namespace jurn_plugin

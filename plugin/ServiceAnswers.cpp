@@ -29,14 +29,14 @@ std::string IntegerText(double value) {
 
 CertificateActivationResponse ReadActivationAnswer(const std::string& body) {
     CertificateActivationResponse answer;
-    const JsonPtr json = ParseAnswer(body);
-    if (!json) {
+    const ParsedAnswer parsed(body);
+    if (!parsed) {
         PLUGIN_LOG(ERROR, "Failed to parse JSON for CertificateActivationResponse!");
         return answer;
     }
-    answer.status = StringMember(json.get(), "status");
-    answer.challenge = StringMember(json.get(), "challenge");
-    answer.uuid = StringMember(json.get(), "uuid");
+    answer.status = parsed.StringMember(parsed.get(), "status");
+    answer.challenge = parsed.StringMember(parsed.get(), "challenge");
+    answer.uuid = parsed.StringMember(parsed.get(), "uuid");
     LogMember("CertificateActivationResponse->status: %s", answer.status);
     LogMember("CertificateActivationResponse->challenge: %s", answer.challenge);
     LogMember("CertificateActivationResponse->uuid: %s", answer.uuid);
@@ -45,12 +45,12 @@ CertificateActivationResponse ReadActivationAnswer(const std::string& body) {
 
 ValidateResponse ReadValidateAnswer(const std::string& body) {
     ValidateResponse answer;
-    const JsonPtr json = ParseAnswer(body);
-    if (!json) {
+    const ParsedAnswer parsed(body);
+    if (!parsed) {
         PLUGIN_LOG(ERROR, "Failed to parse JSON for ValidateRequest!");
         return answer;
     }
-    answer.status = StringMember(json.get(), "status");
+    answer.status = parsed.StringMember(parsed.get(), "status");
     LogMember("ValidateResponse->status: %s", answer.status);
     return answer;
 }
@@ -64,12 +64,12 @@ bool FitsInHeaderLine(const std::string& text) {
 }
 
 std::string ReadAccessToken(const std::string& body) {
-    const JsonPtr json = ParseAnswer(body);
-    if (!json) {
+    const ParsedAnswer parsed(body);
+    if (!parsed) {
         PLUGIN_LOG(ERROR, "Failed to parse JSON - token!");
         return std::string();
     }
-    const std::optional<std::string> token = StringMember(json.get(), "access_token");
+    const std::optional<std::string> token = parsed.StringMember(parsed.get(), "access_token");
     if (!token) {
         PLUGIN_LOG(ERROR, "Failed to parse JSON - access_token not found or has bad type");
         return std::string();
@@ -83,13 +83,13 @@ std::string ReadAccessToken(const std::string& body) {
 
 CardHolderHOXANServiceResponse ReadAttributesAnswer(const std::string& body) {
     CardHolderHOXANServiceResponse answer;
-    const JsonPtr json = ParseAnswer(body);
-    if (!json) {
+    const ParsedAnswer parsed(body);
+    if (!parsed) {
         PLUGIN_LOG(ERROR, "Failed to parse JSON for CardHolderHOXANServiceResponse!");
         return answer;
     }
     const cJSON* entries =
-        cJSON_IsObject(json.get()) ? cJSON_GetObjectItemCaseSensitive(json.get(), "Entries") : nullptr;
+        cJSON_IsObject(parsed.get()) ? cJSON_GetObjectItemCaseSensitive(parsed.get(), "Entries") : nullptr;
     if (cJSON_IsNull(entries)) {
         PLUGIN_LOG(ERROR, "CardHolderHOXANServiceResponse: 'Entries' is null, no card holder data");
         answer.usable = true;
@@ -105,7 +105,7 @@ CardHolderHOXANServiceResponse ReadAttributesAnswer(const std::string& body) {
     for (const cJSON* member = entry->child; member != nullptr; member = member->next) {
         std::string value;
         if (cJSON_IsString(member)) {
-            value = member->valuestring;
+            value = parsed.Text(member->valuestring);
         } else if (cJSON_IsNumber(member)) {
             value = IntegerText(member->valuedouble);
         } else if (!cJSON_IsNull(member)) {
@@ -114,7 +114,7 @@ CardHolderHOXANServiceResponse ReadAttributesAnswer(const std::string& body) {
             return answer;
         }
         // A name given twice keeps its first value.
-        answer.attributes.emplace(member->string, std::move(value));
+        answer.attributes.emplace(parsed.Text(member->string), std::move(value));
     }
     answer.usable = true;
     return answer;

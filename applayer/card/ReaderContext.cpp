@@ -53,6 +53,17 @@ bool APL_ReaderContext::connectCard() {
     // Polling the card talks to it: while a card operation holds the reader (a PIN-pad entry may
     // take minutes), the poll would wait for it, so it fails at once like every card operation.
     APL_ReaderLock lock(*this);
+    // Taken before the poll: an event while it runs makes the next followCardEvents poll again. A
+    // poll that fails keeps none, so that the next one polls too.
+    const std::optional<uint64_t> eventsBefore = m_followsCardEvents ? m_reader->CardEvents() : std::nullopt;
+    m_cardEventsAtPoll = NO_POLL;
+    const bool made = pollReader();
+    m_cardEventsAtPoll = eventsBefore.value_or(NO_POLL);
+    return made;
+}
+
+// Runs under the reader lock that connectCard holds.
+bool APL_ReaderContext::pollReader() {
     try {
         m_lastStatus = m_reader->Status(true);
     } catch (CMWException& e) {
@@ -108,6 +119,14 @@ APL_CardType APL_ReaderContext::ConvertCardType() {
 bool APL_ReaderContext::isCardPresent() {
     connectCard();
     return cardPresentStatus();
+}
+
+void APL_ReaderContext::followCardEvents() {
+    m_followsCardEvents = true;
+    const std::optional<uint64_t> events = m_reader->CardEvents();
+    if (events && *events == m_cardEventsAtPoll)
+        return;
+    connectCard();
 }
 
 unsigned long APL_ReaderContext::getCardId() const { return cardPresentStatus() ? m_cardId.load() : 0; }

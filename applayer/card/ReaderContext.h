@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace Velna {
@@ -44,6 +45,11 @@ public:
     bool connectCard();
     // connectCard, then whether a card is in the reader.
     bool isCardPresent();
+    // connectCard unless no card was inserted or removed since the last one: the card layer's watch
+    // of the reader counts the card events that the service reports, and while its count stands
+    // still the reader is not asked. Then getCardId tells the card in the reader, a card taken out
+    // or swapped included, at no round trip to the service when nothing happened.
+    void followCardEvents();
     // The id of the current card, 0 when the last poll saw no card; does not poll.
     unsigned long getCardId() const;
     // connectCard; when the current card id differs from ulId, writes it there and returns true.
@@ -80,6 +86,8 @@ private:
     friend class CAppLayer;
     explicit APL_ReaderContext(CReader& reader);
 
+    // The poll of connectCard, under its reader lock: the reader's status and the card object.
+    bool pollReader();
     // Detects the kind of the card in the reader (see connectCard), under its reader lock.
     APL_CardType ConvertCardType();
     void deleteCard();
@@ -94,6 +102,11 @@ private:
     std::atomic<tCardStatus> m_lastStatus{CARD_NOT_PRESENT};
     std::string m_name;
     std::atomic<uint32_t> m_cardId{0};
+    // The card layer's count of card events when the last successful poll began (NO_POLL: none
+    // such, or the reader was not watched then); kept once followCardEvents has started the watch.
+    static constexpr uint64_t NO_POLL = UINT64_MAX;
+    std::atomic<bool> m_followsCardEvents{false};
+    std::atomic<uint64_t> m_cardEventsAtPoll{NO_POLL};
 };
 
 // Holds the reader lock of a context for the length of a scope.

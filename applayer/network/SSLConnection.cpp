@@ -267,6 +267,8 @@ std::pair<int, std::string> SSLConnection::Post(const char* extraHeader, const c
         tErrorCode error = VELNA_TLS_UNKNOWN_ERROR;
         if (m_error != 0)
             error = m_error;
+        else if (m_responseTooLong)
+            error = VELNA_ERR_LIMIT;  // the server's answer, not the connection, is at fault
         else if (code == CURLE_OPERATION_TIMEDOUT)
             error = VELNA_TLS_CONNECTION_TIMEOUT;
         else if (code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT)

@@ -27,7 +27,7 @@ class APL_Certifs;
 class SSLConnection {
 public:
     static const long DEFAULT_TIMEOUT_MS = 30000;
-    // The service's answers are small; a longer body ends the transfer (VELNA_TLS_UNKNOWN_ERROR).
+    // The service's answers are small; a longer body ends the transfer (VELNA_ERR_LIMIT).
     static const size_t MAX_RESPONSE_BYTES = 1024 * 1024;
 
     // Keeps the host and port texts; timeoutMs bounds each whole transfer.
@@ -45,9 +45,9 @@ public:
     // json adds "Content-Type: application/json".
     // Raises VELNA_ERR_CHECK for a path that does not begin with "/" (nothing is sent) or without
     // connectToServer; the card's error when the card could not be reached or refused to sign;
-    // VELNA_TLS_CONNECTION_TIMEOUT, VELNA_TLS_CONNECTION_ERROR (host not resolved or not reached)
-    // or VELNA_TLS_UNKNOWN_ERROR (any other transfer failure, an untrusted server and an answer
-    // longer than MAX_RESPONSE_BYTES among them).
+    // VELNA_TLS_CONNECTION_TIMEOUT, VELNA_TLS_CONNECTION_ERROR (host not resolved or not reached),
+    // VELNA_ERR_LIMIT (an answer longer than MAX_RESPONSE_BYTES) or VELNA_TLS_UNKNOWN_ERROR (any
+    // other transfer failure, an untrusted server among them).
     std::pair<int, std::string> Post(const char* extraHeader, const char* path, const char* body, bool json);
 
 private:

@@ -2,12 +2,11 @@
 // application layer with the check against the security object on, three times: cold (empty
 // card-file cache), warm (the same card object: everything mapped and checked) and warm from the
 // cache (a new application layer over the card-file cache that the first run left). For each run
-// it prints the commands that the card received beside the floor (ceil(size / chunk) READ BINARY
-// per file) and the wall time. The card's own time is what the cold run spends beyond the warm
-// run from the cache, whose card commands are only the cache's checks.
-// Goals, printed beside the figures: the warm runs' floor is what the card must still be asked for
-// the three files: nothing, as they never change on an issued card (in memory for the same card
-// object, from the card-file cache for a new application layer).
+// it prints the commands that the card received beside the floor (the READ BINARY commands that the
+// card layer's read loop needs at least, ReadBinaryFloor) and the wall time. The card's own time is what the cold run
+// spends beyond the warm run from the cache, whose card commands are only the cache's checks. Goals, printed beside the
+// figures: the warm runs' floor is what the card must still be asked for the three files: nothing, as they never change
+// on an issued card (in memory for the same card object, from the card-file cache for a new application layer).
 //
 //   jurn-bench-applayer IMAGE CERTS_DIR [READER]
 // needs a running bench (CARDSIM_DIR, PCSCLITE_CSOCK_NAME); bench/applayer/run-identity.sh sets one up.
@@ -89,9 +88,10 @@ void Report(const std::string& image, APL_EIDCard& card, const std::vector<tRun>
     for (const tFile& file : FILES) {
         CByteArray bytes;
         const unsigned long size = card.readFile(file.path, bytes, 0UL, 0UL);
-        floor231 += (size + 230) / 231;
-        floor256 += (size + 255) / 256;
-        std::printf("  %-14s %6lu %8lu / %3lu", file.path, size, (size + 230) / 231, (size + 255) / 256);
+        floor231 += ReadBinaryFloor(size, 231);
+        floor256 += ReadBinaryFloor(size, 256);
+        std::printf("  %-14s %6lu %8lu / %3lu", file.path, size, ReadBinaryFloor(size, 231),
+                    ReadBinaryFloor(size, 256));
         for (const tRun& run : runs)
             std::printf(" %4lu", run.tally.ReadsOf(file.id));
         std::printf("\n");

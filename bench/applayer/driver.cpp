@@ -2,7 +2,9 @@
 // its own application layer and the status cache file they share: first with an empty cache
 // (every answer from the network), then again within the cache's validity. Prints, for each
 // round, the wall time until every process had its answers and the requests that reached the
-// OCSP responder and the CRL server.
+// OCSP responder and the CRL server, then each goal beside its figure with "met" or "MISSED": cold,
+// at most one OCSP request for each certificate and one for its CA, however many processes ask (the
+// status cache file makes one process's answer serve the others); warm, no request at all.
 //
 //     jurn-certstatus-bench [processes]   (default 8)
 #include "LoopbackHttpServer.h"
@@ -46,6 +48,17 @@ bool RunRound(int processes, const std::vector<std::string>& certs) {
     return ok;
 }
 
+struct tRequests {
+    int ocsp = 0;
+    int crl = 0;
+};
+
+// One goal: the figure, the most it may be, and whether it was met.
+void PrintGoal(const char* what, int figure, int most) {
+    std::printf("%-48s %6d %6s   %s\n", what, figure, ("<= " + std::to_string(most)).c_str(),
+                figure <= most ? "met" : "MISSED");
+}
+
 void SetText(const CConfig::Param_Str& param, const std::string& value) {
     CConfig::SetString(CConfig::USER, param, Velna::utilStringWiden(value));
 }
@@ -83,17 +96,24 @@ int main(int argc, char** argv) {
     std::printf("%d processes, the card's two certificates each\n", processes);
     std::printf("%-6s %10s %14s %13s\n", "round", "wall ms", "OCSP requests", "CRL requests");
     bool ok = true;
-    for (const char* round : {"cold", "warm"}) {
+    tRequests cold;
+    tRequests warm;
+    for (tRequests* round : {&cold, &warm}) {
         ocspRequests = 0;
         crlRequests = 0;
         const auto start = std::chrono::steady_clock::now();
         ok = RunRound(processes, certs) && ok;
         const long ms = static_cast<long>(
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
-        std::printf("%-6s %10ld %14d %13d\n", round, ms, ocspRequests.load(), crlRequests.load());
+        *round = {ocspRequests.load(), crlRequests.load()};
+        std::printf("%-6s %10ld %14d %13d\n", round == &cold ? "cold" : "warm", ms, round->ocsp, round->crl);
     }
     // Each certificate asks about itself and its CA (one OCSP request each; the CA, unknown to
     // the card holders' responder, also the root's CRL): once per cache period when the cache works.
-    std::printf("goal: cold at most %d OCSP requests, warm none\n", static_cast<int>(certs.size()) * 2);
+    std::printf("\n%-48s %6s %6s   %s\n", "goal", "figure", "goal", "result");
+    PrintGoal("cold: OCSP requests (each certificate, its CA)", cold.ocsp, static_cast<int>(certs.size()) * 2);
+    PrintGoal("warm: requests of any kind, none", warm.ocsp + warm.crl, 0);
+    if (!ok)
+        std::printf("some processes failed\n");
     return ok ? 0 : 1;
 }

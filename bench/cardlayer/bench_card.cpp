@@ -6,6 +6,13 @@
 #include <stdexcept>
 #include <unistd.h>
 
+unsigned long ReadBinaryFloor(unsigned long size, unsigned long chunk) {
+    const unsigned long STATUS_WORD = 2;
+    const unsigned long lastAnswer = size % chunk;  // 0: the read at the end answers 6B 00
+    const unsigned long reads = size / chunk + 1;
+    return lastAnswer != 0 && lastAnswer + STATUS_WORD >= chunk ? reads + 1 : reads;
+}
+
 cardsim::ControlClient InsertBenchImage(const cardsim::Bench& bench, const cardsim::BenchReader& reader,
                                         const std::string& image) {
     cardsim::ControlClient control = bench.control(reader);

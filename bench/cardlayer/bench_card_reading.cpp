@@ -1,8 +1,9 @@
 // Reads the identity, photo, security object and every certificate of a simulated card through the
 // card layer, three times: cold (empty card-file cache), warm from memory (same card object) and
 // warm from disk (a new card layer over the cache that the first run left). For each run it prints
-// the commands that the card received beside the floor: one SELECT and ceil(size / chunk) READ
-// BINARY per file.
+// the commands that the card received beside the floor: one SELECT per file and the READ BINARY
+// commands that the card layer's read loop needs at least (ReadBinaryFloor: ceil(size / chunk), one
+// more when the last chunk is full or nearly so).
 //
 //   jurn-bench-cardlayer IMAGE [READER]
 // needs a running bench (CARDSIM_DIR, PCSCLITE_CSOCK_NAME); bench/cardlayer/run.sh sets one up.
@@ -113,7 +114,7 @@ void Report(const std::string& image, unsigned int chip, const std::vector<RunRe
     std::printf("  %-14s %6s %6s %s\n", "file", "bytes", "floor",
                 "READ BINARY per run (cold / warm memory / warm disk)");
     for (const FileRead& f : files) {
-        unsigned long fileFloor = (f.size + chunk - 1) / chunk;
+        const unsigned long fileFloor = ReadBinaryFloor(f.size, chunk);
         floorReads += fileFloor;
         std::printf("  %-14s %6lu %6lu", f.path.c_str(), f.size, fileFloor);
         for (const RunResult& r : runs) {

@@ -8,7 +8,8 @@
 // card itself takes per signature (measured by the signer program right after the job), which
 // pdfsig's software key does not. The signing job alone and the start and card connection are
 // shown beside, for reading.
-// Goals: time per document <= 1.0x pdfsig's; peak memory of the large document <= 1.5x its size.
+// Goals, each printed beside its figure with "met" or "MISSED": time per document <= 1.0x pdfsig's,
+// for the batch and for the large document; peak memory of the large document <= 1.5x its size.
 // The card must be in a reader of the pcscd that PCSCLITE_CSOCK_NAME names (run-card.sh sees to it).
 #include "bench/pdfsign/runs.h"
 #include "pdfsign/tests/support/TestFiles.h"
@@ -24,6 +25,9 @@ using namespace Velna::pdftest;
 using namespace Velna::pdfbench;
 
 namespace {
+
+const double TIME_GOAL = 1.0;  // at most this many times pdfsig's time per document
+const double PEAK_GOAL = 1.5;  // peak memory of the large document at most this many times its size
 
 struct CardJob {
     Run run;                  // the whole program
@@ -126,21 +130,30 @@ int main(int argc, char** argv) {
         cardBatch.cardSeconds, cardLarge.setupSeconds, cardBatch.jobSeconds / count - cardBatch.cardSeconds,
         cardLarge.jobSeconds - cardLarge.cardSeconds);
     std::printf("times: whole program runs on both sides, process start included\n\n");
-    std::printf("%-22s %-8s %14s %12s %10s %10s   %s\n", "documents", "signer", "s per doc", "peak (MiB)", "vs pdfsig",
-                "peak/file", "goals");
+    std::printf("%-22s %-8s %14s %12s %10s %10s\n", "documents", "signer", "s per doc", "peak (MiB)", "vs pdfsig",
+                "peak/file");
     char label[64];
     std::snprintf(label, sizeof label, "%d x %.1f MB", count, fileMiB(small));
     const double batchRatio = pdfsigPerDoc > 0 ? batchPerDoc / pdfsigPerDoc : 0;
-    std::printf("%-22s %-8s %14.4f %12.1f %9.2fx %10s   %s\n", label, cardBatch.run.ok ? "jurn" : "FAILED", batchPerDoc,
-                cardBatch.run.peakKiB / 1024.0, batchRatio, "", batchRatio <= 1.0 ? "met" : "MISSED");
+    std::printf("%-22s %-8s %14.4f %12.1f %9.2fx\n", label, cardBatch.run.ok ? "jurn" : "FAILED", batchPerDoc,
+                cardBatch.run.peakKiB / 1024.0, batchRatio);
     std::printf("%-22s %-8s %14.4f %12.1f\n", "", "pdfsig", pdfsigPerDoc, pdfsigPeak / 1024.0);
     std::snprintf(label, sizeof label, "1 x %.1f MB", largeMiB);
     const double largeRatio = pdfsigLarge.seconds > 0 ? largeDoc / pdfsigLarge.seconds : 0;
-    std::printf("%-22s %-8s %14.4f %12.1f %9.2fx %9.2fx   %s\n", label, cardLarge.run.ok ? "jurn" : "FAILED", largeDoc,
-                cardLarge.run.peakKiB / 1024.0, largeRatio, largePeakRatio,
-                largeRatio <= 1.0 && largePeakRatio <= 1.5 ? "met" : "MISSED");
+    std::printf("%-22s %-8s %14.4f %12.1f %9.2fx %9.2fx\n", label, cardLarge.run.ok ? "jurn" : "FAILED", largeDoc,
+                cardLarge.run.peakKiB / 1024.0, largeRatio, largePeakRatio);
     std::printf("%-22s %-8s %14.4f %12.1f %10s %9.2fx\n", "", "pdfsig", pdfsigLarge.seconds,
                 pdfsigLarge.peakKiB / 1024.0, "", (pdfsigLarge.peakKiB / 1024.0) / largeMiB);
+
+    std::printf("\n  %-30s %10s   %-8s   %s\n", "goal", "figure", "goal", "result");
+    char why[160];
+    std::snprintf(why, sizeof why, "%.4f s per document, pdfsig %.4f s", batchPerDoc, pdfsigPerDoc);
+    bool met = printGoal("batch: time / pdfsig's time", batchRatio, TIME_GOAL, why);
+    std::snprintf(why, sizeof why, "%.3f s, pdfsig %.3f s", largeDoc, pdfsigLarge.seconds);
+    met = printGoal("large: time / pdfsig's time", largeRatio, TIME_GOAL, why) && met;
+    std::snprintf(why, sizeof why, "peak %.1f MiB for a %.1f MiB file", cardLarge.run.peakKiB / 1024.0, largeMiB);
+    met = printGoal("large: peak memory / file size", largePeakRatio, PEAK_GOAL, why) && met;
+    std::printf("  all goals: %s\n", met && cardBatch.run.ok && cardLarge.run.ok ? "met" : "MISSED");
     if (!allValid)
         std::printf("\nsome signed files are not valid for pdfsig\n");
     return cardBatch.run.ok && cardLarge.run.ok && allValid ? 0 : 1;

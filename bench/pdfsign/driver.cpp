@@ -26,14 +26,6 @@ namespace {
 const double TIME_GOAL = 1.0;  // at most this many times pdfsig's time
 const double PEAK_GOAL = 3.0;  // peak memory at most this many times the file size
 
-// One goal: the figure, its limit, and whether it was met (and why not).
-bool printGoal(const char* what, double figure, double limit, const std::string& whyMissed) {
-    const bool met = figure <= limit;
-    std::printf("  %-30s %9.2fx   <= %.2fx   %s%s\n", what, figure, limit,
-                met ? "met" : "MISSED: ", met ? "" : whyMissed.c_str());
-    return met;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -104,6 +104,13 @@ bool validSignature(const std::string& path) {
     return check.output.find("Signature is Valid.") != std::string::npos;
 }
 
+bool printGoal(const char* what, double figure, double limit, const std::string& whyMissed) {
+    const bool met = figure <= limit;
+    std::printf("  %-30s %9.2fx   <= %.2fx   %s%s\n", what, figure, limit,
+                met ? "met" : "MISSED: ", met ? "" : whyMissed.c_str());
+    return met;
+}
+
 std::string programFolder(const char* argv0) {
     char selfPath[4096];
     const ssize_t length = readlink("/proc/self/exe", selfPath, sizeof selfPath - 1);

@@ -29,6 +29,9 @@ std::string makeNssDatabase(const std::string& folder);
 // pdfsig finds the signature valid.
 bool validSignature(const std::string& path);
 
+// One goal: the figure (a ratio), the most it may be, and "met" or "MISSED" with why; true when met.
+bool printGoal(const char* what, double figure, double limit, const std::string& whyMissed);
+
 // The folder of the running program (its siblings are the other benchmark programs).
 std::string programFolder(const char* argv0);
 

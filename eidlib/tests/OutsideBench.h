@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 
 namespace outside_test {
@@ -40,6 +42,10 @@ protected:
 private:
     cardsim::Bench m_bench = cardsim::Bench::fromEnvironment();
 };
+
+// True once the call raises an SDK exception, tried again until it does or the time is up: an object
+// of a card taken out fails once the SDK has heard of it, a moment after pcscd.
+bool RaisesWithin(std::chrono::milliseconds limit, const std::function<void()>& call);
 
 // True when the signature is the PKCS #1 v1.5 signature of the SHA-256 hash by the certificate's key.
 bool VerifiesWithCertificate(const Velna::QUARN_ByteArray& certificateDer, const unsigned char* hash,

@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 using namespace Velna;
 
@@ -70,6 +71,20 @@ QUARN_ReaderContext& OutsideTest::Reader(const std::string& readerPart) {
 QUARN_EIDCard& OutsideTest::InsertEIDCard(const std::string& card, const std::string& readerPart) {
     Insert(card, readerPart);
     return Reader(readerPart).getEIDCard();
+}
+
+bool RaisesWithin(std::chrono::milliseconds limit, const std::function<void()>& call) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        try {
+            call();
+        } catch (QUARN_Exception&) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 bool VerifiesWithCertificate(const QUARN_ByteArray& certificateDer, const unsigned char* hash,

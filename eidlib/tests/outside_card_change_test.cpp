@@ -4,6 +4,7 @@
 // and Equals without asking the reader: from their own copy of the earlier card's bytes.
 #include "OutsideBench.h"
 
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -70,12 +71,17 @@ std::vector<tKept> KeepOneOfEach(QUARN_EIDCard& card, QUARN_XmlUserRequestedInfo
 using CardChange = OutsideTest;
 
 TEST_F(CardChange, EveryObjectOfTheEarlierCardFails) {
+    const std::string SAME_CARD = "the same card";
     struct tChange {
         const char* what;
         const char* nextCard;  // null: the reader stays empty
         long expected;
-    } changes[] = {{"another card", "chip0-kal", static_cast<int32_t>(0xE1D02001)},
-                   {"no card", nullptr, static_cast<int32_t>(0xE1D00205)}};
+        QUARN_CardType nextType;
+    } changes[] = {{"another card", "chip0-kal", static_cast<int32_t>(0xE1D02001), QUARN_CARDTYPE_KAL},
+                   // Out and in again between two calls: the reader shows a card as before, yet the
+                   // card's session (a PIN it verified) ended with it.
+                   {"the same card again", SAME_CARD.c_str(), static_cast<int32_t>(0xE1D02001), QUARN_CARDTYPE_VOB},
+                   {"no card", nullptr, static_cast<int32_t>(0xE1D00205), QUARN_CARDTYPE_UNKNOWN}};
     for (const tChange& change : changes) {
         SCOPED_TRACE(change.what);
         QUARN_EIDCard& earlier = InsertEIDCard("chip1-vob");
@@ -90,8 +96,13 @@ TEST_F(CardChange, EveryObjectOfTheEarlierCardFails) {
             viewed.emplace_back(reinterpret_cast<const char*>(view->GetBytes()), view->Size());
 
         Remove();
-        if (change.nextCard != nullptr)
+        if (change.nextCard != nullptr && change.nextCard == SAME_CARD)
+            Control("Reader A").reinsert();
+        else if (change.nextCard != nullptr)
             Insert(change.nextCard);
+        // The SDK hears of the change from its watch of the reader, a moment after pcscd: by its own
+        // check, with nothing asking the reader here.
+        ASSERT_TRUE(RaisesWithin(std::chrono::seconds(10), kept.front().use)) << "the change went unseen";
         for (const tKept& object : kept) {
             SCOPED_TRACE(object.kind);
             try {
@@ -116,7 +127,7 @@ TEST_F(CardChange, EveryObjectOfTheEarlierCardFails) {
         if (change.nextCard != nullptr) {
             QUARN_EIDCard& next = reader.getEIDCard();
             EXPECT_NE(&next, &earlier);
-            EXPECT_EQ(next.getType(), QUARN_CARDTYPE_KAL);
+            EXPECT_EQ(next.getType(), change.nextType);
             EXPECT_THROW(earlier.getType(), QUARN_ExCardChanged) << "still, after the new card was taken";
         } else {
             EXPECT_EQ(&reader.getCard(), &earlier) << "no new card seen: the earlier object";

@@ -1,6 +1,7 @@
 // The SDK as an outside developer uses it, through pcscd with the simulated readers and cards:
 // readers, PINs, certificates, signatures checked with OpenSSL, card events.
 #include "OutsideBench.h"
+#include "OutsideCodes.h"
 
 #include <openssl/sha.h>
 
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -182,6 +184,28 @@ TEST_F(OutsideCard, SignsAHashWithEachKey) {
         EXPECT_TRUE(card.SignSHA256(toSign, key.signatureKey).Equals(signature)) << "PKCS #1 v1.5 is deterministic";
         Control("PinPad B").request("keypad clear");
     }
+}
+
+// Only a SHA-256 hash is signed: any other length is the caller's parameter error, raised before a
+// PIN is asked (a PIN asked for would be cancelled on the keypad) and before the card gets a command.
+TEST_F(OutsideCard, AHashOfAnotherLengthIsRefusedBeforeThePin) {
+    QUARN_EIDCard& card = InsertEIDCard("chip1-vob", "PinPad B");
+    cardsim::ControlClient pinPad = Control("PinPad B");
+    const std::vector<size_t> lengths = {0, 20, 31, 33, 48, 64};
+    pinPad.keypad(std::vector<std::string>(lengths.size() * 4, "cancel"));
+    pinPad.clearLog();
+    const std::vector<unsigned char> bytes(64, 0x5A);
+    for (size_t length : lengths) {
+        SCOPED_TRACE(length);
+        const QUARN_ByteArray hash(bytes.data(), static_cast<unsigned long>(length));
+        for (bool signatureKey : {false, true}) {
+            EXPECT_EQ(ErrorOf([&] { card.Sign(hash, signatureKey); }), Code(VELNA_ERR_PARAM_BAD));
+            EXPECT_EQ(ErrorOf([&] { card.SignSHA256(hash, signatureKey); }), Code(VELNA_ERR_PARAM_BAD));
+        }
+    }
+    for (const std::string& line : pinPad.log())
+        EXPECT_NE(line.rfind("apdu", 0), 0U) << "a command reached the card: " << line;
+    pinPad.request("keypad clear");
 }
 
 // A failure below the SDK (the application layer refuses a second transaction) reaches the caller as

@@ -41,6 +41,34 @@ TEST_F(Attributes, TokenThenQueryForTheCivilNumber) {
     EXPECT_EQ(JurnTest::HeaderValue(requests[1], "Content-Type"), "application/json");
 }
 
+// The query carries the civil number as a JSON text: a number that is not UTF-8 text (the card's
+// bytes, or a NUL that the text would end at) is a card data error, and nothing is asked or sent.
+TEST_F(Attributes, CivilNumberThatIsNoTextIsRefusedBeforeTheConnection) {
+    InsertCard();
+    JurnTest::AgencyStandIn& standIn = StartStandIn();
+    struct {
+        const char* name;
+        std::string civilId;
+    } cases[] = {
+        {"a Latin-1 byte", "1234567\xE9"},        {"a cut sequence", "1234567\xC3"},
+        {"an overlong slash", "123\xC0\xAF"},     {"a surrogate", "123\xED\xA0\x80"},
+        {"past U+10FFFF", "123\xF4\x90\x80\x80"}, {"a NUL", std::string("1234") + '\0' + "5678"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Keypad({"cancel"});
+        const Reported reported = AskAttributes(c.civilId);
+        EXPECT_EQ(reported.errors, std::vector<int>{PLUGIN_ERR_CARD_ACCESS});
+        EXPECT_EQ(reported.successes, 0);
+    }
+    EXPECT_TRUE(standIn.Requests().empty());
+
+    Keypad({AUTH_PIN, AUTH_PIN});
+    EXPECT_EQ(AskAttributes("12345678 S\xC3\xA1").successes, 1) << "UTF-8 beyond ASCII is text";
+    ASSERT_EQ(standIn.Requests().size(), 2U);
+    EXPECT_EQ(standIn.Requests()[1].body, "{\"_postm_service\":{\"P_NIC\":\"12345678 S\xC3\xA1\"}}");
+}
+
 TEST_F(Attributes, CredentialFromTheSettings) {
     InsertCard();
     const char own[] = "b3duLWNsaWVudDpvd24tc2VjcmV0";
@@ -80,11 +108,9 @@ TEST_F(Attributes, AnswerCases) {
          {},
          PLUGIN_ERR_SERVER},
         {"not JSON", JsonAnswer(200, "{\"Entries\":"), {}, PLUGIN_ERR_SERVER},
-        // The card's TLS client itself ends a transfer past 1 MiB: a failure of the request.
-        {"over 1 MiB",
-         JsonAnswer(200, "{\"Entries\":{\"Entry\":{\"Nome\":\"" + big + "\"}}}"),
-         {},
-         PLUGIN_ERR_SERVER_CERT},
+        // The card's TLS client itself ends a transfer past 1 MiB: the service's fault, not its
+        // certificate's.
+        {"over 1 MiB", JsonAnswer(200, "{\"Entries\":{\"Entry\":{\"Nome\":\"" + big + "\"}}}"), {}, PLUGIN_ERR_SERVER},
         {"nested too deep",
          JsonAnswer(200, "{\"Entries\":{\"Entry\":{\"Nome\":\"Ana\"}},\"x\":" + std::string(40, '[') +
                              std::string(40, ']') + "}"),

@@ -12,6 +12,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,35 @@ TEST(Answers, AttributeNumbersAsIntegerText) {
         ASSERT_TRUE(answer.usable);
         EXPECT_EQ(answer.attributes.at("n"), c.text);
     }
+}
+
+// A JSON text may hold U+0000: it stays in the value (which would otherwise end there and read as
+// another, shorter value), in a member's name too.
+TEST(Answers, EscapedNulsStayInTheirTexts) {
+    using namespace std::string_literals;
+    const CardHolderHOXANServiceResponse answer = ReadAttributesAnswer(
+        "{\"Entries\":{\"Entry\":{\"Nome\":\"Ana\\u0000Rui\",\"N\\u0000o\":\"x\",\"Fim\":\"\\u0000\","
+        "\"Barra\":\"a\\\\u0000\",\"Outro\":\"\\u00001\\u0041\"}}}");
+    ASSERT_TRUE(answer.usable);
+    const std::map<std::string, std::string> expected = {
+        {"Nome", "Ana\0Rui"s}, {"N\0o"s, "x"}, {"Fim", "\0"s}, {"Barra", "a\\u0000"}, {"Outro", "\0"s + "1A"}};
+    EXPECT_EQ(answer.attributes, expected);
+
+    EXPECT_EQ(ReadValidateAnswer("{\"status\":\"OK\\u0000 not quite\"}").status, "OK\0 not quite"s)
+        << "a status that only starts with OK";
+    EXPECT_EQ(ReadActivationAnswer("{\"status\":\"OK\",\"uuid\":\"u\\u0000\"}").uuid, "u\0"s);
+    EXPECT_EQ(ReadAccessToken("{\"access_token\":\"abc\\u0000def\"}"), "") << "no NUL in a header line";
+
+    // The answer's own bytes stay as they are, also those that no UTF-8 text holds.
+    const std::string entry = "{\"Entries\":{\"Entry\":{\"n\":\"\\u0000";
+    const CardHolderHOXANServiceResponse raw = ReadAttributesAnswer(entry + "\xFF\xC0\"}}}");
+    ASSERT_TRUE(raw.usable);
+    EXPECT_EQ(raw.attributes.at("n"), "\0\xFF\xC0"s);
+    std::string allOfThem;
+    for (int byte : {0xC0, 0xC1, 0xF5, 0xF6, 0xF7, 0xF8, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE, 0xFF})
+        allOfThem += static_cast<char>(byte);
+    EXPECT_FALSE(ReadAttributesAnswer(entry + allOfThem + "\"}}}").usable)
+        << "no byte left to stand for the NULs: no UTF-8 text either";
 }
 
 TEST(Answers, SizeAndDepthLimits) {

@@ -9,6 +9,7 @@
 #include "cardlayer/tests/ScriptedPinDialogs.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -164,6 +165,45 @@ TEST_F(CardChanges, ASwappedCardGetsANewIdAndANewCardObject) {
     ASSERT_NE(reader.getCard(), nullptr);
     EXPECT_EQ(reader.getCardId(), before + 1);
     EXPECT_EQ(reader.getCardId(), before + 1);
+}
+
+// followCardEvents asks the reader only after a card event that the card layer's watch of the reader
+// heard of: the card id follows a card taken out, the same one put back and another one in its
+// place, each a moment after pcscd, while with nothing happening the reader is not asked at all (so
+// a card operation that holds it stops no one).
+TEST_F(CardChanges, FollowingCardEventsSeesEveryChangeAndAsksNothingMeanwhile) {
+    APL_ReaderContext& reader = Insert("chip1-vob");
+    ASSERT_NE(reader.getEIDCard(), nullptr);
+    reader.followCardEvents();
+    const unsigned long first = reader.getCardId();
+    ASSERT_NE(first, 0UL);
+
+    reader.lockReader();  // as a card operation holds it, a PIN-pad entry for one
+    EXPECT_NO_THROW(reader.followCardEvents());
+    EXPECT_EQ(reader.getCardId(), first);
+    ExpectError(VELNA_ERR_BAD_TRANSACTION, [&] { reader.isCardPresent(); });
+    reader.unlockReader();
+
+    const auto followedTo = [&reader](unsigned long id) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            reader.followCardEvents();
+            if (reader.getCardId() == id)
+                return true;
+            if (std::chrono::steady_clock::now() >= end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    Remove();
+    EXPECT_TRUE(followedTo(0)) << "taken out";
+    Bench().Reinsert("Reader A");
+    EXPECT_TRUE(followedTo(first + 1)) << "put back";
+    Bench().Empty("Reader A");
+    Bench().Insert("Reader A", "chip0-vob");
+    EXPECT_TRUE(followedTo(first + 2)) << "another card in its place";
+    ASSERT_NE(reader.getEIDCard(), nullptr);
+    EXPECT_EQ(reader.getCardId(), first + 2);
 }
 
 // A second caller on a reader whose lock is taken gets VELNA_ERR_BAD_TRANSACTION at once, while

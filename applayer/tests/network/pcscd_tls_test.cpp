@@ -269,8 +269,8 @@ TEST_F(TlsConnection, InTestModeTheTestCaFileIsTrustedAsWell) {
     EXPECT_EQ(Post(connection, "/status", "{}").first, 200);
 }
 
-// Answers are held to 1 MiB: one byte more ends the transfer with an error, and the connection
-// serves the next request as before.
+// Answers are held to 1 MiB: one byte more ends the transfer with the limit's own error (no fault of
+// the connection or of the server's certificate), and the connection serves the next request as before.
 TEST_F(TlsConnection, AnswersLongerThanOneMebibyteAreRefused) {
     InsertCard();
     LoopbackHttpServer server(ServerFiles("tls-server"));
@@ -278,7 +278,7 @@ TEST_F(TlsConnection, AnswersLongerThanOneMebibyteAreRefused) {
     server.Serve("/longest", 200, "application/json", longest);
     server.Serve("/longer", 200, "application/json", longest + "a");
     SSLConnection connection("127.0.0.1", std::to_string(server.Port()).c_str());
-    ExpectError(VELNA_TLS_UNKNOWN_ERROR, [&] { Post(connection, "/longer", "{}"); });
+    ExpectError(VELNA_ERR_LIMIT, [&] { Post(connection, "/longer", "{}"); });
     const std::pair<int, std::string> answer = Post(connection, "/longest", "{}");
     EXPECT_EQ(answer.first, 200);
     EXPECT_EQ(answer.second.size(), longest.size());
