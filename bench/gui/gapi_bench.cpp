@@ -123,8 +123,6 @@ long PeakKiB() {
     throw std::runtime_error("no VmHWM in /proc/self/status");
 }
 
-const char* Verdict(bool met) { return met ? "met" : "missed"; }
-
 int PreviewLarge() {
     constexpr int SIDE = 13000;  // points
     const QSize requested(400, 560);
