@@ -69,6 +69,8 @@ void PageTest::Insert(const std::string& card, const std::string& reader) {
 void PageTest::Remove(const std::string& reader) { Control(reader).remove(); }
 
 guitest::GuiProgram& PageTest::Start(const guitest::StartSettings& start) {
+    // A program started before ends first: its end releases the SDK, which the next one starts anew.
+    m_program.reset();
     m_program = std::make_unique<guitest::GuiProgram>(QStringList(), start);
     return *m_program;
 }
