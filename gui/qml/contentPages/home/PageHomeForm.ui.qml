@@ -63,8 +63,12 @@ Item {
                 color: Constants.COLOR_TEXT_BODY
             }
             Repeater {
-                model: ["STR_HELP_DOC_TOPIC_1", "STR_HELP_DOC_TOPIC_2", "STR_HELP_DOC_TOPIC_4",
-                        "STR_HELP_DOC_TOPIC_5", "STR_HELP_DOC_TOPIC_6"]
+                // Named for the build's translation check, translated by each bullet.
+                model: [QT_TRANSLATE_NOOP("PageHelpDocOnline", "STR_HELP_DOC_TOPIC_1"),
+                        QT_TRANSLATE_NOOP("PageHelpDocOnline", "STR_HELP_DOC_TOPIC_2"),
+                        QT_TRANSLATE_NOOP("PageHelpDocOnline", "STR_HELP_DOC_TOPIC_4"),
+                        QT_TRANSLATE_NOOP("PageHelpDocOnline", "STR_HELP_DOC_TOPIC_5"),
+                        QT_TRANSLATE_NOOP("PageHelpDocOnline", "STR_HELP_DOC_TOPIC_6")]
                 Row {
                     width: column.width
                     spacing: Constants.SIZE_ROW_H_SPACE / 2
