@@ -51,7 +51,6 @@ ActivationPageForm {
             propertyTextPukTries.text = qsTranslate("Popup Card", "STR_POPUP_CARD_REMAIN") + " 0 "
                     + qsTranslate("Popup Card", "STR_POPUP_CARD_TRIES") + " " + pageText("blocked")
             propertyActivationEnabled = false
-            propertyButtonActivate.text = pageText("blocked")
         } else {
             propertyTextPukTries.text = qsTranslate("Popup Card", "STR_POPUP_CARD_REMAIN") + " " + triesLeft + " "
                     + qsTranslate("Popup Card", "STR_POPUP_CARD_TRIES")
@@ -92,7 +91,8 @@ ActivationPageForm {
 
     propertyButtonActivate.onClicked: {
         propertyBusyIndicator.running = true
-        var triesLeft = gapi.unlockPIN(propertyTextFieldPuk.text, propertyTextFieldPin.text, pinReference, true)
+        // A number, so that the blocked case (0) compares as one.
+        var triesLeft = Number(gapi.unlockPIN(propertyTextFieldPuk.text, propertyTextFieldPin.text, pinReference, true))
         clearSecrets()
         showPukTries(triesLeft)
         propertyBusyIndicator.running = false

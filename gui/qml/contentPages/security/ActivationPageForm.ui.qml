@@ -218,7 +218,10 @@ Item {
                     objectName: "activationButton"
                     width: 2 * Constants.WIDTH_BUTTON
                     height: Constants.HEIGHT_BOTTOM_COMPONENT
-                    text: ActivationTexts.text(form.pageContext, "activationButton") + controler.autoTr
+                    // Relabelled with the blocked text while the activation PUK has no tries left.
+                    text: ActivationTexts.text(form.pageContext,
+                                               form.propertyActivationEnabled ? "activationButton" : "blocked")
+                          + controler.autoTr
                     font.family: lato.name
                     highlighted: activeFocus
                     enabled: textFieldPin.length >= 4 && textFieldPuk.length === 8
