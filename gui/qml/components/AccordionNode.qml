@@ -38,7 +38,9 @@ Column {
             anchors.leftMargin: Constants.SIZE_TEXT_V_SPACE
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
+            // A certificate's owner as the card holds it: shown as text, never as mark-up.
             text: nodeView.node.entity !== undefined ? nodeView.node.entity : ""
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             font.family: lato.name
             font.pixelSize: Constants.SIZE_TEXT_FIELD

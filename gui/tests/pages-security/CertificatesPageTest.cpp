@@ -5,8 +5,11 @@
 #include "gapi/GAPI.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QQuickItem>
 #include <QVariantMap>
+
+#include <utility>
 
 using namespace securitytest;
 
@@ -162,4 +165,28 @@ TEST_F(SecurityPageTest, CertificatesCardRemoved) {
     EXPECT_EQ(program.find("accordionNode_levelB0"), nullptr);
     EXPECT_TRUE(program.text("certEntity").isEmpty());
     ClosePopup();
+}
+
+// A card whose certificates' subjects are HTML mark-up (a bold tag, a picture from the network): the
+// tree shows the owner's name as the certificate holds it, every character drawn, nothing fetched.
+TEST_F(SecurityPageTest, MarkupInTheOwnersNameShowsAsText) {
+    const QString owner = QStringLiteral("<b>Lia</b> <img src=\"http://127.0.0.1:9/p.png\">Reis");
+    Insert("chip1-vob-markup", "Reader A");
+    for (const Wording& wording : kWording) {
+        SCOPED_TRACE(wording.language);
+        auto& program = Open(0, wording.language);
+        ASSERT_EQ(program.pageName().toStdString(), "PageSecurityCertificates");
+        ASSERT_TRUE(program.waitFor([&] { return program.find("accordionNode_levelB0") != nullptr; }));
+        for (const auto& [node, label] : {std::pair{"accordionNode_levelB0", wording.signLabel},
+                                          std::pair{"accordionNode_level0", wording.authLabel}}) {
+            SCOPED_TRACE(node);
+            EXPECT_EQ(program.text(node), QString(label) + owner);
+            // Drawn as text, the mark-up is as wide as its characters; as rich text it would vanish.
+            QQuickItem* text = program.item(node);
+            const QFontMetricsF metrics(text->property("font").value<QFont>());
+            EXPECT_NEAR(text->implicitWidth(), metrics.horizontalAdvance(program.text(node)), 2.0);
+        }
+        EXPECT_EQ(program.text("certEntity"), QString(wording.signLabel) + owner);
+        CheckAndShoot("certificates-markup");
+    }
 }
