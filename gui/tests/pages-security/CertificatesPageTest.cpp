@@ -190,3 +190,51 @@ TEST_F(SecurityPageTest, MarkupInTheOwnersNameShowsAsText) {
         CheckAndShoot("certificates-markup");
     }
 }
+
+// The tree without a mouse: Tab goes from the details into the tree, at the chosen certificate; Up
+// and Down go from node to node, Space and Return choose the node; past the last node Tab goes back
+// to the details, Backtab into the tree again; Escape leaves for the sub-menu.
+TEST_F(SecurityPageTest, TheTreeByKeyboard) {
+    Insert("chip1-vob", "Reader A");
+    auto& program = Open(0);
+    // The sub-menu holds the focus; Return opens the page from it, which gives the details the focus.
+    ASSERT_TRUE(program.property("subMenuList", "activeFocus").toBool());
+    program.key(Qt::Key_Return);
+    ASSERT_TRUE(program.waitFor([&] { return program.property("certEntityBox", "activeFocus").toBool(); }));
+    const auto focused = [&](const char* row) {
+        return program.waitFor([&] { return program.property(row, "activeFocus").toBool(); });
+    };
+    const auto chosen = [&](const char* node) {
+        return program.waitFor([&] { return program.text("certEntity") == program.text(node); });
+    };
+
+    program.key(Qt::Key_Tab);
+    EXPECT_TRUE(focused("accordionRow_levelB0"));
+    EXPECT_TRUE(chosen("accordionNode_levelB0"));
+    program.key(Qt::Key_Up);
+    EXPECT_TRUE(focused("accordionRow_level0"));
+    program.key(Qt::Key_Space);
+    EXPECT_TRUE(chosen("accordionNode_level0"));
+    CheckAndShoot("certificates-keyboard");
+    program.key(Qt::Key_Up);
+    EXPECT_TRUE(focused("accordionRow_level1"));
+    program.key(Qt::Key_Return);
+    EXPECT_TRUE(chosen("accordionNode_level1"));
+    program.key(Qt::Key_Up);
+    program.key(Qt::Key_Up);  // the root is the first node: the focus stays there
+    EXPECT_TRUE(focused("accordionRow_level2"));
+    program.key(Qt::Key_Enter);
+    EXPECT_TRUE(chosen("accordionNode_level2"));
+
+    for (int i = 0; i < 3; ++i)
+        program.key(Qt::Key_Down);
+    EXPECT_TRUE(focused("accordionRow_levelB0"));
+    program.key(Qt::Key_Tab);
+    EXPECT_TRUE(program.waitFor([&] { return program.property("certEntityBox", "activeFocus").toBool(); }));
+    program.key(Qt::Key_Backtab);
+    EXPECT_TRUE(focused("accordionRow_level2")) << "the chosen node";
+    EXPECT_TRUE(chosen("accordionNode_level2"));
+
+    program.key(Qt::Key_Escape);
+    EXPECT_TRUE(program.waitFor([&] { return program.property("subMenuList", "activeFocus").toBool(); }));
+}
