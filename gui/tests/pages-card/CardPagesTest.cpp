@@ -2,13 +2,21 @@
 // photo, its export in each format, a failed export, and a card pulled while a page reads.
 #include "PagesCardBench.h"
 
+#include "gapi/GAPI.h"
+
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QQuickWindow>
 #include <QFileInfo>
 #include <QImage>
 #include <QQuickItem>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <fstream>
 
@@ -223,6 +231,81 @@ TEST_F(PageTest, CardPulledWhileReadingEmptiesThePage) {
     TakePopup();
     ASSERT_TRUE(
         program.waitFor([&] { return program.text("givenNameField") == Generated("chip1-kal", "given_name"); }));
+}
+
+// The address page of a residence permit, and then a national card in its place: the address entry
+// leaves the menu, and the identity page, the menu's first entry, takes the address page's place.
+// The national card comes by the card put in instead, or by the other reader chosen in the reader
+// dialog (the list opened, the reader clicked in it, OK).
+TEST_F(PageTest, AnAddressPageThatANationalCardReplacesShowsTheIdentityPage) {
+    struct Way {
+        const char* language;
+        bool byReaderChoice;
+    };
+    for (const Way way : {Way{"en", false}, Way{"pt", true}, Way{"fr", false}}) {
+        SCOPED_TRACE(way.language);
+        Insert("chip1-kal");
+        StartSettings start;
+        start.language = way.language;
+        GuiProgram& program = Start(start);
+        // The address entry comes once the card has been read.
+        Open(0, 0, "PageCardIdentify");
+        ASSERT_TRUE(program.waitFor([&] { return program.property("subMenuList", "count").toInt() == 5; }));
+        Open(0, 2, "PageCardAdress");
+        ASSERT_TRUE(program.waitFor([&] { return program.text("addressField") != ""; }));
+
+        if (way.byReaderChoice) {
+            Insert("chip1-vob", "PinPad B");
+            // The card event reports; the page reads again and finds two cards: the reader dialog.
+            ASSERT_TRUE(program.waitFor([&] {
+                if (program.find("generalPopUpOk") != nullptr && program.property("generalPopUp", "opened").toBool())
+                    program.click("generalPopUpOk");
+                return program.find("readerDialogOk") != nullptr && program.property("readerDialog", "opened").toBool();
+            }));
+            const QVariantList readers = program.program().gapi().getRetReaderList();
+            int wanted = -1;
+            for (int i = 0; i < readers.size(); ++i) {
+                if (readers[i].toString().contains("PinPad B"))
+                    wanted = i;
+            }
+            ASSERT_GE(wanted, 0);
+            // The list opened with a click, the reader clicked in it.
+            program.click("readerCombo");
+            QObject* popup = program.item("readerCombo")->property("popup").value<QObject*>();
+            ASSERT_TRUE(program.waitFor([&] { return popup->property("opened").toBool(); }));
+            QObject* list = popup->property("contentItem").value<QObject*>();
+            QQuickItem* entry = nullptr;
+            ASSERT_TRUE(program.waitFor([&] {
+                return QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, entry),
+                                                 Q_ARG(int, wanted)) &&
+                       entry != nullptr;
+            }));
+            program.clickAt(entry);
+            ASSERT_TRUE(
+                program.waitFor([&] { return program.property("readerCombo", "currentIndex").toInt() == wanted; }));
+            ASSERT_TRUE(program.waitFor([&] { return !popup->property("visible").toBool(); }));
+            program.click("readerDialogOk");
+        } else {
+            Remove();
+            Insert("chip1-vob");
+        }
+        ASSERT_TRUE(program.waitFor([&] {
+            if (program.find("generalPopUpOk") != nullptr && program.property("generalPopUp", "opened").toBool())
+                program.click("generalPopUpOk");
+            return program.pageName() == "PageCardIdentify" &&
+                   program.text("givenNameField") == Generated("chip1-vob", "given_name");
+        })) << program.pageName().toStdString();
+        EXPECT_EQ(program.property("subMenuList", "count").toInt(), 4);
+        EXPECT_EQ(program.property("subMenuList", "currentIndex").toInt(), 0);
+        EXPECT_TRUE(program.property("imageCardType", "source").toString().endsWith("vob.png"));
+        program.dismissPopup();
+        EXPECT_EQ(program.faultyTexts(), QStringList());
+        program.screenshot("identity-after-address");
+
+        Remove();
+        if (way.byReaderChoice)
+            Remove("PinPad B");
+    }
 }
 
 }  // namespace
