@@ -308,4 +308,36 @@ TEST_F(PageTest, AnAddressPageThatANationalCardReplacesShowsTheIdentityPage) {
     }
 }
 
+// Each page's top row (the document-kind picture) in a window taller than the smallest: its own
+// fraction V of the page's height, grown by INC of each pixel the page has beyond the smallest
+// window's.
+TEST_F(PageTest, TopRowsFollowTheWindowsHeight) {
+    struct TopRow {
+        int mainEntry;
+        int subEntry;
+        const char* page;
+        double v;
+        double inc;
+    };
+    const TopRow rows[] = {
+        {0, 0, "PageCardIdentify", 0.07, 0.20},    {0, 1, "PageCardOtherData", 0.27, 0.07},
+        {0, 2, "PageCardAdress", 0.27, 0.07},      {0, 3, "PageCardNotes", 0.15, 0.06},
+        {1, 0, "PageHOXANAttributes", 0.15, 0.07}, {1, 1, "PageChangeAddress", 0.27, 0.07},
+    };
+    Insert("chip1-kal");
+    GuiProgram& program = Start();
+    program.drag("frameBottom", QPoint(0, 180));
+    ASSERT_TRUE(program.waitFor([&] { return program.window()->height() == 576 + 180; }));
+    for (const TopRow& row : rows) {
+        SCOPED_TRACE(row.page);
+        Open(row.mainEntry, row.subEntry, row.page);
+        program.waitIdle();
+        const double page = program.item(row.page)->height();
+        const double expected = page * row.v + (page + 25 - 576) * row.inc;
+        EXPECT_NEAR(program.item("cardRowTop")->height(), expected, 0.5) << "page height " << page;
+        EXPECT_EQ(program.faultyTexts(), QStringList());
+        program.screenshot(QStringLiteral("tall-") + row.page);
+    }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 import QtQuick 2.6
 import QtQuick.Controls 2.1
 import "../../scripts/Constants.js" as Constants
+import "../../scripts/Layout.js" as Layout
 import "../../components" as Components
 
 // The program's settings, one section each, in a column that scrolls: the card reader, the PIN
@@ -50,7 +51,8 @@ Item {
             id: content
             x: Constants.FORM_GLOW_RADIUS
             width: flickable.width - 2 * Constants.SIZE_TEXT_FIELD_H_SPACE
-            y: flickable.height * Constants.HEIGHT_DEFINITIONS_APP_ROW_TOP_V_RELATIVE
+            y: Layout.rowTopHeight(flickable.height, Constants.HEIGHT_DEFINITIONS_APP_ROW_TOP_V_RELATIVE,
+                                   Constants.HEIGHT_DEFINITIONS_APP_ROW_TOP_INC_RELATIVE)
             spacing: Constants.SIZE_ROW_V_SPACE_DEFINITIONS_APP
 
             Components.SettingsSection {

@@ -1,6 +1,7 @@
 import QtQuick 2.6
 import QtQuick.Controls 2.1
 import "../../scripts/Constants.js" as Constants
+import "../../scripts/Layout.js" as Layout
 import "../../components" as Components
 
 // The welcome page beside the main menu at start: what the program does, its manuals, and the
@@ -18,7 +19,8 @@ Item {
         id: column
         width: parent.width
         anchors.top: parent.top
-        anchors.topMargin: parent.height * Constants.HEIGHT_HOME_PAGE_ROW_TOP_V_RELATIVE
+        anchors.topMargin: Layout.rowTopHeight(parent.height, Constants.HEIGHT_HOME_PAGE_ROW_TOP_V_RELATIVE,
+                                               Constants.HEIGHT_HOME_PAGE_ROW_TOP_INC_RELATIVE)
         spacing: 2 * Constants.SIZE_ROW_V_SPACE
 
         Text {
