@@ -233,6 +233,57 @@ TEST_F(PageTest, CardPulledWhileReadingEmptiesThePage) {
         program.waitFor([&] { return program.text("givenNameField") == Generated("chip1-kal", "given_name"); }));
 }
 
+// Qt's own save dialog that the export opens speaks the interface's language too: its buttons and
+// labels, read back, then cancelled with a click.
+TEST_F(PageTest, QtsSaveDialogSpeaksTheInterfacesLanguage) {
+    struct Wording {
+        const char* language;
+        const char* save;
+        const char* cancel;
+        const char* fileName;
+        const char* lookIn;
+    };
+    const Wording wordings[] = {
+        {"en", "&Save", "Cancel", "File &name:", "Look in:"},
+        {"pt", "&Gravar", "Cancelar", "&Nome do Ficheiro:", "Procurar em:"},
+        {"fr", "&Enregistrer", "Annuler", "&Nom de fichier :", "Voir dans :"},
+    };
+    Insert("chip1-vob");
+    for (const Wording& wording : wordings) {
+        SCOPED_TRACE(wording.language);
+        StartSettings start;
+        start.language = wording.language;
+        GuiProgram& program = Start(start);
+        Open(0, 0, "PageCardIdentify");
+        ASSERT_TRUE(program.waitFor([&] { return program.property("exportPhotoButton", "enabled").toBool(); }));
+        program.click("exportPhotoButton");
+        ASSERT_TRUE(program.waitFor([&] { return program.property("exportPanel", "y").toDouble() == 0; }));
+        program.click("exportPngButton");
+        QFileDialog* dialog = WaitFileDialog(program);
+        ASSERT_NE(dialog, nullptr);
+
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        QAbstractButton* save = nullptr;
+        for (QAbstractButton* button : buttons->buttons()) {
+            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                save = button;
+        }
+        QAbstractButton* cancel = buttons->button(QDialogButtonBox::Cancel);
+        ASSERT_TRUE(save != nullptr && cancel != nullptr);
+        EXPECT_EQ(save->text(), QString::fromUtf8(wording.save));
+        EXPECT_EQ(cancel->text(), QString::fromUtf8(wording.cancel));
+        EXPECT_EQ(dialog->findChild<QLabel*>("fileNameLabel")->text(), QString::fromUtf8(wording.fileName));
+        EXPECT_EQ(dialog->findChild<QLabel*>("lookInLabel")->text(), QString::fromUtf8(wording.lookIn));
+        dialog->grab().save(QString::fromStdString(ScreenshotFolder()) + "/PageTest-QtsSaveDialog-" + wording.language +
+                            "-save-dialog.png");
+
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        ASSERT_TRUE(program.waitFor([&] { return !dialog->isVisible(); }));
+        EXPECT_EQ(program.find("photoSavedDialog"), nullptr);
+    }
+}
+
 // The address page of a residence permit, and then a national card in its place: the address entry
 // leaves the menu, and the identity page, the menu's first entry, takes the address page's place.
 // The national card comes by the card put in instead, or by the other reader chosen in the reader
