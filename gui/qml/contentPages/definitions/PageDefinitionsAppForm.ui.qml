@@ -40,7 +40,8 @@ Item {
         objectName: "definitionsAppFlickable"
         anchors.fill: parent
         contentWidth: width
-        contentHeight: content.y + content.height + Constants.SIZE_ROW_V_SPACE
+        // Whole pixels: a flick to the end stops on a whole pixel, which must be the end.
+        contentHeight: Math.ceil(content.y + content.height + Constants.SIZE_ROW_V_SPACE)
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         ScrollBar.vertical: ScrollBar {
