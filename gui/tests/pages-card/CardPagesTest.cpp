@@ -287,7 +287,7 @@ TEST_F(PageTest, QtsSaveDialogSpeaksTheInterfacesLanguage) {
 // The address page of a residence permit, and then a national card in its place: the address entry
 // leaves the menu, and the identity page, the menu's first entry, takes the address page's place.
 // The national card comes by the card put in instead, or by the other reader chosen in the reader
-// dialog (the list opened, the reader clicked in it, OK).
+// dialog (with the keyboard: the list, the reader picked with the arrows, OK).
 TEST_F(PageTest, AnAddressPageThatANationalCardReplacesShowsTheIdentityPage) {
     struct Way {
         const char* language;
@@ -320,22 +320,17 @@ TEST_F(PageTest, AnAddressPageThatANationalCardReplacesShowsTheIdentityPage) {
                     wanted = i;
             }
             ASSERT_GE(wanted, 0);
-            // The list opened with a click, the reader clicked in it.
-            program.click("readerCombo");
-            QObject* popup = program.item("readerCombo")->property("popup").value<QObject*>();
-            ASSERT_TRUE(program.waitFor([&] { return popup->property("opened").toBool(); }));
-            QObject* list = popup->property("contentItem").value<QObject*>();
-            QQuickItem* entry = nullptr;
-            ASSERT_TRUE(program.waitFor([&] {
-                return QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, entry),
-                                                 Q_ARG(int, wanted)) &&
-                       entry != nullptr;
-            }));
-            program.clickAt(entry);
+            // With the keyboard: from OK back to the list, the reader picked with the arrows, OK.
+            program.key(Qt::Key_Backtab);
+            ASSERT_TRUE(program.waitFor([&] { return program.property("readerCombo", "activeFocus").toBool(); }));
+            const int from = program.property("readerCombo", "currentIndex").toInt();
+            for (int i = from; i != wanted; i += wanted > from ? 1 : -1)
+                program.key(wanted > from ? Qt::Key_Down : Qt::Key_Up);
             ASSERT_TRUE(
                 program.waitFor([&] { return program.property("readerCombo", "currentIndex").toInt() == wanted; }));
-            ASSERT_TRUE(program.waitFor([&] { return !popup->property("visible").toBool(); }));
-            program.click("readerDialogOk");
+            program.key(Qt::Key_Tab);
+            ASSERT_TRUE(program.waitFor([&] { return program.property("readerDialogOk", "activeFocus").toBool(); }));
+            program.key(Qt::Key_Return);
         } else {
             Remove();
             Insert("chip1-vob");
@@ -353,6 +348,7 @@ TEST_F(PageTest, AnAddressPageThatANationalCardReplacesShowsTheIdentityPage) {
         EXPECT_EQ(program.faultyTexts(), QStringList());
         program.screenshot("identity-after-address");
 
+        Stop();
         Remove();
         if (way.byReaderChoice)
             Remove("PinPad B");

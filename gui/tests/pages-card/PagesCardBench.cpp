@@ -75,6 +75,8 @@ guitest::GuiProgram& PageTest::Start(const guitest::StartSettings& start) {
     return *m_program;
 }
 
+void PageTest::Stop() { m_program.reset(); }
+
 void PageTest::Open(int mainEntry, int subEntry, const QString& page) {
     guitest::GuiProgram& program = Program();
     if (program.property("mainMenuList", "currentIndex").toInt() != mainEntry) {
