@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
-"""Fails when a text key that the interface uses has no wording in one of the shipped languages.
+"""Fails when a text key that the program uses has no wording in one of the shipped languages, or
+when a language file words a key that nothing uses any more.
 
-check_translations.py LUPDATE QML_DIR STAMP LANGUAGE.ts...
+check_translations.py LUPDATE STAMP SOURCE_DIR... LANGUAGE.ts...
 
-lupdate extracts every (context, key) pair from the QML and JavaScript documents; each language
-file must hold a finished, non-empty translation for every pair.
+lupdate extracts every (context, key) pair from the QML, JavaScript and C++ files below the source
+folders: the translation calls, and the keys that are only named (QT_TRANSLATE_NOOP) because the
+text is looked up later. Each language file must hold a finished, non-empty translation for every
+pair, and no entry for a pair that is not extracted.
 """
 import subprocess
 import sys
@@ -29,18 +32,23 @@ def messages(ts_path):
 
 
 def main():
-    lupdate, qml_dir, stamp, *languages = sys.argv[1:]
+    lupdate, stamp, *paths = sys.argv[1:]
+    sources = [path for path in paths if not path.endswith(".ts")]
+    languages = [path for path in paths if path.endswith(".ts")]
     with tempfile.TemporaryDirectory() as tmp:
         extracted = Path(tmp) / "extracted.ts"
-        subprocess.run([lupdate, "-silent", "-extensions", "qml,js", qml_dir, "-ts", str(extracted)],
+        subprocess.run([lupdate, "-silent", "-extensions", "qml,js,cpp,h", *sources, "-ts", str(extracted)],
                        check=True, stdout=subprocess.DEVNULL)
-        used = [key for key in messages(extracted) if key[1].startswith("STR_")]
+        used = {key for key in messages(extracted) if key[1].startswith("STR_")}
     failures = []
     for language in languages:
         wording = messages(language)
+        name = Path(language).name
         for context, key in sorted(used):
             if not wording.get((context, key)):
-                failures.append(f"{Path(language).name}: no wording for {key} (context \"{context}\")")
+                failures.append(f"{name}: no wording for {key} (context \"{context}\")")
+        for context, key in sorted(set(wording) - used):
+            failures.append(f"{name}: {key} (context \"{context}\") is used nowhere")
     if failures:
         print("\n".join(failures), file=sys.stderr)
         return 1

@@ -974,14 +974,6 @@
         <source>STR_NOTES_DESCRIPTION_PAGE</source>
         <translation>Notes that only you can read, after the authentication PIN.</translation>
     </message>
-    <message>
-        <source>STR_NOTES_PAGE_SIZE</source>
-        <translation>Space used</translation>
-    </message>
-    <message>
-        <source>STR_NOTES_PAGE_SAVE</source>
-        <translation>Save</translation>
-    </message>
 </context>
 <context>
     <name>PageHelpDocOnline</name>

@@ -974,14 +974,6 @@
         <source>STR_NOTES_DESCRIPTION_PAGE</source>
         <translation>Notes que vous seul pouvez lire, après le PIN d'authentification.</translation>
     </message>
-    <message>
-        <source>STR_NOTES_PAGE_SIZE</source>
-        <translation>Espace utilisé</translation>
-    </message>
-    <message>
-        <source>STR_NOTES_PAGE_SAVE</source>
-        <translation>Enregistrer</translation>
-    </message>
 </context>
 <context>
     <name>PageHelpDocOnline</name>

@@ -974,14 +974,6 @@
         <source>STR_NOTES_DESCRIPTION_PAGE</source>
         <translation>Notas que só o titular pode ler, após o PIN de autenticação.</translation>
     </message>
-    <message>
-        <source>STR_NOTES_PAGE_SIZE</source>
-        <translation>Espaço ocupado</translation>
-    </message>
-    <message>
-        <source>STR_NOTES_PAGE_SAVE</source>
-        <translation>Gravar</translation>
-    </message>
 </context>
 <context>
     <name>PageHelpDocOnline</name>

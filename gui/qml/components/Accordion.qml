@@ -1,7 +1,8 @@
 import QtQuick 2.6
 
 // A tree of certificates: one node view per element of the model, each with its children below it.
-// A node is the selected one while the detail fields show exactly its six values.
+// A node is the selected one while the detail fields show exactly its six values. The keyboard
+// moves through the rows of the nodes that show (AccordionNode).
 Column {
     id: tree
     objectName: "accordion"
@@ -9,6 +10,8 @@ Column {
     // The six read-only fields the selection fills: entity, issuer, valid from, valid until, key
     // size, status.
     property var propertyDetailFields: []
+    // The view that scrolls the tree, if any: a row that takes the focus is scrolled into it.
+    property Flickable propertyFlickable: null
 
     function nodeValues(node) {
         return [node.entity, node.auth, node.valid, node.until, node.key, node.status]
@@ -29,6 +32,70 @@ Column {
                 return false
         }
         return true
+    }
+
+    // The rows of the nodes that show, from the top: a folded node's children are left out.
+    function shownRows() {
+        var rows = []
+        function add(nodeView) {
+            rows.push(nodeView.row)
+            if (!nodeView.expanded)
+                return
+            var loaders = nodeView.childColumn.children
+            for (var i = 0; i < loaders.length; ++i) {
+                if (loaders[i].item)
+                    add(loaders[i].item)
+            }
+        }
+        for (var i = 0; i < tree.children.length; ++i) {
+            if (tree.children[i].row !== undefined)
+                add(tree.children[i])
+        }
+        return rows
+    }
+
+    // Gives the focus to the row step rows below (above, when negative) the row; false when there
+    // is none there.
+    function focusRowNextTo(row, step) {
+        var rows = shownRows()
+        var next = rows.indexOf(row) + step
+        if (next < 0 || next >= rows.length)
+            return false
+        rows[next].forceActiveFocus(step > 0 ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+        return true
+    }
+
+    function hasFocusedRow() {
+        var rows = shownRows()
+        for (var i = 0; i < rows.length; ++i) {
+            if (rows[i].activeFocus)
+                return true
+        }
+        return false
+    }
+
+    // Gives the focus to the selected node's row, or to the first row when none is selected.
+    function focusSelectedRow() {
+        var rows = shownRows()
+        if (rows.length === 0)
+            return false
+        var chosen = rows[0]
+        for (var i = 0; i < rows.length; ++i) {
+            if (rows[i].parent.selected)
+                chosen = rows[i]
+        }
+        chosen.forceActiveFocus(Qt.TabFocusReason)
+        return true
+    }
+
+    function showRow(row) {
+        if (propertyFlickable === null)
+            return
+        var top = row.mapToItem(tree, 0, 0).y
+        if (top < propertyFlickable.contentY)
+            propertyFlickable.contentY = top
+        else if (top + row.height > propertyFlickable.contentY + propertyFlickable.height)
+            propertyFlickable.contentY = top + row.height - propertyFlickable.height
     }
 
     Repeater {

@@ -4,6 +4,7 @@ import "../scripts/Constants.js" as Constants
 // A page's top row: the document-kind picture on the left, an empty area of the same width on
 // the right.
 Item {
+    objectName: "cardRowTop"
     property alias propertyImageTop: imageTop
     width: parent.width
 

@@ -249,11 +249,21 @@ function updateCardType() {
         loader.propertCardType = cardType
         if (mainIndex !== -1) {
             reloadSubMenu(mainIndex)
+            var kept = -1
             for (var i = 0; i < subMenuModel.count; ++i) {
                 if (subMenuModel.get(i).subName === subName) {
-                    mainFormID.propertySubMenuListView.currentIndex = i
+                    kept = i
                     break
                 }
+            }
+            if (kept !== -1) {
+                mainFormID.propertySubMenuListView.currentIndex = kept
+            } else if (subName !== "" && subMenuModel.count > 0) {
+                // The entry shown went with the card (the address of a residence permit): the
+                // menu's first entry takes its place, with its page. The page shown now goes
+                // once this handler of it has ended (the loader deletes it later).
+                mainFormID.propertySubMenuListView.currentIndex = 0
+                reloadPage(subMenuModel.get(0).url)
             }
         }
     }

@@ -80,11 +80,14 @@ bool AppController::LoadTranslationFile(const QString& language) {
     qDebug() << "Loading translation" << file << "from" << directory;
     if (translator.load(file, directory)) {
         QCoreApplication::installTranslator(&translator);
+        qtTranslations.load(language);
         return true;
     }
     const bool fallback = translator.load(QStringLiteral("velna_pt"), directory);
-    if (fallback)
+    if (fallback) {
         QCoreApplication::installTranslator(&translator);
+        qtTranslations.load(QStringLiteral("pt"));
+    }
     qDebug() << (fallback ? "Loaded the default translation velna_pt" : "Could not load the default translation");
     return false;
 }

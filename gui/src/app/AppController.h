@@ -4,6 +4,8 @@
 // the interface language and its translation, the settings pages' values (kept in the program's
 // GUISettings), the size and removal of the SDK's cache files, the manuals, restoring the window
 // when the program is started again. Linux has no Outlook: its slots answer as without one.
+#include "app/QtTranslations.h"
+
 #include <QFutureSynchronizer>
 #include <QObject>
 #include <QString>
@@ -106,5 +108,6 @@ private:
 
     GUISettings& settings;
     QTranslator translator;
+    QtTranslations qtTranslations;  // Qt's dialogs and buttons in the same language
     QFutureSynchronizer<void> tasks;
 };

@@ -4,7 +4,6 @@
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QSharedMemory>
@@ -68,15 +67,6 @@ QString SingleApplicationPrivate::makeBlockName(int options) {
     return QString::fromLatin1(hash.result().toBase64()).replace('/', '_');
 }
 
-// The user's runtime folder is the user's own; a name in the shared temporary folder could be
-// taken first by someone else.
-QString SingleApplicationPrivate::serverName(const QString& blockName) {
-    const QString runtime = QString::fromUtf8(qgetenv("XDG_RUNTIME_DIR"));
-    if (runtime.startsWith('/') && QFileInfo(runtime).isDir())
-        return runtime + '/' + blockName;
-    return blockName;
-}
-
 QByteArray SingleApplicationPrivate::checkBytes(const QByteArray& message) {
     quint16 sum = qChecksum(message.constData(), static_cast<uint>(message.size()));
     QByteArray digits;
@@ -103,6 +93,7 @@ SingleApplicationPrivate::InstanceBlock* SingleApplicationPrivate::block() const
 
 bool SingleApplicationPrivate::decide(bool allowSecondary, int timeout) {
     memory = new QSharedMemory(blockName);
+    serverPath = std::make_unique<GuardServerPath>(blockName);
     if (memory->create(sizeof(InstanceBlock))) {
         memory->lock();
         becomePrimary(true);
@@ -145,7 +136,7 @@ void SingleApplicationPrivate::becomePrimary(bool reset) {
         delete socket;
         socket = nullptr;
     }
-    const QString name = serverName(blockName);
+    const QString& name = serverPath->name();
     QLocalServer::removeServer(name);
     server = new QLocalServer(this);
     server->setSocketOptions((options & SingleApplication::ScopeUser) != 0 ? QLocalServer::UserAccessOption
@@ -166,7 +157,7 @@ bool SingleApplicationPrivate::connectToPrimary(int timeout) {
     if (socket->state() == QLocalSocket::ConnectedState)
         return true;
     if (socket->state() == QLocalSocket::UnconnectedState || socket->state() == QLocalSocket::ClosingState)
-        socket->connectToServer(serverName(blockName));
+        socket->connectToServer(serverPath->name());
     if (socket->state() == QLocalSocket::ConnectingState)
         socket->waitForConnected(timeout);
     return socket->state() == QLocalSocket::ConnectedState;
@@ -198,6 +189,11 @@ void SingleApplicationPrivate::release() {
     }
     delete memory;  // detaches; the block goes with the last process that holds it
     memory = nullptr;
+    // The server's socket is removed through its path as the server closes: the path's folder
+    // stays open until then.
+    if (server != nullptr)
+        server->close();
+    serverPath.reset();
 }
 
 void SingleApplicationPrivate::slotConnectionEstablished() {

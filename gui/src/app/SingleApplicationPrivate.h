@@ -1,8 +1,12 @@
 #pragma once
 // The state of the single-instance guard and its local-socket slots (SingleApplication.h).
+#include "app/GuardServerPath.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+
+#include <memory>
 
 class QLocalServer;
 class QLocalSocket;
@@ -29,9 +33,6 @@ public:
     static QString makeBlockName(int options);
     // The user's name from the password database; empty when it cannot be found.
     static QString userName();
-    // Where the local server listens for a block name: in the user's runtime folder when there is
-    // one, else Qt's own place.
-    static QString serverName(const QString& blockName);
     // The handshake: the name in Latin-1, the type ('N', 'S' or 'R'), the instance number
     // (32-bit little-endian) and the check of all of it.
     static QByteArray handshake(const QString& blockName, char type, quint32 instanceNumber);
@@ -49,6 +50,7 @@ public:
     QLocalSocket* socket = nullptr;
     QLocalServer* server = nullptr;
     QString blockName;
+    std::unique_ptr<GuardServerPath> serverPath;  // made with the block, kept while the server runs
     quint32 instanceNumber = 0;
     int options = 0;
 

@@ -15,8 +15,6 @@ namespace {
 
 constexpr int NOTES_FILE_SIZE = 1000;
 
-QString Translated(const char* key) { return QCoreApplication::translate("GAPI", key); }
-
 }  // namespace
 
 int GAPI::getStringByteLength(QString text) { return text.toUtf8().size() + 1; }
@@ -65,8 +63,10 @@ void GAPI::writePersoDataFile(const QString& text, int notesType) {
     }
     if (written) {
         qDebug() << "Personal notes successfully written!";
-        emit signalSetPersoDataFile(Translated("STR_POPUP_SUCESS"), Translated("STR_PERSONAL_NOTES_SUCESS"), true);
+        emit signalSetPersoDataFile(QCoreApplication::translate("GAPI", "STR_POPUP_SUCESS"),
+                                    QCoreApplication::translate("GAPI", "STR_PERSONAL_NOTES_SUCESS"), true);
     } else {
-        emit signalSetPersoDataFile(Translated("STR_POPUP_ERROR"), Translated("STR_PERSONAL_NOTES_ERROR"), false);
+        emit signalSetPersoDataFile(QCoreApplication::translate("GAPI", "STR_POPUP_ERROR"),
+                                    QCoreApplication::translate("GAPI", "STR_PERSONAL_NOTES_ERROR"), false);
     }
 }

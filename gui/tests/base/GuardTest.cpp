@@ -2,6 +2,7 @@
 // first and ends with status 0, a first instance killed with SIGKILL is replaced by the next start,
 // a block still held by another process after a normal end is taken over, and handshakes that are
 // not the program's own are dropped without a signal.
+#include "app/GuardServerPath.h"
 #include "app/SingleApplicationPrivate.h"
 
 #include "Programs.h"
@@ -18,7 +19,12 @@
 #include <stdexcept>
 #include <string>
 
+#include <cstdlib>
+
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using guitest::Env;
 using JurnTest::BackgroundProgram;
@@ -134,6 +140,40 @@ TEST(SingleInstanceGuard, ABlockStillHeldAfterANormalEndIsTakenOver) {
     holder.WaitForOutput("released");  // nothing left behind in the system
 }
 
+// A runtime folder whose path leaves no room in a socket's path for the name: the guard works as
+// with any other, and its socket lies in that folder, the user's only, until the first instance ends.
+TEST(SingleInstanceGuard, ARuntimeFolderOfAnyLengthKeepsTheGuard) {
+    // The probes take the folder from this process's environment, which gets its own back after.
+    struct RuntimeFolder {
+        std::string before = Env("XDG_RUNTIME_DIR");
+        ~RuntimeFolder() {
+            if (before.empty())
+                ::unsetenv("XDG_RUNTIME_DIR");
+            else
+                ::setenv("XDG_RUNTIME_DIR", before.c_str(), 1);
+        }
+    } restore;
+    const std::filesystem::path runtime =
+        std::filesystem::path(Env("HOME")) / ("runtime-folder-with-a-long-name-" + std::string(90, 'r'));
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    ASSERT_GT(runtime.string().size() + 1 + 44, sizeof(sockaddr_un::sun_path));
+    ASSERT_EQ(::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1), 0);
+
+    FirstInstance first = StartFirst();
+    const std::filesystem::path socketFile = runtime / first.blockName;
+    struct stat info {};
+    ASSERT_EQ(::lstat(socketFile.c_str(), &info), 0) << socketFile;
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 077, 0U) << std::oct << info.st_mode;
+    EXPECT_EQ(info.st_uid, ::getuid());
+
+    StartAgainAndExpectItEnds(first);
+    first.program->WaitForLine("instanceStarted");
+    EndNormally(first);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(socketFile)));
+}
+
 // Connections that are not a start of this program: closed by the first instance, no signal.
 TEST(SingleInstanceGuard, ForeignHandshakesAreDroppedWithoutSignal) {
     FirstInstance first = StartFirst();
@@ -156,7 +196,7 @@ TEST(SingleInstanceGuard, ForeignHandshakesAreDroppedWithoutSignal) {
         QLocalSocket socket;
         {
             Stopped stopped(first);
-            socket.connectToServer(SingleApplicationPrivate::serverName(name));
+            socket.connectToServer(GuardServerPath(name).name());
             ASSERT_TRUE(socket.waitForConnected(5000));
             socket.write(c.message);
             ASSERT_TRUE(socket.waitForBytesWritten(5000));

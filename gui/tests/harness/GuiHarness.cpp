@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <link.h>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -268,8 +270,14 @@ void GuiProgram::waitLaidOut() const {
     QObject::disconnect(connection);
 }
 
-void GuiProgram::clickAt(QQuickItem* target, QPointF local) {
+void GuiProgram::clickAt(QQuickItem* item, QPointF local) {
+    const QPointer<QQuickItem> target(item);
     waitLaidOut();
+    if (target.isNull()) {
+        // A delegate that its model made anew while the window laid out (a menu refilled).
+        ADD_FAILURE() << "the item to click went away before it could be clicked";
+        throw std::runtime_error("item gone before the click");
+    }
     if (local.x() < 0)
         local = QPointF(target->width() / 2, target->height() / 2);
     const QPoint point = target->mapToScene(local).toPoint();
@@ -278,7 +286,12 @@ void GuiProgram::clickAt(QQuickItem* target, QPointF local) {
     QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, point);
 }
 
-void GuiProgram::click(const QString& objectName) { clickAt(item(objectName)); }
+void GuiProgram::click(const QString& objectName) {
+    // The item of that name once the window has placed the changes made so far: a list refilled
+    // since has made its delegates anew.
+    waitLaidOut();
+    clickAt(item(objectName));
+}
 
 void GuiProgram::drag(const QString& objectName, QPoint by) {
     QQuickItem* target = item(objectName);

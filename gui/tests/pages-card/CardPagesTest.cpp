@@ -2,13 +2,21 @@
 // photo, its export in each format, a failed export, and a card pulled while a page reads.
 #include "PagesCardBench.h"
 
+#include "gapi/GAPI.h"
+
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QQuickWindow>
 #include <QFileInfo>
 #include <QImage>
 #include <QQuickItem>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <fstream>
 
@@ -223,6 +231,160 @@ TEST_F(PageTest, CardPulledWhileReadingEmptiesThePage) {
     TakePopup();
     ASSERT_TRUE(
         program.waitFor([&] { return program.text("givenNameField") == Generated("chip1-kal", "given_name"); }));
+}
+
+// Qt's own save dialog that the export opens speaks the interface's language too: its buttons and
+// labels, read back, then cancelled with a click.
+TEST_F(PageTest, QtsSaveDialogSpeaksTheInterfacesLanguage) {
+    struct Wording {
+        const char* language;
+        const char* save;
+        const char* cancel;
+        const char* fileName;
+        const char* lookIn;
+    };
+    const Wording wordings[] = {
+        {"en", "&Save", "Cancel", "File &name:", "Look in:"},
+        {"pt", "&Gravar", "Cancelar", "&Nome do Ficheiro:", "Procurar em:"},
+        {"fr", "&Enregistrer", "Annuler", "&Nom de fichier :", "Voir dans :"},
+    };
+    Insert("chip1-vob");
+    for (const Wording& wording : wordings) {
+        SCOPED_TRACE(wording.language);
+        StartSettings start;
+        start.language = wording.language;
+        GuiProgram& program = Start(start);
+        Open(0, 0, "PageCardIdentify");
+        ASSERT_TRUE(program.waitFor([&] { return program.property("exportPhotoButton", "enabled").toBool(); }));
+        program.click("exportPhotoButton");
+        ASSERT_TRUE(program.waitFor([&] { return program.property("exportPanel", "y").toDouble() == 0; }));
+        program.click("exportPngButton");
+        QFileDialog* dialog = WaitFileDialog(program);
+        ASSERT_NE(dialog, nullptr);
+
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        QAbstractButton* save = nullptr;
+        for (QAbstractButton* button : buttons->buttons()) {
+            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                save = button;
+        }
+        QAbstractButton* cancel = buttons->button(QDialogButtonBox::Cancel);
+        ASSERT_TRUE(save != nullptr && cancel != nullptr);
+        EXPECT_EQ(save->text(), QString::fromUtf8(wording.save));
+        EXPECT_EQ(cancel->text(), QString::fromUtf8(wording.cancel));
+        EXPECT_EQ(dialog->findChild<QLabel*>("fileNameLabel")->text(), QString::fromUtf8(wording.fileName));
+        EXPECT_EQ(dialog->findChild<QLabel*>("lookInLabel")->text(), QString::fromUtf8(wording.lookIn));
+        dialog->grab().save(QString::fromStdString(ScreenshotFolder()) + "/PageTest-QtsSaveDialog-" + wording.language +
+                            "-save-dialog.png");
+
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        ASSERT_TRUE(program.waitFor([&] { return !dialog->isVisible(); }));
+        EXPECT_EQ(program.find("photoSavedDialog"), nullptr);
+    }
+}
+
+// The address page of a residence permit, and then a national card in its place: the address entry
+// leaves the menu, and the identity page, the menu's first entry, takes the address page's place.
+// The national card comes by the card put in instead, or by the other reader chosen in the reader
+// dialog (with the keyboard: the list, the reader picked with the arrows, OK).
+TEST_F(PageTest, AnAddressPageThatANationalCardReplacesShowsTheIdentityPage) {
+    struct Way {
+        const char* language;
+        bool byReaderChoice;
+    };
+    for (const Way way : {Way{"en", false}, Way{"pt", true}, Way{"fr", false}}) {
+        SCOPED_TRACE(way.language);
+        Insert("chip1-kal");
+        StartSettings start;
+        start.language = way.language;
+        GuiProgram& program = Start(start);
+        // The address entry comes once the card has been read.
+        Open(0, 0, "PageCardIdentify");
+        ASSERT_TRUE(program.waitFor([&] { return program.property("subMenuList", "count").toInt() == 5; }));
+        Open(0, 2, "PageCardAdress");
+        ASSERT_TRUE(program.waitFor([&] { return program.text("addressField") != ""; }));
+
+        if (way.byReaderChoice) {
+            Insert("chip1-vob", "PinPad B");
+            // The card event reports; the page reads again and finds two cards: the reader dialog.
+            ASSERT_TRUE(program.waitFor([&] {
+                if (program.find("generalPopUpOk") != nullptr && program.property("generalPopUp", "opened").toBool())
+                    program.click("generalPopUpOk");
+                return program.find("readerDialogOk") != nullptr && program.property("readerDialog", "opened").toBool();
+            }));
+            const QVariantList readers = program.program().gapi().getRetReaderList();
+            int wanted = -1;
+            for (int i = 0; i < readers.size(); ++i) {
+                if (readers[i].toString().contains("PinPad B"))
+                    wanted = i;
+            }
+            ASSERT_GE(wanted, 0);
+            // With the keyboard: from OK back to the list, the reader picked with the arrows, OK.
+            program.key(Qt::Key_Backtab);
+            ASSERT_TRUE(program.waitFor([&] { return program.property("readerCombo", "activeFocus").toBool(); }));
+            const int from = program.property("readerCombo", "currentIndex").toInt();
+            for (int i = from; i != wanted; i += wanted > from ? 1 : -1)
+                program.key(wanted > from ? Qt::Key_Down : Qt::Key_Up);
+            ASSERT_TRUE(
+                program.waitFor([&] { return program.property("readerCombo", "currentIndex").toInt() == wanted; }));
+            program.key(Qt::Key_Tab);
+            ASSERT_TRUE(program.waitFor([&] { return program.property("readerDialogOk", "activeFocus").toBool(); }));
+            program.key(Qt::Key_Return);
+        } else {
+            Remove();
+            Insert("chip1-vob");
+        }
+        ASSERT_TRUE(program.waitFor([&] {
+            if (program.find("generalPopUpOk") != nullptr && program.property("generalPopUp", "opened").toBool())
+                program.click("generalPopUpOk");
+            return program.pageName() == "PageCardIdentify" &&
+                   program.text("givenNameField") == Generated("chip1-vob", "given_name");
+        })) << program.pageName().toStdString();
+        EXPECT_EQ(program.property("subMenuList", "count").toInt(), 4);
+        EXPECT_EQ(program.property("subMenuList", "currentIndex").toInt(), 0);
+        EXPECT_TRUE(program.property("imageCardType", "source").toString().endsWith("vob.png"));
+        program.dismissPopup();
+        EXPECT_EQ(program.faultyTexts(), QStringList());
+        program.screenshot("identity-after-address");
+
+        Stop();
+        Remove();
+        if (way.byReaderChoice)
+            Remove("PinPad B");
+    }
+}
+
+// Each page's top row (the document-kind picture) in a window taller than the smallest: its own
+// fraction V of the page's height, grown by INC of each pixel the page has beyond the smallest
+// window's.
+TEST_F(PageTest, TopRowsFollowTheWindowsHeight) {
+    struct TopRow {
+        int mainEntry;
+        int subEntry;
+        const char* page;
+        double v;
+        double inc;
+    };
+    const TopRow rows[] = {
+        {0, 0, "PageCardIdentify", 0.07, 0.20},    {0, 1, "PageCardOtherData", 0.27, 0.07},
+        {0, 2, "PageCardAdress", 0.27, 0.07},      {0, 3, "PageCardNotes", 0.15, 0.06},
+        {1, 0, "PageHOXANAttributes", 0.15, 0.07}, {1, 1, "PageChangeAddress", 0.27, 0.07},
+    };
+    Insert("chip1-kal");
+    GuiProgram& program = Start();
+    program.drag("frameBottom", QPoint(0, 180));
+    ASSERT_TRUE(program.waitFor([&] { return program.window()->height() == 576 + 180; }));
+    for (const TopRow& row : rows) {
+        SCOPED_TRACE(row.page);
+        Open(row.mainEntry, row.subEntry, row.page);
+        program.waitIdle();
+        const double page = program.item(row.page)->height();
+        const double expected = page * row.v + (page + 25 - 576) * row.inc;
+        EXPECT_NEAR(program.item("cardRowTop")->height(), expected, 0.5) << "page height " << page;
+        EXPECT_EQ(program.faultyTexts(), QStringList());
+        program.screenshot(QStringLiteral("tall-") + row.page);
+    }
 }
 
 }  // namespace

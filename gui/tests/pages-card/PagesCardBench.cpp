@@ -69,9 +69,13 @@ void PageTest::Insert(const std::string& card, const std::string& reader) {
 void PageTest::Remove(const std::string& reader) { Control(reader).remove(); }
 
 guitest::GuiProgram& PageTest::Start(const guitest::StartSettings& start) {
+    // A program started before ends first: its end releases the SDK, which the next one starts anew.
+    m_program.reset();
     m_program = std::make_unique<guitest::GuiProgram>(QStringList(), start);
     return *m_program;
 }
+
+void PageTest::Stop() { m_program.reset(); }
 
 void PageTest::Open(int mainEntry, int subEntry, const QString& page) {
     guitest::GuiProgram& program = Program();

@@ -42,6 +42,8 @@ protected:
     cardsim::ControlClient Control(const std::string& reader = "Reader A");
 
     guitest::GuiProgram& Start(const guitest::StartSettings& start = {});
+    // Ends the program (before the cards change for the next start).
+    void Stop();
     guitest::GuiProgram& Program() { return *m_program; }
 
     // Opens a sub-menu entry of a main-menu entry and waits until the page is shown.

@@ -29,13 +29,16 @@ const Side kSides[] = {
      "Signature PIN activation", "The signature PIN is active."},
 };
 
+// Clicks the field and types the characters on the keyboard.
+void TypeInto(guitest::GuiProgram& program, const QString& field, const QString& digits) {
+    program.click(field);
+    for (QChar c : digits)
+        program.key(c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_A + (c.toUpper().unicode() - 'A'));
+}
+
 class ActivationPage : public SecurityPageTest, public ::testing::WithParamInterface<Side> {
 protected:
-    void Type(const QString& field, const QString& digits) {
-        Program().click(field);
-        for (QChar c : digits)
-            Program().key(c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_A + (c.toUpper().unicode() - 'A'));
-    }
+    void Type(const QString& field, const QString& digits) { TypeInto(Program(), field, digits); }
 };
 
 }  // namespace
@@ -159,5 +162,50 @@ TEST_F(SecurityPageTest, CertificateActivationFailuresNameTheirCause) {
         body.remove(QChar(0x2028)).remove(QChar('\n'));
         EXPECT_EQ((PopupTitle() + " / " + body).toStdString(), failure.body);
         ClosePopup();
+    }
+}
+
+// A card whose PINs are blocked and whose PUKs have one try left: a wrong activation code uses it
+// up, and the button says that the side is blocked. Another card whose PUK has tries again (the
+// same card put in afresh) enables the form, and the button says what it does again.
+TEST_F(SecurityPageTest, APukWithTriesAgainGivesTheActivationButtonItsTextBack) {
+    for (const Side& side : kSides) {
+        SCOPED_TRACE(side.name);
+        Insert("chip1-vob-pins-blocked", "Reader A");
+        auto& program = Open(side.subIndex);
+        ASSERT_TRUE(program.waitFor([&] { return program.text("activationPukTries") == "Remaining: 1 tries"; }))
+            << program.text("activationPukTries").toStdString();
+        EXPECT_EQ(program.text("activationButton"), "Activate");
+
+        TypeInto(program, "activationPuk", "00000000");
+        TypeInto(program, "activationNewPin", "1111");
+        TypeInto(program, "activationNewPinConfirm", "1111");
+        ASSERT_TRUE(program.property("activationButton", "enabled").toBool());
+        program.click("activationButton");
+        ASSERT_TRUE(WaitPopup());
+        ClosePopup();
+        ASSERT_TRUE(program.waitFor([&] { return program.text("activationPukTries") == "Remaining: 0 tries Blocked"; }))
+            << program.text("activationPukTries").toStdString();
+        EXPECT_EQ(program.text("activationButton"), "Blocked");
+        EXPECT_FALSE(program.property("activationButton", "enabled").toBool());
+        CheckAndShoot(QStringLiteral("activation-%1-puk-blocked").arg(side.name));
+
+        Control("Reader A").remove();
+        ASSERT_TRUE(WaitPopup());
+        ClosePopup();
+        Insert("chip1-vob-pins-blocked", "Reader A");
+        ASSERT_TRUE(program.waitFor([&] {
+            if (program.find("generalPopUpOk") != nullptr && program.property("generalPopUp", "opened").toBool())
+                program.click("generalPopUpOk");
+            return program.text("activationPukTries") == "Remaining: 1 tries" && !PopupShown();
+        })) << program.text("activationPukTries").toStdString();
+        EXPECT_EQ(program.text("activationButton"), "Activate");
+        TypeInto(program, "activationPuk", side.puk);
+        TypeInto(program, "activationNewPin", "1111");
+        TypeInto(program, "activationNewPinConfirm", "1111");
+        EXPECT_TRUE(program.property("activationButton", "enabled").toBool());
+        EXPECT_EQ(program.text("activationButton"), "Activate");
+        CheckAndShoot(QStringLiteral("activation-%1-puk-again").arg(side.name));
+        Control("Reader A").remove();
     }
 }

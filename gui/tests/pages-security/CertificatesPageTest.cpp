@@ -5,8 +5,11 @@
 #include "gapi/GAPI.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QQuickItem>
 #include <QVariantMap>
+
+#include <utility>
 
 using namespace securitytest;
 
@@ -162,4 +165,76 @@ TEST_F(SecurityPageTest, CertificatesCardRemoved) {
     EXPECT_EQ(program.find("accordionNode_levelB0"), nullptr);
     EXPECT_TRUE(program.text("certEntity").isEmpty());
     ClosePopup();
+}
+
+// A card whose certificates' subjects are HTML mark-up (a bold tag, a picture from the network): the
+// tree shows the owner's name as the certificate holds it, every character drawn, nothing fetched.
+TEST_F(SecurityPageTest, MarkupInTheOwnersNameShowsAsText) {
+    const QString owner = QStringLiteral("<b>Lia</b> <img src=\"http://127.0.0.1:9/p.png\">Reis");
+    Insert("chip1-vob-markup", "Reader A");
+    for (const Wording& wording : kWording) {
+        SCOPED_TRACE(wording.language);
+        auto& program = Open(0, wording.language);
+        ASSERT_EQ(program.pageName().toStdString(), "PageSecurityCertificates");
+        ASSERT_TRUE(program.waitFor([&] { return program.find("accordionNode_levelB0") != nullptr; }));
+        for (const auto& [node, label] : {std::pair{"accordionNode_levelB0", wording.signLabel},
+                                          std::pair{"accordionNode_level0", wording.authLabel}}) {
+            SCOPED_TRACE(node);
+            EXPECT_EQ(program.text(node), QString(label) + owner);
+            // Drawn as text, the mark-up is as wide as its characters; as rich text it would vanish.
+            QQuickItem* text = program.item(node);
+            const QFontMetricsF metrics(text->property("font").value<QFont>());
+            EXPECT_NEAR(text->implicitWidth(), metrics.horizontalAdvance(program.text(node)), 2.0);
+        }
+        EXPECT_EQ(program.text("certEntity"), QString(wording.signLabel) + owner);
+        CheckAndShoot("certificates-markup");
+    }
+}
+
+// The tree without a mouse: Tab goes from the details into the tree, at the chosen certificate; Up
+// and Down go from node to node, Space and Return choose the node; past the last node Tab goes back
+// to the details, Backtab into the tree again; Escape leaves for the sub-menu.
+TEST_F(SecurityPageTest, TheTreeByKeyboard) {
+    Insert("chip1-vob", "Reader A");
+    auto& program = Open(0);
+    // The sub-menu holds the focus; Return opens the page from it, which gives the details the focus.
+    ASSERT_TRUE(program.property("subMenuList", "activeFocus").toBool());
+    program.key(Qt::Key_Return);
+    ASSERT_TRUE(program.waitFor([&] { return program.property("certEntityBox", "activeFocus").toBool(); }));
+    const auto focused = [&](const char* row) {
+        return program.waitFor([&] { return program.property(row, "activeFocus").toBool(); });
+    };
+    const auto chosen = [&](const char* node) {
+        return program.waitFor([&] { return program.text("certEntity") == program.text(node); });
+    };
+
+    program.key(Qt::Key_Tab);
+    EXPECT_TRUE(focused("accordionRow_levelB0"));
+    EXPECT_TRUE(chosen("accordionNode_levelB0"));
+    program.key(Qt::Key_Up);
+    EXPECT_TRUE(focused("accordionRow_level0"));
+    program.key(Qt::Key_Space);
+    EXPECT_TRUE(chosen("accordionNode_level0"));
+    CheckAndShoot("certificates-keyboard");
+    program.key(Qt::Key_Up);
+    EXPECT_TRUE(focused("accordionRow_level1"));
+    program.key(Qt::Key_Return);
+    EXPECT_TRUE(chosen("accordionNode_level1"));
+    program.key(Qt::Key_Up);
+    program.key(Qt::Key_Up);  // the root is the first node: the focus stays there
+    EXPECT_TRUE(focused("accordionRow_level2"));
+    program.key(Qt::Key_Enter);
+    EXPECT_TRUE(chosen("accordionNode_level2"));
+
+    for (int i = 0; i < 3; ++i)
+        program.key(Qt::Key_Down);
+    EXPECT_TRUE(focused("accordionRow_levelB0"));
+    program.key(Qt::Key_Tab);
+    EXPECT_TRUE(program.waitFor([&] { return program.property("certEntityBox", "activeFocus").toBool(); }));
+    program.key(Qt::Key_Backtab);
+    EXPECT_TRUE(focused("accordionRow_level2")) << "the chosen node";
+    EXPECT_TRUE(chosen("accordionNode_level2"));
+
+    program.key(Qt::Key_Escape);
+    EXPECT_TRUE(program.waitFor([&] { return program.property("subMenuList", "activeFocus").toBool(); }));
 }

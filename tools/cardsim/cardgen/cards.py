@@ -32,7 +32,8 @@ ACTIVATION_DATA = bytes.fromhex("20240601")
 class CardSpec:
     def __init__(self, name, description, chip=1, kind="VOB", holder="ana", serial=None,
                  keyset=None, atr=None, profile="national", fingerprints="both",
-                 activated=True, notes="", cert_status="good", fault=None, versions=(1, 2, 1)):
+                 activated=True, notes="", cert_status="good", fault=None, versions=(1, 2, 1),
+                 tries_left=None):
         self.name = name
         self.description = description
         self.chip = chip
@@ -48,6 +49,8 @@ class CardSpec:
         self.cert_status = cert_status
         self.fault = fault
         self.versions = bytes(versions)
+        # Tries left of some PINs and PUKs at insertion, by label ("Auth PIN", "Signature PUK" ...).
+        self.tries_left = tries_left or {}
 
 
 def _variant(name, description, serial, **changes):
@@ -69,6 +72,9 @@ CARDS = [
     CardSpec("chip0-vob-marks", "chip version 0, national identity card; names with quotes, \"<\", "
              "\"&\", \";\" and a line break", chip=0, kind="VOB", holder="rui",
              serial="1934455667788990"),
+    CardSpec("chip1-vob-markup", "chip version 1, national identity card; names (and so the "
+             "certificates' subjects) that are HTML mark-up", chip=1, kind="VOB", holder="lia",
+             serial="2934455667788991", keyset="chip1-vob"),
     CardSpec("gemsafe", "chip version 0 card with a Gemsafe answer-to-reset", chip=0,
              kind="VOB", holder="ines", serial="1933445566778899", atr=GEMSAFE_ATR),
     CardSpec("blank", "a card of no known kind: every applet selection answers 6A82",
@@ -93,6 +99,10 @@ CARDS = [
              "2941425364758697", fault="sod-truncated"),
     _variant("chip1-vob-id-truncated", "identity file cut after 300 bytes",
              "2941425364758698", fault="id-truncated"),
+    _variant("chip1-vob-pins-blocked", "both PINs blocked, as on a card not yet activated; one try "
+             "left of each PUK", "2941425364758614",
+             tries_left={"Auth PIN": 0, "Signature PIN": 0, "Auth PUK": 1,
+                         "Signature PUK": 1}),
     _variant("chip1-vob-revoked", "both citizen certificates revoked (key compromise)",
              "2941425364758699", cert_status="revoked"),
     _variant("chip1-vob-suspended", "both citizen certificates on hold",
@@ -146,7 +156,7 @@ def _pin(ref, label, value, tries, puk=None):
     return pin
 
 
-def _pins(chip):
+def _pins(chip, tries_left=None):
     """PIN 81 opens the authentication key, PIN 82 the signature key. Chip version 0 keeps the
     PUKs under 84 and 85, chip version 1 under 83 and 84. The activation code is 85 on both: on
     chip version 0 that is the signature PUK's reference, so there one object serves both."""
@@ -157,6 +167,9 @@ def _pins(chip):
             _pin(sign_puk, "Signature PUK", PINS["puk.sign"], 5)]
     if chip != 0:
         pins.append(_pin(0x85, "Card Activation Code", PINS["activation"], 3))
+    for pin in pins:
+        if pin["label"] in (tries_left or {}):
+            pin["tries_left"] = tries_left[pin["label"]]
     return pins
 
 
@@ -305,7 +318,7 @@ def build(spec, pki, keys, out_dir):
                "root_ca_key_modulus": cvca.n.to_bytes(128, "big").hex().upper(),
                "root_ca_key_exponent": cvca.e.to_bytes(3, "big").hex().upper()}
     options.update(cvc.dh_options())
-    doc = image_document(spec, files, _pins(spec.chip),
+    doc = image_document(spec, files, _pins(spec.chip, spec.tries_left),
                          _keys(spec.chip, auth_key, sign_key, card_auth_key), options)
     _write(os.path.join(out_dir, "image.json"), _json(doc))
 

@@ -65,4 +65,14 @@ HOLDERS = {
         given_name_mother="Rosa & Lis", given_name_father="Rui <Pai>",
         accidental_indications="Linha um;\nlinha dois", kind_of_title="", place_of_birth="",
         residence=""),
+    # Names that are mark-up when read as rich text: a bold tag and a picture fetched from the
+    # network; a program shows them as they stand.
+    "lia": Holder(
+        given_name="<b>Lia</b>", surname='<img src="http://127.0.0.1:9/p.png">Reis', gender="F",
+        document_number="006677889ZX3", civil_id="006677889", pan="4321000100020072",
+        document_version="001.001.25", validity_begin="02 05 2025", validity_end="02 05 2035",
+        local_of_request="Lusáquia", date_of_birth="30 06 1993", height="1,70",
+        surname_mother="Reis", surname_father="<i>Reis</i>", given_name_mother="Marta",
+        given_name_father="Luís", accidental_indications="", kind_of_title="", place_of_birth="",
+        residence=""),
 }

@@ -1,6 +1,7 @@
 import QtQuick 2.6
 import QtQuick.Controls 2.1
 import "../../scripts/Constants.js" as Constants
+import "../../scripts/Layout.js" as Layout
 import "../../components" as Components
 
 // The residence address that a residence permit holds.
@@ -21,7 +22,8 @@ Item {
 
     Components.CardRowTop {
         id: rowTop
-        height: parent.height * Constants.HEIGHT_CARD_IDENTIFY_ROW_TOP_V_RELATIVE
+        height: Layout.rowTopHeight(parent.height, Constants.HEIGHT_CARD_ADRESS_ROW_TOP_V_RELATIVE,
+                                    Constants.HEIGHT_CARD_ADRESS_ROW_TOP_INC_RELATIVE)
     }
 
     Components.LabelTextBoxForm {

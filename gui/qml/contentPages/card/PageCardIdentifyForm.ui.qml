@@ -2,6 +2,7 @@ import QtQuick 2.6
 import QtQuick.Controls 2.1
 import QtGraphicalEffects 1.0
 import "../../scripts/Constants.js" as Constants
+import "../../scripts/Layout.js" as Layout
 import "../../components" as Components
 
 // The identity data of the card with the holder's photo; the photo's export panel lies hidden
@@ -47,7 +48,8 @@ Item {
 
     Components.CardRowTop {
         id: rowTop
-        height: parent.height * Constants.HEIGHT_CARD_IDENTIFY_ROW_TOP_V_RELATIVE
+        height: Layout.rowTopHeight(parent.height, Constants.HEIGHT_CARD_IDENTIFY_ROW_TOP_V_RELATIVE,
+                                    Constants.HEIGHT_CARD_IDENTIFY_ROW_TOP_INC_RELATIVE)
     }
 
     Column {

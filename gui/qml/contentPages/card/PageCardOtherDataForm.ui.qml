@@ -1,6 +1,7 @@
 import QtQuick 2.6
 import QtQuick.Controls 2.1
 import "../../scripts/Constants.js" as Constants
+import "../../scripts/Layout.js" as Layout
 import "../../components" as Components
 
 // The card's own data: version, dates, issuer, type, place of request; the title type and card
@@ -30,7 +31,8 @@ Item {
 
     Components.CardRowTop {
         id: rowTop
-        height: parent.height * Constants.HEIGHT_CARD_IDENTIFY_ROW_TOP_V_RELATIVE
+        height: Layout.rowTopHeight(parent.height, Constants.HEIGHT_CARD_OTHER_DATA_ROW_TOP_V_RELATIVE,
+                                    Constants.HEIGHT_CARD_OTHER_DATA_ROW_TOP_INC_RELATIVE)
     }
 
     Column {

@@ -1,6 +1,7 @@
 import QtQuick 2.6
 import QtQuick.Controls 2.1
 import "../../scripts/Constants.js" as Constants
+import "../../scripts/Layout.js" as Layout
 import "../../components" as Components
 
 // The program's settings, one section each, in a column that scrolls: the card reader, the PIN
@@ -39,7 +40,8 @@ Item {
         objectName: "definitionsAppFlickable"
         anchors.fill: parent
         contentWidth: width
-        contentHeight: content.y + content.height + Constants.SIZE_ROW_V_SPACE
+        // Whole pixels: a flick to the end stops on a whole pixel, which must be the end.
+        contentHeight: Math.ceil(content.y + content.height + Constants.SIZE_ROW_V_SPACE)
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         ScrollBar.vertical: ScrollBar {
@@ -50,7 +52,8 @@ Item {
             id: content
             x: Constants.FORM_GLOW_RADIUS
             width: flickable.width - 2 * Constants.SIZE_TEXT_FIELD_H_SPACE
-            y: flickable.height * Constants.HEIGHT_DEFINITIONS_APP_ROW_TOP_V_RELATIVE
+            y: Layout.rowTopHeight(flickable.height, Constants.HEIGHT_DEFINITIONS_APP_ROW_TOP_V_RELATIVE,
+                                   Constants.HEIGHT_DEFINITIONS_APP_ROW_TOP_INC_RELATIVE)
             spacing: Constants.SIZE_ROW_V_SPACE_DEFINITIONS_APP
 
             Components.SettingsSection {

@@ -1,6 +1,7 @@
 import QtQuick 2.6
 import QtQuick.Controls 2.1
 import "../../scripts/Constants.js" as Constants
+import "../../scripts/Layout.js" as Layout
 import "../../components" as Components
 
 // The program's data: the size of the card files kept in the cache, and their removal.
@@ -25,7 +26,8 @@ Item {
         width: parent.width - 2 * Constants.SIZE_TEXT_FIELD_H_SPACE
         x: Constants.FORM_GLOW_RADIUS
         anchors.top: parent.top
-        anchors.topMargin: parent.height * Constants.HEIGHT_DEFINITIONS_APP_ROW_TOP_V_RELATIVE
+        anchors.topMargin: Layout.rowTopHeight(parent.height, Constants.HEIGHT_DEFINITIONS_APP_ROW_TOP_V_RELATIVE,
+                                               Constants.HEIGHT_DEFINITIONS_APP_ROW_TOP_INC_RELATIVE)
         spacing: Constants.SIZE_ROW_V_SPACE
 
         Components.SettingsSection {

@@ -1,6 +1,7 @@
 import QtQuick 2.6
 import QtQuick.Controls 2.1
 import "../../scripts/Constants.js" as Constants
+import "../../scripts/Layout.js" as Layout
 
 // The picture of the signature seal: the default picture or one of the user's own, each shown in a
 // seal preview; the user's picture is added by a click on its preview, the add button or a drop.
@@ -36,7 +37,8 @@ Item {
         id: column
         width: parent.width
         anchors.top: parent.top
-        anchors.topMargin: parent.height * Constants.HEIGHT_DEFINITIONS_APP_ROW_TOP_V_RELATIVE
+        anchors.topMargin: Layout.rowTopHeight(parent.height, Constants.HEIGHT_DEFINITIONS_APP_ROW_TOP_V_RELATIVE,
+                                               Constants.HEIGHT_DEFINITIONS_APP_ROW_TOP_INC_RELATIVE)
         spacing: Constants.SIZE_ROW_V_SPACE
 
         Text {

@@ -1,6 +1,7 @@
 import QtQuick 2.6
 import QtQuick.Controls 2.1
 import "../../scripts/Constants.js" as Constants
+import "../../scripts/Layout.js" as Layout
 import "../../components" as Components
 
 // About the program: its name and purpose, version, revision and rights notice, the identity
@@ -18,7 +19,8 @@ Item {
     Column {
         width: parent.width
         anchors.top: parent.top
-        anchors.topMargin: parent.height * Constants.HEIGHT_HELP_ABOUT_ROW_TOP_V_RELATIVE
+        anchors.topMargin: Layout.rowTopHeight(parent.height, Constants.HEIGHT_HELP_ABOUT_ROW_TOP_V_RELATIVE,
+                                               Constants.HEIGHT_HELP_ABOUT_ROW_TOP_INC_RELATIVE)
         spacing: Constants.SIZE_ROW_V_SPACE
 
         Text {

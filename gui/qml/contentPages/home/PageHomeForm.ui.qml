@@ -1,6 +1,7 @@
 import QtQuick 2.6
 import QtQuick.Controls 2.1
 import "../../scripts/Constants.js" as Constants
+import "../../scripts/Layout.js" as Layout
 import "../../components" as Components
 
 // The welcome page beside the main menu at start: what the program does, its manuals, and the
@@ -18,7 +19,8 @@ Item {
         id: column
         width: parent.width
         anchors.top: parent.top
-        anchors.topMargin: parent.height * Constants.HEIGHT_HOME_PAGE_ROW_TOP_V_RELATIVE
+        anchors.topMargin: Layout.rowTopHeight(parent.height, Constants.HEIGHT_HOME_PAGE_ROW_TOP_V_RELATIVE,
+                                               Constants.HEIGHT_HOME_PAGE_ROW_TOP_INC_RELATIVE)
         spacing: 2 * Constants.SIZE_ROW_V_SPACE
 
         Text {
@@ -63,8 +65,12 @@ Item {
                 color: Constants.COLOR_TEXT_BODY
             }
             Repeater {
-                model: ["STR_HELP_DOC_TOPIC_1", "STR_HELP_DOC_TOPIC_2", "STR_HELP_DOC_TOPIC_4",
-                        "STR_HELP_DOC_TOPIC_5", "STR_HELP_DOC_TOPIC_6"]
+                // Named for the build's translation check, translated by each bullet.
+                model: [QT_TRANSLATE_NOOP("PageHelpDocOnline", "STR_HELP_DOC_TOPIC_1"),
+                        QT_TRANSLATE_NOOP("PageHelpDocOnline", "STR_HELP_DOC_TOPIC_2"),
+                        QT_TRANSLATE_NOOP("PageHelpDocOnline", "STR_HELP_DOC_TOPIC_4"),
+                        QT_TRANSLATE_NOOP("PageHelpDocOnline", "STR_HELP_DOC_TOPIC_5"),
+                        QT_TRANSLATE_NOOP("PageHelpDocOnline", "STR_HELP_DOC_TOPIC_6")]
                 Row {
                     width: column.width
                     spacing: Constants.SIZE_ROW_H_SPACE / 2

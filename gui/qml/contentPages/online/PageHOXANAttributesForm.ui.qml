@@ -1,6 +1,7 @@
 import QtQuick 2.6
 import QtQuick.Controls 2.1
 import "../../scripts/Constants.js" as Constants
+import "../../scripts/Layout.js" as Layout
 import "../../components" as Components
 
 // The card holder's attributes as the identity agency's attribute service holds them.
@@ -37,7 +38,8 @@ Item {
 
         Components.CardRowTop {
             id: rowTop
-            height: parent.height * Constants.HEIGHT_CARD_ACTIVATION_ROW_TOP_V_RELATIVE
+            height: Layout.rowTopHeight(parent.height, Constants.HEIGHT_CARD_ACTIVATION_ROW_TOP_V_RELATIVE,
+                                        Constants.HEIGHT_CARD_ACTIVATION_ROW_TOP_INC_RELATIVE)
         }
 
         Column {

@@ -3,6 +3,7 @@ import eidguiV2 1.0
 import "../../scripts/Constants.js" as Constants
 import "../../scripts/Functions.js" as Functions
 import "CardReports.js" as CardReports
+import "ActivationTexts.js" as ActivationTexts
 
 // What both activation pages do; each page names its side. The activation PUK and the new PIN
 // stay in their fields only until they are used or the page goes.
@@ -19,8 +20,8 @@ ActivationPageForm {
 
     Keys.onPressed: Functions.detectBackKeys(event.key, Constants.MenuState.SUB_MENU)
 
-    function blockedText() {
-        return qsTranslate(pageContext, "STR_" + side + "_BLOCKED")
+    function pageText(role) {
+        return ActivationTexts.text(pageContext, role)
     }
 
     function askPinTries() {
@@ -48,9 +49,8 @@ ActivationPageForm {
     function showPukTries(triesLeft) {
         if (triesLeft === 0) {
             propertyTextPukTries.text = qsTranslate("Popup Card", "STR_POPUP_CARD_REMAIN") + " 0 "
-                    + qsTranslate("Popup Card", "STR_POPUP_CARD_TRIES") + " " + blockedText()
+                    + qsTranslate("Popup Card", "STR_POPUP_CARD_TRIES") + " " + pageText("blocked")
             propertyActivationEnabled = false
-            propertyButtonActivate.text = blockedText()
         } else {
             propertyTextPukTries.text = qsTranslate("Popup Card", "STR_POPUP_CARD_REMAIN") + " " + triesLeft + " "
                     + qsTranslate("Popup Card", "STR_POPUP_CARD_TRIES")
@@ -60,31 +60,30 @@ ActivationPageForm {
     }
 
     function certActivationBody(code) {
-        var ctx = "PageSignatureActivation"
         var body
         switch (code) {
         case GAPI.SelectedWrongCert:
-            body = qsTranslate(ctx, "STR_CERT_ACTIVATION_WRONG_CERT_ERROR"); break
+            body = qsTranslate("PageSignatureActivation", "STR_CERT_ACTIVATION_WRONG_CERT_ERROR"); break
         case GAPI.PluginFailed:
-            body = qsTranslate(ctx, "STR_CERT_ACTIVATION_PLUGIN_ERROR"); break
+            body = qsTranslate("PageSignatureActivation", "STR_CERT_ACTIVATION_PLUGIN_ERROR"); break
         case GAPI.InternetError:
-            body = qsTranslate(ctx, "STR_CERT_ACTIVATION_INTERNET_ERROR"); break
+            body = qsTranslate("PageSignatureActivation", "STR_CERT_ACTIVATION_INTERNET_ERROR"); break
         case GAPI.ServerCertError:
         case GAPI.ServerError:
         case GAPI.PluginTimeout:
-            body = qsTranslate(ctx, "STR_CERT_ACTIVATION_SERVER_ERROR"); break
+            body = qsTranslate("PageSignatureActivation", "STR_CERT_ACTIVATION_SERVER_ERROR"); break
         case GAPI.UserCanceled:
-            body = qsTranslate(ctx, "STR_CERT_ACTIVATION_USER_CANCELED_ERROR"); break
+            body = qsTranslate("PageSignatureActivation", "STR_CERT_ACTIVATION_USER_CANCELED_ERROR"); break
         case GAPI.CardAccessError:
             body = qsTranslate("Popup Card", "STR_POPUP_CARD_ACCESS_ERROR"); break
         case GAPI.CardCommError:
-            body = qsTranslate(ctx, "STR_POPUP_CARD_COMM_ERROR"); break
+            body = qsTranslate("PageSignatureActivation", "STR_POPUP_CARD_COMM_ERROR"); break
         case GAPI.AuthPinBlocked:
             if (!isAuth)
-                return qsTranslate(ctx, "STR_AUTH_PIN_BLOCKED") + " " + qsTranslate("Popup Card", "STR_ERROR_CODE") + code
-            body = qsTranslate(ctx, "STR_CERT_ACTIVATION_ERROR"); break
+                return qsTranslate("PageSignatureActivation", "STR_AUTH_PIN_BLOCKED") + " " + qsTranslate("Popup Card", "STR_ERROR_CODE") + code
+            body = qsTranslate("PageSignatureActivation", "STR_CERT_ACTIVATION_ERROR"); break
         default:
-            body = qsTranslate(ctx, "STR_CERT_ACTIVATION_ERROR")
+            body = qsTranslate("PageSignatureActivation", "STR_CERT_ACTIVATION_ERROR")
         }
         return body + " " + qsTranslate("Popup Card", "STR_ERROR_CODE") + code + "<br/>"
                 + qsTranslate("Popup Card", "STR_GENERIC_ERROR_MSG")
@@ -92,7 +91,8 @@ ActivationPageForm {
 
     propertyButtonActivate.onClicked: {
         propertyBusyIndicator.running = true
-        var triesLeft = gapi.unlockPIN(propertyTextFieldPuk.text, propertyTextFieldPin.text, pinReference, true)
+        // A number, so that the blocked case (0) compares as one.
+        var triesLeft = Number(gapi.unlockPIN(propertyTextFieldPuk.text, propertyTextFieldPin.text, pinReference, true))
         clearSecrets()
         showPukTries(triesLeft)
         propertyBusyIndicator.running = false
@@ -110,7 +110,7 @@ ActivationPageForm {
                 return
             page.propertyBusyIndicator.running = false
             if (triesLeft === 0) {
-                page.propertyTextBoxState.propertyDateField.text = page.blockedText()
+                page.propertyTextBoxState.propertyDateField.text = page.pageText("blocked")
                 page.propertyActivationForm.visible = true
                 page.propertyRectCertStatus.visible = false
                 if (page.isAuth)
@@ -118,7 +118,7 @@ ActivationPageForm {
                 else
                     gapi.getTriesLeftSignPuk()
             } else {
-                page.propertyTextBoxState.propertyDateField.text = qsTranslate(page.pageContext, "STR_" + page.side + "_ACTIVE")
+                page.propertyTextBoxState.propertyDateField.text = page.pageText("active")
                 page.propertyActivationForm.visible = false
                 page.clearSecrets()
                 page.propertyRectCertStatus.visible = true
@@ -136,18 +136,18 @@ ActivationPageForm {
             Functions.showConnectingMsg(false)
             page.askPinTries()
             mainFormID.propertyPageLoader.activateGeneralPopup(
-                        qsTranslate(page.pageContext, "STR_" + page.side + "_ACTIVATION_TITLE") + controler.autoTr,
-                        qsTranslate(page.pageContext, "STR_" + page.side + "_ACTIVATION_SUCCESS"), false)
+                        page.pageText("pinActivationTitle") + controler.autoTr,
+                        page.pageText("pinActivationSuccess"), false)
         }
         function onSignalActivatePINError(triesLeft) {
             Functions.showConnectingMsg(false)
-            var error = qsTranslate(page.pageContext, "STR_" + page.side + "_ACTIVATION_ERROR")
+            var error = page.pageText("pinActivationError")
             var remain = qsTranslate("Popup Card", "STR_POPUP_CARD_REMAIN")
             var tries = qsTranslate("Popup Card", "STR_POPUP_CARD_TRIES")
             var body = page.isAuth ? error + " " + remain + " " + triesLeft + " " + tries
                                    : error + "<br/>" + remain + " " + triesLeft + "<br/>" + tries
             mainFormID.propertyPageLoader.activateGeneralPopup(
-                        qsTranslate(page.pageContext, "STR_" + page.side + "_ACTIVATION_TITLE") + controler.autoTr, body, false)
+                        page.pageText("pinActivationTitle") + controler.autoTr, body, false)
         }
         function onSignalCertStatusChanged(certStatus, certType) {
             if (certType !== page.certKind)
@@ -166,13 +166,13 @@ ActivationPageForm {
             gapi.startGetCertStatus(page.certKind)
             mainFormID.propertyPageLoader.setActivatedCertificate(page.certKind)
             mainFormID.propertyPageLoader.activateGeneralPopup(
-                        qsTranslate(page.pageContext, "STR_" + page.shortSide + "_CERT_ACTIVATION_TITLE") + controler.autoTr,
-                        qsTranslate(page.pageContext, "STR_" + page.shortSide + "_CERT_ACTIVATION_SUCCESS"), true)
+                        page.pageText("certActivationTitle") + controler.autoTr,
+                        page.pageText("certActivationSuccess"), true)
         }
         function onSignalCertActivationFail(error_code) {
             Functions.showConnectingMsg(false)
             mainFormID.propertyPageLoader.activateGeneralPopup(
-                        qsTranslate(page.pageContext, "STR_" + page.shortSide + "_CERT_ACTIVATION_ERROR") + controler.autoTr,
+                        page.pageText("certActivationError") + controler.autoTr,
                         page.certActivationBody(error_code), false)
         }
         function onSignalCardDataChanged() {

@@ -2,6 +2,7 @@ import QtQuick 2.6
 import QtQuick.Controls 2.1
 import "../../scripts/Constants.js" as Constants
 import "../../components"
+import "ActivationTexts.js" as ActivationTexts
 
 // One side of a new card's activation (authentication or signature): the PIN's state, the form
 // that unblocks it with the activation PUK and sets it anew, then the certificate's status with its
@@ -10,9 +11,9 @@ Item {
     id: form
     anchors.fill: parent
 
-    // "AUTHENTICATION" or "SIGNATURE": which keys the texts use.
+    // "AUTHENTICATION" or "SIGNATURE": which PIN, certificate and help picture; the texts are those
+    // of the page's translation context (ActivationTexts.js).
     property string side: "AUTHENTICATION"
-    readonly property string shortSide: side === "AUTHENTICATION" ? "AUTH" : "SIGN"
     property string pageContext: "PageAuthenticationActivation"
 
     property alias propertyBusyIndicator: busyIndicator
@@ -69,7 +70,7 @@ Item {
             LabelTextBoxForm {
                 id: textBoxState
                 objectName: "activationStateBox"
-                propertyDateText.text: qsTranslate(form.pageContext, "STR_" + form.side + "_STATE") + controler.autoTr
+                propertyDateText.text: ActivationTexts.text(form.pageContext, "state") + controler.autoTr
                 propertyDateField.objectName: "activationState"
                 propertyDateField.font.capitalization: Font.MixedCase
             }
@@ -84,7 +85,7 @@ Item {
                 Text {
                     width: parent.width
                     wrapMode: Text.WordWrap
-                    text: qsTranslate(form.pageContext, "STR_ACTIVATION_TITLE_TEXT") + controler.autoTr
+                    text: ActivationTexts.text(form.pageContext, "formTitle") + controler.autoTr
                     font.family: lato.name
                     font.pixelSize: Constants.SIZE_TEXT_LABEL
                     font.bold: true
@@ -93,7 +94,7 @@ Item {
                 Text {
                     width: parent.width
                     wrapMode: Text.WordWrap
-                    text: qsTranslate(form.pageContext, "STR_ACTIVATION_TEXT") + controler.autoTr
+                    text: ActivationTexts.text(form.pageContext, "formText") + controler.autoTr
                     font.family: lato.name
                     font.pixelSize: Constants.SIZE_TEXT_FIELD
                     color: Constants.COLOR_TEXT_BODY
@@ -111,7 +112,7 @@ Item {
                 Row {
                     spacing: Constants.SIZE_TEXT_V_SPACE
                     Text {
-                        text: qsTranslate(form.pageContext, "STR_ACTIVATION_PUK") + controler.autoTr
+                        text: ActivationTexts.text(form.pageContext, "puk") + controler.autoTr
                         font.family: lato.name
                         font.pixelSize: Constants.SIZE_TEXT_LABEL
                         color: Constants.COLOR_TEXT_LABEL
@@ -151,7 +152,7 @@ Item {
                 Text {
                     width: parent.width
                     wrapMode: Text.WordWrap
-                    text: qsTranslate(form.pageContext, "STR_PUK_DESC") + controler.autoTr
+                    text: ActivationTexts.text(form.pageContext, "pukDescription") + controler.autoTr
                     font.family: lato.name
                     font.pixelSize: Constants.SIZE_TEXT_LABEL
                     color: Constants.COLOR_TEXT_BODY
@@ -168,7 +169,7 @@ Item {
                     font.pixelSize: Constants.SIZE_TEXT_FIELD
                 }
                 Text {
-                    text: qsTranslate(form.pageContext, "STR_NEW_" + form.side + "_PIN") + controler.autoTr
+                    text: ActivationTexts.text(form.pageContext, "newPin") + controler.autoTr
                     font.family: lato.name
                     font.pixelSize: Constants.SIZE_TEXT_LABEL
                     color: Constants.COLOR_TEXT_LABEL
@@ -186,7 +187,7 @@ Item {
                     font.pixelSize: Constants.SIZE_TEXT_FIELD
                 }
                 Text {
-                    text: qsTranslate(form.pageContext, "STR_NEW_" + form.side + "_CONFIRM_PIN") + controler.autoTr
+                    text: ActivationTexts.text(form.pageContext, "newPinConfirm") + controler.autoTr
                     font.family: lato.name
                     font.pixelSize: Constants.SIZE_TEXT_LABEL
                     color: Constants.COLOR_TEXT_LABEL
@@ -207,7 +208,7 @@ Item {
                     id: textPinsDontMatch
                     objectName: "activationPinsDontMatch"
                     visible: form.pinsLongEnough && textFieldPin.text !== textFieldPinConfirm.text
-                    text: qsTranslate(form.pageContext, "STR_PINS_DONT_MATCH") + controler.autoTr
+                    text: ActivationTexts.text(form.pageContext, "pinsDontMatch") + controler.autoTr
                     font.family: lato.name
                     font.pixelSize: Constants.SIZE_TEXT_FIELD
                     color: "red"
@@ -217,7 +218,10 @@ Item {
                     objectName: "activationButton"
                     width: 2 * Constants.WIDTH_BUTTON
                     height: Constants.HEIGHT_BOTTOM_COMPONENT
-                    text: qsTranslate(form.pageContext, "STR_ACTIVATION_BUTTON") + controler.autoTr
+                    // Relabelled with the blocked text while the activation PUK has no tries left.
+                    text: ActivationTexts.text(form.pageContext,
+                                               form.propertyActivationEnabled ? "activationButton" : "blocked")
+                          + controler.autoTr
                     font.family: lato.name
                     highlighted: activeFocus
                     enabled: textFieldPin.length >= 4 && textFieldPuk.length === 8
@@ -233,7 +237,7 @@ Item {
                 spacing: Constants.SIZE_ROW_V_SPACE
                 LabelTextBoxForm {
                     id: textBoxCertStatus
-                    propertyDateText.text: qsTranslate(form.pageContext, "STR_" + form.shortSide + "_CERT_LABEL") + controler.autoTr
+                    propertyDateText.text: ActivationTexts.text(form.pageContext, "certLabel") + controler.autoTr
                     propertyDateField.objectName: "activationCertStatus"
                     propertyDateField.font.capitalization: Font.MixedCase
                 }
@@ -246,7 +250,7 @@ Item {
                     Text {
                         width: parent.width
                         wrapMode: Text.WordWrap
-                        text: qsTranslate(form.pageContext, "STR_" + form.shortSide + "_CERT_DESCRIPTION") + controler.autoTr
+                        text: ActivationTexts.text(form.pageContext, "certDescription") + controler.autoTr
                         font.family: lato.name
                         font.pixelSize: Constants.SIZE_TEXT_FIELD
                         color: Constants.COLOR_TEXT_BODY
@@ -256,14 +260,14 @@ Item {
                         objectName: "activationCertButton"
                         width: Constants.WIDTH_BUTTON
                         height: Constants.HEIGHT_BOTTOM_COMPONENT
-                        text: qsTranslate(form.pageContext, "STR_ACTIVATE") + controler.autoTr
+                        text: ActivationTexts.text(form.pageContext, "activateCert") + controler.autoTr
                         font.family: lato.name
                         highlighted: activeFocus
                     }
                     Text {
                         width: parent.width
                         wrapMode: Text.WordWrap
-                        text: qsTranslate(form.pageContext, "STR_ACTIVATION_DELAY") + controler.autoTr
+                        text: ActivationTexts.text(form.pageContext, "activationDelay") + controler.autoTr
                         font.family: lato.name
                         font.pixelSize: Constants.SIZE_TEXT_LABEL
                         color: Constants.COLOR_TEXT_BODY

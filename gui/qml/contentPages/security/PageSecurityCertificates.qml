@@ -19,7 +19,19 @@ PageSecurityCertificatesForm {
 
     propertyAcordion.propertyDetailFields: detailFields
 
-    Keys.onPressed: Functions.detectBackKeys(event.key, Constants.MenuState.SUB_MENU)
+    // Tab and Backtab go between the tree (its rows take them inside it) and the details.
+    Keys.onPressed: {
+        if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
+            if (!propertyAcordion.hasFocusedRow() && propertyAcordion.focusSelectedRow()) {
+                event.accepted = true
+                return
+            }
+            propertyTextBoxEntity.forceActiveFocus(event.key === Qt.Key_Tab ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+            event.accepted = true
+            return
+        }
+        Functions.detectBackKeys(event.key, Constants.MenuState.SUB_MENU)
+    }
 
     function certLabel(labelName) {
         if (labelName === "CITIZEN AUTHENTICATION CERTIFICATE")

@@ -60,6 +60,7 @@ Item {
         Accordion {
             id: accordion
             width: treeView.width
+            propertyFlickable: treeView
         }
     }
     Column {
