@@ -60,6 +60,12 @@ std::optional<QUARN_ByteArray> SignChallenge(QUARN_EIDCard& card, const std::str
 
 Outcome AnswerChallenge(MtlsClient& client, QUARN_EIDCard& card, const std::string& challengeText,
                         const std::string& uuid) {
+    // The uuid goes back as a JSON text: one that is no text makes the answer unusable, before the
+    // signature PIN is asked.
+    if (!IsJsonText(uuid)) {
+        PLUGIN_LOG(ERROR, "The activation answer's uuid is not UTF-8 text");
+        return PLUGIN_ERR_SERVER;
+    }
     const std::optional<std::string> challenge = Base64Decode(challengeText);
     if (!challenge) {
         PLUGIN_LOG(ERROR, "The activation challenge is not Base64");
@@ -98,6 +104,12 @@ Outcome Activate(int certType, QUARN_EIDCard& card) {
                certType == SIGNATURE ? "Signature" : "Authentication");
     const std::string documentType = card.getID().getDocumentType();
     PLUGIN_LOG(DEBUG, "CardInstance with cardType: %s", documentType.c_str());
+    // The document type goes into the request as a JSON text: bytes that are no text are the card's
+    // data fault, reported before the PIN is asked for the connection or anything is sent.
+    if (!IsJsonText(documentType)) {
+        PLUGIN_LOG(ERROR, "ActivateCertificate: the card's document type is not UTF-8 text");
+        return PLUGIN_ERR_CARD_ACCESS;
+    }
 
     QUARN_Certificate& certificate = certType == SIGNATURE ? card.getSignatureCert() : card.getAuthenticationCert();
     const QUARN_ByteArray& certificateData = certificate.getCertData();

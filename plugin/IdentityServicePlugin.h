@@ -29,7 +29,7 @@ enum PluginErrorCode {
     PLUGIN_ERR_SERVER = 1003,       // HTTP error, unusable or over-long answer, refusal, no access token
     PLUGIN_ERR_TIMEOUT = 1004,
     PLUGIN_ERR_USER_CANCELED = 1005,  // PIN entry cancelled, or the card did not sign the challenge
-    PLUGIN_ERR_CARD_ACCESS = 1006,    // the card's civil number is no text the query can carry
+    PLUGIN_ERR_CARD_ACCESS = 1006,    // the card's civil number or document type is no text a request can carry
     PLUGIN_ERR_NO_CARD_HOLDER_DATA = 1007,
     PLUGIN_ERR_CARD_COMM = 1008,  // never sent by the plug-in
 };

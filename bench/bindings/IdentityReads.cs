@@ -1,5 +1,6 @@
-// The .NET side of the bindings' benchmark: the warm identity reads (every text field) of the card in
-// the first reader, then the resident memory while many calls return byte arrays by value.
+// The .NET side of the bindings' benchmark: warm reads of the identity's text fields (those of the
+// SDK's benchmark) of the card in the first reader, then the resident memory while many calls return
+// byte arrays by value.
 // Prints "dotnet <seconds>" and "rss <calls> <KiB>" lines.
 using System;
 using System.Diagnostics;
@@ -8,15 +9,8 @@ using zq.hoxan.eid;
 
 static class IdentityReads {
     static long ReadAllFields(JURN_EId id) {
-        string[] fields = {
-            id.getDocumentVersion(), id.getDocumentType(), id.getCountry(), id.getGivenName(), id.getSurname(),
-            id.getGender(), id.getDateOfBirth(), id.getNationality(), id.getDocumentPAN(), id.getValidityBeginDate(),
-            id.getValidityEndDate(), id.getHeight(), id.getDocumentNumber(), id.getCivilianIdNumber(),
-            id.getKindOfTitle(), id.getPlaceOfBirth(), id.getResidence(), id.getIssuingEntity(), id.getLocalofRequest(),
-            id.getGivenNameFather(), id.getSurnameFather(), id.getGivenNameMother(), id.getSurnameMother(),
-            id.getParents(), id.getValidation(), id.getMRZ1(), id.getMRZ2(), id.getMRZ3(), id.getAccidentalIndications()};
         long total = 0;
-        foreach (string field in fields)
+        foreach (string field in IdentityTextFields.Read(id))
             total += field.Length;
         return total;
     }

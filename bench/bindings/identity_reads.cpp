@@ -1,5 +1,5 @@
-// The C++ side of the bindings' benchmark: the warm identity reads (every text field) of the card in
-// the first reader, timed through the SDK itself.
+// The C++ side of the bindings' benchmark: warm reads of the identity's text fields (those of the
+// SDK's benchmark) of the card in the first reader, timed through the SDK itself.
 //
 //   jurn-bench-bindings-cpp COUNT   prints "cpp <seconds>"
 #include <chrono>
@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "IdentityTextFields.h"
 #include "eidlib.h"
 
 using namespace Velna;
@@ -14,37 +15,8 @@ using namespace Velna;
 namespace {
 
 size_t ReadAllFields(QUARN_EId& id) {
-    const char* (QUARN_EId::*fields[])() = {&QUARN_EId::getDocumentVersion,
-                                            &QUARN_EId::getDocumentType,
-                                            &QUARN_EId::getCountry,
-                                            &QUARN_EId::getGivenName,
-                                            &QUARN_EId::getSurname,
-                                            &QUARN_EId::getGender,
-                                            &QUARN_EId::getDateOfBirth,
-                                            &QUARN_EId::getNationality,
-                                            &QUARN_EId::getDocumentPAN,
-                                            &QUARN_EId::getValidityBeginDate,
-                                            &QUARN_EId::getValidityEndDate,
-                                            &QUARN_EId::getHeight,
-                                            &QUARN_EId::getDocumentNumber,
-                                            &QUARN_EId::getCivilianIdNumber,
-                                            &QUARN_EId::getKindOfTitle,
-                                            &QUARN_EId::getPlaceOfBirth,
-                                            &QUARN_EId::getResidence,
-                                            &QUARN_EId::getIssuingEntity,
-                                            &QUARN_EId::getLocalofRequest,
-                                            &QUARN_EId::getGivenNameFather,
-                                            &QUARN_EId::getSurnameFather,
-                                            &QUARN_EId::getGivenNameMother,
-                                            &QUARN_EId::getSurnameMother,
-                                            &QUARN_EId::getParents,
-                                            &QUARN_EId::getValidation,
-                                            &QUARN_EId::getMRZ1,
-                                            &QUARN_EId::getMRZ2,
-                                            &QUARN_EId::getMRZ3,
-                                            &QUARN_EId::getAccidentalIndications};
     size_t total = 0;
-    for (auto field : fields)
+    for (jurn_bench::IdentityTextField field : jurn_bench::IDENTITY_TEXT_FIELDS)
         total += std::string((id.*field)()).size();
     return total;
 }

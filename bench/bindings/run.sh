@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the bindings' benchmark, starts a pcscd bench with the chip version 1 identity card in the
-# first reader and prints, beside their goals: 10,000 warm identity reads (every text field) through
-# Java and through .NET beside the same through the C++ SDK, and each runtime's resident memory over
-# 100,000 calls that return byte arrays by value (flat: no growth past the first 10,000 calls). Stops the bench on every way out.
+# first reader and prints, beside their goals: 10,000 warm reads of the identity's text fields (those
+# of the SDK's benchmark, bench/identity_text_fields.txt, whose data are in memory: what a read costs
+# is the SDK's and the binding's own work) through Java and through .NET beside the same through the
+# C++ SDK, and each runtime's resident memory over 100,000 calls that return byte arrays by value
+# (flat: no growth past the first 10,000 calls). Stops the bench on every way out.
 #
 #   bench/bindings/run.sh [READS] [BYTE ARRAY CALLS]
 set -euo pipefail
@@ -20,6 +22,8 @@ cp "$images/pki/certs/root-ca.der" "$images/pki/certs/sod-ca.der" "$XDG_DATA_HOM
 CARDSIM_DIR=$benchdir bench_exec "$build/bin/cardsim-ctl" "Reader A" insert "$images/cards/chip1-vob/image.json" >/dev/null
 
 cpp=$(bench_exec "$build/bin/jurn-bench-bindings-cpp" "$reads" | awk '$1 == "cpp" {print $2}')
+# Each read is one call per field: the time of one call says what a binding adds to it.
+fields=$(grep -c '^get' "$root/bench/identity_text_fields.txt")
 report() {  # NAME OUTPUT
   local seconds first last
   seconds=$(awk -v n="$1" '$1 == n {print $2}' <<<"$2")
@@ -29,9 +33,9 @@ report() {  # NAME OUTPUT
     echo "$1: no figure (its run failed: $2)"
     return
   fi
-  awk -v n="$1" -v r="$reads" -v c="$cpp" -v j="$seconds" 'BEGIN {
-    printf "identity reads (%d, every text field) through %s: %.3f s beside C++ %.3f s: %.2fx (goal: at most 1.30x) %s\n",
-           r, n, j, c, j / c, (j / c <= 1.3 ? "met" : "MISSED")
+  awk -v n="$1" -v r="$reads" -v f="$fields" -v c="$cpp" -v j="$seconds" 'BEGIN {
+    printf "identity reads (%d of %d text fields) through %s: %.3f s beside C++ %.3f s: %.2fx (goal: at most 1.30x) %s; a call %.2f us beside C++ %.2f us\n",
+           r, f, n, j, c, j / c, (j / c <= 1.3 ? "met" : "MISSED"), j * 1e6 / (r * f), c * 1e6 / (r * f)
   }'
   awk -v n="$1" -v calls="$calls" -v a="$first" -v b="$last" 'BEGIN {
     growth = (b - a) / 1024.0

@@ -9,10 +9,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "IdentityTextFields.h"
 #include "eidlib.h"
 
 using namespace Velna;
@@ -23,44 +25,12 @@ const double GOAL_MS = 1.0;  // a warm read of every text field
 const std::chrono::milliseconds PAUSE(5);
 const long BACK_TO_BACK = 1000;
 
-// The texts of the identity file. Not getValidation: it tells the document's state from the trace
-// file, which is read from the card anew at each call, as that state changes on activation.
-using Field = const char* (QUARN_EId::*)();
-const Field TEXT_FIELDS[] = {&QUARN_EId::getDocumentVersion,
-                             &QUARN_EId::getDocumentType,
-                             &QUARN_EId::getCountry,
-                             &QUARN_EId::getGivenName,
-                             &QUARN_EId::getSurname,
-                             &QUARN_EId::getGender,
-                             &QUARN_EId::getDateOfBirth,
-                             &QUARN_EId::getNationality,
-                             &QUARN_EId::getDocumentPAN,
-                             &QUARN_EId::getValidityBeginDate,
-                             &QUARN_EId::getValidityEndDate,
-                             &QUARN_EId::getHeight,
-                             &QUARN_EId::getDocumentNumber,
-                             &QUARN_EId::getCivilianIdNumber,
-                             &QUARN_EId::getKindOfTitle,
-                             &QUARN_EId::getPlaceOfBirth,
-                             &QUARN_EId::getResidence,
-                             &QUARN_EId::getIssuingEntity,
-                             &QUARN_EId::getLocalofRequest,
-                             &QUARN_EId::getGivenNameFather,
-                             &QUARN_EId::getSurnameFather,
-                             &QUARN_EId::getGivenNameMother,
-                             &QUARN_EId::getSurnameMother,
-                             &QUARN_EId::getParents,
-                             &QUARN_EId::getMRZ1,
-                             &QUARN_EId::getMRZ2,
-                             &QUARN_EId::getMRZ3,
-                             &QUARN_EId::getAccidentalIndications};
-
-// Every text field, from the card object as the caller keeps it; the total length, so that nothing
-// is optimised away.
+// Every text field (bench/identity_text_fields.txt), from the card object as the caller keeps it;
+// the total length, so that nothing is optimised away.
 size_t ReadTextFields(QUARN_EIDCard& card) {
     QUARN_EId& id = card.getID();
     size_t total = 0;
-    for (Field field : TEXT_FIELDS)
+    for (jurn_bench::IdentityTextField field : jurn_bench::IDENTITY_TEXT_FIELDS)
         total += std::string((id.*field)()).size();
     return total;
 }
@@ -99,7 +69,7 @@ int main(int argc, char** argv) {
             checksum += ReadTextFields(card);
         const double backToBack = Milliseconds(std::chrono::steady_clock::now() - start) / BACK_TO_BACK;
 
-        const size_t fields = sizeof TEXT_FIELDS / sizeof TEXT_FIELDS[0];
+        const size_t fields = std::size(jurn_bench::IDENTITY_TEXT_FIELDS);
         std::printf("warm read of the identity's %zu text fields through the SDK (%zu bytes of text)\n", fields,
                     checksum / static_cast<size_t>(reads + BACK_TO_BACK + 1));
         std::printf("  %-40s %9.3f ms   goal <= %.1f ms: %s\n", "after a pause, median of reads", median, GOAL_MS,

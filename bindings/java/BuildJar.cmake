@@ -1,6 +1,7 @@
-# Compiles every .java file below SOURCES (against the jars of CLASSPATH, if given) into CLASSES and packs them into the jar OUTPUT
-# (cmake -P, so that the file list is read when the sources exist).
+# Compiles every .java file below SOURCES and the files of EXTRA_SOURCES, if given (against the jars of CLASSPATH, if
+# given) into CLASSES and packs them into the jar OUTPUT (cmake -P, so that the file list is read when the sources exist).
 file(GLOB_RECURSE sources "${SOURCES}/*.java")
+list(APPEND sources ${EXTRA_SOURCES})
 file(MAKE_DIRECTORY "${CLASSES}")
 set(classpath "")
 if(CLASSPATH)

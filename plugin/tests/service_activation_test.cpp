@@ -123,6 +123,44 @@ TEST_F(Activation, ChallengeThatIsNotBase64IsAServerError) {
     EXPECT_EQ(TargetsOf(standIn.Requests()), std::vector<std::string>{"/activateCertificate"});
 }
 
+// The request carries the card's document type as a JSON text: a document type that is not UTF-8
+// text is a card data error, and neither PIN is asked nor anything sent (a PIN asked would take
+// the cancel and report 1005).
+TEST_F(Activation, DocumentTypeThatIsNoTextIsRefusedBeforeTheConnection) {
+    QUARN_EIDCard& card = InsertCard("chip1-kal-latin1-type");
+    ASSERT_EQ(std::string(card.getID().getDocumentType()), "T\xEDtulo");
+    JurnTest::AgencyStandIn& standIn = StartStandIn();
+    for (int certType : {0, 1}) {
+        SCOPED_TRACE(certType);
+        Keypad({"cancel"});
+        const Reported reported = Activate(certType, card);
+        EXPECT_EQ(reported.errors, std::vector<int>{PLUGIN_ERR_CARD_ACCESS});
+        EXPECT_EQ(reported.successes, 0);
+    }
+    EXPECT_TRUE(standIn.Requests().empty());
+}
+
+// The validation request carries the uuid of the service's answer as a JSON text: one that is not
+// UTF-8 text, or holds a NUL that would end it, makes the answer unusable before the signature PIN
+// is asked (it would take the cancel and report 1005).
+TEST_F(Activation, UuidThatIsNoTextIsAServerErrorBeforeTheSignature) {
+    QUARN_EIDCard& card = InsertCard();
+    struct {
+        const char* name;
+        const char* uuid;
+    } cases[] = {{"a Latin-1 byte", "\"1234\xE9\""}, {"an escaped NUL", "\"12\\u00003\""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        JurnTest::AgencyStandIn& standIn = StartStandIn();
+        standIn.ActivationAnswers(
+            JsonAnswer(200, std::string("{\"status\":\"PENDING\",\"challenge\":\"AAEC\",\"uuid\":") + c.uuid + "}"));
+        Keypad({AUTH_PIN, "cancel"});
+        const Reported reported = Activate(1, card);
+        EXPECT_EQ(reported.errors, std::vector<int>{PLUGIN_ERR_SERVER});
+        EXPECT_EQ(TargetsOf(standIn.Requests()), std::vector<std::string>{"/activateCertificate"});
+    }
+}
+
 TEST_F(Activation, UnknownCertificateTypeIsRefusedBeforeAnything) {
     QUARN_EIDCard& card = InsertCard();
     JurnTest::AgencyStandIn& standIn = StartStandIn();

@@ -33,7 +33,7 @@ class CardSpec:
     def __init__(self, name, description, chip=1, kind="VOB", holder="ana", serial=None,
                  keyset=None, atr=None, profile="national", fingerprints="both",
                  activated=True, notes="", cert_status="good", fault=None, versions=(1, 2, 1),
-                 tries_left=None):
+                 tries_left=None, identity_fields=None):
         self.name = name
         self.description = description
         self.chip = chip
@@ -51,6 +51,9 @@ class CardSpec:
         self.versions = bytes(versions)
         # Tries left of some PINs and PUKs at insertion, by label ("Auth PIN", "Signature PUK" ...).
         self.tries_left = tries_left or {}
+        # Identity fields written with other values than the holder's, by field name: a text, or
+        # bytes that are no UTF-8 text. The security object is signed over them.
+        self.identity_fields = identity_fields or {}
 
 
 def _variant(name, description, serial, **changes):
@@ -103,6 +106,9 @@ CARDS = [
              "left of each PUK", "2941425364758614",
              tries_left={"Auth PIN": 0, "Signature PIN": 0, "Auth PUK": 1,
                          "Signature PUK": 1}),
+    _variant("chip1-kal-latin1-type", "chip version 1, residence permit whose document type is "
+             "Latin-1, not UTF-8, text", "2942435465768701", kind="KAL", holder="kofi",
+             keyset="chip1-kal", identity_fields={"document_type": "Título".encode("latin-1")}),
     _variant("chip1-vob-revoked", "both citizen certificates revoked (key compromise)",
              "2941425364758699", cert_status="revoked"),
     _variant("chip1-vob-suspended", "both citizen certificates on hold",
@@ -255,7 +261,8 @@ def build(spec, pki, keys, out_dir):
     auth_cert, sign_cert = pki.citizen_certs(spec.name, holder, auth_key, sign_key,
                                              expired=spec.cert_status == "expired")
 
-    id_file = identity.build_file(holder, kal, card_auth_key.public_key())
+    replaced = spec.identity_fields
+    id_file = identity.build_file(holder, kal, card_auth_key.public_key(), replaced)
     photo_seed = seed
     image = photo.jp2_image(photo_seed)
     photo_file = photo.build_file(image)
@@ -277,11 +284,11 @@ def build(spec, pki, keys, out_dir):
         photo_file = photo.build_file(photo.jp2_image(photo_seed))
     elif spec.fault == "sod-bad-key":
         other = keys.get("%s/card-auth-other" % spec.keyset, 1024)
-        id_file = identity.build_file(holder, kal, other.public_key())
+        id_file = identity.build_file(holder, kal, other.public_key(), replaced)
     elif spec.fault == "card-key-replaced":
         # The identity file names the new public key and the card signs with its private half.
         card_auth_key = keys.get("%s/card-auth-other" % spec.keyset, 1024)
-        id_file = identity.build_file(holder, kal, card_auth_key.public_key())
+        id_file = identity.build_file(holder, kal, card_auth_key.public_key(), replaced)
     elif spec.fault == "sod-truncated":
         sod_file = sod_file[:len(sod_file) // 2]
     elif spec.fault == "id-truncated":
@@ -332,11 +339,13 @@ def build(spec, pki, keys, out_dir):
     _write(os.path.join(out_dir, "auth.crt.pem"), pki_mod.pem(auth_cert))
     _write(os.path.join(out_dir, "sign.crt.pem"), pki_mod.pem(sign_cert))
     # The identity fields that the layout holds, as the generator wrote them: one "name<tab>text"
-    # line each, a backslash in the text written as two and a line break as a backslash and "n".
-    fields = identity.field_values(holder, kal)
-    lines = "".join("%s\t%s\n" % (name, fields[name].replace("\\", "\\\\").replace("\n", "\\n"))
-                    for name in sorted(fields) if identity.LAYOUT[name][1 if kal else 0] is not None)
-    _write(os.path.join(out_dir, "identity.tsv"), lines.encode("utf-8"))
+    # line each, a backslash in the text written as two and a line break as a backslash and "n";
+    # a field that is no UTF-8 text as the card holds it.
+    fields = identity.field_values(holder, kal, replaced)
+    lines = b"".join(b"%s\t%s\n" % (name.encode(), identity.field_bytes(fields[name]).replace(
+        b"\\", b"\\\\").replace(b"\n", b"\\n")) for name in sorted(fields)
+        if identity.LAYOUT[name][1 if kal else 0] is not None)
+    _write(os.path.join(out_dir, "identity.tsv"), lines)
     # The picture in the photo file before JPEG 2000 compression.
     _write(os.path.join(out_dir, "photo.ppm"), photo.source_ppm(photo_seed))
     return BuiltCard(spec, auth_cert, sign_cert)

@@ -1,8 +1,9 @@
 """The identity file (5F00/EF02) in its two layouts, and the data-group 1 and 4 packing that the
 security object hashes.
 
-Each field is a fixed byte range: its text in UTF-8, then zero bytes. The host reads a field as the
-bytes up to the trailing zeros, so a text must not end in a zero byte and must fit its range.
+Each field is a fixed byte range: its text in UTF-8 (or, for a card whose data are faulty, bytes
+that are no UTF-8 text), then zero bytes. The host reads a field as the bytes up to the trailing
+zeros, so a text must not end in a zero byte and must fit its range.
 """
 
 # field: (VOB offset, length) and (KAL offset, length); None where the layout has no such field.
@@ -88,7 +89,14 @@ def mrz_td1(holder, doc_code):
     return line1, line2, line3
 
 
-def field_values(holder, kal):
+def field_bytes(value):
+    """A field's bytes: a text in UTF-8, bytes as they stand."""
+    return value if isinstance(value, bytes) else value.encode("utf-8")
+
+
+def field_values(holder, kal, replaced=None):
+    """The text of every field; those named in replaced take its value (a text, or bytes that the
+    card holds instead of text)."""
     values = {
         "issuing_entity": "República Torlanda",
         "country": "Torlanda",
@@ -116,6 +124,7 @@ def field_values(holder, kal):
         "accidental_indications": holder.accidental_indications,
     }
     values["mrz1"], values["mrz2"], values["mrz3"] = mrz_td1(holder, "IR" if kal else "ID")
+    values.update(replaced or {})
     return values
 
 
@@ -126,15 +135,15 @@ def _public_numbers(card_auth_public_key):
     return modulus, exponent
 
 
-def build_file(holder, kal, card_auth_public_key):
+def build_file(holder, kal, card_auth_public_key, replaced=None):
     col = 1 if kal else 0
     data = bytearray(FILE_SIZE[col])
-    for name, text in field_values(holder, kal).items():
+    for name, text in field_values(holder, kal, replaced).items():
         place = LAYOUT[name][col]
         if place is None:
             continue
         offset, size = place
-        raw = text.encode("utf-8")
+        raw = field_bytes(text)
         if len(raw) > size:
             raise ValueError("identity field %s does not fit %d bytes: %r" % (name, size, text))
         data[offset:offset + len(raw)] = raw

@@ -8,22 +8,15 @@ import zq.hoxan.eid.JURN_EId;
 import zq.hoxan.eid.JURN_ReaderSet;
 
 /**
- * The Java side of the bindings' benchmark: the warm identity reads (every text field) of the card
- * in the first reader, then the resident memory while many calls return byte arrays by value.
+ * The Java side of the bindings' benchmark: warm reads of the identity's text fields (those of the
+ * SDK's benchmark) of the card in the first reader, then the resident memory while many calls
+ * return byte arrays by value.
  * Prints "java <seconds>" and "rss <calls> <KiB>" lines.
  */
 public final class IdentityReads {
     private static long readAllFields(JURN_EId id) {
-        String[] fields = {
-            id.getDocumentVersion(), id.getDocumentType(), id.getCountry(), id.getGivenName(), id.getSurname(),
-            id.getGender(), id.getDateOfBirth(), id.getNationality(), id.getDocumentPAN(),
-            id.getValidityBeginDate(), id.getValidityEndDate(), id.getHeight(), id.getDocumentNumber(),
-            id.getCivilianIdNumber(), id.getKindOfTitle(), id.getPlaceOfBirth(), id.getResidence(),
-            id.getIssuingEntity(), id.getLocalofRequest(), id.getGivenNameFather(), id.getSurnameFather(),
-            id.getGivenNameMother(), id.getSurnameMother(), id.getParents(), id.getValidation(), id.getMRZ1(),
-            id.getMRZ2(), id.getMRZ3(), id.getAccidentalIndications()};
         long total = 0;
-        for (String field : fields)
+        for (String field : IdentityTextFields.read(id))
             total += field.length();
         return total;
     }
