@@ -57,12 +57,15 @@ QUARN_ByteArray QUARN_Card::sendAPDU(const QUARN_ByteArray& cmd) {
 }
 
 QUARN_ByteArray QUARN_Card::Sign(const QUARN_ByteArray& data, bool signatureKey) {
-    // The card is told the data is a SHA-256 hash: anything else would be signed as one (or refused
-    // by the card only after the PIN), so it is the caller's error, raised before anything is asked.
-    if (data.Size() != SHA256_LENGTH)
-        throw QUARN_Exception(VELNA_ERR_PARAM_BAD);
     const CByteArray hash = sdk::CopyIn(data);
-    return sdk::CopyOut(QUARN_ObjectAccess::frame(*this, [&] { return Card(m_impl).Sign(hash, signatureKey, true); }));
+    return sdk::CopyOut(QUARN_ObjectAccess::frame(*this, [&] {
+        // The card is told the data is a SHA-256 hash: anything else would be signed as one (or
+        // refused by the card only after the PIN), so it is the caller's error, raised before
+        // anything is asked (and after the object's own check, as every call's).
+        if (hash.Size() != SHA256_LENGTH)
+            throw CMWException(VELNA_ERR_PARAM_BAD, __FILE__, __LINE__);
+        return Card(m_impl).Sign(hash, signatureKey, true);
+    }));
 }
 
 QUARN_ByteArray QUARN_Card::SignSHA256(const QUARN_ByteArray& data, bool signatureKey) {
