@@ -38,6 +38,7 @@
 class QTimer;
 class GUISettings;
 class CallbackGate;
+class ReaderWorker;
 class PhotoImageProvider;
 class PDFPreviewImageProvider;
 struct CardTaskTracker;
@@ -183,9 +184,9 @@ public:
 
     // The card tasks started and not ended yet (the interface tests wait for 0 before they look).
     int runningCardTasks() const;
-    // Waits until the card tasks it started have ended. The program calls it after its event loop
-    // and before it releases the SDK: a task still running (a card read when the window closed)
-    // holds the SDK's card objects, which the release frees.
+    // Waits until the card tasks it started and its reader-set jobs have ended. The program calls
+    // it after its event loop and before it releases the SDK: a task still running (a card read
+    // when the window closed) holds the SDK's card objects, which the release frees.
     void waitForCardTasks();
 
     // The QML type GAPI in the module "eidguiV2" 1.0 (not creatable: QML names its enums).
@@ -351,6 +352,14 @@ private:
     // Task model (GapiTasks.cpp): runs work on the global pool, tracked so that the destructor
     // waits for it.
     void runTask(std::function<void()> work);
+    // Card work asked for on the GUI thread (the workers and the unblock that the interface calls
+    // directly) runs as a card task while the GUI thread waits serving its events; elsewhere (in a
+    // task) it runs at once. The GUI thread never waits for a reader's lock itself: a task holds
+    // it while the user types a PIN, and may wait for the GUI thread meanwhile.
+    void runAwayFromGui(const std::function<void()>& work);
+    // Runs the reader-set job on the reader worker (ReaderWorker.h) with the readers' gate taken
+    // alone, and returns once it ran; the GUI thread serves its events meanwhile.
+    void runReaderJob(std::function<void()> job);
     // Runs a card operation inside the shared mapping of SDK exceptions to signals; false when an
     // SDK exception ended it.
     bool withCardErrors(const std::function<void()>& work);
@@ -358,8 +367,13 @@ private:
 
     // Card lookup (GapiReaders.cpp): the card of the chosen reader, or null after it has said why.
     Velna::QUARN_EIDCard* getCardInstance();
-    // Card events (GapiCardEvents.cpp).
+    // Card events (GapiCardEvents.cpp). On the reader worker, except at construction.
+    void registerEventCallbacks();
     void stopAllEventCallbacks();
+    void checkReaderSet();
+    void endCardEvents();
+    // The timer's tick: queues a reader-set check unless one is queued.
+    void scheduleReaderSetCheck();
     bool autoCardReading() const;
     // PIN dialogs' parent (GapiDialogParent.cpp): keeps the program window's id current, and hands
     // it to the dialogs from any thread.
@@ -394,6 +408,8 @@ private:
     int m_shortcutFlag = 0;
     QString m_shortcutInputPDF;
     std::atomic<int> m_selectedReaderIndex{-1};
+    // The callbacks' handles and references: used by the reader worker's jobs, and by the
+    // constructor and the destructor while it has none.
     std::map<QString, unsigned long> m_callbackHandles;
     // Reader name to the callback's reference in the process-wide table (CallBackData.h).
     std::map<QString, void*> m_callbackContexts;
@@ -414,6 +430,10 @@ private:
     std::shared_ptr<CallbackGate> m_gate;
     std::atomic<uintptr_t> m_dialogParent{0};
     int m_callbackStopTimeoutMs = 10000;
+    std::atomic<bool> m_readerCheckQueued{false};
+    bool m_quitting = false;
+    // Last: it ends first, before what its jobs use.
+    std::unique_ptr<ReaderWorker> m_readerWorker;
 };
 
 #endif

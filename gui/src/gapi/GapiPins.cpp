@@ -40,24 +40,31 @@ uint AsTries(long value) { return static_cast<uint>(value); }
 
 // The common frame of the verify, change and tries-left workers: the dialogs' parent, the log
 // line, the card lookup, the operation inside the error mapping, then the result signal with the
-// tries left held at that moment (also after an SDK error).
-#define GAPI_PIN_WORKER(logName, kind, signal, operation)                   \
-    parentPinDialogs();                                                     \
-    unsigned long triesLeft = NO_TRIES_VALUE;                               \
-    QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "GetCardInstance " logName); \
-    bool found = false;                                                     \
-    withCardErrors([&] {                                                    \
-        QUARN_EIDCard* card = getCardInstance();                            \
-        if (card == nullptr)                                                \
-            return;                                                         \
-        found = true;                                                       \
-        QUARN_Pin& pinObject = PinOf(*card, kind);                          \
-        operation;                                                          \
-    });                                                                     \
-    if (!found)                                                             \
-        return NO_TRIES_VALUE;                                              \
-    emit signal(static_cast<int>(triesLeft), kind.usage);                   \
-    return static_cast<uint>(triesLeft)
+// tries left held at that moment (also after an SDK error). Called on the GUI thread, the worker
+// runs as a card task while the GUI thread serves its events.
+#define GAPI_PIN_WORKER(logName, kind, signal, operation)                           \
+    uint result = NO_TRIES_VALUE;                                                   \
+    runAwayFromGui([&] {                                                            \
+        result = [&]() -> uint {                                                    \
+            parentPinDialogs();                                                     \
+            unsigned long triesLeft = NO_TRIES_VALUE;                               \
+            QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "GetCardInstance " logName); \
+            bool found = false;                                                     \
+            withCardErrors([&] {                                                    \
+                QUARN_EIDCard* card = getCardInstance();                            \
+                if (card == nullptr)                                                \
+                    return;                                                         \
+                found = true;                                                       \
+                QUARN_Pin& pinObject = PinOf(*card, kind);                          \
+                operation;                                                          \
+            });                                                                     \
+            if (!found)                                                             \
+                return NO_TRIES_VALUE;                                              \
+            emit signal(static_cast<int>(triesLeft), kind.usage);                   \
+            return static_cast<uint>(triesLeft);                                    \
+        }();                                                                        \
+    });                                                                             \
+    return result
 
 namespace {
 
@@ -138,23 +145,26 @@ ulong GAPI::unlockPIN(QString activationPuk, QString activationPin, ulong pinTyp
     WipeText(activationPuk);
     WipeText(activationPin);
     unsigned long triesLeft = NO_TRIES_VALUE;
-    withCardErrors([&] {
-        QUARN_EIDCard* card = getCardInstance();
-        if (card == nullptr)
-            return;
-        if (pinType != QUARN_Pin::AUTH_PIN && pinType != QUARN_Pin::SIGN_PIN) {
-            QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "C++: invalid PIN type to unlock!");
-            return;
-        }
-        parentPinDialogs();
-        QUARN_Pin& pinObject = card->getPins().getPinByPinRef(pinType);
-        const unsigned long flags = newPin ? QUARN_Pin::UNLOCK_FLAG_NEW_PIN_NO_ASKPIN : QUARN_Pin::UNLOCK_FLAG_SAME_PIN;
-        if (pinObject.unlockPin(puk.get(), pin.get(), triesLeft, flags)) {
-            QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "C++: Signature PIN successfully unlocked!");
-            emit signalActivatePINSuccess();
-        } else {
-            emit signalActivatePINError(static_cast<int>(triesLeft));
-        }
+    runAwayFromGui([&] {
+        withCardErrors([&] {
+            QUARN_EIDCard* card = getCardInstance();
+            if (card == nullptr)
+                return;
+            if (pinType != QUARN_Pin::AUTH_PIN && pinType != QUARN_Pin::SIGN_PIN) {
+                QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "C++: invalid PIN type to unlock!");
+                return;
+            }
+            parentPinDialogs();
+            QUARN_Pin& pinObject = card->getPins().getPinByPinRef(pinType);
+            const unsigned long flags =
+                newPin ? QUARN_Pin::UNLOCK_FLAG_NEW_PIN_NO_ASKPIN : QUARN_Pin::UNLOCK_FLAG_SAME_PIN;
+            if (pinObject.unlockPin(puk.get(), pin.get(), triesLeft, flags)) {
+                QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "C++: Signature PIN successfully unlocked!");
+                emit signalActivatePINSuccess();
+            } else {
+                emit signalActivatePINError(static_cast<int>(triesLeft));
+            }
+        });
     });
     return triesLeft;
 }

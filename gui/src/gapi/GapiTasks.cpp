@@ -1,6 +1,8 @@
 // The task model and the mapping of SDK exceptions to signals that every card task shares.
 #include "gapi/CardTaskTracker.h"
+#include "gapi/Completion.h"
 #include "gapi/GAPI.h"
+#include "gapi/ReaderWorker.h"
 
 #include "eidErrors.h"
 #include "eidlib.h"
@@ -12,6 +14,8 @@
 #include <openssl/crypto.h>
 
 #include <cstdint>
+#include <memory>
+#include <shared_mutex>
 
 using namespace Velna;
 
@@ -46,12 +50,38 @@ void GAPI::runTask(std::function<void()> work) {
     QtConcurrent::run(QThreadPool::globalInstance(), [tracker, work = std::move(work)] {
         TaskEnd end(*tracker);
         try {
+            const std::shared_lock<std::shared_mutex> readers(tracker->readerGate);
             work();
         } catch (const std::exception& e) {
             // Not an SDK failure: the task ends without a signal, as the interface expects.
             qDebug() << "GAPI task ended with" << e.what();
         }
     });
+}
+
+void GAPI::runAwayFromGui(const std::function<void()>& work) {
+    if (!OnGuiThread()) {
+        work();
+        return;
+    }
+    // The work refers to the caller's frame, which outlives it: the wait below ends after it.
+    auto completion = std::make_shared<Completion>();
+    runTask([&work, completion] {
+        const Completion::Mark ended(*completion);
+        work();
+    });
+    completion->wait();
+}
+
+void GAPI::runReaderJob(std::function<void()> job) {
+    auto completion = std::make_shared<Completion>();
+    CardTaskTracker* tracker = m_tasks.get();
+    m_readerWorker->post([tracker, job = std::move(job), completion] {
+        const Completion::Mark ended(*completion);
+        const std::unique_lock<std::shared_mutex> readers(tracker->readerGate);
+        job();
+    });
+    completion->wait();
 }
 
 bool GAPI::withCardErrors(const std::function<void()>& work) {

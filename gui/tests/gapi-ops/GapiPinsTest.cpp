@@ -5,7 +5,17 @@
 
 #include "eidlib.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 namespace gapitest {
 namespace {
@@ -214,6 +224,91 @@ TEST_F(PinsWithoutCard, TheLookupSaysWhyAndNoResultFollows) {
     ASSERT_TRUE(errors.wait(3));
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(puk.count() + tested.count(), 0);
+}
+
+// A PIN typed on the PIN pad holds its reader while the prompt shows, and the task waits for the
+// GUI thread to close the prompt once the entry ends. What the GUI thread does meanwhile with the
+// readers (the end of the program, the callbacks registered again as after a change of the reader
+// set, the signature PIN's tries that the signature pages ask directly) waits for the entry and
+// goes on once it has ended; it never waits for the reader itself, which would hang both for ever.
+class WhileThePinPadWaits : public GapiOpsTest {
+protected:
+    void SetUp() override {
+        GapiOpsTest::SetUp();
+        InsertInPinpad("chip1-vob");
+    }
+
+    static bool PromptShown() {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->isVisible() && window->objectName() == "dlgWndPinpadInfo")
+                return true;
+        }
+        return false;
+    }
+
+    // Runs the action on the GUI thread while a verification waits for the keypad; the keypad gets
+    // the PIN once the action has begun. An action that has not returned long after the entry
+    // ended hangs for ever: the program is ended with the reason.
+    void DuringEntry(const std::function<void()>& action) {
+        GAPI& gapi = Gapi();
+        QueuedSpy tested(&gapi, &GAPI::signalTestPinFinished);
+        gapi.verifyAuthPin(QString());
+        ASSERT_TRUE(WaitUntil([&] { return PromptShown(); }));
+        ASSERT_TRUE(Control(PINPAD).waitKeypad(std::chrono::milliseconds(WAIT_MS)));
+
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool begun = false, returned = false;
+        std::thread keypad([&] {
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] { return begun; });
+            }
+            Type({AUTH_PIN});
+            std::unique_lock<std::mutex> lock(mutex);
+            if (!changed.wait_for(lock, std::chrono::seconds(120), [&] { return returned; })) {
+                std::fprintf(stderr, "the GUI thread waited for the reader that the PIN-pad entry holds\n");
+                std::abort();
+            }
+        });
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            begun = true;
+        }
+        changed.notify_all();
+        action();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            returned = true;
+        }
+        changed.notify_all();
+        keypad.join();
+        EXPECT_TRUE(tested.wait());
+        EXPECT_EQ(tested.last().at(0).toInt(), 3) << "the entry ended with the PIN verified";
+        EXPECT_FALSE(PromptShown());
+    }
+};
+
+TEST_F(WhileThePinPadWaits, TheEndOfTheProgramWaitsForTheEntry) {
+    DuringEntry([this] {
+        QTimer::singleShot(0, &Gapi(), &GAPI::quitApplication);
+        QCoreApplication::exec();
+    });
+    EXPECT_EQ(GAPI::runningEventCallbacks(), 0);
+}
+
+TEST_F(WhileThePinPadWaits, CallbacksRegisteredAgainAndTriesAskedDirectlyWaitForTheEntry) {
+    GAPI& gapi = Gapi();
+    uint tries = 0;
+    DuringEntry([&] {
+        gapi.setEventCallbacks();
+        tries = gapi.doGetTriesLeftSignPin();
+    });
+    EXPECT_EQ(tries, 3u);
+    // The callbacks registered again report the card events.
+    QueuedSpy changed(&gapi, &GAPI::signalCardChanged);
+    Remove(PINPAD);
+    EXPECT_TRUE(changed.wait());
 }
 
 }  // namespace
