@@ -381,6 +381,9 @@ private:
     void parentPinDialogs();
 
     // Workers of the tasks.
+    // PINs (GapiPins.cpp), on PINs already taken out of their texts; usage is a PinUsage value.
+    uint verifyPinOf(int usage, const char* pin);
+    uint changePinOf(int usage, const char* currentPin, const char* newPin);
     void connectToCard();
     void savePhoto(const QString& outputFile);
     void getPersoDataFile(int notesType);
