@@ -1,8 +1,9 @@
 #include "gapi/Completion.h"
 
+#include <QAbstractEventDispatcher>
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QMetaObject>
 #include <QThread>
 
 bool OnGuiThread() {
@@ -16,10 +17,9 @@ void Completion::set() {
         m_set = true;
         m_changed.notify_all();
     }
-    // An empty call wakes the GUI thread's wait for events.
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(
-            app, [] {}, Qt::QueuedConnection);
+    // Wakes the GUI thread's wait for events (nothing is posted that the GUI thread would read).
+    if (QAbstractEventDispatcher* dispatcher = QCoreApplication::eventDispatcher())
+        dispatcher->wakeUp();
 }
 
 bool Completion::isSet() {

@@ -4,12 +4,12 @@
 #include "gapi/GAPI.h"
 #include "gapi/ReaderWorker.h"
 
+#include "common/ThreadHandOff.h"
 #include "eidErrors.h"
 #include "eidlib.h"
 
 #include <QDebug>
 #include <QThreadPool>
-#include <QtConcurrent>
 
 #include <openssl/crypto.h>
 
@@ -47,7 +47,8 @@ bool IsSodError(uint32_t code) { return code >= 0xE1D01C01u && code <= 0xE1D01C0
 void GAPI::runTask(std::function<void()> work) {
     m_tasks->begin();
     CardTaskTracker* tracker = m_tasks.get();
-    QtConcurrent::run(QThreadPool::globalInstance(), [tracker, work = std::move(work)] {
+    std::function<void()> task = [tracker, work = std::move(work)] {
+        HandOffReceived();
         TaskEnd end(*tracker);
         try {
             const std::shared_lock<std::shared_mutex> readers(tracker->readerGate);
@@ -56,7 +57,9 @@ void GAPI::runTask(std::function<void()> work) {
             // Not an SDK failure: the task ends without a signal, as the interface expects.
             qDebug() << "GAPI task ended with" << e.what();
         }
-    });
+    };
+    HandOffSent();
+    QThreadPool::globalInstance()->start(std::move(task));
 }
 
 void GAPI::runAwayFromGui(const std::function<void()>& work) {
