@@ -56,6 +56,9 @@ void GAPI::runTask(std::function<void()> work) {
         } catch (const std::exception& e) {
             // Not an SDK failure: the task ends without a signal, as the interface expects.
             qDebug() << "GAPI task ended with" << e.what();
+        } catch (...) {
+            // The pool would end the program with it.
+            qDebug() << "GAPI task ended with an exception";
         }
     };
     HandOffSent();
