@@ -12,7 +12,9 @@
 // GapiTasks.cpp (task model, error mapping), GapiTranslation.cpp, GapiFiles.cpp, GapiReaders.cpp
 // (reader list, selection, card lookup), GapiCardEvents.cpp (card-event callbacks, reader-set
 // check, the end of the program), GapiCardData.cpp (identity data and photo), GapiPins.cpp,
-// GapiNotes.cpp, GapiSigning.cpp, GapiCertificates.cpp, GapiCertStore.cpp, GapiPlugin.cpp.
+// GapiNotes.cpp, GapiSigning.cpp, GapiCertificates.cpp, GapiCertStore.cpp, GapiPlugin.cpp;
+// ReaderWorker.cpp (the thread of the reader-set jobs) and Completion.cpp (the GUI thread's wait
+// for a job, serving its events).
 #ifndef FASKO_GUI_GAPI_GAPI_H
 #define FASKO_GUI_GAPI_GAPI_H
 
