@@ -270,7 +270,8 @@ void CPkiCard::KeepPin(const tPin& Pin, const std::string& csValue) {
     auto it = m_verifiedPINs.find(Pin.ulID);
     if (it != m_verifiedPINs.end())
         WipeSecret(it->second);
-    if (csValue.empty()) {
+    // Only single sign-on reads a kept PIN: without it the PIN stays nowhere in the process.
+    if (csValue.empty() || !m_poContext->m_bSSO) {
         if (it != m_verifiedPINs.end())
             m_verifiedPINs.erase(it);
         return;

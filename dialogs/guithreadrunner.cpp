@@ -4,12 +4,14 @@
 // no event loop, or it is blocked, perhaps on the very caller), the helper program shows the
 // dialog instead: a dialog never hangs on a GUI thread that cannot serve it.
 #include <QApplication>
-#include <QMetaObject>
+#include <QEvent>
 #include <QPointer>
 #include <QThread>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
+#include "common/ThreadHandOff.h"
 #include "dialogs/dialogrunner.h"
 #include "dialogs/dlglog.h"
 #include "dialogs/windowfactory.h"
@@ -17,14 +19,58 @@
 namespace Velna::Dlg {
 namespace {
 
+// Work for the GUI thread, posted as an event of its own: made and filled before the hand-over is
+// marked and the event posted (a functor that invokeMethod copies would be written after the mark).
+class GuiThreadCall : public QEvent {
+public:
+    explicit GuiThreadCall(std::function<void()> work) : QEvent(CallType()), m_work(std::move(work)) {}
+    static QEvent::Type CallType() {
+        static const int type = QEvent::registerEventType();
+        return static_cast<QEvent::Type>(type);
+    }
+    void Run() { m_work(); }
+
+private:
+    std::function<void()> m_work;
+};
+
+// Runs the calls on the GUI thread.
+class GuiThreadCalls : public QObject {
+public:
+    bool event(QEvent* event) override {
+        HandOffReceived();
+        if (event->type() != GuiThreadCall::CallType())
+            return QObject::event(event);
+        static_cast<GuiThreadCall*>(event)->Run();
+        return true;
+    }
+};
+
+// False when there is no application to run it. Work that never runs (the application went away
+// first) is destroyed with its event.
+bool PostToGuiThread(std::function<void()> work) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr)
+        return false;
+    static std::mutex mutex;
+    static GuiThreadCalls* calls = nullptr;  // for the process's life
+    std::unique_lock<std::mutex> lock(mutex);
+    if (calls == nullptr) {
+        calls = new GuiThreadCalls;
+        calls->moveToThread(app->thread());
+    }
+    lock.unlock();
+    auto* call = new GuiThreadCall(std::move(work));
+    HandOffSent();
+    QCoreApplication::postEvent(calls, call);
+    return true;
+}
+
 void PostClose(const QPointer<Win32Dialog>& window) {
-    QMetaObject::invokeMethod(
-        qApp,
-        [window] {
-            if (window)
-                window->RequestClose();
-        },
-        Qt::QueuedConnection);
+    PostToGuiThread([window] {
+        if (window)
+            window->RequestClose();
+    });
 }
 
 DialogAnswer RunHere(const DialogRequest& request, const OpenedHandler& opened) {
@@ -200,13 +246,10 @@ DialogAnswer RunDialogOnGuiThread(const DialogRequest& request, const OpenedHand
         opened([relay] { relay->Close(); });
     // aboutToQuit ends a window already shown; a start that never runs answers when dropped.
     auto start = std::make_shared<AnswerIfDropped>(pending);
-    const bool posted = QMetaObject::invokeMethod(
-        app,
-        [request, start] {
-            start->ran = true;
-            StartOnGuiThread(request, start->pending);
-        },
-        Qt::QueuedConnection);
+    const bool posted = PostToGuiThread([request, start] {
+        start->ran = true;
+        StartOnGuiThread(request, start->pending);
+    });
     start.reset();
     if (!posted)
         return DialogAnswer::Failure();

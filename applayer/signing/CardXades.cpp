@@ -96,10 +96,11 @@ std::string ContainerPath(const std::string& folder, const std::string& file, st
     return path;
 }
 
-// Single sign-on for a batch, switched off on every way out of it.
+// Single sign-on for a batch, on from its start (the card layer keeps the PIN of the first
+// signature only while it is on) and switched off on every way out of it.
 class BatchSingleSignOn {
 public:
-    explicit BatchSingleSignOn(CReader& reader) : m_reader(reader) {}
+    explicit BatchSingleSignOn(CReader& reader) : m_reader(reader) { m_reader.setSSO(true); }
     ~BatchSingleSignOn() {
         try {
             m_reader.setSSO(false);
@@ -107,7 +108,6 @@ public:
             MWLOG(LEV_ERROR, MOD_APPLAYER, "XAdES batch: single sign-on could not be switched off");
         }
     }
-    void start() { m_reader.setSSO(true); }
 
 private:
     CReader& m_reader;
@@ -122,8 +122,6 @@ void SignEach(APL_Card* card, CReader& reader, XadesLevel level, const char** pa
     std::set<std::string> given;
     for (size_t i = 0; i < files.size(); i++) {
         SignIntoContainer(card, level, {files[i]}, ContainerPath(outputDir, files[i], given), nullptr);
-        if (i == 0)
-            singleSignOn.start();
     }
 }
 

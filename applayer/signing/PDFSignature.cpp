@@ -61,11 +61,15 @@ tErrorCode PrepareFailure(int result) {
     }
 }
 
-// Single sign-on of the card layer for the length of a batch: on after its first file, off when
-// the batch ends on any path (which also drops the kept PIN).
+// Single sign-on of the card layer for the length of a batch: on from its start, so that the
+// card layer keeps the PIN of the first file's signature for the others (it keeps a PIN only while
+// single sign-on is on), off when the batch ends on any path (which also drops the kept PIN).
 class BatchSingleSignOn {
 public:
-    explicit BatchSingleSignOn(APL_Card* card) : m_card(card) {}
+    explicit BatchSingleSignOn(APL_Card* card) : m_card(card) {
+        if (m_card != nullptr)
+            m_card->getReaderContext()->getCalReader().setSSO(true);
+    }
     ~BatchSingleSignOn() {
         if (m_card == nullptr)
             return;
@@ -77,10 +81,6 @@ public:
     }
     BatchSingleSignOn(const BatchSingleSignOn&) = delete;
     BatchSingleSignOn& operator=(const BatchSingleSignOn&) = delete;
-    void FirstFileDone() {
-        if (m_card != nullptr)
-            m_card->getReaderContext()->getCalReader().setSSO(true);
-    }
 
 private:
     APL_Card* m_card;
@@ -268,8 +268,6 @@ int PDFSignature::signFiles(const char* location, const char* reason, const char
                 m_page = static_cast<unsigned int>(pages);
         }
         total += signSingleFile(location, reason, name, isCardSign);
-        if (i == 0)
-            singleSignOn.FirstFileDone();
     }
     return total;
 }

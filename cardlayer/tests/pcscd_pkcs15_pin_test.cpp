@@ -17,6 +17,9 @@ std::string Block(const std::string& pin) {
 
 class PkiCardThroughPcscd : public PcscdCardTest {
 protected:
+    // The kept PINs serve single sign-on: on here, unless a case switches it off.
+    PkiCardThroughPcscd() { context.m_bSSO = true; }
+
     bool Run(tPinOperation operation, const tPin& pin, const std::string& pin1, const std::string& pin2 = "",
              bool showDlg = true, unsigned long flags = 0) {
         tries = 99;
@@ -45,6 +48,21 @@ TEST_F(PkiCardThroughPcscd, VerifyWithThePinOfTheCaller) {
     EXPECT_EQ(AUTH_PIN, Kept(1));
     // The PIN's path is 3F00: nothing is selected before the commands.
     EXPECT_EQ((std::vector<std::string>{"0020008108" + Block("0000"), "0020008108" + Block(AUTH_PIN)}), Commands());
+}
+
+// Without single sign-on nothing reads a kept PIN, so none is kept; switching it off wipes those kept.
+TEST_F(PkiCardThroughPcscd, OnlySingleSignOnKeepsThePin) {
+    Insert("chip0-vob");
+    const tPin auth = Pin(0x81);
+    ASSERT_TRUE(Run(PIN_OP_VERIFY, auth, AUTH_PIN));
+    EXPECT_EQ(AUTH_PIN, Kept(1));
+    card->setSSO(false);
+    EXPECT_EQ("<none>", Kept(1));
+
+    EXPECT_TRUE(Run(PIN_OP_VERIFY, auth, AUTH_PIN));
+    EXPECT_TRUE(Run(PIN_OP_CHANGE, auth, AUTH_PIN, "9876"));
+    EXPECT_EQ("<none>", Kept(1));
+    EXPECT_TRUE(Run(PIN_OP_CHANGE, auth, "9876", AUTH_PIN));
 }
 
 TEST_F(PkiCardThroughPcscd, MalformedPinsAreRefusedBeforeAnythingIsSent) {

@@ -11,6 +11,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "common/ThreadHandOff.h"
 #include "dialogs/dialogrunner.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/dlgwndaskpin.h"
@@ -37,13 +38,15 @@ protected:
     }
 };
 
-// Closes the prompt on the GUI thread when the first call posted to the application arrives,
-// before it runs.
+// Closes the prompt on the GUI thread when the first call posted to it (an event of the library's
+// own type) arrives, before it runs.
 class CloseBeforePostedCalls : public QObject {
 public:
     explicit CloseBeforePostedCalls(uint32_t handle) : m_handle(handle) {}
-    bool eventFilter(QObject* target, QEvent* event) override {
-        if (target == qApp && event->type() == QEvent::MetaCall && !closed) {
+    bool eventFilter(QObject*, QEvent* event) override {
+        // It reads the posted call before the library's receiver does.
+        Velna::HandOffReceived();
+        if (event->type() >= QEvent::User && event->type() <= QEvent::MaxUser && !closed) {
             closed = true;
             DlgClosePinpadInfo(m_handle);
         }

@@ -29,12 +29,12 @@ const CByteArray MESSAGE("Torlanda: the signed text", false);
 
 class Signing : public QuarnCardTest, public ::testing::WithParamInterface<tProfile> {
 protected:
-    // Verifies the key's PIN and turns single sign-on on, so that signatures use that PIN.
+    // Turns single sign-on on and verifies the key's PIN, so that signatures use that PIN.
     void Login(CReader& reader, const tPrivKey& key) {
         unsigned long tries = 0;
         tPin pin = reader.GetPinByID(key.ulAuthID);
-        ASSERT_TRUE(reader.PinCmd(PIN_OP_VERIFY, pin, key.ulAuthID == 0x81 ? AUTH_PIN : SIGN_PIN, "", tries));
         reader.setSSO(true);
+        ASSERT_TRUE(reader.PinCmd(PIN_OP_VERIFY, pin, key.ulAuthID == 0x81 ? AUTH_PIN : SIGN_PIN, "", tries));
     }
 };
 
@@ -125,12 +125,12 @@ TEST_F(QuarnCardTest, WithoutSingleSignOnThePinIsAskedForEachSignature) {
     EXPECT_EQ(dialogs.Calls().size(), 2U);
     EXPECT_EQ(dialogs.Calls()[0].usage, DLG_PIN_SIGN);
 
-    // With single sign-on the PIN typed once serves the next signatures.
+    // With single sign-on the PIN typed once serves the next signatures (none was kept before).
     reader.setSSO(true);
     dialogs.answers = {{DLG_OK, SIGN_PIN, ""}};
     reader.Sign(key, SIGN_SHA256_RSA_PKCS, hash);
     reader.Sign(key, SIGN_SHA256_RSA_PKCS, hash);
-    EXPECT_EQ(dialogs.Calls().size(), 2U);  // the PIN kept from the last dialog
+    EXPECT_EQ(dialogs.Calls().size(), 3U);
     reader.setSSO(false);
 }
 
@@ -202,8 +202,8 @@ TEST_F(QuarnCardTest, CardPulledDuringASignature) {
         CReader& reader = Insert(card);
         tPrivKey key = reader.GetPrivKeyByID(AUTH_KEY_ID);
         unsigned long tries = 0;
-        ASSERT_TRUE(reader.PinCmd(PIN_OP_VERIFY, reader.GetPinByID(0x81), AUTH_PIN, "", tries));
         reader.setSSO(true);
+        ASSERT_TRUE(reader.PinCmd(PIN_OP_VERIFY, reader.GetPinByID(0x81), AUTH_PIN, "", tries));
         Bench().Control("Reader A").fault("002A9E9A", "remove");
         ExpectError(VELNA_ERR_NO_CARD, [&] { reader.Sign(key, SIGN_SHA256_RSA_PKCS, Digest("SHA256", MESSAGE)); });
         Bench().WaitEmpty("Reader A");

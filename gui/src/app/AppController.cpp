@@ -208,8 +208,7 @@ void AppController::getQuarnCacheSize() {
 
 void AppController::removeCacheTask() {
     try {
-        GUISettings taskSettings;
-        const QString folder = taskSettings.getQuarnCacheDir();
+        const QString folder = GUISettings::storedQuarnCacheDir();
         qDebug() << "Removing the cache files in" << folder;
         if (!fasko::RemoveCacheFiles(folder)) {
             QUARN_LOG(QUARN_LOG_LEVEL_ERROR, "eidgui", "No read permissions: QUARN cache directory!");
@@ -228,8 +227,7 @@ void AppController::cacheSizeTask() {
     // A failure ends the task without an answer; it never reaches the thread pool, whose future
     // would raise it again when the controller waits for its tasks.
     try {
-        GUISettings taskSettings;
-        emit signalAppCacheSize(formatSize(getDirSize(taskSettings.getQuarnCacheDir(), QStringLiteral("*.bin"))));
+        emit signalAppCacheSize(formatSize(getDirSize(GUISettings::storedQuarnCacheDir(), QStringLiteral("*.bin"))));
     } catch (...) {
         std::cerr << "Measuring the cache failed" << std::endl;
     }

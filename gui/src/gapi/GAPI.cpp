@@ -2,6 +2,7 @@
 
 #include "gapi/CallBackData.h"
 #include "gapi/CardTaskTracker.h"
+#include "gapi/ReaderWorker.h"
 #include "preview/PDFPreviewImageProvider.h"
 #include "preview/PhotoImageProvider.h"
 #include "settings/GUISettings.h"
@@ -19,14 +20,16 @@ GAPI::GAPI(QObject* parent)
     : QObject(parent),
       m_settings(std::make_unique<GUISettings>()),
       m_tasks(std::make_unique<CardTaskTracker>()),
-      m_gate(std::make_shared<CallbackGate>(this)) {
+      m_gate(std::make_shared<CallbackGate>(this)),
+      m_readerWorker(std::make_unique<ReaderWorker>()) {
     m_imageProvider = new PhotoImageProvider;
     m_pdfPreviewProvider = new PDFPreviewImageProvider;
 
-    setEventCallbacks();
+    // No card task runs yet, nor a reader-set job: the callbacks are registered here.
+    registerEventCallbacks();
 
     m_readerTimer = new QTimer(this);
-    connect(m_readerTimer, &QTimer::timeout, this, &GAPI::updateReaderList);
+    connect(m_readerTimer, &QTimer::timeout, this, &GAPI::scheduleReaderSetCheck);
     m_readerTimer->start(READER_CHECK_INTERVAL_MS);
 
     watchTopLevelWindow();
@@ -37,6 +40,8 @@ GAPI::~GAPI() {
     // quitApplication stopped the callbacks; the program waits for the card tasks and releases the
     // SDK before it destroys GAPI, so nothing here calls the SDK. Callbacks still registered (an end without
     // quitApplication) find nothing from now on, and one still running never gets through the closed gate.
+    // A reader-set job still queued is dropped: the SDK is gone.
+    m_readerWorker.reset();
     for (const auto& entry : m_callbackContexts)
         CallBackRegistry::remove(entry.second);
     m_gate->close();
@@ -52,7 +57,10 @@ int GAPI::runningCardTasks() const {
     return m_tasks->running;
 }
 
-void GAPI::waitForCardTasks() { m_tasks->waitUntilIdle(); }
+void GAPI::waitForCardTasks() {
+    m_readerWorker->waitUntilIdle();
+    m_tasks->waitUntilIdle();
+}
 
 void GAPI::declareQMLTypes() {
     qmlRegisterUncreatableType<GAPI>("eidguiV2", 1, 0, "GAPI",

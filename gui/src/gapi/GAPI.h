@@ -12,7 +12,9 @@
 // GapiTasks.cpp (task model, error mapping), GapiTranslation.cpp, GapiFiles.cpp, GapiReaders.cpp
 // (reader list, selection, card lookup), GapiCardEvents.cpp (card-event callbacks, reader-set
 // check, the end of the program), GapiCardData.cpp (identity data and photo), GapiPins.cpp,
-// GapiNotes.cpp, GapiSigning.cpp, GapiCertificates.cpp, GapiCertStore.cpp, GapiPlugin.cpp.
+// GapiNotes.cpp, GapiSigning.cpp, GapiCertificates.cpp, GapiCertStore.cpp, GapiPlugin.cpp;
+// ReaderWorker.cpp (the thread of the reader-set jobs) and Completion.cpp (the GUI thread's wait
+// for a job, serving its events).
 #ifndef FASKO_GUI_GAPI_GAPI_H
 #define FASKO_GUI_GAPI_GAPI_H
 
@@ -38,6 +40,7 @@
 class QTimer;
 class GUISettings;
 class CallbackGate;
+class ReaderWorker;
 class PhotoImageProvider;
 class PDFPreviewImageProvider;
 struct CardTaskTracker;
@@ -183,9 +186,9 @@ public:
 
     // The card tasks started and not ended yet (the interface tests wait for 0 before they look).
     int runningCardTasks() const;
-    // Waits until the card tasks it started have ended. The program calls it after its event loop
-    // and before it releases the SDK: a task still running (a card read when the window closed)
-    // holds the SDK's card objects, which the release frees.
+    // Waits until the card tasks it started and its reader-set jobs have ended. The program calls
+    // it after its event loop and before it releases the SDK: a task still running (a card read
+    // when the window closed) holds the SDK's card objects, which the release frees.
     void waitForCardTasks();
 
     // The QML type GAPI in the module "eidguiV2" 1.0 (not creatable: QML names its enums).
@@ -351,6 +354,14 @@ private:
     // Task model (GapiTasks.cpp): runs work on the global pool, tracked so that the destructor
     // waits for it.
     void runTask(std::function<void()> work);
+    // Card work asked for on the GUI thread (the workers and the unblock that the interface calls
+    // directly) runs as a card task while the GUI thread waits serving its events; elsewhere (in a
+    // task) it runs at once. The GUI thread never waits for a reader's lock itself: a task holds
+    // it while the user types a PIN, and may wait for the GUI thread meanwhile.
+    void runAwayFromGui(const std::function<void()>& work);
+    // Runs the reader-set job on the reader worker (ReaderWorker.h) with the readers' gate taken
+    // alone, and returns once it ran; the GUI thread serves its events meanwhile.
+    void runReaderJob(std::function<void()> job);
     // Runs a card operation inside the shared mapping of SDK exceptions to signals; false when an
     // SDK exception ended it.
     bool withCardErrors(const std::function<void()>& work);
@@ -358,8 +369,13 @@ private:
 
     // Card lookup (GapiReaders.cpp): the card of the chosen reader, or null after it has said why.
     Velna::QUARN_EIDCard* getCardInstance();
-    // Card events (GapiCardEvents.cpp).
+    // Card events (GapiCardEvents.cpp). On the reader worker, except at construction.
+    void registerEventCallbacks();
     void stopAllEventCallbacks();
+    void checkReaderSet();
+    void endCardEvents();
+    // The timer's tick: queues a reader-set check unless one is queued.
+    void scheduleReaderSetCheck();
     bool autoCardReading() const;
     // PIN dialogs' parent (GapiDialogParent.cpp): keeps the program window's id current, and hands
     // it to the dialogs from any thread.
@@ -367,6 +383,9 @@ private:
     void parentPinDialogs();
 
     // Workers of the tasks.
+    // PINs (GapiPins.cpp), on PINs already taken out of their texts; usage is a PinUsage value.
+    uint verifyPinOf(int usage, const char* pin);
+    uint changePinOf(int usage, const char* currentPin, const char* newPin);
     void connectToCard();
     void savePhoto(const QString& outputFile);
     void getPersoDataFile(int notesType);
@@ -394,6 +413,8 @@ private:
     int m_shortcutFlag = 0;
     QString m_shortcutInputPDF;
     std::atomic<int> m_selectedReaderIndex{-1};
+    // The callbacks' handles and references: used by the reader worker's jobs, and by the
+    // constructor and the destructor while it has none.
     std::map<QString, unsigned long> m_callbackHandles;
     // Reader name to the callback's reference in the process-wide table (CallBackData.h).
     std::map<QString, void*> m_callbackContexts;
@@ -414,6 +435,10 @@ private:
     std::shared_ptr<CallbackGate> m_gate;
     std::atomic<uintptr_t> m_dialogParent{0};
     int m_callbackStopTimeoutMs = 10000;
+    std::atomic<bool> m_readerCheckQueued{false};
+    bool m_quitting = false;
+    // Last: it ends first, before what its jobs use.
+    std::unique_ptr<ReaderWorker> m_readerWorker;
 };
 
 #endif

@@ -1,7 +1,9 @@
 // The card-event callbacks (one per reader, on the card layer's event threads), the reader-set
 // check of the timer, and the orderly end of the program.
 #include "gapi/CallBackData.h"
+#include "gapi/CardTaskTracker.h"
 #include "gapi/GAPI.h"
+#include "gapi/ReaderWorker.h"
 #include "certstore/CERTIFICATES.h"
 #include "settings/GUISettings.h"
 
@@ -12,6 +14,8 @@
 #include <QTimer>
 
 #include <cstring>
+#include <mutex>
+#include <shared_mutex>
 
 using namespace Velna;
 
@@ -179,6 +183,10 @@ void CardEventDispatch::registerReader(GAPI& gapi, const QString& name, QUARN_Re
 bool GAPI::autoCardReading() const { return m_settings->getAutoCardReading(); }
 
 void GAPI::setEventCallbacks() {
+    runReaderJob([this] { registerEventCallbacks(); });
+}
+
+void GAPI::registerEventCallbacks() {
     try {
         QUARN_ReaderSet& readers = QUARN_ReaderSet::instance();
         const unsigned long count = readers.readerCount(true);
@@ -216,7 +224,21 @@ void GAPI::stopAllEventCallbacks() {
     }
 }
 
+void GAPI::scheduleReaderSetCheck() {
+    if (m_readerCheckQueued.exchange(true))
+        return;  // the last tick's check has not run yet
+    m_readerWorker->post([this] {
+        m_readerCheckQueued = false;
+        const std::unique_lock<std::shared_mutex> readers(m_tasks->readerGate);
+        checkReaderSet();
+    });
+}
+
 void GAPI::updateReaderList() {
+    runReaderJob([this] { checkReaderSet(); });
+}
+
+void GAPI::checkReaderSet() {
     try {
         QUARN_ReaderSet& readers = QUARN_ReaderSet::instance();
         if (readers.isReadersChanged()) {
@@ -226,7 +248,7 @@ void GAPI::updateReaderList() {
                 emit signalCardAccessError(NoReaderFound);
         }
         if (m_callbackHandles.empty())
-            setEventCallbacks();
+            registerEventCallbacks();
     } catch (const QUARN_Exception& e) {
         qDebug() << "updateReaderList failed" << Qt::hex << static_cast<unsigned>(e.GetError());
         try {
@@ -238,7 +260,7 @@ void GAPI::updateReaderList() {
     }
 }
 
-void GAPI::quitApplication() {
+void GAPI::endCardEvents() {
     try {
         if (autoCardReading() && m_settings->getRemoveCert()) {
             QUARN_ReaderSet& readers = QUARN_ReaderSet::instance();
@@ -255,6 +277,18 @@ void GAPI::quitApplication() {
         stopAllEventCallbacks();
     } catch (const QUARN_Exception&) {
     }
+}
+
+void GAPI::quitApplication() {
+    // A second quit while the first waits (its events are served meanwhile) only ends the loop.
+    if (m_quitting) {
+        QCoreApplication::quit();
+        return;
+    }
+    m_quitting = true;
     m_readerTimer->stop();
+    // A card task that holds a reader (a PIN typed on the PIN pad) ends first; the GUI thread
+    // serves its prompt meanwhile.
+    runReaderJob([this] { endCardEvents(); });
     QCoreApplication::quit();
 }

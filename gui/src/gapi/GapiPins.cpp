@@ -9,6 +9,8 @@
 
 #include <QDebug>
 
+#include <memory>
+
 using namespace Velna;
 using gapisecret::SecretBytes;
 using gapisecret::WipeText;
@@ -40,42 +42,44 @@ uint AsTries(long value) { return static_cast<uint>(value); }
 
 // The common frame of the verify, change and tries-left workers: the dialogs' parent, the log
 // line, the card lookup, the operation inside the error mapping, then the result signal with the
-// tries left held at that moment (also after an SDK error).
-#define GAPI_PIN_WORKER(logName, kind, signal, operation)                   \
-    parentPinDialogs();                                                     \
-    unsigned long triesLeft = NO_TRIES_VALUE;                               \
-    QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "GetCardInstance " logName); \
-    bool found = false;                                                     \
-    withCardErrors([&] {                                                    \
-        QUARN_EIDCard* card = getCardInstance();                            \
-        if (card == nullptr)                                                \
-            return;                                                         \
-        found = true;                                                       \
-        QUARN_Pin& pinObject = PinOf(*card, kind);                          \
-        operation;                                                          \
-    });                                                                     \
-    if (!found)                                                             \
-        return NO_TRIES_VALUE;                                              \
-    emit signal(static_cast<int>(triesLeft), kind.usage);                   \
-    return static_cast<uint>(triesLeft)
+// tries left held at that moment (also after an SDK error). Called on the GUI thread, the worker
+// runs as a card task while the GUI thread serves its events.
+#define GAPI_PIN_WORKER(logName, kind, signal, operation)                           \
+    uint result = NO_TRIES_VALUE;                                                   \
+    runAwayFromGui([&] {                                                            \
+        result = [&]() -> uint {                                                    \
+            parentPinDialogs();                                                     \
+            unsigned long triesLeft = NO_TRIES_VALUE;                               \
+            QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "GetCardInstance " logName); \
+            bool found = false;                                                     \
+            withCardErrors([&] {                                                    \
+                QUARN_EIDCard* card = getCardInstance();                            \
+                if (card == nullptr)                                                \
+                    return;                                                         \
+                found = true;                                                       \
+                QUARN_Pin& pinObject = PinOf(*card, kind);                          \
+                operation;                                                          \
+            });                                                                     \
+            if (!found)                                                             \
+                return NO_TRIES_VALUE;                                              \
+            emit signal(static_cast<int>(triesLeft), kind.usage);                   \
+            return static_cast<uint>(triesLeft);                                    \
+        }();                                                                        \
+    });                                                                             \
+    return result
 
 namespace {
 
-// The verify and change operations as the workers share them.
-void Verify(QUARN_Pin& pinObject, QString& pin, unsigned long& triesLeft, const tPinKind& kind) {
-    const SecretBytes code(pin.toLatin1());
-    WipeText(pin);
-    pinObject.verifyPin(code.get(), triesLeft, true, nullptr);
+// The verify and change operations as the workers share them, on PINs already taken out of their
+// texts.
+void Verify(QUARN_Pin& pinObject, const char* pin, unsigned long& triesLeft, const tPinKind& kind) {
+    pinObject.verifyPin(pin, triesLeft, true, nullptr);
     WarnWhenBlocked(kind, triesLeft);
 }
 
-void Change(QUARN_Pin& pinObject, QString& currentPin, QString& newPin, unsigned long& triesLeft,
+void Change(QUARN_Pin& pinObject, const char* currentPin, const char* newPin, unsigned long& triesLeft,
             const tPinKind& kind) {
-    const SecretBytes current(currentPin.toLatin1());
-    const SecretBytes next(newPin.toLatin1());
-    WipeText(currentPin);
-    WipeText(newPin);
-    pinObject.changePin(current.get(), next.get(), triesLeft, "", true, nullptr);
+    pinObject.changePin(currentPin, newPin, triesLeft, "", true, nullptr);
     WarnWhenBlocked(kind, triesLeft);
 }
 
@@ -84,24 +88,48 @@ void TriesLeft(QUARN_Pin& pinObject, unsigned long& triesLeft, const tPinKind& k
     WarnWhenBlocked(kind, triesLeft);
 }
 
-}  // namespace
-
-uint GAPI::doVerifyAuthPin(QString pin) {
-    GAPI_PIN_WORKER("doVerifyAuthPin", AUTH_KIND, signalTestPinFinished, Verify(pinObject, pin, triesLeft, AUTH_KIND));
+// A PIN given as text, in the card layer's encoding (Latin-1). The text is wiped where GAPI held
+// its only copy, so that no copy of the PIN outlives the call but the caller's own, and the bytes
+// are wiped when their last holder goes (a task holds them until it ends).
+std::shared_ptr<const SecretBytes> TakePin(QString& pin) {
+    auto bytes = std::make_shared<const SecretBytes>(pin.toLatin1());
+    WipeText(pin);
+    return bytes;
 }
 
-uint GAPI::doVerifySignPin(QString pin) {
+}  // namespace
+
+uint GAPI::verifyPinOf(int usage, const char* pin) {
+    if (usage == AuthPin) {
+        GAPI_PIN_WORKER("doVerifyAuthPin", AUTH_KIND, signalTestPinFinished,
+                        Verify(pinObject, pin, triesLeft, AUTH_KIND));
+    }
     GAPI_PIN_WORKER("doVerifySignPin", SIGN_KIND, signalTestPinFinished, Verify(pinObject, pin, triesLeft, SIGN_KIND));
 }
 
+uint GAPI::changePinOf(int usage, const char* currentPin, const char* newPin) {
+    if (usage == AuthPin) {
+        GAPI_PIN_WORKER("doChangeAuthPin", AUTH_KIND, signalModifyPinFinished,
+                        Change(pinObject, currentPin, newPin, triesLeft, AUTH_KIND));
+    }
+    GAPI_PIN_WORKER("doChangeSignPin", SIGN_KIND, signalModifyPinFinished,
+                    Change(pinObject, currentPin, newPin, triesLeft, SIGN_KIND));
+}
+
+uint GAPI::doVerifyAuthPin(QString pin) { return verifyPinOf(AuthPin, TakePin(pin)->get()); }
+
+uint GAPI::doVerifySignPin(QString pin) { return verifyPinOf(SignPin, TakePin(pin)->get()); }
+
 uint GAPI::doChangeAuthPin(QString currentPin, QString newPin) {
-    GAPI_PIN_WORKER("doChangeAuthPin", AUTH_KIND, signalModifyPinFinished,
-                    Change(pinObject, currentPin, newPin, triesLeft, AUTH_KIND));
+    const auto current = TakePin(currentPin);
+    const auto next = TakePin(newPin);
+    return changePinOf(AuthPin, current->get(), next->get());
 }
 
 uint GAPI::doChangeSignPin(QString currentPin, QString newPin) {
-    GAPI_PIN_WORKER("doChangeSignPin", SIGN_KIND, signalModifyPinFinished,
-                    Change(pinObject, currentPin, newPin, triesLeft, SIGN_KIND));
+    const auto current = TakePin(currentPin);
+    const auto next = TakePin(newPin);
+    return changePinOf(SignPin, current->get(), next->get());
 }
 
 uint GAPI::doGetTriesLeftAuthPin() {
@@ -138,58 +166,45 @@ ulong GAPI::unlockPIN(QString activationPuk, QString activationPin, ulong pinTyp
     WipeText(activationPuk);
     WipeText(activationPin);
     unsigned long triesLeft = NO_TRIES_VALUE;
-    withCardErrors([&] {
-        QUARN_EIDCard* card = getCardInstance();
-        if (card == nullptr)
-            return;
-        if (pinType != QUARN_Pin::AUTH_PIN && pinType != QUARN_Pin::SIGN_PIN) {
-            QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "C++: invalid PIN type to unlock!");
-            return;
-        }
-        parentPinDialogs();
-        QUARN_Pin& pinObject = card->getPins().getPinByPinRef(pinType);
-        const unsigned long flags = newPin ? QUARN_Pin::UNLOCK_FLAG_NEW_PIN_NO_ASKPIN : QUARN_Pin::UNLOCK_FLAG_SAME_PIN;
-        if (pinObject.unlockPin(puk.get(), pin.get(), triesLeft, flags)) {
-            QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "C++: Signature PIN successfully unlocked!");
-            emit signalActivatePINSuccess();
-        } else {
-            emit signalActivatePINError(static_cast<int>(triesLeft));
-        }
+    runAwayFromGui([&] {
+        withCardErrors([&] {
+            QUARN_EIDCard* card = getCardInstance();
+            if (card == nullptr)
+                return;
+            if (pinType != QUARN_Pin::AUTH_PIN && pinType != QUARN_Pin::SIGN_PIN) {
+                QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "C++: invalid PIN type to unlock!");
+                return;
+            }
+            parentPinDialogs();
+            QUARN_Pin& pinObject = card->getPins().getPinByPinRef(pinType);
+            const unsigned long flags =
+                newPin ? QUARN_Pin::UNLOCK_FLAG_NEW_PIN_NO_ASKPIN : QUARN_Pin::UNLOCK_FLAG_SAME_PIN;
+            if (pinObject.unlockPin(puk.get(), pin.get(), triesLeft, flags)) {
+                QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "C++: Signature PIN successfully unlocked!");
+                emit signalActivatePINSuccess();
+            } else {
+                emit signalActivatePINError(static_cast<int>(triesLeft));
+            }
+        });
     });
     return triesLeft;
 }
 
 void GAPI::verifyAuthPin(QString pin) {
-    runTask([this, pin]() mutable {
-        doVerifyAuthPin(pin);
-        WipeText(pin);
-    });
-    WipeText(pin);
+    runTask([this, code = TakePin(pin)] { verifyPinOf(AuthPin, code->get()); });
 }
 void GAPI::verifySignPin(QString pin) {
-    runTask([this, pin]() mutable {
-        doVerifySignPin(pin);
-        WipeText(pin);
-    });
-    WipeText(pin);
+    runTask([this, code = TakePin(pin)] { verifyPinOf(SignPin, code->get()); });
 }
 void GAPI::changeAuthPin(QString currentPin, QString newPin) {
-    runTask([this, currentPin, newPin]() mutable {
-        doChangeAuthPin(currentPin, newPin);
-        WipeText(currentPin);
-        WipeText(newPin);
+    runTask([this, current = TakePin(currentPin), next = TakePin(newPin)] {
+        changePinOf(AuthPin, current->get(), next->get());
     });
-    WipeText(currentPin);
-    WipeText(newPin);
 }
 void GAPI::changeSignPin(QString currentPin, QString newPin) {
-    runTask([this, currentPin, newPin]() mutable {
-        doChangeSignPin(currentPin, newPin);
-        WipeText(currentPin);
-        WipeText(newPin);
+    runTask([this, current = TakePin(currentPin), next = TakePin(newPin)] {
+        changePinOf(SignPin, current->get(), next->get());
     });
-    WipeText(currentPin);
-    WipeText(newPin);
 }
 void GAPI::getTriesLeftAuthPin() {
     runTask([this] { doGetTriesLeftAuthPin(); });

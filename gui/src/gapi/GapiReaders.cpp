@@ -1,15 +1,20 @@
 // The reader list, the reader the user chose, and the rule by which every card task finds its card.
+#include "gapi/CardTaskTracker.h"
 #include "gapi/GAPI.h"
 
 #include "eidlib.h"
 
 #include <QDebug>
 
+#include <shared_mutex>
+
 using namespace Velna;
 
 QVariantList GAPI::getRetReaderList() {
     qDebug() << "AppController GAPI::getRetReaderList!";
     QVariantList list;
+    // The names belong to the SDK's reader list, which a reader-set job may release meanwhile.
+    const std::shared_lock<std::shared_mutex> gate(m_tasks->readerGate);
     try {
         QUARN_ReaderSet& readers = QUARN_ReaderSet::instance();
         const char* const* names = readers.readerList(false);

@@ -1,17 +1,21 @@
 // The task model and the mapping of SDK exceptions to signals that every card task shares.
 #include "gapi/CardTaskTracker.h"
+#include "gapi/Completion.h"
 #include "gapi/GAPI.h"
+#include "gapi/ReaderWorker.h"
 
+#include "common/ThreadHandOff.h"
 #include "eidErrors.h"
 #include "eidlib.h"
 
 #include <QDebug>
 #include <QThreadPool>
-#include <QtConcurrent>
 
 #include <openssl/crypto.h>
 
 #include <cstdint>
+#include <memory>
+#include <shared_mutex>
 
 using namespace Velna;
 
@@ -43,15 +47,47 @@ bool IsSodError(uint32_t code) { return code >= 0xE1D01C01u && code <= 0xE1D01C0
 void GAPI::runTask(std::function<void()> work) {
     m_tasks->begin();
     CardTaskTracker* tracker = m_tasks.get();
-    QtConcurrent::run(QThreadPool::globalInstance(), [tracker, work = std::move(work)] {
+    std::function<void()> task = [tracker, work = std::move(work)] {
+        HandOffReceived();
         TaskEnd end(*tracker);
         try {
+            const std::shared_lock<std::shared_mutex> readers(tracker->readerGate);
             work();
         } catch (const std::exception& e) {
             // Not an SDK failure: the task ends without a signal, as the interface expects.
             qDebug() << "GAPI task ended with" << e.what();
+        } catch (...) {
+            // The pool would end the program with it.
+            qDebug() << "GAPI task ended with an exception";
         }
+    };
+    HandOffSent();
+    QThreadPool::globalInstance()->start(std::move(task));
+}
+
+void GAPI::runAwayFromGui(const std::function<void()>& work) {
+    if (!OnGuiThread()) {
+        work();
+        return;
+    }
+    // The work refers to the caller's frame, which outlives it: the wait below ends after it.
+    auto completion = std::make_shared<Completion>();
+    runTask([&work, completion] {
+        const Completion::Mark ended(*completion);
+        work();
     });
+    completion->wait();
+}
+
+void GAPI::runReaderJob(std::function<void()> job) {
+    auto completion = std::make_shared<Completion>();
+    CardTaskTracker* tracker = m_tasks.get();
+    m_readerWorker->post([tracker, job = std::move(job), completion] {
+        const Completion::Mark ended(*completion);
+        const std::unique_lock<std::shared_mutex> readers(tracker->readerGate);
+        job();
+    });
+    completion->wait();
 }
 
 bool GAPI::withCardErrors(const std::function<void()>& work) {

@@ -69,7 +69,7 @@ bool RemoveIfPresent(const QString& path) {
 }  // namespace
 
 GUISettings::GUISettings() {
-    m_language = LanguageOrDefault(ReadSettingText(QUARN_PARAM_GENERAL_LANGUAGE));
+    m_language.set(LanguageOrDefault(ReadSettingText(QUARN_PARAM_GENERAL_LANGUAGE)));
     m_pinpadEnabled = LoadSettingFlag(QUARN_PARAM_GENERAL_PINPAD_ENABLED, kPinpadEnabled);
     m_startMinimized = LoadSettingFlag(QUARN_PARAM_GUITOOL_STARTMINI, kStartMinimized);
     m_startAutoupdate = LoadSettingFlag(QUARN_PARAM_GUITOOL_STARTUPDATE, kStartAutoupdate);
@@ -86,21 +86,23 @@ GUISettings::GUISettings() {
     m_autoCardReading = LoadSettingFlag(QUARN_PARAM_GUITOOL_AUTOCARDREAD, kAutoCardReading);
     // Every start with the setting on writes the entry again with the program's current path.
     m_startAuto = ReadSettingLong(QUARN_PARAM_GUITOOL_STARTWIN) != 0;
-    StoreStartAuto(m_startAuto);
+    StoreStartAuto(m_startAuto.load());
     m_regCert = LoadSettingFlag(QUARN_PARAM_GUITOOL_REGCERTIF, kRegCert);
     m_removeCert = LoadSettingFlag(QUARN_PARAM_GUITOOL_REMOVECERTIF, kRemoveCert);
-    m_timeStampHost = ReadSettingText(QUARN_PARAM_XSIGN_TSAURL);
+    m_timeStampHost.set(ReadSettingText(QUARN_PARAM_XSIGN_TSAURL));
     m_proxySystem = ReadSettingLong(QUARN_PARAM_PROXY_USE_SYSTEM) != 0;
-    m_proxyHost = ReadSettingText(QUARN_PARAM_PROXY_HOST);
+    m_proxyHost.set(ReadSettingText(QUARN_PARAM_PROXY_HOST));
     m_proxyPort = static_cast<int>(ReadSettingLong(QUARN_PARAM_PROXY_PORT));
-    m_proxyUsername = ReadSettingText(QUARN_PARAM_PROXY_USERNAME);
-    m_proxyPwd = ReadSettingText(QUARN_PARAM_PROXY_PWD);
-    // A path, so UTF-8 as every path of the middleware.
-    m_quarnCacheDir = ReadSettingText(QUARN_PARAM_GENERAL_QUARN_CACHEDIR);
+    m_proxyUsername.set(ReadSettingText(QUARN_PARAM_PROXY_USERNAME));
+    m_proxyPwd.set(ReadSettingText(QUARN_PARAM_PROXY_PWD));
+    m_quarnCacheDir.set(storedQuarnCacheDir());
 }
 
+// A path, so UTF-8 as every path of the middleware.
+QString GUISettings::storedQuarnCacheDir() { return ReadSettingText(QUARN_PARAM_GENERAL_QUARN_CACHEDIR); }
+
 bool GUISettings::setLanguage(const QString& language) {
-    m_language = language;
+    m_language.set(language);
     return StoreSettingText(QUARN_PARAM_GENERAL_LANGUAGE, kLanguage, language);
 }
 
@@ -127,12 +129,12 @@ FASKO_FLAG_SETTER(setProxySystem, m_proxySystem, QUARN_PARAM_PROXY_USE_SYSTEM, k
 #undef FASKO_FLAG_SETTER
 
 bool GUISettings::setTimeStampHost(const QString& host) {
-    m_timeStampHost = host;
+    m_timeStampHost.set(host);
     return StoreSettingText(QUARN_PARAM_XSIGN_TSAURL, kTimeStampHost, host);
 }
 
 bool GUISettings::setProxyHost(const QString& host) {
-    m_proxyHost = host;
+    m_proxyHost.set(host);
     return StoreSettingText(QUARN_PARAM_PROXY_HOST, kProxyHost, host);
 }
 
@@ -142,12 +144,12 @@ bool GUISettings::setProxyPort(int port) {
 }
 
 bool GUISettings::setProxyUsername(const QString& username) {
-    m_proxyUsername = username;
+    m_proxyUsername.set(username);
     return StoreSettingText(QUARN_PARAM_PROXY_USERNAME, kProxyUsername, username);
 }
 
 bool GUISettings::setProxyPwd(const QString& password) {
-    m_proxyPwd = password;
+    m_proxyPwd.set(password);
     return StoreSettingText(QUARN_PARAM_PROXY_PWD, kProxyPwd, password);
 }
 

@@ -2,7 +2,8 @@
 // GUISettings: the desktop program's own copy of the settings its pages show and change. Every
 // value is read from the settings store (through the SDK's QUARN_Config) when an object is
 // constructed; every setter changes the value here and stores it at once in the user's settings.
-// Other living objects see a change only when they are constructed again.
+// Other living objects see a change only when they are constructed again. Every value may be read
+// on any thread while another thread changes it.
 //
 // A settings file that cannot be read or parsed gives the defaults (the SDK logs the damaged file);
 // a value that cannot be stored is logged in the "eidgui" group and reported by the setter's
@@ -10,6 +11,7 @@
 #include <QString>
 
 #include <atomic>
+#include <mutex>
 
 class GUISettings {
 public:
@@ -18,7 +20,7 @@ public:
     GUISettings(const GUISettings&) = delete;
     GUISettings& operator=(const GUISettings&) = delete;
 
-    QString getLanguage() const { return m_language; }
+    QString getLanguage() const { return m_language.get(); }
     bool getPinpadEnabled() const { return m_pinpadEnabled; }
     bool getStartMinimized() const { return m_startMinimized; }
     bool getStartAutoupdate() const { return m_startAutoupdate; }
@@ -33,16 +35,16 @@ public:
     bool getStartAuto() const { return m_startAuto; }
     bool getRegCert() const { return m_regCert; }
     bool getRemoveCert() const { return m_removeCert; }
-    QString getTimeStampHost() const { return m_timeStampHost; }
+    QString getTimeStampHost() const { return m_timeStampHost.get(); }
     bool getProxySystem() const { return m_proxySystem; }
-    QString getProxyHost() const { return m_proxyHost; }
+    QString getProxyHost() const { return m_proxyHost.get(); }
     int getProxyPort() const { return m_proxyPort; }
-    QString getProxyUsername() const { return m_proxyUsername; }
-    QString getProxyPwd() const { return m_proxyPwd; }
-    QString getQuarnCacheDir() const { return m_quarnCacheDir; }
-    QString getExePath() const { return m_exePath; }
+    QString getProxyUsername() const { return m_proxyUsername.get(); }
+    QString getProxyPwd() const { return m_proxyPwd.get(); }
+    QString getQuarnCacheDir() const { return m_quarnCacheDir.get(); }
+    QString getExePath() const { return m_exePath.get(); }
     bool getTestMode() const { return m_testMode; }
-    QString getAppVersion() const { return m_appVersion; }
+    QString getAppVersion() const { return m_appVersion.get(); }
 
     // Each stores the value at once, also when it did not change; false when it could not be
     // stored (logged).
@@ -77,34 +79,57 @@ public:
 
     // Memory only.
     void setTestMode(bool value) { m_testMode = value; }
-    void setExePath(const QString& path) { m_exePath = path; }
-    void setAppVersion(const QString& version) { m_appVersion = version; }
+    void setExePath(const QString& path) { m_exePath.set(path); }
+    void setAppVersion(const QString& version) { m_appVersion.set(version); }
+
+    // The SDK's cache folder as the store holds it now, read without loading (and so writing back)
+    // the other settings: for the cache tasks, which run beside the settings pages.
+    static QString storedQuarnCacheDir();
 
 private:
-    QString m_language = QStringLiteral("pt");
-    bool m_pinpadEnabled = false;
-    bool m_startMinimized = false;
-    bool m_startAutoupdate = false;
-    bool m_debugMode = false;
-    bool m_showPicture = false;
-    bool m_showNotification = false;
-    bool m_showAnimations = false;
-    bool m_graphicsAccel = false;
-    bool m_useCustomSignature = false;
-    bool m_notShowHelpStartUp = false;
-    // These three are also read by the card-event callback on the card layer's threads.
+    // A text that one thread may change while others read it.
+    class SharedText {
+    public:
+        explicit SharedText(QString value = QString()) : m_value(std::move(value)) {}
+        QString get() const {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            return m_value;
+        }
+        void set(const QString& value) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_value = value;
+        }
+
+    private:
+        mutable std::mutex m_mutex;
+        QString m_value;
+    };
+
+    // Every value may be read on any thread (the card-event callbacks and the card tasks read
+    // GAPI's) while the GUI thread changes it.
+    SharedText m_language{QStringLiteral("pt")};
+    std::atomic<bool> m_pinpadEnabled{false};
+    std::atomic<bool> m_startMinimized{false};
+    std::atomic<bool> m_startAutoupdate{false};
+    std::atomic<bool> m_debugMode{false};
+    std::atomic<bool> m_showPicture{false};
+    std::atomic<bool> m_showNotification{false};
+    std::atomic<bool> m_showAnimations{false};
+    std::atomic<bool> m_graphicsAccel{false};
+    std::atomic<bool> m_useCustomSignature{false};
+    std::atomic<bool> m_notShowHelpStartUp{false};
     std::atomic<bool> m_autoCardReading{false};
-    bool m_startAuto = false;
+    std::atomic<bool> m_startAuto{false};
     std::atomic<bool> m_regCert{false};
     std::atomic<bool> m_removeCert{false};
-    QString m_timeStampHost;
-    bool m_proxySystem = false;
-    QString m_proxyHost;
-    int m_proxyPort = 0;
-    QString m_proxyUsername;
-    QString m_proxyPwd;
-    QString m_quarnCacheDir;
-    QString m_exePath;
-    bool m_testMode = false;
-    QString m_appVersion;
+    SharedText m_timeStampHost;
+    std::atomic<bool> m_proxySystem{false};
+    SharedText m_proxyHost;
+    std::atomic<int> m_proxyPort{0};
+    SharedText m_proxyUsername;
+    SharedText m_proxyPwd;
+    SharedText m_quarnCacheDir;
+    SharedText m_exePath;
+    std::atomic<bool> m_testMode{false};
+    SharedText m_appVersion;
 };

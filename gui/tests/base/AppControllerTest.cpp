@@ -266,6 +266,30 @@ TEST_F(AppControllerTest, CacheRemovalStaysInTheCacheFolder) {
     EXPECT_NE(LogText().find("No read permissions: QUARN cache directory!"), std::string::npos);
 }
 
+// The cache tasks run on the thread pool while the settings pages may change settings: they read
+// the cache folder and write nothing, so that nothing they read before a change is written over it.
+TEST_F(AppControllerTest, CacheTasksOnlyReadTheSettings) {
+    UseCacheFolder(cacheFolder);
+    WriteBytes(cacheFolder / "a.bin", 10);
+    // What loading the settings would write: a flag that is on only in the machine's store, and
+    // the autostart entry of start with the session (here gone behind the program's back).
+    WriteMachineStore("[Software\\JURN\\configuretool]\nshow_picture=dword:1\n");
+    ASSERT_TRUE(settings.setStartAuto(true));
+    const fs::path autostart = fs::path(Env("XDG_CONFIG_HOME")) / "autostart" / "jurn.desktop";
+    ASSERT_TRUE(fs::remove(autostart));
+    const std::string stored = UserStoreText();
+
+    QSignalSpy size(&controller, &AppController::signalAppCacheSize);
+    QSignalSpy removed(&controller, &AppController::signalRemoveQuarnCacheSuccess);
+    controller.getQuarnCacheSize();
+    ASSERT_TRUE(size.wait(kTaskSignal));
+    EXPECT_EQ(size.at(0).at(0).toString(), "10 Bytes");
+    controller.flushCache();
+    ASSERT_TRUE(removed.wait(kTaskSignal));
+    EXPECT_EQ(UserStoreText(), stored);
+    EXPECT_FALSE(fs::exists(autostart));
+}
+
 }  // namespace
 
 // A real application object (its cursor, its translators) and the SDK, as in the program.

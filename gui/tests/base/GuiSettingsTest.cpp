@@ -12,9 +12,11 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
 using namespace guitest;
 namespace fs = std::filesystem;
@@ -270,6 +272,44 @@ TEST(GuiSettings, DamagedOrUnreadableUserSettingsGiveTheDefaults) {
         fs::remove(AutostartPath());
     }
     EXPECT_TRUE(Holds(LogText(), "Damaged settings file")) << LogText();
+}
+
+// GAPI's settings are read on the card-event and task threads while the pages change them on the
+// GUI thread (ThreadSanitizer's run of this program finds a value that is not safe to share).
+TEST(GuiSettings, ValuesAreReadOnOtherThreadsWhileTheyChange) {
+    GUISettings settings;
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+        while (!stop.load()) {
+            (void)settings.getLanguage();
+            (void)settings.getPinpadEnabled();
+            (void)settings.getAutoCardReading();
+            (void)settings.getRegCert();
+            (void)settings.getRemoveCert();
+            (void)settings.getUseCustomSignature();
+            (void)settings.getTimeStampHost();
+            (void)settings.getProxyHost();
+            (void)settings.getProxyPort();
+            (void)settings.getExePath();
+        }
+    });
+    for (int i = 0; i < 20; i++) {
+        const bool on = i % 2 == 0;
+        settings.setLanguage(on ? "en" : "fr");
+        settings.setPinpadEnabled(on);
+        settings.setAutoCardReading(on);
+        settings.setRegCert(on);
+        settings.setRemoveCert(on);
+        settings.setUseCustomSignature(on);
+        settings.setTimeStampHost(on ? "tsa.example" : "other.example");
+        settings.setProxyHost(on ? "proxy.example" : "other.example");
+        settings.setProxyPort(on ? 3128 : 8080);
+        settings.setExePath(on ? "/opt/jurn" : "/usr/bin");
+    }
+    stop = true;
+    reader.join();
+    EXPECT_EQ(settings.getProxyPort(), 8080);
+    EXPECT_EQ(settings.getLanguage(), "fr");
 }
 
 }  // namespace

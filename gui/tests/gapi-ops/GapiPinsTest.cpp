@@ -4,8 +4,24 @@
 #include "GapiOpsBench.h"
 
 #include "eidlib.h"
+#include "gapi/SecretText.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace gapitest {
 namespace {
@@ -214,6 +230,195 @@ TEST_F(PinsWithoutCard, TheLookupSaysWhyAndNoResultFollows) {
     ASSERT_TRUE(errors.wait(3));
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(puk.count() + tested.count(), 0);
+}
+
+// A secret that this test gives the program, kept here only masked, so that the search of the
+// process's memory below never finds the test's own copy of it.
+class MaskedPin {
+public:
+    // The digits of the number (no text of them in the program either).
+    explicit MaskedPin(unsigned long number) {
+        for (; number != 0; number /= 10)
+            m_masked.insert(m_masked.begin(), static_cast<char>(('0' + number % 10) ^ MASK));
+    }
+    // The PIN as a text for GAPI; the caller wipes it (WipeText) once GAPI has it no longer.
+    QString Text() const {
+        QString text(static_cast<int>(m_masked.size()), QChar());
+        for (size_t i = 0; i < m_masked.size(); ++i)
+            text[static_cast<int>(i)] = QChar(static_cast<char16_t>(m_masked[i] ^ MASK));
+        return text;
+    }
+    // How many times the PIN stands in the readable memory of this process, in Latin-1 and in
+    // UTF-16 (the copies of a QString).
+    std::pair<int, int> CopiesInMemory() const {
+        std::ifstream maps("/proc/self/maps");
+        const int mem = ::open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
+        std::pair<int, int> found{0, 0};
+        std::string line;
+        std::vector<unsigned char> chunk(1 << 20);
+        while (std::getline(maps, line)) {
+            std::istringstream fields(line);
+            std::string range, permissions;
+            fields >> range >> permissions;
+            const unsigned long start = std::stoul(range.substr(0, range.find('-')), nullptr, 16);
+            const unsigned long end = std::stoul(range.substr(range.find('-') + 1), nullptr, 16);
+            // The sanitizers' shadow and reserved spaces are huge and hold no data of the program.
+            if (permissions[0] != 'r' || end - start > (1ul << 30) || line.find("[vvar]") != std::string::npos)
+                continue;
+            for (unsigned long at = start; at < end; at += chunk.size() - 2 * m_masked.size()) {
+                const size_t want = std::min<unsigned long>(chunk.size(), end - at);
+                const ssize_t got = ::pread(mem, chunk.data(), want, static_cast<off_t>(at));
+                if (got <= 0)
+                    break;
+                Count(chunk.data(), static_cast<size_t>(got), found);
+                if (static_cast<size_t>(got) < chunk.size())
+                    break;
+            }
+        }
+        ::close(mem);
+        return found;
+    }
+
+private:
+    static constexpr char MASK = 0x5A;
+
+    void Count(const unsigned char* bytes, size_t size, std::pair<int, int>& found) const {
+        const size_t n = m_masked.size();
+        for (size_t i = 0; i + n <= size; ++i) {
+            if ((bytes[i] ^ MASK) != static_cast<unsigned char>(m_masked[0]))
+                continue;
+            size_t k = 1;
+            while (k < n && (bytes[i + k] ^ MASK) == static_cast<unsigned char>(m_masked[k]))
+                ++k;
+            if (k == n) {
+                found.first++;
+                continue;
+            }
+            if (i + 2 * n > size)
+                continue;
+            k = 0;
+            while (k < n && (bytes[i + 2 * k] ^ MASK) == static_cast<unsigned char>(m_masked[k]) &&
+                   bytes[i + 2 * k + 1] == 0)
+                ++k;
+            if (k == n)
+                found.second++;
+        }
+    }
+
+    std::string m_masked;
+};
+
+// A PIN given to GAPI stays nowhere in the process once the operation has ended: not in GAPI's
+// copies of the texts nor in the card layer (which keeps a verified PIN only for single sign-on,
+// off here). Searched in the process's memory as it is after the change and a verification.
+TEST_F(GapiOpsTest, NoCopyOfAGivenPinStaysBehind) {
+    ASSERT_TRUE(InsertAndSettle("chip1-vob"));
+    GAPI& gapi = Gapi();
+    gapi.setReaderByUser(static_cast<ulong>(ReaderIndex("Reader A")));
+    const MaskedPin newPin(97531864);
+    {
+        QString current = QString::fromLatin1(AUTH_PIN);
+        QString next = newPin.Text();
+        QueuedSpy modified(&gapi, &GAPI::signalModifyPinFinished);
+        gapi.changeAuthPin(current, next);
+        ASSERT_TRUE(modified.wait());
+        EXPECT_EQ(modified.last().at(0).toInt(), 3);
+        QueuedSpy tested(&gapi, &GAPI::signalTestPinFinished);
+        gapi.verifyAuthPin(next);
+        ASSERT_TRUE(tested.wait());
+        EXPECT_EQ(tested.last().at(0).toInt(), 3);
+        EXPECT_EQ(gapi.doVerifyAuthPin(next), 3u);
+        ASSERT_TRUE(WaitUntil([&] { return gapi.runningCardTasks() == 0 && next.isDetached(); }));
+        gapisecret::WipeText(next);
+    }
+    const std::pair<int, int> copies = newPin.CopiesInMemory();
+    EXPECT_EQ(copies.first, 0) << "copies in Latin-1";
+    EXPECT_EQ(copies.second, 0) << "copies in UTF-16";
+}
+
+// A PIN typed on the PIN pad holds its reader while the prompt shows, and the task waits for the
+// GUI thread to close the prompt once the entry ends. What the GUI thread does meanwhile with the
+// readers (the end of the program, the callbacks registered again as after a change of the reader
+// set, the signature PIN's tries that the signature pages ask directly) waits for the entry and
+// goes on once it has ended; it never waits for the reader itself, which would hang both for ever.
+class WhileThePinPadWaits : public GapiOpsTest {
+protected:
+    void SetUp() override {
+        GapiOpsTest::SetUp();
+        InsertInPinpad("chip1-vob");
+    }
+
+    static bool PromptShown() {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->isVisible() && window->objectName() == "dlgWndPinpadInfo")
+                return true;
+        }
+        return false;
+    }
+
+    // Runs the action on the GUI thread while a verification waits for the keypad; the keypad gets
+    // the PIN once the action has begun. An action that has not returned long after the entry
+    // ended hangs for ever: the program is ended with the reason.
+    void DuringEntry(const std::function<void()>& action) {
+        GAPI& gapi = Gapi();
+        QueuedSpy tested(&gapi, &GAPI::signalTestPinFinished);
+        gapi.verifyAuthPin(QString());
+        ASSERT_TRUE(WaitUntil([&] { return PromptShown(); }));
+        ASSERT_TRUE(Control(PINPAD).waitKeypad(std::chrono::milliseconds(WAIT_MS)));
+
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool begun = false, returned = false;
+        std::thread keypad([&] {
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] { return begun; });
+            }
+            Type({AUTH_PIN});
+            std::unique_lock<std::mutex> lock(mutex);
+            if (!changed.wait_for(lock, std::chrono::seconds(120), [&] { return returned; })) {
+                std::fprintf(stderr, "the GUI thread waited for the reader that the PIN-pad entry holds\n");
+                std::abort();
+            }
+        });
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            begun = true;
+        }
+        changed.notify_all();
+        action();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            returned = true;
+        }
+        changed.notify_all();
+        keypad.join();
+        EXPECT_TRUE(tested.wait());
+        EXPECT_EQ(tested.last().at(0).toInt(), 3) << "the entry ended with the PIN verified";
+        EXPECT_FALSE(PromptShown());
+    }
+};
+
+TEST_F(WhileThePinPadWaits, TheEndOfTheProgramWaitsForTheEntry) {
+    DuringEntry([this] {
+        QTimer::singleShot(0, &Gapi(), &GAPI::quitApplication);
+        QCoreApplication::exec();
+    });
+    EXPECT_EQ(GAPI::runningEventCallbacks(), 0);
+}
+
+TEST_F(WhileThePinPadWaits, CallbacksRegisteredAgainAndTriesAskedDirectlyWaitForTheEntry) {
+    GAPI& gapi = Gapi();
+    uint tries = 0;
+    DuringEntry([&] {
+        gapi.setEventCallbacks();
+        tries = gapi.doGetTriesLeftSignPin();
+    });
+    EXPECT_EQ(tries, 3u);
+    // The callbacks registered again report the card events.
+    QueuedSpy changed(&gapi, &GAPI::signalCardChanged);
+    Remove(PINPAD);
+    EXPECT_TRUE(changed.wait());
 }
 
 }  // namespace
