@@ -4,6 +4,7 @@
 #include "app/AppController.h"
 #include "settings/GUISettings.h"
 
+#include "QueuedSpy.h"
 #include "SettingsFiles.h"
 
 #include "eidlib.h"
@@ -15,7 +16,6 @@
 #include <QMetaObject>
 #include <QPoint>
 #include <QRegularExpression>
-#include <QSignalSpy>
 #include <QUrl>
 
 #include <filesystem>
@@ -26,9 +26,6 @@ using namespace guitest;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Upper bound for a cache task's signal; the wait ends as soon as it comes.
-const int kTaskSignal = 60000;
 
 template <typename Result>
 Result Call(QObject& object, const char* slot) {
@@ -74,7 +71,7 @@ TEST_F(AppControllerTest, WhatTheAboutPageShows) {
     EXPECT_EQ(Call<QVariant>(controller, "getCursorPos").userType(), qMetaTypeId<QPoint>());
     EXPECT_TRUE(QMetaObject::invokeMethod(&controller, "autoUpdates"));
 
-    QSignalSpy restored(&controller, &AppController::signalRestoreWindows);
+    QueuedSpy restored(&controller, &AppController::signalRestoreWindows);
     EXPECT_TRUE(QMetaObject::invokeMethod(&controller, "restoreScreen"));
     EXPECT_EQ(restored.count(), 1);
 
@@ -104,7 +101,7 @@ TEST_F(AppControllerTest, SettingsPagesValuesAreStoredAndReadBack) {
         {"getGraphicsAccelValue", "setGraphicsAccelValue", &GUISettings::getGraphicsAccel},
         {"getProxySystemValue", "setProxySystemValue", &GUISettings::getProxySystem},
     };
-    QSignalSpy notStored(&controller, &AppController::signalSettingNotStored);
+    QueuedSpy notStored(&controller, &AppController::signalSettingNotStored);
     for (const tFlag& f : flags) {
         SCOPED_TRACE(f.setter);
         for (bool value : {true, false}) {
@@ -152,8 +149,8 @@ TEST_F(AppControllerTest, LanguageChangesLoadTheTranslation) {
     EXPECT_EQ(settings.getExePath(), QCoreApplication::applicationDirPath());
 
     settings.setExePath(TRANSLATIONS_DIR);
-    QSignalSpy changed(&controller, &AppController::languageChanged);
-    QSignalSpy failed(&controller, &AppController::signalLanguageChangedError);
+    QueuedSpy changed(&controller, &AppController::languageChanged);
+    QueuedSpy failed(&controller, &AppController::signalLanguageChangedError);
     CallWith(controller, "setGuiLanguageString", QString("en"));
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(QCoreApplication::translate("AppControllerTest", "STR_GREETING"), "Hello");
@@ -170,7 +167,7 @@ TEST_F(AppControllerTest, LanguageChangesLoadTheTranslation) {
 
     // initTranslation with a language that has no file reports it too.
     settings.setLanguage("xx");
-    QSignalSpy failedAtStart(&controller, &AppController::signalLanguageChangedError);
+    QueuedSpy failedAtStart(&controller, &AppController::signalLanguageChangedError);
     settings.setExePath(TRANSLATIONS_DIR);
     controller.initTranslation();  // looks beside the program, where the test program has none
     EXPECT_EQ(failedAtStart.count(), 1);
@@ -205,14 +202,14 @@ TEST_F(AppControllerTest, CacheSizeCountsTheCardFiles) {
     WriteBytes(cacheFolder / "x" / "c.bin", 4);
     fs::create_directory_symlink(".", cacheFolder / "loop.bin");  // never followed
     UseCacheFolder(cacheFolder);
-    QSignalSpy size(&controller, &AppController::signalAppCacheSize);
+    QueuedSpy size(&controller, &AppController::signalAppCacheSize);
     controller.getQuarnCacheSize();
-    ASSERT_TRUE(size.wait(kTaskSignal));
+    ASSERT_TRUE(size.wait());
     EXPECT_EQ(size.takeFirst().at(0).toString(), "10 Bytes");
 
     WriteBytes(cacheFolder / "y.bin" / "c.bin", 4);  // a folder whose name matches is entered
     controller.getQuarnCacheSize();
-    ASSERT_TRUE(size.wait(kTaskSignal));
+    ASSERT_TRUE(size.wait());
     EXPECT_EQ(size.takeFirst().at(0).toString(), "14 Bytes");
 
     const struct {
@@ -236,10 +233,10 @@ TEST_F(AppControllerTest, CacheRemovalStaysInTheCacheFolder) {
     fs::create_directory_symlink(outside, cacheFolder / "outside.bin");
     UseCacheFolder(cacheFolder);
 
-    QSignalSpy success(&controller, &AppController::signalRemoveQuarnCacheSuccess);
-    QSignalSpy notReadable(&controller, &AppController::signalCacheNotReadable);
+    QueuedSpy success(&controller, &AppController::signalRemoveQuarnCacheSuccess);
+    QueuedSpy notReadable(&controller, &AppController::signalCacheNotReadable);
     controller.flushCache();
-    ASSERT_TRUE(success.wait(kTaskSignal));
+    ASSERT_TRUE(success.wait());
     for (const char* gone : {"a.bin", ".hidden.bin", ".cache.csc", "link.bin", "outside.bin"})
         EXPECT_FALSE(fs::exists(fs::symlink_status(cacheFolder / gone))) << gone;
     for (const char* kept : {"keep.txt", "sub/c.bin"})
@@ -258,7 +255,7 @@ TEST_F(AppControllerTest, CacheRemovalStaysInTheCacheFolder) {
         SCOPED_TRACE(c.what);
         UseCacheFolder(c.folder);
         controller.flushCache();
-        ASSERT_TRUE(notReadable.wait(kTaskSignal));
+        ASSERT_TRUE(notReadable.wait());
         EXPECT_EQ(success.count(), 1) << "no success";
         EXPECT_TRUE(fs::exists(outside / "victim.bin"));
         EXPECT_TRUE(fs::exists(outside / ".cache.csc"));
@@ -279,13 +276,13 @@ TEST_F(AppControllerTest, CacheTasksOnlyReadTheSettings) {
     ASSERT_TRUE(fs::remove(autostart));
     const std::string stored = UserStoreText();
 
-    QSignalSpy size(&controller, &AppController::signalAppCacheSize);
-    QSignalSpy removed(&controller, &AppController::signalRemoveQuarnCacheSuccess);
+    QueuedSpy size(&controller, &AppController::signalAppCacheSize);
+    QueuedSpy removed(&controller, &AppController::signalRemoveQuarnCacheSuccess);
     controller.getQuarnCacheSize();
-    ASSERT_TRUE(size.wait(kTaskSignal));
+    ASSERT_TRUE(size.wait());
     EXPECT_EQ(size.at(0).at(0).toString(), "10 Bytes");
     controller.flushCache();
-    ASSERT_TRUE(removed.wait(kTaskSignal));
+    ASSERT_TRUE(removed.wait());
     EXPECT_EQ(UserStoreText(), stored);
     EXPECT_FALSE(fs::exists(autostart));
 }

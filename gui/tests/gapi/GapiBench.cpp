@@ -6,7 +6,6 @@
 #include "control/generated_identity.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <fstream>
@@ -29,18 +28,6 @@ QSize GeneratedPhotoSize(const std::string& card) {
     int height = 0;
     in >> magic >> width >> height;
     return magic == "P6" ? QSize(width, height) : QSize();
-}
-
-bool WaitUntil(const std::function<bool()>& condition) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > WAIT_MS)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QCoreApplication::sendPostedEvents();
-    }
-    return true;
 }
 
 void GapiTest::SetUp() {

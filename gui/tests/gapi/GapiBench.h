@@ -8,6 +8,7 @@
 #include "gapi/GAPI.h"
 
 #include "OutsideBench.h"
+#include "QueuedSpy.h"
 #include "control/bench.h"
 
 #include <gtest/gtest.h>
@@ -27,42 +28,15 @@ namespace gapitest {
 using outside_test::ImageFile;
 
 // How long a case waits at most for the signal or state it needs.
-constexpr int WAIT_MS = 30000;
+constexpr int WAIT_MS = guitest::SIGNAL_WAIT_MS;
 
 // The identity fields the generator wrote for the card, by their names in identity.tsv.
 std::map<std::string, std::string> GeneratedFields(const std::string& card);
 // Width and height of the card's photo before compression (photo.ppm).
 QSize GeneratedPhotoSize(const std::string& card);
 
-// Runs the Qt event loop until the condition holds (looked at after each event batch), at most
-// WAIT_MS; true when it holds.
-bool WaitUntil(const std::function<bool()>& condition);
-
-// Records a signal as the interface receives it: on the GUI thread, queued there when the signal
-// comes from a pool task or a card-event thread. (QSignalSpy records on the emitting thread, so
-// reading it on the GUI thread while a card-event thread appends is a data race.) Use it on the
-// GUI thread only.
-class QueuedSpy {
-public:
-    template <typename Sender, typename... Args>
-    QueuedSpy(Sender* sender, void (Sender::*signal)(Args...)) {
-        QObject::connect(sender, signal, &m_receiver, [this](Args... args) {
-            m_calls.append(QVariantList{QVariant::fromValue(std::decay_t<Args>(args))...});
-        });
-    }
-    int count() const { return m_calls.size(); }
-    bool isEmpty() const { return m_calls.isEmpty(); }
-    const QVariantList& at(int index) const { return m_calls.at(index); }
-    const QVariantList& last() const { return m_calls.last(); }
-    // Waits until at least count signals have come.
-    bool wait(int count = 1) {
-        return WaitUntil([this, count] { return m_calls.size() >= count; });
-    }
-
-private:
-    QObject m_receiver;  // of the GUI thread
-    QList<QVariantList> m_calls;
-};
+using guitest::QueuedSpy;
+using guitest::WaitUntil;
 
 class GapiTest : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 // The program data page (the cache's size and removal), the signature settings page (the card's
 // certificates in the user's NSS database), the documentation page (the manuals, the start-up
 // reminder) and the about page.
+#include "QueuedSpy.h"
 #include "SettingsPagesBench.h"
 
 #include "app/AppController.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QQuickItem>
 #include <QRegularExpression>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -48,7 +48,7 @@ TEST_F(DataHelpPages, CacheSizeAndRemoval) {
         << program.text("cacheAppSizeText").toStdString();
     CheckAndShoot(QStringLiteral("data"));
 
-    QSignalSpy sizes(&program.program().controller(), &AppController::signalAppCacheSize);
+    QueuedSpy sizes(&program.program().controller(), &AppController::signalAppCacheSize);
     program.click("buttonRemoveAppCache");
     ASSERT_TRUE(WaitPopup());
     EXPECT_EQ(PopupTitle(), "Card files");
@@ -69,7 +69,7 @@ TEST_F(DataHelpPages, UnreadableCacheIsReported) {
     GuiProgram& program = StartIn();
     OpenBottom(0, 3, "PageDefinitionsData");
     ASSERT_TRUE(program.waitFor([&] { return program.text("cacheAppSizeText") == "Size of the files: 0 Bytes"; }));
-    QSignalSpy sizes(&program.program().controller(), &AppController::signalAppCacheSize);
+    QueuedSpy sizes(&program.program().controller(), &AppController::signalAppCacheSize);
     program.click("buttonRemoveAppCache");
     ASSERT_TRUE(WaitPopup());
     EXPECT_EQ(PopupTitle(), "Card files");
