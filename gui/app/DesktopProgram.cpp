@@ -1,4 +1,5 @@
 #include "DesktopProgram.h"
+#include "InterfaceTypeface.h"
 #include "SceneGraphMemory.h"
 
 #include "app/AppController.h"
@@ -29,6 +30,7 @@ DesktopProgram::DesktopProgram(const QStringList& arguments) : m_commandLine(Par
     LimitSceneGraphMemory();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/appicon.ico")));
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    RegisterInterfaceTypeface();
     m_engine = std::make_unique<QQmlApplicationEngine>();
 
     if (m_commandLine.testMode) {
