@@ -70,6 +70,7 @@ uniform highp vec2 boxSize;
 uniform highp float margin;
 uniform highp vec2 offset;
 uniform highp float radius;
+uniform int kernelRadius;
 uniform highp float sampleStep;
 uniform highp float twoVarianceInv;
 uniform highp float saturation;
@@ -89,11 +90,13 @@ highp float covered(highp float u, highp float pixels) {
     return clamp(min(u + 0.5, pixels + 0.5 - u), 0.0, 1.0);
 }
 
-// The weighted sum of the samples around u, normalised and saturated as the blur does.
+// The weighted sum of the samples around u, normalised and saturated as the blur does. The kernel's
+// radius comes as a uniform, so that the loop stays a loop: unrolled, the three blurs made the
+// shader large, and the software renderer compiles it for each state it is drawn in.
 highp float blurred(highp float u, highp float pixels) {
     highp float sum = 0.0;
     highp float weights = 0.0;
-    for (int i = -${kernelRadius}; i <= ${kernelRadius}; ++i) {
+    for (int i = -kernelRadius; i <= kernelRadius; ++i) {
         highp float weight = exp(-float(i * i) * twoVarianceInv);
         sum += weight * covered(u + sampleStep * float(i), pixels);
         weights += weight;
