@@ -122,13 +122,16 @@ Item {
                         opacity: exportButton.enabled ? 1 : 0.3
                     }
                 }
-                // The export panel, below the box until the export button slides it up.
+                // The export panel, below the box until the export button slides it up; hidden
+                // there, so that its buttons draw nothing (each draws its shadow through frame
+                // buffers) and take no focus.
                 Rectangle {
                     id: exportPanel
                     objectName: "exportPanel"
                     width: parent.width
                     height: parent.height
                     y: parent.height + Constants.FOCUS_BORDER
+                    visible: false
                     color: Constants.COLOR_MAIN_SOFT_GRAY
                     Image {
                         id: exportClose
