@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds the desktop program's start-up benchmark, starts a pcscd bench with the simulated readers
-# and a national card in the first one, and runs on Xvfb (Mesa's software renderer): the card's own
-# reading of identity data and photo through the SDK, then the program twice, each from its start
-# to its first frame and on to the identity data and photo on screen. The first start finds empty
-# QML and shader caches, the second the caches the first one filled; both start with an empty
+# Builds the desktop program's start-up benchmark with the identity service plug-in, which the
+# program loads as it starts, starts a pcscd bench with the simulated readers and a national card in
+# the first one, and runs on Xvfb (Mesa's software renderer): the card's own reading of identity
+# data and photo through the SDK, then the program twice, each from its start to its first frame and
+# on to the identity data and photo on screen. The first start finds empty QML and shader caches,
+# the second the caches the first one filled; both start with an empty
 # card-file cache and default settings, in a home of their own. Each figure beside its goal, with
 # "met" or "missed":
 #   first frame of the second start < 1.0 s after the process started;
@@ -17,7 +18,7 @@
 set -euo pipefail
 # shellcheck source=bench/bench-lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../bench-lib.sh"
-bench_build fasko-gui-bench cardsim-images cardsim-ctl jurn-cardsim-ifd
+bench_build fasko-gui-bench jurn-nonfree-plugin cardsim-images cardsim-ctl jurn-cardsim-ifd
 bench_card_images "$@"
 image=${cards[0]}
 [ $# -ge 1 ] || image="$images/cards/chip1-vob/image.json"

@@ -1,4 +1,6 @@
 #include "DesktopProgram.h"
+#include "InterfaceTypeface.h"
+#include "SceneGraphMemory.h"
 
 #include "app/AppController.h"
 #include "dialogs/FolderDialog.h"
@@ -22,25 +24,15 @@ using namespace Velna;
 // The interface's resources live in this static library: the linker keeps them only when asked.
 static void InitResources() { Q_INIT_RESOURCE(fasko_gui); }
 
-// The scene graph packs the interface's small pictures into one texture of 1024 x 1024 pixels
-// (4 MiB) unless told otherwise, and they fill less than a quarter of it. Without a graphics card
-// (Mesa's software renderer) every texture lies in the program's own memory. A picture that does
-// not fit gets a texture of its own, as large pictures always do.
-static void LimitPictureAtlas() {
-    for (const char* side : {"QSG_ATLAS_WIDTH", "QSG_ATLAS_HEIGHT"}) {
-        if (!qEnvironmentVariableIsSet(side))
-            qputenv(side, "512");
-    }
-}
-
 DesktopProgram::DesktopProgram(const QStringList& arguments) : m_commandLine(ParseCommandLine(arguments)) {
     InitResources();
     m_settings = std::make_unique<GUISettings>();
     m_controller = std::make_unique<AppController>(*m_settings);
     applyGraphicsSetting();
-    LimitPictureAtlas();
+    LimitSceneGraphMemory();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/appicon.ico")));
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    RegisterInterfaceTypeface();
     m_engine = std::make_unique<QQmlApplicationEngine>();
 
     if (m_commandLine.testMode) {

@@ -106,6 +106,9 @@ Rectangle {
                     objectName: "logoButton"
                     anchors.fill: imageLogo
                     opacity: 0
+                    // Never seen: no style background, whose shadow would be drawn through frame
+                    // buffers all the same.
+                    background: Item {}
                     Accessible.name: "Torlanda eID"
                     onClicked: mainForm.logoClicked()
                     Keys.onPressed: mainForm.logoKeyPressed(event)

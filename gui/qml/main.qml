@@ -21,9 +21,10 @@ ApplicationWindow {
     visible: true
     font.family: lato.name
 
+    // The program registers the typeface from its resources before the interface loads.
     FontLoader {
         id: lato
-        source: "qrc:/fonts/lato/Lato-Regular.ttf"
+        name: "Lato"
     }
 
     MainMenuModel { id: mainMenuModel }

@@ -1,5 +1,4 @@
 import QtQuick 2.6
-import QtGraphicalEffects 1.0
 import "../scripts/Constants.js" as Constants
 
 // A read-only labelled field: the label, and below it a white box holding the value.
@@ -26,24 +25,8 @@ Item {
                         ? Constants.SIZE_TEXT_LABEL_FOCUS : Constants.SIZE_TEXT_LABEL
         font.bold: labelTextBox.activeFocus || (labelTextBox.parent && labelTextBox.parent.activeFocus)
     }
-    DropShadow {
-        anchors.fill: rectField
-        source: rectField
-        horizontalOffset: Constants.FORM_SHADOW_H_OFFSET
-        verticalOffset: Constants.FORM_SHADOW_V_OFFSET
-        radius: Constants.FORM_SHADOW_RADIUS
-        samples: Constants.FORM_SHADOW_SAMPLES
-        color: Constants.COLOR_FORM_SHADOW
-        spread: Constants.FORM_SHADOW_SPREAD
-        opacity: Constants.FORM_SHADOW_OPACITY_FORM_EFFECT
-    }
-    RectangularGlow {
-        anchors.fill: rectField
-        glowRadius: Constants.FORM_GLOW_RADIUS
-        spread: Constants.FORM_GLOW_SPREAD
-        color: Constants.COLOR_FORM_GLOW
-        cornerRadius: Constants.FORM_GLOW_CORNER_RADIUS
-        opacity: Constants.FORM_GLOW_OPACITY_FORM_EFFECT
+    FormShadow {
+        target: rectField
     }
     Rectangle {
         id: rectField

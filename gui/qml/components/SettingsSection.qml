@@ -1,5 +1,4 @@
 import QtQuick 2.6
-import QtGraphicalEffects 1.0
 import "../scripts/Constants.js" as Constants
 
 // One titled section of a settings page: the title, and below it a white box whose controls stack
@@ -28,16 +27,8 @@ Item {
         Accessible.name: text
         Keys.onPressed: section.titleKeyPressed(event)
     }
-    DropShadow {
-        anchors.fill: box
-        source: box
-        horizontalOffset: Constants.FORM_SHADOW_H_OFFSET
-        verticalOffset: Constants.FORM_SHADOW_V_OFFSET
-        radius: Constants.FORM_SHADOW_RADIUS
-        samples: Constants.FORM_SHADOW_SAMPLES
-        color: Constants.COLOR_FORM_SHADOW
-        spread: Constants.FORM_SHADOW_SPREAD
-        opacity: Constants.FORM_SHADOW_OPACITY_FORM_EFFECT
+    FormShadow {
+        target: box
     }
     Rectangle {
         id: box

@@ -209,6 +209,26 @@ TEST_F(PageTest, FailedExportSaysSoAndLeavesNoFile) {
     EXPECT_EQ(QDir("/proc").entryList(QDir::Files | QDir::Hidden), before);
 }
 
+// The photo's export panel exists for the eye only while it is up: below the photo box, before it
+// slides up and once it has slid back, its buttons are hidden (no focus, nothing drawn).
+TEST_F(PageTest, ExportPanelIsHiddenBelowThePhoto) {
+    Insert("chip1-vob");
+    GuiProgram& program = Start();
+    Open(0, 0, "PageCardIdentify");
+    ASSERT_TRUE(program.waitFor([&] { return program.property("exportPhotoButton", "enabled").toBool(); }));
+    EXPECT_EQ(program.find("exportPngButton"), nullptr);
+
+    program.click("exportPhotoButton");
+    ASSERT_TRUE(program.waitFor([&] { return program.property("exportPanel", "y").toDouble() == 0; }));
+    EXPECT_NE(program.find("exportJpegButton"), nullptr);
+    // From the PNG button, where the panel puts the focus, back to the close arrow, and a key on it.
+    program.key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(program.property("exportPhotoClose", "activeFocus").toBool());
+    program.key(Qt::Key_Return);
+    EXPECT_TRUE(program.waitFor([&] { return program.find("exportPngButton") == nullptr; }));
+    EXPECT_NE(program.find("exportPhotoButton"), nullptr);
+}
+
 // The card pulled while the identity page reads it: the page ends empty, with the export off,
 // whether the reading failed or the removal came after the data.
 TEST_F(PageTest, CardPulledWhileReadingEmptiesThePage) {

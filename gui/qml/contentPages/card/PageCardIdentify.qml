@@ -53,6 +53,8 @@ PageCardIdentifyForm {
 
     function showExportPanel() {
         propertyExportButton.visible = false
+        slideOut.stop()
+        propertyExportPanel.visible = true
         slideIn.from = propertyRectPhoto.height + Constants.FOCUS_BORDER
         if (controler.isAnimationsEnabled())
             slideIn.start()
@@ -64,10 +66,12 @@ PageCardIdentifyForm {
     function hideExportPanel(focusPhoto) {
         propertyExportButton.visible = true
         slideOut.to = propertyRectPhoto.height + Constants.FOCUS_BORDER
-        if (controler.isAnimationsEnabled() && propertyExportPanel.y !== slideOut.to)
+        if (controler.isAnimationsEnabled() && propertyExportPanel.y !== slideOut.to) {
             slideOut.start()
-        else
+        } else {
             propertyExportPanel.y = slideOut.to
+            propertyExportPanel.visible = false
+        }
         if (focusPhoto)
             propertyPhoto.forceActiveFocus()
     }
@@ -91,6 +95,8 @@ PageCardIdentifyForm {
         target: propertyExportPanel
         property: "y"
         duration: Constants.ANIMATION_CHANGE_OPACITY
+        // Hidden once below the box again; stopped on the way by the export button, it stays.
+        onStopped: propertyExportPanel.visible = propertyExportPanel.y !== slideOut.to
     }
 
     Platform.FileDialog {

@@ -1,6 +1,5 @@
 import QtQuick 2.6
 import QtQuick.Controls 2.1
-import QtGraphicalEffects 1.0
 import "../../scripts/Constants.js" as Constants
 import "../../scripts/Layout.js" as Layout
 import "../../components" as Components
@@ -84,24 +83,8 @@ Item {
                     propertyDateField.wrapMode: TextInput.Wrap
                 }
             }
-            DropShadow {
-                anchors.fill: rectPhoto
-                source: rectPhoto
-                horizontalOffset: Constants.FORM_SHADOW_H_OFFSET
-                verticalOffset: Constants.FORM_SHADOW_V_OFFSET
-                radius: Constants.FORM_SHADOW_RADIUS
-                samples: Constants.FORM_SHADOW_SAMPLES
-                color: Constants.COLOR_FORM_SHADOW
-                spread: Constants.FORM_SHADOW_SPREAD
-                opacity: Constants.FORM_SHADOW_OPACITY_FORM_EFFECT
-            }
-            RectangularGlow {
-                anchors.fill: rectPhoto
-                glowRadius: Constants.FORM_GLOW_RADIUS
-                spread: Constants.FORM_GLOW_SPREAD
-                color: Constants.COLOR_FORM_GLOW
-                cornerRadius: Constants.FORM_GLOW_CORNER_RADIUS
-                opacity: Constants.FORM_GLOW_OPACITY_FORM_EFFECT
+            Components.FormShadow {
+                target: rectPhoto
             }
             Rectangle {
                 id: rectPhoto
@@ -141,13 +124,16 @@ Item {
                         opacity: exportButton.enabled ? 1 : 0.3
                     }
                 }
-                // The export panel, below the box until the export button slides it up.
+                // The export panel, below the box until the export button slides it up; hidden
+                // there, so that its buttons draw nothing (each draws its shadow through frame
+                // buffers) and take no focus.
                 Rectangle {
                     id: exportPanel
                     objectName: "exportPanel"
                     width: parent.width
                     height: parent.height
                     y: parent.height + Constants.FOCUS_BORDER
+                    visible: false
                     color: Constants.COLOR_MAIN_SOFT_GRAY
                     Image {
                         id: exportClose

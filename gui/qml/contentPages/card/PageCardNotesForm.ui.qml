@@ -1,6 +1,5 @@
 import QtQuick 2.6
 import QtQuick.Controls 2.1
-import QtGraphicalEffects 1.0
 import "../../scripts/Constants.js" as Constants
 import "../../scripts/Layout.js" as Layout
 import "../../components" as Components
@@ -73,24 +72,8 @@ Item {
         }
     }
 
-    DropShadow {
-        anchors.fill: rectNotes
-        source: rectNotes
-        horizontalOffset: Constants.FORM_SHADOW_H_OFFSET
-        verticalOffset: Constants.FORM_SHADOW_V_OFFSET
-        radius: Constants.FORM_SHADOW_RADIUS
-        samples: Constants.FORM_SHADOW_SAMPLES
-        color: Constants.COLOR_FORM_SHADOW
-        spread: Constants.FORM_SHADOW_SPREAD
-        opacity: Constants.FORM_SHADOW_OPACITY_FORM_EFFECT
-    }
-    RectangularGlow {
-        anchors.fill: rectNotes
-        glowRadius: Constants.FORM_GLOW_RADIUS
-        spread: Constants.FORM_GLOW_SPREAD
-        color: Constants.COLOR_FORM_GLOW
-        cornerRadius: Constants.FORM_GLOW_CORNER_RADIUS
-        opacity: Constants.FORM_GLOW_OPACITY_FORM_EFFECT
+    Components.FormShadow {
+        target: rectNotes
     }
     Rectangle {
         id: rectNotes
