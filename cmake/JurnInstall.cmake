@@ -2,7 +2,8 @@
 # the minidriver, each finding the project's libraries through its run path alone.
 #
 #   <libdir>/libjurn-lib.so                 the SDK (RUNPATH $ORIGIN/jurn)
-#   <libdir>/jurn/                          the libraries it needs and the PIN dialog helper,
+#   <libdir>/jurn/                          the libraries it needs, the PIN dialog helper and the
+#                                           in-process PIN windows (for a host with Qt Widgets),
 #                                           which the dialogs library finds beside itself
 #   <libdir>/pkcs11/libjurn-pkcs11.so       the PKCS#11 module, where Debian keeps them
 #                                           (RUNPATH $ORIGIN/../jurn)
@@ -17,7 +18,7 @@
 include(GNUInstallDirs)
 
 set(_jurn_private_dir "${CMAKE_INSTALL_LIBDIR}/jurn")
-foreach(lib jurn-common jurn-cardlayer jurn-dlgswin32 jurn-poppler jurn-applayer)
+foreach(lib jurn-common jurn-cardlayer jurn-dlgswin32 jurn-dlgswin32-widgets jurn-poppler jurn-applayer)
   if(TARGET ${lib})
     set_target_properties(${lib} PROPERTIES INSTALL_RPATH "$ORIGIN")
     install(TARGETS ${lib} LIBRARY DESTINATION "${_jurn_private_dir}")

@@ -11,12 +11,12 @@
 #include <thread>
 #include <unistd.h>
 
-#include "dialogs/dialogrunner.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/dlgwndaskpin.h"
 #include "dialogs/dlgwndaskpins.h"
 #include "dialogs/dlgwndbadpin.h"
 #include "dialogs/dlgwndpinpadinfo.h"
+#include "dialogs/guithreadrunner.h"
 #include "dialogs/requestbuilder.h"
 #include "testsettings.h"
 #include "windowdriver.h"
