@@ -67,6 +67,14 @@ foreach(bits 64 32)
   endif()
 endforeach()
 
+# The tree as most CMake users build it, with CMake's default generator (Unix Makefiles): every file
+# that a target needs from another target comes after that target (configured only, not built).
+if(JURN_BUILD_TESTS)
+  add_test(NAME install.make-dependencies
+           COMMAND "${PROJECT_SOURCE_DIR}/scripts/check-make-dependencies" "${PROJECT_SOURCE_DIR}")
+  set_tests_properties(install.make-dependencies PROPERTIES LABELS install TIMEOUT 300)
+endif()
+
 # The installation, tried as its users try it: installed into a fresh prefix, an outside program
 # (the README's SDK example) built with pkg-config alone and run against the simulated card, and
 # p11-kit listing the module through the installed module file.
