@@ -88,7 +88,7 @@ if(JURN_BUILD_TESTS AND TARGET jurn-lib AND TARGET jurn-pkcs11 AND COMMAND jurn_
   jurn_add_pcsc_script_test(install.sdk-and-pkcs11
     COMMAND "${PROJECT_SOURCE_DIR}/scripts/check-install" "${CMAKE_BINARY_DIR}" "${PROJECT_SOURCE_DIR}/README.md"
             "$<TARGET_FILE:cardsim-ctl>" "${JURN_CARDSIM_IMAGES}/cards/chip1-vob/image.json"
-            "${CMAKE_CXX_COMPILER}" "${_jurn_outside_flags}"
+            "${CMAKE_CXX_COMPILER}" ${_jurn_outside_flags}
     LABELS install
     PROPERTIES TIMEOUT 300)
 endif()
