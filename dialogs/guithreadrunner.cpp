@@ -10,8 +10,8 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "dialogs/guithreadrunner.h"
 #include "dialogs/dlglog.h"
+#include "dialogs/guithreadrunner.h"
 #include "dialogs/windowfactory.h"
 
 namespace Velna::Dlg {
