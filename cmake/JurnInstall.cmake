@@ -2,7 +2,8 @@
 # the minidriver, each finding the project's libraries through its run path alone.
 #
 #   <libdir>/libjurn-lib.so                 the SDK (RUNPATH $ORIGIN/jurn)
-#   <libdir>/jurn/                          the libraries it needs and the PIN dialog helper,
+#   <libdir>/jurn/                          the libraries it needs, the PIN dialog helper and the
+#                                           in-process PIN windows (for a host with Qt Widgets),
 #                                           which the dialogs library finds beside itself
 #   <libdir>/pkcs11/libjurn-pkcs11.so       the PKCS#11 module, where Debian keeps them
 #                                           (RUNPATH $ORIGIN/../jurn)
@@ -17,7 +18,7 @@
 include(GNUInstallDirs)
 
 set(_jurn_private_dir "${CMAKE_INSTALL_LIBDIR}/jurn")
-foreach(lib jurn-common jurn-cardlayer jurn-dlgswin32 jurn-poppler jurn-applayer)
+foreach(lib jurn-common jurn-cardlayer jurn-dlgswin32 jurn-dlgswin32-widgets jurn-poppler jurn-applayer)
   if(TARGET ${lib})
     set_target_properties(${lib} PROPERTIES INSTALL_RPATH "$ORIGIN")
     install(TARGETS ${lib} LIBRARY DESTINATION "${_jurn_private_dir}")
@@ -66,6 +67,14 @@ foreach(bits 64 32)
   endif()
 endforeach()
 
+# The tree as most CMake users build it, with CMake's default generator (Unix Makefiles): every file
+# that a target needs from another target comes after that target (configured only, not built).
+if(JURN_BUILD_TESTS)
+  add_test(NAME install.make-dependencies
+           COMMAND "${PROJECT_SOURCE_DIR}/scripts/check-make-dependencies" "${PROJECT_SOURCE_DIR}")
+  set_tests_properties(install.make-dependencies PROPERTIES LABELS install TIMEOUT 300)
+endif()
+
 # The installation, tried as its users try it: installed into a fresh prefix, an outside program
 # (the README's SDK example) built with pkg-config alone and run against the simulated card, and
 # p11-kit listing the module through the installed module file.
@@ -79,7 +88,7 @@ if(JURN_BUILD_TESTS AND TARGET jurn-lib AND TARGET jurn-pkcs11 AND COMMAND jurn_
   jurn_add_pcsc_script_test(install.sdk-and-pkcs11
     COMMAND "${PROJECT_SOURCE_DIR}/scripts/check-install" "${CMAKE_BINARY_DIR}" "${PROJECT_SOURCE_DIR}/README.md"
             "$<TARGET_FILE:cardsim-ctl>" "${JURN_CARDSIM_IMAGES}/cards/chip1-vob/image.json"
-            "${CMAKE_CXX_COMPILER}" "${_jurn_outside_flags}"
+            "${CMAKE_CXX_COMPILER}" ${_jurn_outside_flags}
     LABELS install
     PROPERTIES TIMEOUT 300)
 endif()

@@ -1,8 +1,8 @@
 // Shows a dialog window and waits for its answer, wherever the window can live: on the GUI thread
-// of this process's QApplication, or in the helper program when there is none.
+// of this process's QApplication (through the in-process windows' library, inprocesswindows.h), or
+// in the helper program when there is none.
 #pragma once
 
-#include <chrono>
 #include <functional>
 
 #include "dialogs/dialogrequest.h"
@@ -16,17 +16,7 @@ using OpenedHandler = std::function<void(CloseHandler)>;
 
 DialogAnswer RunDialog(const DialogRequest& request, const OpenedHandler& opened = {});
 
-// How long a call from another thread waits for the GUI thread to take up its dialog. A GUI thread
-// that does not within this time runs no event loop, or waits for the caller: the helper program
-// shows the dialog instead.
-constexpr std::chrono::milliseconds kGuiThreadPickup{5000};
-
-// The two ways, chosen by RunDialog.
-DialogAnswer RunDialogOnGuiThread(const DialogRequest& request, const OpenedHandler& opened,
-                                  std::chrono::milliseconds pickup = kGuiThreadPickup);
+// The helper program's way, which RunDialog takes in a process without a QApplication.
 DialogAnswer RunDialogInHelper(const DialogRequest& request, const OpenedHandler& opened);
-
-// True when this process has a QApplication whose GUI thread can show the windows.
-bool HasWidgetApplication();
 
 }  // namespace Velna::Dlg

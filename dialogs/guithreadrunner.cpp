@@ -12,8 +12,8 @@
 #include <mutex>
 
 #include "common/ThreadHandOff.h"
-#include "dialogs/dialogrunner.h"
 #include "dialogs/dlglog.h"
+#include "dialogs/guithreadrunner.h"
 #include "dialogs/windowfactory.h"
 
 namespace Velna::Dlg {
@@ -232,10 +232,17 @@ void StartOnGuiThread(const DialogRequest& request, const std::shared_ptr<Pendin
 
 }  // namespace
 
+bool HasWidgetApplication() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+
+bool OnGuiThread() {
+    QCoreApplication* app = QCoreApplication::instance();
+    return app != nullptr && QThread::currentThread() == app->thread();
+}
+
 DialogAnswer RunDialogOnGuiThread(const DialogRequest& request, const OpenedHandler& opened,
                                   std::chrono::milliseconds pickup) {
     QCoreApplication* app = QCoreApplication::instance();
-    if (QThread::currentThread() == app->thread())
+    if (OnGuiThread())
         return RunHere(request, opened);
 
     auto pending = std::make_shared<PendingDialog>();

@@ -13,16 +13,18 @@ bool IsSet(const char* name) {
 
 }  // namespace
 
-std::string HelperProgramPath() {
+std::string PathBesideThisLibrary(const char* name) {
     Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&HelperProgramPath), &info) == 0 || info.dli_fname == nullptr)
+    if (dladdr(reinterpret_cast<void*>(&PathBesideThisLibrary), &info) == 0 || info.dli_fname == nullptr)
         return std::string();
     std::string library(info.dli_fname);
     const size_t slash = library.rfind('/');
     if (slash == std::string::npos)
         return std::string();
-    return library.substr(0, slash + 1) + kHelperProgramName;
+    return library.substr(0, slash + 1) + name;
 }
+
+std::string HelperProgramPath() { return PathBesideThisLibrary(kHelperProgramName); }
 
 bool DisplayAvailable() { return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("QT_QPA_PLATFORM"); }
 

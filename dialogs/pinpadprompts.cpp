@@ -1,7 +1,6 @@
 #include "dialogs/pinpadprompts.h"
 
-#include <QCoreApplication>
-#include <QThread>
+#include "dialogs/inprocesswindows.h"
 
 namespace Velna::Dlg {
 
@@ -84,8 +83,9 @@ void PinpadPrompts::Ended(uint32_t handle, const std::shared_ptr<Finished>& fini
 }
 
 void PinpadPrompts::WaitUnlessGuiThread(const std::shared_ptr<Finished>& finished) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app != nullptr && QThread::currentThread() == app->thread())
+    // Only a process with Qt Widgets loaded can have windows on a GUI thread of its own.
+    const InProcessWindows* windows = InProcessWindowsOfHost();
+    if (windows != nullptr && windows->onGuiThread())
         return;
     finished->Wait();
 }

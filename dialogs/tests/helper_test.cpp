@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <future>
+#include <set>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
@@ -50,6 +52,22 @@ int RunHelperWith(int fd) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The GUI toolkit's libraries (Qt, OpenGL, X11) mapped into this process.
+std::set<std::string> ToolkitLibrariesLoaded() {
+    std::set<std::string> found;
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        const size_t slash = line.rfind('/');
+        if (slash == std::string::npos)
+            continue;
+        const std::string file = line.substr(slash + 1);
+        for (const char* toolkit : {"libQt", "libGL", "libEGL", "libX11", "libxcb"})
+            if (file.rfind(toolkit, 0) == 0)
+                found.insert(file);
+    }
+    return found;
+}
+
 }  // namespace
 
 TEST_F(HelperOnXServer, PinTypedInTheHelpersWindowReachesTheCaller) {
@@ -62,6 +80,9 @@ TEST_F(HelperOnXServer, PinTypedInTheHelpersWindowReachesTheCaller) {
     ASSERT_TRUE(TypeInto(window, {"1", "a", "2", "3", "4", "5", "6", "7", "8", "9", "Return"}));
     EXPECT_EQ(DLG_OK, result.get());
     EXPECT_STREQ(L"12345678", pin);
+    // The window came without a GUI toolkit in this process, as in every host of the SDK and of the
+    // PKCS#11 module (a browser, ssh, the Java machine).
+    EXPECT_EQ(std::set<std::string>(), ToolkitLibrariesLoaded());
 }
 
 TEST_F(HelperOnXServer, EscapeCancelsAndTheNewPinsMustMatch) {

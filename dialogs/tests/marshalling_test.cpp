@@ -18,6 +18,7 @@
 #include "dialogs/dlgwndaskpins.h"
 #include "dialogs/dlgwndbadpin.h"
 #include "dialogs/dlgwndpinpadinfo.h"
+#include "dialogs/guithreadrunner.h"
 #include "dialogs/requestbuilder.h"
 #include "testsettings.h"
 #include "windowdriver.h"

@@ -4,6 +4,7 @@
 #include "XvfbServer.h"
 #include "app/AppController.h"
 #include "eidlib.h"
+#include "gapi/CallBackData.h"
 #include "gapi/GAPI.h"
 #include "settings/GUISettings.h"
 
@@ -167,6 +168,7 @@ GuiProgram::GuiProgram(const QStringList& arguments, const StartSettings& start)
         settings.setNotShowHelpStartUp(!start.showStartHelp);
         settings.setShowAnimations(start.animations);
     }
+    const long callbacksEndedBefore = CallBackRegistry::ended();
     m_program = std::make_unique<DesktopProgram>(arguments);
     m_window = m_program->window();
     if (!m_window)
@@ -178,6 +180,15 @@ GuiProgram::GuiProgram(const QStringList& arguments, const StartSettings& start)
         throw std::runtime_error("the window never showed a frame");
     QObject::disconnect(m_window, &QQuickWindow::frameSwapped, nullptr, nullptr);
     KeepGraphicsDriverLoaded();
+    // Each reader's card-event callback first reports the reader as it is: a card already in it
+    // comes as a new card, which a card page shows as "card changed" in a pop-up while it reads the
+    // card again. The case starts once those reports have been handled, as a person starts once the
+    // program has looked at the readers, and not at whatever moment they happen to arrive.
+    const long readers = m_program->gapi().getRetReaderList().size();
+    if (!waitFor([&] { return CallBackRegistry::ended() >= callbacksEndedBefore + readers; }) ||
+        !waitFor([] { return GAPI::runningEventCallbacks() == 0; }))
+        ADD_FAILURE() << "the card events of the " << readers << " readers at the start never came";
+    QCoreApplication::sendPostedEvents();
     waitSettled();
 }
 

@@ -129,10 +129,12 @@ TEST_P(SealPosition, LandsWhereThePreviewShowsIt) {
     ASSERT_FALSE(HasFailure());
     EXPECT_EQ(program.text("signSimpleTitle").toStdString(), "Document to sign");
 
-    // Dragged well past the corner: the seal stops at the page's edges.
+    // Dragged well past the corner (twice the preview's size: the seal follows the mouse only once
+    // the mouse has gone a few pixels, so a drag of the preview's size from the seal's middle may
+    // end short of the far corner): the seal stops at the page's edges.
     QQuickItem* preview = program.item("signSimplePreview");
     program.drag("pdfPreviewSealDrag",
-                 QPoint(c.towards.x() * int(preview->width()), c.towards.y() * int(preview->height())));
+                 QPoint(c.towards.x() * 2 * int(preview->width()), c.towards.y() * 2 * int(preview->height())));
     const Box onPreview = PreviewSeal();
     EXPECT_NEAR(c.towards.x() < 0 ? onPreview.x1 : onPreview.x2, c.towards.x() < 0 ? 0.0 : 1.0, 0.01);
     EXPECT_NEAR(c.towards.y() < 0 ? onPreview.y1 : onPreview.y2, c.towards.y() < 0 ? 0.0 : 1.0, 0.01);
