@@ -241,7 +241,6 @@ bool OnGuiThread() {
 
 DialogAnswer RunDialogOnGuiThread(const DialogRequest& request, const OpenedHandler& opened,
                                   std::chrono::milliseconds pickup) {
-    QCoreApplication* app = QCoreApplication::instance();
     if (OnGuiThread())
         return RunHere(request, opened);
 
