@@ -10,6 +10,8 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <type_traits>
 
 namespace guitest {
@@ -37,12 +39,27 @@ inline bool WaitUntil(const std::function<bool()>& condition) {
 // signal after the call, so a task's signal that came before it (a busy machine holding the GUI
 // thread between the call that starts the task and the wait) is waited for in vain. Use it on the
 // GUI thread only.
+//
+// The arguments are copied on the emitting thread and handed over under a mutex: Qt's event queue
+// orders the queued delivery after the emission, but ThreadSanitizer cannot see that order (Qt is
+// not instrumented), and would report the GUI thread's reads of what the task wrote (the strings of
+// a map the task built) as a race.
 class QueuedSpy {
 public:
     template <typename Sender, typename... Args>
-    QueuedSpy(Sender* sender, void (Sender::*signal)(Args...)) {
-        QObject::connect(sender, signal, &m_receiver, [this](Args... args) {
-            m_calls.append(QVariantList{QVariant::fromValue(std::decay_t<Args>(args))...});
+    QueuedSpy(Sender* sender, void (Sender::*signal)(Args...)) : m_handOver(std::make_shared<HandOver>()) {
+        // Connected first, so it has run when the delivery below comes (at once for a signal of
+        // the GUI thread, queued for one of another thread).
+        QObject::connect(
+            sender, signal, &m_receiver,
+            [handOver = m_handOver](Args... args) {
+                const std::lock_guard<std::mutex> lock(handOver->mutex);
+                handOver->arrived.append(QVariantList{QVariant::fromValue(std::decay_t<Args>(args))...});
+            },
+            Qt::DirectConnection);
+        QObject::connect(sender, signal, &m_receiver, [this](Args...) {
+            const std::lock_guard<std::mutex> lock(m_handOver->mutex);
+            m_calls.append(m_handOver->arrived.takeFirst());
         });
     }
     int count() const { return m_calls.size(); }
@@ -56,6 +73,11 @@ public:
     }
 
 private:
+    struct HandOver {
+        std::mutex mutex;
+        QList<QVariantList> arrived;
+    };
+    std::shared_ptr<HandOver> m_handOver;
     QObject m_receiver;  // of the GUI thread
     QList<QVariantList> m_calls;
 };

@@ -18,6 +18,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
@@ -374,10 +375,16 @@ bool GuiProgram::closePopup() {
     }));
     if (!popupShown())
         return false;
+    EXPECT_TRUE(clickPopupOk());
+    return true;
+}
+
+bool GuiProgram::clickPopupOk() {
+    QObject* popup = findAny(QStringLiteral("generalPopUp"));
+    QSignalSpy reopened(popup, SIGNAL(opened()));
     click(QStringLiteral("generalPopUpOk"));
     // Until its fading has ended: its modal shade takes the clicks before that.
-    EXPECT_TRUE(waitFor([this] { return !popupShown(); }));
-    return true;
+    return waitFor([&] { return !popupShown() || (!reopened.isEmpty() && popup->property("opened").toBool()); });
 }
 
 bool GuiProgram::waitSettled() const {

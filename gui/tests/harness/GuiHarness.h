@@ -92,6 +92,10 @@ public:
     // Closes the general pop-up with its OK button once it is opened, and waits until it has gone;
     // one that the program closed and that still fades out goes by itself. True when one was closed.
     bool closePopup();
+    // Clicks the opened general pop-up's OK button and waits until the pop-up has gone, or until the
+    // program's next report has opened it again (a second report right after the first keeps it
+    // visible: waiting for it to go would wait in vain). False when neither came.
+    bool clickPopupOk();
     // Waits until the pages are idle, then closes the general pop-up as a person does when one
     // shows (a page without a card reports that); true when one was closed.
     bool dismissPopup();

@@ -94,9 +94,7 @@ QString PageTest::TakePopup() {
     if (!program.waitFor([&] { return program.find(QStringLiteral("generalPopUpBodyText")) != nullptr; }))
         return QStringLiteral("<no pop-up>");
     const QString body = program.plainText(QStringLiteral("generalPopUpBodyText"));
-    program.click(QStringLiteral("generalPopUpOk"));
-    // Closed, its exit transition included: until then its modal overlay takes the clicks.
-    program.waitFor([&] { return !program.findAny(QStringLiteral("generalPopUp"))->property("visible").toBool(); });
+    program.clickPopupOk();
     return body;
 }
 
