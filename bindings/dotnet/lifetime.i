@@ -1,10 +1,11 @@
 // How long a .NET proxy may reach its native object. Everything the SDK hands out by reference (the
 // reader set, readers, cards, documents, PINs, certificates and the byte arrays they lend) is freed
 // by releaseSDK, a reader with its cards also by releaseReaders(true), and a card with everything
-// below it by releaseCard(true) on its reader; the caller's own objects (constructed, or results by
-// value) live until their Dispose() or delete(). Every call and every argument reaches the native
-// object through the proxy's swigCPtr, which here is a property that checks first: a disposed proxy
-// raises ObjectDisposedException, and a lent proxy of an object since freed raises
+// below it by releaseCard(true) on its reader, a card's XML document by the card's next
+// getXmlEIDDoc (refused after it with JURN_ExBadUsage); the caller's own objects (constructed, or
+// results by value) live until their Dispose() or delete(). Every call and every argument reaches the
+// native object through the proxy's swigCPtr, which here is a property that checks first: a disposed
+// proxy raises ObjectDisposedException, and a lent proxy of an object since freed raises
 // JURN_ExReaderSetChanged (released SDK or readers) or JURN_ExCardChanged (released cards: the caller
 // asks the reader for its card again, as after a card change). Nothing freed is ever touched, so a
 // program that keeps such an object cannot take down the runtime. Only Dispose reads the handle
@@ -136,6 +137,16 @@
 %typemap(csout, excode=SWIGEXCODE) Velna::QUARN_Card& getCard, Velna::QUARN_EIDCard& getEIDCard {
     swigVerify();
     $imclassname.Lifetime lifetime = swigLifetime.Below(swigCPtrValue.Handle, () => new JURN_ExCardChanged());
+    $csclassname ret = new $csclassname($imcall, false);$excode
+    ret.swigLifetime = lifetime;
+    return ret;
+  }
+// A card keeps one XML document and frees it as it makes the next, also when that one cannot be
+// made: each document has a lifetime of its own below the card, ended before the next request.
+%typemap(csout, excode=SWIGEXCODE) Velna::QUARN_QVXML_Doc& getXmlQVDoc {
+    swigVerify();
+    swigLifetime.EndBelow(swigCPtrValue.Handle);
+    $imclassname.Lifetime lifetime = swigLifetime.Below(swigCPtrValue.Handle, () => new JURN_ExBadUsage());
     $csclassname ret = new $csclassname($imcall, false);$excode
     ret.swigLifetime = lifetime;
     return ret;

@@ -1,8 +1,9 @@
 // How long a Java proxy may reach its native object. Everything the SDK hands out by reference (the
 // reader set, readers, cards, documents, PINs, certificates and the byte arrays they lend) is freed
 // by releaseSDK, a reader with its cards also by releaseReaders(true), and a card with everything
-// below it by releaseCard(true) on its reader; the caller's own objects (constructed, or results by
-// value) live until their delete() or close(). Each proxy checks itself before anything native is
+// below it by releaseCard(true) on its reader, a card's XML document by the card's next
+// getXmlEIDDoc (refused after it with JURN_ExBadUsage); the caller's own objects (constructed, or
+// results by value) live until their delete() or close(). Each proxy checks itself before anything native is
 // called, as the receiver of a call and as an argument (getCPtr): a deleted proxy raises
 // IllegalStateException, and a lent proxy of an object since freed raises JURN_ExReaderSetChanged
 // (released SDK or readers) or JURN_ExCardChanged (released cards: the caller asks the reader for its
@@ -128,6 +129,16 @@
 %typemap(javaout) Velna::QUARN_Card& getCard, Velna::QUARN_EIDCard& getEIDCard {
     swigVerify();
     $imclassname.Lifetime lifetime = swigLifetime.below(swigCPtr, JURN_ExCardChanged::new);
+    $javaclassname lent = new $javaclassname($jnicall, false);
+    lent.swigLentIn(lifetime);
+    return lent;
+  }
+// A card keeps one XML document and frees it as it makes the next, also when that one cannot be
+// made: each document has a lifetime of its own below the card, ended before the next request.
+%typemap(javaout) Velna::QUARN_QVXML_Doc& getXmlQVDoc {
+    swigVerify();
+    swigLifetime.endBelow(swigCPtr);
+    $imclassname.Lifetime lifetime = swigLifetime.below(swigCPtr, JURN_ExBadUsage::new);
     $javaclassname lent = new $javaclassname($jnicall, false);
     lent.swigLentIn(lifetime);
     return lent;
