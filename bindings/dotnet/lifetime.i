@@ -7,9 +7,11 @@
 // native object through the proxy's swigCPtr, which here is a property that checks first: a disposed
 // proxy raises ObjectDisposedException, and a lent proxy of an object since freed raises
 // JURN_ExReaderSetChanged (released SDK or readers) or JURN_ExCardChanged (released cards: the caller
-// asks the reader for its card again, as after a card change). Nothing freed is ever touched, so a
-// program that keeps such an object cannot take down the runtime. Only Dispose reads the handle
-// itself (swigCPtrValue), so that a finaliser never raises.
+// asks the reader for its card again, as after a card change). A call made once the release has
+// begun is refused before anything native, so a program that keeps such an object cannot take down
+// the runtime. A call that passed its check before another thread's release began runs on against
+// what the release frees: as in C++, a program does not release what its other threads are still
+// using. Only Dispose reads the handle itself (swigCPtrValue), so that a finaliser never raises.
 //
 // Each lent proxy carries the lifetime it was lent in (jurnlib_dotNetPINVOKE.Lifetime, in
 // jurnlib_cs.i's intermediary class): the SDK's, or below it the lifetime of what one native object
@@ -123,8 +125,8 @@
     return ret;
   }
 // The reader set's readers and a reader's cards live until that native object frees its children.
-// The lifetime is taken before the call, and a release ends it only once it has returned: whatever
-// the release may have freed was lent before then, in a lifetime that it ends.
+// The lifetime is taken before the call, and a release ends it as it begins and once more when it
+// has returned: whatever the release may have freed was lent before then, in a lifetime that it ends.
 %typemap(csout, excode=SWIGEXCODE) Velna::QUARN_ReaderContext& getReader, Velna::QUARN_ReaderContext& getReaderByName,
                                    Velna::QUARN_ReaderContext& getReaderByNum,
                                    Velna::QUARN_ReaderContext& getReaderByCardSerialNumber {
@@ -152,8 +154,9 @@
     return ret;
   }
 // releaseReaders and releaseCard free what this object lent only when asked to (true); the form
-// without the flag frees nothing. The flag is noted as the argument is passed.
-%typemap(csin) bool bAllReference "(freesLent = $csinput)"
+// without the flag frees nothing. Asked to, they end its lifetime before the call, and once more
+// after it for what was lent while it ran; the flag is noted as the argument is passed.
+%typemap(csin, pre="    if ($csinput)\n      swigLifetime.EndBelow(swigCPtrValue.Handle);") bool bAllReference "(freesLent = $csinput)"
 %typemap(csout, excode=SWIGEXCODE) void releaseReaders, void releaseCard {
     bool freesLent = false;
     $imcall;$excode

@@ -7,8 +7,10 @@
 // called, as the receiver of a call and as an argument (getCPtr): a deleted proxy raises
 // IllegalStateException, and a lent proxy of an object since freed raises JURN_ExReaderSetChanged
 // (released SDK or readers) or JURN_ExCardChanged (released cards: the caller asks the reader for its
-// card again, as after a card change). Nothing freed is ever touched, so a program that keeps such an
-// object cannot take down the Java machine.
+// card again, as after a card change). A call made once the release has begun is refused before
+// anything native, so a program that keeps such an object cannot take down the Java machine. A call
+// that passed its check before another thread's release began runs on against what the release
+// frees: as in C++, a program does not release what its other threads are still using.
 //
 // Java has no hook around a method body but the result typemap (javaout), so every result kind
 // that the SDK's instance members return has its javaout here, each beginning with the check. The
@@ -116,8 +118,8 @@
     return lent;
   }
 // The reader set's readers and a reader's cards live until that native object frees its children.
-// The lifetime is taken before the call, and a release ends it only once it has returned: whatever
-// the release may have freed was lent before then, in a lifetime that it ends.
+// The lifetime is taken before the call, and a release ends it as it begins and once more when it
+// has returned: whatever the release may have freed was lent before then, in a lifetime that it ends.
 %typemap(javaout) Velna::QUARN_ReaderContext& getReader, Velna::QUARN_ReaderContext& getReaderByName,
                   Velna::QUARN_ReaderContext& getReaderByNum, Velna::QUARN_ReaderContext& getReaderByCardSerialNumber {
     swigVerify();
@@ -144,8 +146,9 @@
     return lent;
   }
 // releaseReaders and releaseCard free what this object lent only when asked to (true); the form
-// without the flag frees nothing. The flag is noted as the argument is passed.
-%typemap(javain) bool bAllReference "(freesLent = $javainput)"
+// without the flag frees nothing. Asked to, they end its lifetime before the call, and once more
+// after it for what was lent while it ran; the flag is noted as the argument is passed.
+%typemap(javain, pre="    if ($javainput)\n      swigLifetime.endBelow(swigCPtr);") bool bAllReference "(freesLent = $javainput)"
 %typemap(javaout) void releaseReaders, void releaseCard {
     swigVerify();
     boolean freesLent = false;
