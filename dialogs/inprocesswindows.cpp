@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 
+#include "common/DynamicLib.h"
 #include "dialogs/dlglog.h"
 #include "dialogs/helperlocation.h"
 
@@ -29,20 +30,19 @@ const InProcessWindows* OpenWindowsLibrary() {
     const std::string path = PathBesideThisLibrary(kWindowsLibrary);
     if (path.empty())
         return nullptr;
-    // Never closed: windows, their Qt objects and the posted events that reach them may live as
-    // long as the process.
-    void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-        const char* error = ::dlerror();
+    // CDynamicLib never unloads what it opened: windows, their Qt objects and the posted events that
+    // reach them may live as long as the process.
+    CDynamicLib library;
+    if (library.Open(path) != VELNA_OK) {
+        const char* error = ::dlerror();  // the loader's reason for the failed open, on this thread
         DlgLog(DlgLogLevel::Warning, "  --> in-process windows unavailable (%s): the helper program shows them",
                error != nullptr ? error : path.c_str());
         return nullptr;
     }
-    const auto entry = reinterpret_cast<InProcessWindowsEntry>(::dlsym(library, kInProcessWindowsEntry));
+    const auto entry = reinterpret_cast<InProcessWindowsEntry>(library.GetAddress(kInProcessWindowsEntry));
     if (entry == nullptr) {
         DlgLog(DlgLogLevel::Warning, "  --> %s has no %s: the helper program shows the windows", path.c_str(),
                kInProcessWindowsEntry);
-        ::dlclose(library);
         return nullptr;
     }
     return entry();

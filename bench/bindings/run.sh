@@ -22,8 +22,10 @@ cp "$images/pki/certs/root-ca.der" "$images/pki/certs/sod-ca.der" "$XDG_DATA_HOM
 CARDSIM_DIR=$benchdir bench_exec "$build/bin/cardsim-ctl" "Reader A" insert "$images/cards/chip1-vob/image.json" >/dev/null
 
 cpp=$(bench_exec "$build/bin/jurn-bench-bindings-cpp" "$reads" | awk '$1 == "cpp" {print $2}')
-# Each read is one call per field: the time of one call says what a binding adds to it.
+# Each read asks the card for its identity (getID) and then each field of it: one call more than the
+# fields. The time of one call says what a binding adds to it.
 fields=$(grep -c '^get' "$root/bench/identity_text_fields.txt")
+calls_per_read=$((fields + 1))
 report() {  # NAME OUTPUT
   local seconds first last
   seconds=$(awk -v n="$1" '$1 == n {print $2}' <<<"$2")
@@ -36,10 +38,10 @@ report() {  # NAME OUTPUT
   # The goal is what a caller meets: one warm read of the text fields within the SDK's own goal for
   # it (1 ms, bench/eidlib). Beside it, what the binding adds to each call; the ratio to C++ says
   # little now that C++ answers a field from memory in a fraction of a microsecond.
-  awk -v n="$1" -v r="$reads" -v f="$fields" -v c="$cpp" -v j="$seconds" 'BEGIN {
+  awk -v n="$1" -v r="$reads" -v f="$fields" -v k="$calls_per_read" -v c="$cpp" -v j="$seconds" 'BEGIN {
     read_ms = j * 1000 / r
-    printf "identity reads (%d of %d text fields) through %s: %.3f ms a read (goal: at most 1 ms, as through the SDK) %s; a call %.2f us beside C++ %.2f us (%.1fx)\n",
-           r, f, n, read_ms, (read_ms <= 1 ? "met" : "MISSED"), j * 1e6 / (r * f), c * 1e6 / (r * f), j / c
+    printf "identity reads (%d of %d text fields, %d calls each) through %s: %.3f ms a read (goal: at most 1 ms, as through the SDK) %s; a call %.2f us beside C++ %.2f us (%.1fx)\n",
+           r, f, k, n, read_ms, (read_ms <= 1 ? "met" : "MISSED"), j * 1e6 / (r * k), c * 1e6 / (r * k), j / c
   }'
   awk -v n="$1" -v calls="$calls" -v a="$first" -v b="$last" 'BEGIN {
     growth = (b - a) / 1024.0

@@ -1,14 +1,17 @@
 // How long a .NET proxy may reach its native object. Everything the SDK hands out by reference (the
 // reader set, readers, cards, documents, PINs, certificates and the byte arrays they lend) is freed
 // by releaseSDK, a reader with its cards also by releaseReaders(true), and a card with everything
-// below it by releaseCard(true) on its reader; the caller's own objects (constructed, or results by
-// value) live until their Dispose() or delete(). Every call and every argument reaches the native
-// object through the proxy's swigCPtr, which here is a property that checks first: a disposed proxy
-// raises ObjectDisposedException, and a lent proxy of an object since freed raises
+// below it by releaseCard(true) on its reader, a card's XML document by the card's next
+// getXmlEIDDoc (refused after it with JURN_ExBadUsage); the caller's own objects (constructed, or
+// results by value) live until their Dispose() or delete(). Every call and every argument reaches the
+// native object through the proxy's swigCPtr, which here is a property that checks first: a disposed
+// proxy raises ObjectDisposedException, and a lent proxy of an object since freed raises
 // JURN_ExReaderSetChanged (released SDK or readers) or JURN_ExCardChanged (released cards: the caller
-// asks the reader for its card again, as after a card change). Nothing freed is ever touched, so a
-// program that keeps such an object cannot take down the runtime. Only Dispose reads the handle
-// itself (swigCPtrValue), so that a finaliser never raises.
+// asks the reader for its card again, as after a card change). A call made once the release has
+// begun is refused before anything native, so a program that keeps such an object cannot take down
+// the runtime. A call that passed its check before another thread's release began runs on against
+// what the release frees: as in C++, a program does not release what its other threads are still
+// using. Only Dispose reads the handle itself (swigCPtrValue), so that a finaliser never raises.
 //
 // Each lent proxy carries the lifetime it was lent in (jurnlib_dotNetPINVOKE.Lifetime, in
 // jurnlib_cs.i's intermediary class): the SDK's, or below it the lifetime of what one native object
@@ -122,8 +125,8 @@
     return ret;
   }
 // The reader set's readers and a reader's cards live until that native object frees its children.
-// The lifetime is taken before the call, and a release ends it only once it has returned: whatever
-// the release may have freed was lent before then, in a lifetime that it ends.
+// The lifetime is taken before the call, and a release ends it as it begins and once more when it
+// has returned: whatever the release may have freed was lent before then, in a lifetime that it ends.
 %typemap(csout, excode=SWIGEXCODE) Velna::QUARN_ReaderContext& getReader, Velna::QUARN_ReaderContext& getReaderByName,
                                    Velna::QUARN_ReaderContext& getReaderByNum,
                                    Velna::QUARN_ReaderContext& getReaderByCardSerialNumber {
@@ -140,9 +143,20 @@
     ret.swigLifetime = lifetime;
     return ret;
   }
+// A card keeps one XML document and frees it as it makes the next, also when that one cannot be
+// made: each document has a lifetime of its own below the card, ended before the next request.
+%typemap(csout, excode=SWIGEXCODE) Velna::QUARN_QVXML_Doc& getXmlQVDoc {
+    swigVerify();
+    swigLifetime.EndBelow(swigCPtrValue.Handle);
+    $imclassname.Lifetime lifetime = swigLifetime.Below(swigCPtrValue.Handle, () => new JURN_ExBadUsage());
+    $csclassname ret = new $csclassname($imcall, false);$excode
+    ret.swigLifetime = lifetime;
+    return ret;
+  }
 // releaseReaders and releaseCard free what this object lent only when asked to (true); the form
-// without the flag frees nothing. The flag is noted as the argument is passed.
-%typemap(csin) bool bAllReference "(freesLent = $csinput)"
+// without the flag frees nothing. Asked to, they end its lifetime before the call, and once more
+// after it for what was lent while it ran; the flag is noted as the argument is passed.
+%typemap(csin, pre="    if ($csinput)\n      swigLifetime.EndBelow(swigCPtrValue.Handle);") bool bAllReference "(freesLent = $csinput)"
 %typemap(csout, excode=SWIGEXCODE) void releaseReaders, void releaseCard {
     bool freesLent = false;
     $imcall;$excode

@@ -1,13 +1,16 @@
 // How long a Java proxy may reach its native object. Everything the SDK hands out by reference (the
 // reader set, readers, cards, documents, PINs, certificates and the byte arrays they lend) is freed
 // by releaseSDK, a reader with its cards also by releaseReaders(true), and a card with everything
-// below it by releaseCard(true) on its reader; the caller's own objects (constructed, or results by
-// value) live until their delete() or close(). Each proxy checks itself before anything native is
+// below it by releaseCard(true) on its reader, a card's XML document by the card's next
+// getXmlEIDDoc (refused after it with JURN_ExBadUsage); the caller's own objects (constructed, or
+// results by value) live until their delete() or close(). Each proxy checks itself before anything native is
 // called, as the receiver of a call and as an argument (getCPtr): a deleted proxy raises
 // IllegalStateException, and a lent proxy of an object since freed raises JURN_ExReaderSetChanged
 // (released SDK or readers) or JURN_ExCardChanged (released cards: the caller asks the reader for its
-// card again, as after a card change). Nothing freed is ever touched, so a program that keeps such an
-// object cannot take down the Java machine.
+// card again, as after a card change). A call made once the release has begun is refused before
+// anything native, so a program that keeps such an object cannot take down the Java machine. A call
+// that passed its check before another thread's release began runs on against what the release
+// frees: as in C++, a program does not release what its other threads are still using.
 //
 // Java has no hook around a method body but the result typemap (javaout), so every result kind
 // that the SDK's instance members return has its javaout here, each beginning with the check. The
@@ -115,8 +118,8 @@
     return lent;
   }
 // The reader set's readers and a reader's cards live until that native object frees its children.
-// The lifetime is taken before the call, and a release ends it only once it has returned: whatever
-// the release may have freed was lent before then, in a lifetime that it ends.
+// The lifetime is taken before the call, and a release ends it as it begins and once more when it
+// has returned: whatever the release may have freed was lent before then, in a lifetime that it ends.
 %typemap(javaout) Velna::QUARN_ReaderContext& getReader, Velna::QUARN_ReaderContext& getReaderByName,
                   Velna::QUARN_ReaderContext& getReaderByNum, Velna::QUARN_ReaderContext& getReaderByCardSerialNumber {
     swigVerify();
@@ -132,9 +135,20 @@
     lent.swigLentIn(lifetime);
     return lent;
   }
+// A card keeps one XML document and frees it as it makes the next, also when that one cannot be
+// made: each document has a lifetime of its own below the card, ended before the next request.
+%typemap(javaout) Velna::QUARN_QVXML_Doc& getXmlQVDoc {
+    swigVerify();
+    swigLifetime.endBelow(swigCPtr);
+    $imclassname.Lifetime lifetime = swigLifetime.below(swigCPtr, JURN_ExBadUsage::new);
+    $javaclassname lent = new $javaclassname($jnicall, false);
+    lent.swigLentIn(lifetime);
+    return lent;
+  }
 // releaseReaders and releaseCard free what this object lent only when asked to (true); the form
-// without the flag frees nothing. The flag is noted as the argument is passed.
-%typemap(javain) bool bAllReference "(freesLent = $javainput)"
+// without the flag frees nothing. Asked to, they end its lifetime before the call, and once more
+// after it for what was lent while it ran; the flag is noted as the argument is passed.
+%typemap(javain, pre="    if ($javainput)\n      swigLifetime.endBelow(swigCPtr);") bool bAllReference "(freesLent = $javainput)"
 %typemap(javaout) void releaseReaders, void releaseCard {
     swigVerify();
     boolean freesLent = false;

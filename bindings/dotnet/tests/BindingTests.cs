@@ -188,11 +188,12 @@ static class Cases {
         JURN_EId id = card.getID();
         JURN_Pins pins = card.getPins();
         JURN_Certificate cert = card.getAuthenticationCert();
+        // The document before the card: a sweep of the card asks for the next document, which ends it.
         var lent = new Dictionary<string, object> {
-            {"card", card}, {"identity", id}, {"photo", id.getPhotoObj()}, {"photo bytes", id.getPhotoObj().getphoto()},
+            {"XML document", card.getXmlEIDDoc(new JURN_XmlUserRequestedInfo())}, {"card", card}, {"identity", id},
+            {"photo", id.getPhotoObj()}, {"photo bytes", id.getPhotoObj().getphoto()},
             {"card authentication key", id.getCardAuthKeyObj()}, {"root CA key", card.getRootCAPubKey()},
-            {"security object", card.getSod()}, {"version", card.getVersionInfo()},
-            {"XML document", card.getXmlEIDDoc(new JURN_XmlUserRequestedInfo())}, {"PINs", pins},
+            {"security object", card.getSod()}, {"version", card.getVersionInfo()}, {"PINs", pins},
             {"PIN", pins.getPinByPinRef(JURN_Pin.AUTH_PIN)}, {"certificates", card.getCertificates()},
             {"certificate", cert}, {"certificate bytes", cert.getCertData()},
         };
@@ -284,6 +285,24 @@ static class Cases {
         Check.That(pngB.SequenceEqual(photoB.GetBytes()), "the other reader's photo");
         Check.Equal(cardB.pinCount(), cardB.getPins().count(), "the other reader's PINs");
         Check.That(cardB.getAuthenticationCert().getCertData().Size() > 0, "the other reader's certificate");
+    }
+
+    // The card frees its XML document as it makes the next one: the earlier proxy is refused before
+    // anything native, the last one works until the card goes.
+    static void ReplacedXmlDocument() {
+        JURN_EIDCard card = Bench.InsertEIDCard("chip1-vob", "Reader A");
+        // A document reads its selection: both stay the caller's until the end.
+        using (var surname = new JURN_XmlUserRequestedInfo())
+        using (var everything = new JURN_XmlUserRequestedInfo()) {
+            surname.add(XMLUserData.XML_SURNAME);
+            JURN_EIDXML_Doc first = card.getXmlEIDDoc(surname);
+            JURN_EIDXML_Doc second = card.getXmlEIDDoc(everything);
+            var earlier = new Dictionary<string, object> {{"first XML document", first}};
+            Check.Equal("", string.Join("; ", Unrefused<JURN_ExBadUsage>(earlier)), "the document before the last");
+            Check.That(second.getEIDXML().Contains("<fasko"), "the last document");
+            Bench.Reader("Reader A").releaseCard(true);
+            Check.Throws<JURN_ExCardChanged>(() => second.getEIDXML(), "the last document after its card");
+        }
     }
 
     static void DisposedObjects() {
@@ -470,6 +489,7 @@ static class Cases {
             new KeyValuePair<string, Action>("ReleasedSdkObjects", ReleasedSdkObjects),
             new KeyValuePair<string, Action>("ReleasedReaders", ReleasedReaders),
             new KeyValuePair<string, Action>("ReleasedCards", ReleasedCards),
+            new KeyValuePair<string, Action>("ReplacedXmlDocument", ReplacedXmlDocument),
             new KeyValuePair<string, Action>("DisposedObjects", DisposedObjects),
             new KeyValuePair<string, Action>("ExportedNames", ExportedNames),
             new KeyValuePair<string, Action>("IdentityAndPhoto", IdentityAndPhoto),

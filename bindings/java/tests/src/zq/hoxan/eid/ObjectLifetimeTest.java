@@ -29,6 +29,8 @@ class ObjectLifetimeTest extends BindingTestBase {
         JURN_EId id = card.getID();
         JURN_Certificate cert = card.getAuthenticationCert();
         JURN_Pins pins = card.getPins();
+        // The document before the card: a sweep of the card asks for the next document, which ends it.
+        lent.put("XML document", card.getXmlEIDDoc(new JURN_XmlUserRequestedInfo()));
         lent.put("card", card);
         lent.put("identity", id);
         lent.put("photo", id.getPhotoObj());
@@ -37,7 +39,6 @@ class ObjectLifetimeTest extends BindingTestBase {
         lent.put("root CA key", card.getRootCAPubKey());
         lent.put("security object", card.getSod());
         lent.put("version", card.getVersionInfo());
-        lent.put("XML document", card.getXmlEIDDoc(new JURN_XmlUserRequestedInfo()));
         lent.put("PINs", pins);
         lent.put("PIN", pins.getPinByPinRef(JURN_Pin.AUTH_PIN));
         lent.put("certificates", card.getCertificates());
@@ -216,6 +217,27 @@ class ObjectLifetimeTest extends BindingTestBase {
         assertArrayEquals(pngB, photoB.GetBytes());
         assertEquals(cardB.pinCount(), cardB.getPins().count());
         assertTrue(cardB.getAuthenticationCert().getCertData().Size() > 0);
+    }
+
+    @Test
+    void theNextXmlDocumentOfACardEndsTheOneBefore() throws Exception {
+        JURN_EIDCard card = Bench.insertEIDCard("chip1-vob", "Reader A");
+        // A document reads its selection: both stay the caller's until the end.
+        JURN_XmlUserRequestedInfo surname = new JURN_XmlUserRequestedInfo();
+        surname.add(XMLUserData.XML_SURNAME);
+        JURN_XmlUserRequestedInfo everything = new JURN_XmlUserRequestedInfo();
+        JURN_EIDXML_Doc first = card.getXmlEIDDoc(surname);
+        JURN_EIDXML_Doc second = card.getXmlEIDDoc(everything);
+
+        // The card freed the first document as it made the second.
+        assertEquals(List.of(), unrefused(Map.of("first XML document", first), JURN_ExBadUsage.class),
+                     "the document before the last");
+        assertTrue(second.getEIDXML().contains("<fasko"));
+        // The last document still ends with its card.
+        Bench.reader("Reader A").releaseCard(true);
+        assertThrows(JURN_ExCardChanged.class, second::getEIDXML);
+        surname.close();
+        everything.close();
     }
 
     @Test
