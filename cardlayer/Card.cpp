@@ -36,7 +36,9 @@ private:
 }  // namespace
 
 CCard::CCard(tCardHandle hCard, unsigned long ulProtocol, CContext* poContext, GenericPinpad* poPinpad)
-    : m_hCard(hCard), m_ulProtocol(ulProtocol), m_poContext(poContext), m_poPinpad(poPinpad), m_oCache(poContext) {}
+    : m_hCard(hCard), m_ulProtocol(ulProtocol), m_poContext(poContext), m_poPinpad(poPinpad), m_oCache(poContext) {
+    m_poContext->ListKeptPins(&m_verifiedPINs);
+}
 
 CCard::~CCard() {
     if (m_hCard != 0) {
@@ -47,7 +49,7 @@ CCard::~CCard() {
         }
         m_hCard = 0;
     }
-    WipeKeptPins();
+    m_poContext->UnlistKeptPins(&m_verifiedPINs);
 }
 
 void CCard::TakeConnectionContext(std::unique_ptr<CConnectionContext> poConnectionContext) noexcept {
@@ -145,17 +147,7 @@ void CCard::Unlock() {
 
 void CCard::SelectApplication(const CByteArray&) { NotSupported(__FILE__, __LINE__); }
 
-void CCard::setSSO(bool bSSO) {
-    m_poContext->m_bSSO = bSSO;
-    if (!bSSO)
-        WipeKeptPins();
-}
-
-void CCard::WipeKeptPins() {
-    for (auto& entry : m_verifiedPINs)
-        WipeSecret(entry.second);
-    m_verifiedPINs.clear();
-}
+void CCard::setSSO(bool bSSO) { m_poContext->SetSingleSignOn(bSSO); }
 
 CByteArray CCard::ReadFile(const std::string& csPath, unsigned long ulOffset, unsigned long ulMaxLen,
                            bool bDoNotCache) {

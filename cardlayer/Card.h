@@ -156,8 +156,6 @@ protected:
     // After a recovery reset the card: brings it back to the state the lost command needs (the
     // applet, and what a card class selects besides); false when the card's applet is not found.
     virtual bool RestoreAfterRecovery(const CByteArray& oLostCmd);
-    // Overwrites the kept PIN values with zero bytes.
-    void WipeKeptPins();
     // After another connection reset the card: connects the handle again, leaving the card as it is,
     // and counts the reset; false when that fails.
     bool RejoinAfterReset();
@@ -176,7 +174,8 @@ protected:
     unsigned long m_ulLockCount = 0;
     bool m_bSerialNrString = false;
     std::string m_csSerialNr;
-    // Single-sign-on PIN cache: PIN id (tPin::ulID) to the PIN's value.
+    // Single-sign-on PIN cache: PIN id (tPin::ulID) to the PIN's value. Listed in the context, which
+    // wipes it when single sign-on goes off from any reader; used under the context's kept-PIN lock.
     std::map<unsigned long, std::string> m_verifiedPINs;
     unsigned char m_ucCLA = 0x00;
 

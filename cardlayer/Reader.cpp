@@ -183,12 +183,7 @@ CCard& CReader::Card() {
     return *m_poCard;
 }
 
-void CReader::setSSO(bool bSSO) {
-    if (m_poCard)
-        m_poCard->setSSO(bSSO);
-    else
-        m_poContext->m_bSSO = bSSO;  // no card: no kept PIN to wipe, only the flag
-}
+void CReader::setSSO(bool bSSO) { m_poContext->SetSingleSignOn(bSSO); }
 
 CByteArray CReader::GetATR() { return Card().GetATR(); }
 
