@@ -36,7 +36,9 @@ private:
 }  // namespace
 
 CCard::CCard(tCardHandle hCard, unsigned long ulProtocol, CContext* poContext, GenericPinpad* poPinpad)
-    : m_hCard(hCard), m_ulProtocol(ulProtocol), m_poContext(poContext), m_poPinpad(poPinpad), m_oCache(poContext) {}
+    : m_hCard(hCard), m_ulProtocol(ulProtocol), m_poContext(poContext), m_poPinpad(poPinpad), m_oCache(poContext) {
+    m_poContext->ListKeptPins(&m_verifiedPINs);
+}
 
 CCard::~CCard() {
     if (m_hCard != 0) {
@@ -47,7 +49,7 @@ CCard::~CCard() {
         }
         m_hCard = 0;
     }
-    WipeKeptPins();
+    m_poContext->UnlistKeptPins(&m_verifiedPINs);
 }
 
 void CCard::TakeConnectionContext(std::unique_ptr<CConnectionContext> poConnectionContext) noexcept {
@@ -69,25 +71,33 @@ CByteArray CCard::GetATR() { return m_poContext->m_oPCSC.GetATR(m_hCard); }
 CByteArray CCard::GetIFDVersion() { return m_poContext->m_oPCSC.GetIFDVersion(m_hCard); }
 
 bool CCard::Status() {
-    CPCSC& oPCSC = m_poContext->m_oPCSC;
-    switch (oPCSC.HandleState(m_hCard)) {
+    switch (m_poContext->m_oPCSC.HandleState(m_hCard)) {
     case CPCSC::HANDLE_ANSWERS:
         return true;
     case CPCSC::HANDLE_CARD_RESET:
-        break;
+        if (!RejoinAfterReset())
+            return false;
+        SelectAppletAfterReset();
+        return true;
     default:
         return false;
     }
+}
+
+bool CCard::RejoinAfterReset() {
     // Another program reset the card: it is still the same card, and its other users carry on.
-    if (!oPCSC.ReconnectAfterReset(m_hCard, &m_ulProtocol))
+    if (!m_poContext->m_oPCSC.ReconnectAfterReset(m_hCard, &m_ulProtocol))
         return false;
     m_ulResetCount++;
+    return true;
+}
+
+void CCard::SelectAppletAfterReset() {
     try {
         SelectApplet();
     } catch (const CMWException&) {
         // A card class without an applet, or one that selects it before each file anyway.
     }
-    return true;
 }
 
 bool CCard::IsPinpadReader() { return false; }
@@ -105,12 +115,25 @@ CByteArray CCard::GetSerialNrBytes() { NotSupported(__FILE__, __LINE__); }
 std::string CCard::GetLabel() { return ""; }
 
 void CCard::Lock() {
-    if (m_ulLockCount == 0) {
-        m_poContext->m_oPCSC.BeginTransaction(m_hCard);
-        m_ulLockCount = 1;
-    } else {
+    if (m_ulLockCount > 0) {
         m_ulLockCount++;
+        return;
     }
+    CPCSC& oPCSC = m_poContext->m_oPCSC;
+    try {
+        oPCSC.BeginTransaction(m_hCard);
+    } catch (const CMWException& e) {
+        // The card was reset by another program since our last command: the service refuses every
+        // call on this connection until it connects again. Then the command that takes this lock
+        // finds the card as it expects it: in a transaction, its applet selected.
+        if (e.GetError() != VELNA_ERR_CARD_RESET || !RejoinAfterReset())
+            throw;
+        oPCSC.BeginTransaction(m_hCard);
+        m_ulLockCount = 1;
+        SelectAppletAfterReset();
+        return;
+    }
+    m_ulLockCount = 1;
 }
 
 void CCard::Unlock() {
@@ -124,17 +147,7 @@ void CCard::Unlock() {
 
 void CCard::SelectApplication(const CByteArray&) { NotSupported(__FILE__, __LINE__); }
 
-void CCard::setSSO(bool bSSO) {
-    m_poContext->m_bSSO = bSSO;
-    if (!bSSO)
-        WipeKeptPins();
-}
-
-void CCard::WipeKeptPins() {
-    for (auto& entry : m_verifiedPINs)
-        WipeSecret(entry.second);
-    m_verifiedPINs.clear();
-}
+void CCard::setSSO(bool bSSO) { m_poContext->SetSingleSignOn(bSSO); }
 
 CByteArray CCard::ReadFile(const std::string& csPath, unsigned long ulOffset, unsigned long ulMaxLen,
                            bool bDoNotCache) {

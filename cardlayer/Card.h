@@ -64,7 +64,8 @@ public:
     // is the same card: the handle connects again (counted by ResetCount) and the applet is selected
     // again; what the card had verified is gone with the reset.
     virtual bool Status();
-    // How often Status found the card reset by another connection.
+    // How often this object found the card reset by another connection (in Status, or when a
+    // transaction began) and connected to it again.
     unsigned long ResetCount() const { return m_ulResetCount; }
     virtual bool IsPinpadReader();
 
@@ -74,7 +75,8 @@ public:
     virtual CByteArray GetSerialNrBytes();
     virtual std::string GetLabel();
 
-    // Nested transaction: the first Lock begins a PC/SC transaction, the last Unlock ends it.
+    // Nested transaction: the first Lock begins a PC/SC transaction, the last Unlock ends it. A card
+    // that another connection reset meanwhile is connected again first, as Status does.
     virtual void Lock();
     virtual void Unlock();
 
@@ -154,8 +156,11 @@ protected:
     // After a recovery reset the card: brings it back to the state the lost command needs (the
     // applet, and what a card class selects besides); false when the card's applet is not found.
     virtual bool RestoreAfterRecovery(const CByteArray& oLostCmd);
-    // Overwrites the kept PIN values with zero bytes.
-    void WipeKeptPins();
+    // After another connection reset the card: connects the handle again, leaving the card as it is,
+    // and counts the reset; false when that fails.
+    bool RejoinAfterReset();
+    // Selects the applet again after a reset; a card class without one is left as it is.
+    void SelectAppletAfterReset();
 
     // Declared before the handle: the handle is disconnected (in the destructor's body) before this
     // context goes.
@@ -169,7 +174,8 @@ protected:
     unsigned long m_ulLockCount = 0;
     bool m_bSerialNrString = false;
     std::string m_csSerialNr;
-    // Single-sign-on PIN cache: PIN id (tPin::ulID) to the PIN's value.
+    // Single-sign-on PIN cache: PIN id (tPin::ulID) to the PIN's value. Listed in the context, which
+    // wipes it when single sign-on goes off from any reader; used under the context's kept-PIN lock.
     std::map<unsigned long, std::string> m_verifiedPINs;
     unsigned char m_ucCLA = 0x00;
 

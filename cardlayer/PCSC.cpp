@@ -43,6 +43,12 @@ void SleepMs(unsigned long ms) {
 }
 
 SCARDCONTEXT ScardContext(tPcscContext h) { return static_cast<SCARDCONTEXT>(h); }
+
+// A card event between two event states of a reader: the presence changed, or the reader's event
+// counter moved (a card removed and another inserted between two looks leaves the presence as it was).
+bool IsCardEvent(DWORD dwBefore, DWORD dwAfter) {
+    return ((dwBefore ^ dwAfter) & (PCSC_STATE_EMPTY | PCSC_STATE_PRESENT | EVENT_COUNTER_MASK)) != 0;
+}
 SCARDHANDLE ScardHandle(tCardHandle h) { return static_cast<SCARDHANDLE>(h); }
 
 unsigned int Code(LONG lRet) { return static_cast<unsigned int>(lRet); }
@@ -175,10 +181,7 @@ bool CPCSC::WaitOnContext(tPcscContext hWaitContext, unsigned long ulTimeout, tR
         std::vector<uint32_t> changed(ulReaderCount, 0);
         bool bAnyChanged = false;
         for (unsigned long i = 0; i < ulReaderCount; i++) {
-            // The presence changed, or the reader's event counter moved: a card removed and another
-            // inserted between two looks leaves the presence as it was.
-            const DWORD dwDiffers = states[i].dwEventState ^ states[i].dwCurrentState;
-            if ((dwDiffers & (PCSC_STATE_EMPTY | PCSC_STATE_PRESENT | EVENT_COUNTER_MASK)) != 0) {
+            if (IsCardEvent(states[i].dwCurrentState, states[i].dwEventState)) {
                 changed[i] = PCSC_STATE_CHANGED;
                 bAnyChanged = true;
             }
@@ -227,31 +230,27 @@ bool CPCSC::Status(const std::string& csReader) {
     return (state.dwEventState & SCARD_STATE_PRESENT) != 0;
 }
 
-bool CPCSC::WaitForCardEvent(const std::string& csReader, uint32_t& ulState) {
+CPCSC::tCardEventWait CPCSC::WaitForCardEvent(const std::string& csReader, uint32_t& ulState) {
     const std::shared_ptr<const CConnectionContext> poContext = ContextForCall();
     SCARD_READERSTATE state = SCARD_READERSTATE();
     state.szReader = csReader.c_str();
-    for (;;) {
-        // The whole state as last seen, the in-use bits of our own connections included: the
-        // service then answers only for a change, and this thread sleeps in between.
-        state.dwCurrentState = ulState & ~(PCSC_STATE_CHANGED | PCSC_STATE_UNKNOWN);
-        const LONG lRet =
-            SCardGetStatusChange(ScardContext(poContext->Get()), static_cast<DWORD>(INFINITE_WAIT), &state, 1);
-        if (lRet == SCARD_E_CANCELLED)
-            return false;
-        if (lRet != SCARD_S_SUCCESS)
-            Raise(lRet, __FILE__, __LINE__);
-        const uint32_t ulNew = static_cast<uint32_t>(state.dwEventState) & ~PCSC_STATE_CHANGED;
-        if ((ulNew & PCSC_STATE_UNKNOWN) != 0)
-            throw CMWException(VELNA_ERR_NO_READER, __FILE__, __LINE__);
-        const bool bCardEvent =
-            ulState == 0 || ((ulNew ^ ulState) & (PCSC_STATE_EMPTY | PCSC_STATE_PRESENT | EVENT_COUNTER_MASK)) != 0;
-        if (ulNew == ulState)
-            SleepMs(STATE_POLL_STEP_MS);  // an answer for nothing: never spin on the service
-        ulState = ulNew;
-        if (bCardEvent)
-            return true;
-    }
+    // The whole state as last seen, the in-use bits of our own connections included: the service then
+    // answers only for a change, and this thread sleeps in between.
+    state.dwCurrentState = ulState & ~(PCSC_STATE_CHANGED | PCSC_STATE_UNKNOWN);
+    const LONG lRet =
+        SCardGetStatusChange(ScardContext(poContext->Get()), static_cast<DWORD>(INFINITE_WAIT), &state, 1);
+    if (lRet == SCARD_E_CANCELLED)
+        return WAIT_CANCELLED;
+    if (lRet != SCARD_S_SUCCESS)
+        Raise(lRet, __FILE__, __LINE__);
+    const uint32_t ulNew = static_cast<uint32_t>(state.dwEventState) & ~PCSC_STATE_CHANGED;
+    if ((ulNew & PCSC_STATE_UNKNOWN) != 0)
+        throw CMWException(VELNA_ERR_NO_READER, __FILE__, __LINE__);
+    const uint32_t ulBefore = ulState;
+    ulState = ulNew;
+    if (ulBefore == 0 || IsCardEvent(ulBefore, ulNew))
+        return WAIT_CARD_EVENT;
+    return ulNew == ulBefore ? WAIT_ANSWERED_FOR_NOTHING : WAIT_OTHER_CHANGE;
 }
 
 void CPCSC::Cancel() {

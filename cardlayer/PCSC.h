@@ -104,12 +104,17 @@ public:
     // True when the reader shows a card.
     bool Status(const std::string& csReader);
 
-    // Waits on this object's context, without a time limit, until the reader's card presence or
-    // event counter differ from ulState (its event-state word as last seen; 0 answers at once with the
-    // present state), following the reader's other state bits on the way. ulState receives the last
-    // state seen. True for a card event, false when Cancel ended the wait; raises when the reader or
-    // the service went away. For a CPCSC that one thread uses (CONTEXT_ONE_THREAD).
-    bool WaitForCardEvent(const std::string& csReader, uint32_t& ulState);
+    enum tCardEventWait {
+        WAIT_CARD_EVENT,            // the card presence or the event counter changed
+        WAIT_OTHER_CHANGE,          // another of the reader's state bits changed
+        WAIT_ANSWERED_FOR_NOTHING,  // the service answered with the state as it was: pause before the next wait
+        WAIT_CANCELLED,             // Cancel ended the wait
+    };
+    // Waits on this object's context, without a time limit, until the reader's event state differs
+    // from ulState (its event-state word as last seen; 0 answers at once with the present state, as a
+    // card event). ulState receives the state seen. Raises when the reader or the service went away.
+    // For a CPCSC that one thread uses (CONTEXT_ONE_THREAD).
+    tCardEventWait WaitForCardEvent(const std::string& csReader, uint32_t& ulState);
     // Ends a WaitForCardEvent that waits on this object's context, from another thread; a wait that
     // has not begun yet is not ended, so the caller repeats it until the waiting thread has let go.
     // Never raises.

@@ -1,6 +1,7 @@
 #include "cardlayer/PkiCard.h"
 
 #include "cardlayer/CardLayerLog.h"
+#include "cardlayer/Context.h"
 #include "cardlayer/PinWipe.h"
 #include "cardlayer/PinpadGeneric.h"
 #include "cardlayer/StatusWords.h"
@@ -267,6 +268,7 @@ CByteArray CPkiCard::MakePinBuf(const tPin& Pin, const std::string& csPin, bool 
 }
 
 void CPkiCard::KeepPin(const tPin& Pin, const std::string& csValue) {
+    std::lock_guard<std::mutex> lock(m_poContext->m_oKeptPinsLock);
     auto it = m_verifiedPINs.find(Pin.ulID);
     if (it != m_verifiedPINs.end())
         WipeSecret(it->second);

@@ -80,11 +80,16 @@ bool CReader::CardPresent(unsigned long ulState) { return (ulState & PCSC_STATE_
 
 std::optional<uint64_t> CReader::CardEvents() {
     std::lock_guard<std::mutex> lock(m_watchMutex);
+    if (m_poWatch && m_poWatch->HasEnded()) {
+        // Events after its end went uncounted: the count moves on, so that a caller who kept the last
+        // one asks the service.
+        m_ullEventBase += m_poWatch->CardEvents() + 1;
+        m_poWatch.reset();
+        m_bWatchAwaitsPoll = true;
+    }
+    if (m_bWatchAwaitsPoll)
+        return std::nullopt;
     try {
-        if (m_poWatch && m_poWatch->HasEnded()) {
-            m_ullEventBase += m_poWatch->CardEvents() + 1;
-            m_poWatch.reset();
-        }
         if (!m_poWatch)
             m_poWatch = std::make_unique<CReaderWatch>(m_csReader);
     } catch (...) {
@@ -111,6 +116,12 @@ tCardStatus CReader::Status(bool bReconnect) {
             status = CARD_OTHER;
     }
     LogStatus(status);
+    if (status != CARD_REMOVED) {
+        // The service answered for the reader (a removal may be seen without asking it): it is there
+        // to be watched again.
+        std::lock_guard<std::mutex> lock(m_watchMutex);
+        m_bWatchAwaitsPoll = false;
+    }
     return status;
 }
 
@@ -183,12 +194,7 @@ CCard& CReader::Card() {
     return *m_poCard;
 }
 
-void CReader::setSSO(bool bSSO) {
-    if (m_poCard)
-        m_poCard->setSSO(bSSO);
-    else
-        m_poContext->m_bSSO = bSSO;  // no card: no kept PIN to wipe, only the flag
-}
+void CReader::setSSO(bool bSSO) { m_poContext->SetSingleSignOn(bSSO); }
 
 CByteArray CReader::GetATR() { return Card().GetATR(); }
 

@@ -46,10 +46,11 @@ public:
     static bool CardPresent(unsigned long ulState);
 
     // A count that grows with every card insertion and removal that the service reports for this
-    // reader, kept by a thread that waits in the service (started by the first call, and again when
-    // it has ended): while it stands still, a card seen since it had its value is still there,
-    // without asking the service. Nothing when the reader cannot be watched now (it or the service
-    // went away): ask the service. Never raises.
+    // reader, kept by a thread that waits in the service (started by the first call): while it stands
+    // still, a card seen since it had its value is still there, without asking the service. Nothing
+    // when the reader cannot be watched (it or the service went away): ask the service. A watch that
+    // ended is started again only after a poll (Status) reached the reader since, so that a gone
+    // reader costs no thread per call. Never raises.
     std::optional<uint64_t> CardEvents();
 
     // Polls the reader. A connected card counts as the same card as long as its connection answers
@@ -145,8 +146,9 @@ private:
     std::unique_ptr<GenericPinpad> m_poPinpadHandler;
     CPKCS15 m_oPKCS15;
     std::unique_ptr<CCard> m_poCard;
-    std::mutex m_watchMutex;  // guards the watch and its base
+    std::mutex m_watchMutex;  // guards the watch, its base and m_bWatchAwaitsPoll
     std::unique_ptr<CReaderWatch> m_poWatch;
+    bool m_bWatchAwaitsPoll = false;  // the watch ended: none is started before a poll reaches the reader
     // Added to the watch's count: a watch started again counts on from above its ended one, so that
     // its count never repeats a value that a caller kept.
     uint64_t m_ullEventBase = 0;

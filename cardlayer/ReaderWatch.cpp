@@ -11,6 +11,8 @@ namespace {
 // How long the end waits for the thread to let go of one cancelled wait before it cancels again: a
 // cancel that comes before the thread's wait has begun ends nothing.
 const std::chrono::milliseconds CANCEL_AGAIN_AFTER(20);
+// After the service answered for nothing, before the next wait: never spin on the service.
+const std::chrono::milliseconds PAUSE_AFTER_EMPTY_ANSWER(250);
 }  // namespace
 
 CReaderWatch::CReaderWatch(const std::string& csReader) : m_csReader(csReader) {
@@ -25,10 +27,12 @@ CReaderWatch::CReaderWatch(const std::string& csReader) : m_csReader(csReader) {
 }
 
 CReaderWatch::~CReaderWatch() {
-    m_bStop = true;
     if (!m_thread.joinable())
         return;
     std::unique_lock<std::mutex> lock(m_mutex);
+    // Under the lock: a pause that begins after this sees the flag, one under way is woken.
+    m_bStop = true;
+    m_changed.notify_all();
     while (!m_bEnded) {
         lock.unlock();
         m_oPCSC.Cancel();
@@ -58,8 +62,18 @@ void CReaderWatch::Run() {
         }
         m_changed.notify_all();
         while (!m_bStop) {
-            if (m_oPCSC.WaitForCardEvent(m_csReader, ulState))
+            switch (m_oPCSC.WaitForCardEvent(m_csReader, ulState)) {
+            case CPCSC::WAIT_CARD_EVENT:
                 m_ullEvents++;
+                break;
+            case CPCSC::WAIT_ANSWERED_FOR_NOTHING: {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait_for(lock, PAUSE_AFTER_EMPTY_ANSWER, [this] { return m_bStop.load(); });
+                break;
+            }
+            default:
+                break;
+            }
         }
     } catch (...) {
         // The reader or the service went away: from now on the owner cannot rely on the count.

@@ -1,6 +1,7 @@
 // The card object's XAdES entry points: one signature over several files in one container, or one
 // signature and container per file with the PIN asked once for the batch.
 #include "applayer/signing/AsicContainer.h"
+#include "applayer/signing/BatchSingleSignOn.h"
 #include "applayer/card/Card.h"
 #include "applayer/card/ReaderContext.h"
 #include "applayer/util/Utils.h"
@@ -96,29 +97,12 @@ std::string ContainerPath(const std::string& folder, const std::string& file, st
     return path;
 }
 
-// Single sign-on for a batch, on from its start (the card layer keeps the PIN of the first
-// signature only while it is on) and switched off on every way out of it.
-class BatchSingleSignOn {
-public:
-    explicit BatchSingleSignOn(CReader& reader) : m_reader(reader) { m_reader.setSSO(true); }
-    ~BatchSingleSignOn() {
-        try {
-            m_reader.setSSO(false);
-        } catch (...) {
-            MWLOG(LEV_ERROR, MOD_APPLAYER, "XAdES batch: single sign-on could not be switched off");
-        }
-    }
-
-private:
-    CReader& m_reader;
-};
-
 void SignEach(APL_Card* card, CReader& reader, XadesLevel level, const char** paths, unsigned int nPaths,
               const char* outputDir) {
     const std::vector<std::string> files = CheckedPaths(paths, nPaths);
     if (outputDir == nullptr || *outputDir == '\0')
         throw CMWException(VELNA_ERR_CHECK, __FILE__, __LINE__);
-    BatchSingleSignOn singleSignOn(reader);
+    BatchSingleSignOn singleSignOn(&reader);
     std::set<std::string> given;
     for (size_t i = 0; i < files.size(); i++) {
         SignIntoContainer(card, level, {files[i]}, ContainerPath(outputDir, files[i], given), nullptr);

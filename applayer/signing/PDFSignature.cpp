@@ -4,6 +4,7 @@
 #include "applayer/certificates/Certif.h"
 #include "applayer/certificates/CertifChain.h"
 #include "applayer/certificates/Certifs.h"
+#include "applayer/signing/BatchSingleSignOn.h"
 #include "applayer/signing/CmsSignedData.h"
 #include "applayer/signing/OutputPath.h"
 #include "applayer/network/ConfigAccess.h"
@@ -60,31 +61,6 @@ tErrorCode PrepareFailure(int result) {
         return VELNA_ERR_UNKNOWN;
     }
 }
-
-// Single sign-on of the card layer for the length of a batch: on from its start, so that the
-// card layer keeps the PIN of the first file's signature for the others (it keeps a PIN only while
-// single sign-on is on), off when the batch ends on any path (which also drops the kept PIN).
-class BatchSingleSignOn {
-public:
-    explicit BatchSingleSignOn(APL_Card* card) : m_card(card) {
-        if (m_card != nullptr)
-            m_card->getReaderContext()->getCalReader().setSSO(true);
-    }
-    ~BatchSingleSignOn() {
-        if (m_card == nullptr)
-            return;
-        try {
-            m_card->getReaderContext()->getCalReader().setSSO(false);
-        } catch (...) {
-            MWLOG(LEV_ERROR, MOD_APPLAYER, "PDFSignature: single sign-on could not be switched off");
-        }
-    }
-    BatchSingleSignOn(const BatchSingleSignOn&) = delete;
-    BatchSingleSignOn& operator=(const BatchSingleSignOn&) = delete;
-
-private:
-    APL_Card* m_card;
-};
 
 // What the PDF library and poppler report about the documents goes to the log, never to the
 // terminal of the program that uses the middleware. Installed when the library loads.
@@ -257,7 +233,8 @@ int PDFSignature::signFiles(const char* location, const char* reason, const char
     }
     requireWritableFolder(output);
 
-    BatchSingleSignOn singleSignOn(isCardSign && !m_hasExternCertificate ? m_card : nullptr);
+    BatchSingleSignOn singleSignOn(isCardSign && !m_hasExternCertificate ? &m_card->getReaderContext()->getCalReader()
+                                                                         : nullptr);
     int total = 0;
     for (size_t i = 0; i < m_batch.size(); ++i) {
         const std::string name = batchOutputName(m_batch[i].path, output);

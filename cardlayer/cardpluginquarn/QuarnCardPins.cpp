@@ -3,6 +3,7 @@
 #include "cardlayer/cardpluginquarn/QuarnCard.h"
 
 #include "cardlayer/CardLayerLog.h"
+#include "cardlayer/Context.h"
 #include "cardlayer/StatusWords.h"
 #include "cardlayer/PinWipe.h"
 #include "common/MWException.h"
@@ -178,6 +179,7 @@ bool CQuarnCard::ResetAfterPuk(tPinOperation operation, const tPin& pin, std::st
 }
 
 void CQuarnCard::ForgetKeptPin(unsigned long ulID) {
+    std::lock_guard<std::mutex> lock(m_poContext->m_oKeptPinsLock);
     auto kept = m_verifiedPINs.find(ulID);
     if (kept == m_verifiedPINs.end())
         return;

@@ -49,11 +49,14 @@ void CQuarnCard::VerifyPinForSignature(const tPrivKey& key, const tPin& pin) {
     if (m_poContext->m_bSSO) {
         std::string csPin;
         CWipeOnExit<std::string> oWipePin(csPin);
-        auto kept = m_verifiedPINs.find(pin.ulID);
-        if (kept != m_verifiedPINs.end()) {
-            CardLayerLog(CL_DEBUG, "Using cached pin for %s", pin.csLabel.c_str());
-            csPin = kept->second;
+        {
+            std::lock_guard<std::mutex> lock(m_poContext->m_oKeptPinsLock);
+            auto kept = m_verifiedPINs.find(pin.ulID);
+            if (kept != m_verifiedPINs.end())
+                csPin = kept->second;
         }
+        if (!csPin.empty())
+            CardLayerLog(CL_DEBUG, "Using cached pin for %s", pin.csLabel.c_str());
         bVerified = PinCmd(PIN_OP_VERIFY, pin, csPin, "", ulRemaining, &key, true, nullptr, 0);
     } else {
         // The PIN is always asked from the user; the session is kept alive meanwhile.

@@ -38,6 +38,9 @@ protected:
     // The SDK's reader whose name holds the text.
     Velna::QUARN_ReaderContext& Reader(const std::string& readerPart = "Reader A");
     Velna::QUARN_EIDCard& InsertEIDCard(const std::string& card, const std::string& readerPart = "Reader A");
+    // What another program may do to the card in the reader: connect, then disconnect resetting the
+    // card. The card stays in the reader; what it had verified is gone.
+    void ResetByAnotherProgram(const std::string& readerPart = "Reader A");
 
 private:
     cardsim::Bench m_bench = cardsim::Bench::fromEnvironment();

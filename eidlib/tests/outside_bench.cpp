@@ -4,6 +4,8 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
+#include <PCSC/winscard.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -71,6 +73,22 @@ QUARN_ReaderContext& OutsideTest::Reader(const std::string& readerPart) {
 QUARN_EIDCard& OutsideTest::InsertEIDCard(const std::string& card, const std::string& readerPart) {
     Insert(card, readerPart);
     return Reader(readerPart).getEIDCard();
+}
+
+void OutsideTest::ResetByAnotherProgram(const std::string& readerPart) {
+    const std::string reader = Reader(readerPart).getName();
+    struct tContext {
+        SCARDCONTEXT handle = 0;
+        ~tContext() { SCardReleaseContext(handle); }
+    } context;
+    SCARDHANDLE card = 0;
+    DWORD protocol = 0;
+    if (SCardEstablishContext(SCARD_SCOPE_USER, nullptr, nullptr, &context.handle) != SCARD_S_SUCCESS ||
+        SCardConnect(context.handle, reader.c_str(), SCARD_SHARE_SHARED, SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1, &card,
+                     &protocol) != SCARD_S_SUCCESS)
+        throw std::runtime_error("cannot connect to the card in " + reader);
+    if (SCardDisconnect(card, SCARD_RESET_CARD) != SCARD_S_SUCCESS)
+        throw std::runtime_error("cannot reset the card in " + reader);
 }
 
 bool RaisesWithin(std::chrono::milliseconds limit, const std::function<void()>& call) {

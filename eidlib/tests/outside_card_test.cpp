@@ -5,10 +5,12 @@
 
 #include <openssl/sha.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -183,6 +185,61 @@ TEST_F(OutsideCard, SignsAHashWithEachKey) {
         EXPECT_TRUE(VerifiesWithCertificate(cert.getCertData(), hash, signature));
         EXPECT_TRUE(card.SignSHA256(toSign, key.signatureKey).Equals(signature)) << "PKCS #1 v1.5 is deterministic";
         Control("PinPad B").request("keypad clear");
+    }
+}
+
+// Another program resets the card (a PKCS#11 host's logout may): the card objects kept from before
+// carry on with the same card, whatever their next call asks of it, with no new look at the reader
+// in between, but what the card had verified is gone: a file that needs the PIN is refused until the
+// PIN is verified again.
+TEST_F(OutsideCard, CardObjectsCarryOnAfterAnotherProgramResetTheCard) {
+    QUARN_EIDCard& card = InsertEIDCard("chip1-vob", "PinPad B");
+    cardsim::ControlClient pinPad = Control("PinPad B");
+    QUARN_Pin& auth = card.getPins().getPinByPinRef(QUARN_Pin::AUTH_PIN);
+    unsigned char hash[SHA256_DIGEST_LENGTH];
+    const char message[] = "signed after a reset";
+    SHA256(reinterpret_cast<const unsigned char*>(message), sizeof(message) - 1, hash);
+    const char* const FINGERPRINTS = "3F005F00EF03";  // read after the authentication PIN only
+    struct tCall {
+        const char* what;
+        std::function<void()> call;
+    } calls[] = {
+        {"tries left", [&] { EXPECT_EQ(auth.getTriesLeft(), 3L); }},
+        {"PIN verification",
+         [&] {
+             unsigned long tries = 0;
+             EXPECT_TRUE(auth.verifyPin(AUTH_PIN, tries, false));
+         }},
+        {"signature",
+         [&] {
+             pinPad.keypad({AUTH_PIN});
+             const QUARN_ByteArray signature = card.SignSHA256(QUARN_ByteArray(hash, sizeof(hash)), false);
+             EXPECT_TRUE(VerifiesWithCertificate(card.getAuthenticationCert().getCertData(), hash, signature));
+         }},
+        {"a file that needs the PIN verified before the reset",
+         [&] {
+             EXPECT_EQ(card.readFile(FINGERPRINTS).Size(), 0UL) << "the PIN verified before the reset still counts";
+             unsigned long tries = 0;
+             ASSERT_TRUE(auth.verifyPin(AUTH_PIN, tries, false));
+             EXPECT_GT(card.readFile(FINGERPRINTS).Size(), 0UL);
+         }},
+    };
+    for (const tCall& c : calls) {
+        SCOPED_TRACE(c.what);
+        unsigned long tries = 0;
+        ASSERT_TRUE(auth.verifyPin(AUTH_PIN, tries, false));
+        pinPad.clearLog();
+        ResetByAnotherProgram("PinPad B");
+        const std::vector<std::string> log = pinPad.log();
+        ASSERT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
+            return line.rfind("reset ", 0) == 0;
+        })) << "the other program's reset did not reach the card";
+        try {
+            c.call();
+        } catch (QUARN_Exception& e) {
+            ADD_FAILURE() << "raised " << std::hex << e.GetError();
+        }
+        pinPad.request("keypad clear");
     }
 }
 

@@ -134,6 +134,27 @@ TEST_F(QuarnCardTest, WithoutSingleSignOnThePinIsAskedForEachSignature) {
     reader.setSSO(false);
 }
 
+// Single sign-on is one switch for every reader of the card layer: switched off from one reader (a
+// batch there ends), it leaves no PIN kept on another reader's card, whose next signature asks for
+// its PIN again, also under the next batch's single sign-on.
+TEST_F(QuarnCardTest, SingleSignOnOffForgetsThePinsKeptOnEveryReader) {
+    CReader& other = Insert("chip0-vob", "Reader A");
+    CReader& batch = Insert("chip1-kal", "PinPad B");
+    CScriptedPinDialogs dialogs;
+    const tPrivKey key = other.GetPrivKeyByID(SIGN_KEY_ID);
+    const CByteArray hash = Digest("SHA256", MESSAGE);
+    unsigned long tries = 0;
+    batch.setSSO(true);
+    ASSERT_TRUE(other.PinCmd(PIN_OP_VERIFY, other.GetPinByID(0x82), SIGN_PIN, "", tries));
+    batch.setSSO(false);
+
+    batch.setSSO(true);
+    dialogs.answers = {{DLG_OK, SIGN_PIN, ""}};
+    other.Sign(key, SIGN_SHA256_RSA_PKCS, hash);
+    EXPECT_EQ(dialogs.Calls().size(), 1U) << "the PIN kept before single sign-on went off was used";
+    batch.setSSO(false);
+}
+
 TEST_F(QuarnCardTest, WrongOrBlockedPinInASignature) {
     CReader& reader = Insert("chip0-kal");
     CScriptedPinDialogs dialogs;
