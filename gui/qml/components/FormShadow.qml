@@ -2,8 +2,8 @@ import QtQuick 2.8
 import "../scripts/Constants.js" as Constants
 
 // What lies around a form's opaque box (a field, the photo, a settings section, the notes): the
-// drop shadow and the glow that a DropShadow and a RectangularGlow with the form's constants draw,
-// here in one pass. A DropShadow renders its source into a frame buffer, blurs it across into a
+// drop shadow and the glow that a DropShadow and a RectangularGlow with the form's constants draw
+// (the shadow alone with glow: false, as a settings section has it), here in one pass. A DropShadow renders its source into a frame buffer, blurs it across into a
 // second one and down onto the window; for the rectangle of an opaque box both blurs have a closed
 // form, computed here for each pixel, with the frame buffers' whole pixels and the 8 bits in which
 // the second keeps the blur across. Mesa's software renderer keeps every frame buffer in the
@@ -12,8 +12,9 @@ import "../scripts/Constants.js" as Constants
 ShaderEffect {
     id: formShadow
 
-    // The box that casts the shadow.
+    // The box that casts the shadow, and whether the glow surrounds it too.
     property Item target
+    property bool glow: true
 
     // The drop shadow: a Gaussian blur of the box, moved by the offset (rounded, as a DropShadow
     // does), its samples spread over the radius.
@@ -46,11 +47,11 @@ ShaderEffect {
                             * Constants.FORM_GLOW_RADIUS + 2 * glowCornerRadius
     property real glowSpread: Constants.FORM_GLOW_SPREAD / 2
     property color glowColor: Constants.COLOR_FORM_GLOW
-    property real glowOpacity: Constants.FORM_GLOW_OPACITY_FORM_EFFECT
+    property real glowOpacity: glow ? Constants.FORM_GLOW_OPACITY_FORM_EFFECT : 0
 
     // How far past the box the effect draws.
     readonly property int reach: Math.ceil(Math.max(radius + Math.max(Math.abs(offset.x), Math.abs(offset.y)),
-                                                    glowReach)) + 1
+                                                    glow ? glowReach : 0)) + 1
     property size boxSize: Qt.size(target ? target.width : 0, target ? target.height : 0)
     property real margin: reach
 

@@ -29,6 +29,7 @@ Item {
     }
     FormShadow {
         target: box
+        glow: false
     }
     Rectangle {
         id: box

@@ -1,6 +1,7 @@
-// The date line of the signature seal's previews, as the signing writes the date on the page: the
-// local time followed by its offset from UTC, a sign and four digits, hours then minutes, "+" at
-// UTC and east of it, "-" west of it.
+// The date line of both signature seal previews: the local time and, after a blank, its offset from
+// UTC as a sign and four digits, hours then minutes ("+0100"), "+" at UTC and east of it, "-" west
+// of it. The seal that the signing draws on the page shows the same time and offset written as in a
+// PDF date, with no blank and with apostrophes ("2021.02.03 14:05:09+01'00'").
 .pragma library
 
 function utcOffset(date) {

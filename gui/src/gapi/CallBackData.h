@@ -50,6 +50,9 @@ struct CallBackData {
     const std::shared_ptr<CallbackGate> gate;
     // The card identifier last seen in this reader; only the reader's own event thread uses it.
     unsigned long cardId = 0;
+    // Whether the callback has reported yet. Its first call reports the reader as it was at
+    // registration, which is no change; only the reader's own event thread uses it.
+    bool reported = false;
 };
 
 // The process-wide table of registered callbacks and the count of those running.

@@ -31,16 +31,21 @@ struct CardEventDispatch {
 
     // The state changes before the signal goes: the signal reaches the interface's thread queued,
     // and what the interface asks on it (the chosen reader, the address) must already be the new.
-    static void cardRemoved(GAPI& gapi) {
+    // A reader's state at registration is told to no page: nothing changed that a page has shown
+    // (a card already in the reader would otherwise come as "card changed" and be read twice, an
+    // empty reader as "card removed"), and whether a page is already there to hear it is chance.
+    static void cardRemoved(GAPI& gapi, bool tellInterface) {
         const bool selected = gapi.m_selectedReaderIndex.exchange(-1) != -1;
         gapi.m_addressLoaded.store(false);
-        emit gapi.signalCardChanged(selected ? GAPI::ET_CARD_CHANGED : GAPI::ET_CARD_REMOVED);
+        if (tellInterface)
+            emit gapi.signalCardChanged(selected ? GAPI::ET_CARD_CHANGED : GAPI::ET_CARD_REMOVED);
     }
 
-    static void cardInserted(GAPI& gapi) {
+    static void cardInserted(GAPI& gapi, bool tellInterface) {
         gapi.m_addressLoaded.store(false);
         gapi.m_selectedReaderIndex.store(-1);
-        emit gapi.signalCardChanged(GAPI::ET_CARD_CHANGED);
+        if (tellInterface)
+            emit gapi.signalCardChanged(GAPI::ET_CARD_CHANGED);
     }
 
     static void removeCertificatesFailed(GAPI& gapi) { emit gapi.signalRemoveCertificatesFail(); }
@@ -80,7 +85,7 @@ bool Wanted(CallbackGate& gate, bool (*wanted)(GAPI&)) {
     return answer;
 }
 
-void CardRemoved(CallBackData& data) {
+void CardRemoved(CallBackData& data, bool tellInterface) {
     if (Wanted(*data.gate, &CardEventDispatch::removeCertificatesWanted)) {
         QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eventCallback", "Will try to RemoveCertificates...");
         if (!CERTIFICATES::RemoveCertificates(data.readerName)) {
@@ -89,11 +94,11 @@ void CardRemoved(CallBackData& data) {
             data.gate->with(&CardEventDispatch::removeCertificatesFailed);
         }
     }
-    data.gate->with(&CardEventDispatch::cardRemoved);
+    data.gate->with([tellInterface](GAPI& gapi) { CardEventDispatch::cardRemoved(gapi, tellInterface); });
 }
 
-void CardInserted(CallBackData& data, QUARN_ReaderContext& reader) {
-    if (!data.gate->with(&CardEventDispatch::cardInserted))
+void CardInserted(CallBackData& data, QUARN_ReaderContext& reader, bool tellInterface) {
+    if (!data.gate->with([tellInterface](GAPI& gapi) { CardEventDispatch::cardInserted(gapi, tellInterface); }))
         return;
     const QUARN_CardType type = CardTypeOf(reader);
     if (type != QUARN_CARDTYPE_UNKNOWN && DebugLogging()) {
@@ -134,10 +139,12 @@ void HandleCardEvent(CallBackData& data, unsigned long state) {
               "Card Event received for reader %s: cardState: %u Event Counter: %u",
               data.readerName.toUtf8().constData(), static_cast<unsigned>(state & 0xFFFF),
               static_cast<unsigned>((state >> 16) & 0xFFFF));
+    const bool atRegistration = !data.reported;
+    data.reported = true;
     if (!CardPresent(reader, state))
-        CardRemoved(data);
+        CardRemoved(data, !atRegistration);
     else if (reader.isCardChanged(data.cardId))
-        CardInserted(data, reader);
+        CardInserted(data, reader, !atRegistration);
     else
         QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eventCallback", "Event ignored");
 }

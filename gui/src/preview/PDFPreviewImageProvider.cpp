@@ -38,14 +38,15 @@ QPixmap PDFPreviewImageProvider::requestPixmap(const QString& id, QSize* size, c
 
     // The page's size at the preview resolution, which the interface places the seal by, whatever
     // size the picture is drawn at.
-    const QSize fullSize = pageAtPreviewDpi(page);
+    const std::unique_ptr<Poppler::Page> pdfPage = currentPage(page);
+    const QSize fullSize = pdfPage ? preview::SizeAtDpi(pdfPage->pageSizeF(), preview::kPreviewDpi) : QSize(0, 0);
     qDebug() << "PDFPreviewImageProvider sending signal signalPdfSourceChanged width : " << fullSize.width()
              << " - height : " << fullSize.height();
     emit signalPdfSourceChanged(fullSize.width(), fullSize.height());
     if (fullSize.isEmpty())
         return QPixmap();
 
-    const QImage result = renderPdf(page, requestedSize);
+    const QImage result = render(*pdfPage, requestedSize);
     if (result.isNull())
         return QPixmap();
     if (size != nullptr)
@@ -82,21 +83,18 @@ std::unique_ptr<Poppler::Page> PDFPreviewImageProvider::currentPage(int page) {
     return pdfPage;
 }
 
-QSize PDFPreviewImageProvider::pageAtPreviewDpi(int page) {
-    const std::unique_ptr<Poppler::Page> pdfPage = currentPage(page);
-    return pdfPage ? preview::SizeAtDpi(pdfPage->pageSizeF(), preview::kPreviewDpi) : QSize(0, 0);
-}
-
 QImage PDFPreviewImageProvider::renderPDFPage(int page) { return renderPdf(page, QSize()); }
 
 QImage PDFPreviewImageProvider::renderPdf(int page, const QSize& size) {
     const std::unique_ptr<Poppler::Page> pdfPage = currentPage(page);
-    if (!pdfPage)
-        return QImage();
-    const QSizeF points = pdfPage->pageSizeF();
+    return pdfPage ? render(*pdfPage, size) : QImage();
+}
+
+QImage PDFPreviewImageProvider::render(Poppler::Page& pdfPage, const QSize& size) {
+    const QSizeF points = pdfPage.pageSizeF();
     const QSize picture = preview::PictureSize(preview::SizeAtDpi(points, preview::kPreviewDpi), size);
     const double dpi = preview::DrawingDpi(points, picture);
-    const QImage drawn = pdfPage->renderToImage(dpi, dpi);
+    const QImage drawn = pdfPage.renderToImage(dpi, dpi);
     // Poppler answers a picture it cannot make with an empty or a tiny one.
     const QSize expected = preview::SizeAtDpi(points, dpi);
     if (drawn.isNull() || qAbs(drawn.width() - expected.width()) > 1 || qAbs(drawn.height() - expected.height()) > 1) {

@@ -50,8 +50,8 @@ private:
     Poppler::Document* currentDocument();
     // The page (counted from 1) of the current document; null, and a log line, when there is none.
     std::unique_ptr<Poppler::Page> currentPage(int page);
-    // Its size at 120 dpi; 0 × 0 when there is no such page.
-    QSize pageAtPreviewDpi(int page);
+    // That page drawn at the size, as renderPdf says.
+    QImage render(Poppler::Page& pdfPage, const QSize& size);
     // Opens the document under the path unless it is open; false when poppler cannot open it.
     bool openDocument(const QByteArray& path);
 

@@ -88,6 +88,27 @@ TEST_F(GapiReaders, RegisteringAgainKeepsOneCallbackPerReader) {
     EXPECT_EQ(changed.count(), 1);
 }
 
+// A registration's first report is the reader as it was, no change: a page that showed the card
+// (or an empty reader) hears nothing of it, neither "card changed" with a second reading nor "card
+// removed". The changes after it are told as ever.
+TEST_F(GapiReaders, TheStateAtRegistrationIsNoChange) {
+    GAPI& gapi = Gapi();
+    ASSERT_TRUE(InsertAndSettle("chip1-vob", "Reader A"));
+    ASSERT_TRUE(ReadCard());
+    QueuedSpy changed(&gapi, &GAPI::signalCardChanged);
+    const long endedBefore = CallBackRegistry::ended();
+    const long readers = gapi.getRetReaderList().size();
+    ASSERT_GE(readers, 2) << "an empty reader beside the card's";
+    gapi.setEventCallbacks();
+    ASSERT_TRUE(WaitUntil([&] { return CallBackRegistry::ended() >= endedBefore + readers; }) && CallbacksSettled());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(changed.count(), 0) << "first event " << LastEvent(changed);
+
+    Remove("Reader A");
+    ASSERT_TRUE(changed.wait(1));
+    EXPECT_EQ(LastEvent(changed), GAPI::ET_CARD_REMOVED);
+}
+
 TEST_F(GapiReaders, EventsOfTwoReaders) {
     GAPI& gapi = Gapi();
     QueuedSpy changed(&gapi, &GAPI::signalCardChanged);

@@ -181,10 +181,10 @@ GuiProgram::GuiProgram(const QStringList& arguments, const StartSettings& start)
         throw std::runtime_error("the window never showed a frame");
     QObject::disconnect(m_window, &QQuickWindow::frameSwapped, nullptr, nullptr);
     KeepGraphicsDriverLoaded();
-    // Each reader's card-event callback first reports the reader as it is: a card already in it
-    // comes as a new card, which a card page shows as "card changed" in a pop-up while it reads the
-    // card again. The case starts once those reports have been handled, as a person starts once the
-    // program has looked at the readers, and not at whatever moment they happen to arrive.
+    // Each reader's card-event callback first reports the reader as it is (no change, told to no
+    // page). The case starts once those reports have been handled, so that a card it puts in or
+    // takes out later is a change that the callback reports, not the state it finds at its first
+    // look.
     const long readers = m_program->gapi().getRetReaderList().size();
     if (!waitFor([&] { return CallBackRegistry::ended() >= callbacksEndedBefore + readers; }) ||
         !waitFor([] { return GAPI::runningEventCallbacks() == 0; }))

@@ -1,7 +1,7 @@
 // The form's boxes (fields, the photo, settings sections, the notes) draw their shadow and glow
 // through the interface's FormShadow, one pass without frame buffers, in place of Qt's DropShadow
-// and RectangularGlow with the form's constants: it draws what those draw, box by box, on whole and
-// fractional pixels.
+// and RectangularGlow with the form's constants (the DropShadow alone for a settings section): it
+// draws what those draw, box by box, on whole and fractional pixels.
 #include "GuiHarness.h"
 
 #include <QColor>
@@ -41,21 +41,36 @@ const BoxCase kBoxes[] = {
 constexpr int kColumn = 400;  // the new drawing's column starts this far right of the old one's
 constexpr int kMargin = 20;   // of each box's background, more than the shadow reaches
 
-// What the form's boxes had beneath them: a DropShadow and a RectangularGlow of the box named BOX.
-const char kGraphicalEffects[] =
+// What the form's boxes had beneath them: a DropShadow of the box named BOX, and around most of them
+// (not a settings section) a RectangularGlow.
+const char kDropShadow[] =
     "DropShadow { anchors.fill: BOX; source: BOX; horizontalOffset: Constants.FORM_SHADOW_H_OFFSET\n"
     "    verticalOffset: Constants.FORM_SHADOW_V_OFFSET; radius: Constants.FORM_SHADOW_RADIUS\n"
     "    samples: Constants.FORM_SHADOW_SAMPLES; color: Constants.COLOR_FORM_SHADOW\n"
-    "    spread: Constants.FORM_SHADOW_SPREAD; opacity: Constants.FORM_SHADOW_OPACITY_FORM_EFFECT }\n"
+    "    spread: Constants.FORM_SHADOW_SPREAD; opacity: Constants.FORM_SHADOW_OPACITY_FORM_EFFECT }\n";
+const char kRectangularGlow[] =
     "RectangularGlow { anchors.fill: BOX; glowRadius: Constants.FORM_GLOW_RADIUS\n"
     "    spread: Constants.FORM_GLOW_SPREAD; color: Constants.COLOR_FORM_GLOW\n"
     "    cornerRadius: Constants.FORM_GLOW_CORNER_RADIUS; opacity: Constants.FORM_GLOW_OPACITY_FORM_EFFECT }\n";
-const char kFormShadow[] = "FormShadow { target: BOX }\n";
+
+struct EffectCase {
+    const char* name;
+    bool glow;
+};
+const EffectCase kEffects[] = {{"shadowAndGlow", true}, {"shadowOnly", false}};
+
+QString OldEffects(const EffectCase& effects) {
+    return QString::fromLatin1(kDropShadow) + (effects.glow ? QString::fromLatin1(kRectangularGlow) : QString());
+}
+QString NewEffect(const EffectCase& effects) {
+    return effects.glow ? QStringLiteral("FormShadow { target: BOX }\n")
+                        : QStringLiteral("FormShadow { target: BOX; glow: false }\n");
+}
 
 // A scene with each box twice, on its background: on the left above the effects the form used, on
 // the right above FormShadow. The interface's resources are its base, so that it finds the
 // component and the constants as the pages do.
-QByteArray Scene() {
+QByteArray Scene(const EffectCase& effects) {
     QString qml = QStringLiteral(
         "import QtQuick 2.8\nimport QtGraphicalEffects 1.0\nimport \"components\"\n"
         "import \"scripts/Constants.js\" as Constants\nItem {\n");
@@ -70,8 +85,7 @@ QByteArray Scene() {
                        .arg(kColumn)
                        .arg(b.height() + 2 * kMargin)
                        .arg(QString::fromLatin1(c.background));
-            qml +=
-                QString::fromLatin1(column == 0 ? kGraphicalEffects : kFormShadow).replace(QStringLiteral("BOX"), box);
+            qml += (column == 0 ? OldEffects(effects) : NewEffect(effects)).replace(QStringLiteral("BOX"), box);
             qml += QStringLiteral("Rectangle { id: %1; x: %2; y: %3; width: %4; height: %5; color: \"white\" }\n")
                        .arg(box)
                        .arg(b.x())
@@ -88,9 +102,9 @@ int ChannelDifference(QRgb a, QRgb b) {
 }
 
 // The scene drawn over the program's window, as the window shows it.
-QImage Draw(GuiProgram& program) {
+QImage Draw(GuiProgram& program, const EffectCase& effects) {
     QQmlComponent component(&program.program().engine());
-    component.setData(Scene(), QUrl(QStringLiteral("qrc:/FormShadowScene.qml")));
+    component.setData(Scene(effects), QUrl(QStringLiteral("qrc:/FormShadowScene.qml")));
     std::unique_ptr<QQuickItem> scene(qobject_cast<QQuickItem*>(component.create()));
     EXPECT_NE(scene, nullptr) << component.errorString().toStdString();
     if (scene == nullptr)
@@ -104,28 +118,31 @@ QImage Draw(GuiProgram& program) {
 
 TEST(FormShadow, DrawsWhatTheGraphicalEffectsDrew) {
     GuiProgram program;
-    const QImage image = Draw(program);
-    ASSERT_FALSE(image.isNull());
-    for (const BoxCase& c : kBoxes) {
-        SCOPED_TRACE(c.name);
-        // Around the box, as far as the shadow reaches.
-        const QRect area = c.box.toAlignedRect().adjusted(-12, -12, 12, 12);
-        const QRgb background = QColor(QString::fromLatin1(c.background)).rgb();
-        int darkest = 255, worst = 0, differing = 0;
-        for (int y = area.top(); y <= area.bottom(); ++y) {
-            for (int x = area.left(); x <= area.right(); ++x) {
-                const QRgb old = image.pixel(x, y);
-                const int difference = ChannelDifference(old, image.pixel(x + kColumn, y));
-                worst = std::max(worst, difference);
-                differing += difference > 0 ? 1 : 0;
-                darkest = std::min(darkest, qRed(old));
+    for (const EffectCase& effects : kEffects) {
+        SCOPED_TRACE(effects.name);
+        const QImage image = Draw(program, effects);
+        ASSERT_FALSE(image.isNull());
+        for (const BoxCase& c : kBoxes) {
+            SCOPED_TRACE(c.name);
+            // Around the box, as far as the shadow reaches.
+            const QRect area = c.box.toAlignedRect().adjusted(-12, -12, 12, 12);
+            const QRgb background = QColor(QString::fromLatin1(c.background)).rgb();
+            int darkest = 255, worst = 0, differing = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QRgb old = image.pixel(x, y);
+                    const int difference = ChannelDifference(old, image.pixel(x + kColumn, y));
+                    worst = std::max(worst, difference);
+                    differing += difference > 0 ? 1 : 0;
+                    darkest = std::min(darkest, qRed(old));
+                }
             }
+            // The effects drew a shadow there at all.
+            EXPECT_LT(darkest, qRed(background) - 8);
+            // The two effects blend in turn, each rounded to the window's 8 bits, and sample their
+            // frame buffers in the renderer's fixed point; FormShadow blends once and computes in
+            // floating point: a level apart, two at a box's corner on fractional pixels.
+            EXPECT_LE(worst, 2) << differing << " pixels differ";
         }
-        // The effects drew a shadow there at all.
-        EXPECT_LT(darkest, qRed(background) - 8);
-        // The two effects blend in turn, each rounded to the window's 8 bits, and sample their frame
-        // buffers in the renderer's fixed point; FormShadow blends once and computes in floating
-        // point: a level apart, two at a box's corner on fractional pixels.
-        EXPECT_LE(worst, 2) << differing << " pixels differ";
     }
 }

@@ -44,7 +44,8 @@ public:
 
     // The lines about the program's own documents (the Qt modules' documents are compiled and
     // cached at run time).
-    QStringList aboutTheInterface() const { return g_cacheLines.filter(QStringLiteral("qrc:/")); }
+    QStringList aboutTheInterface() const { return about(QStringLiteral("qrc:/")); }
+    QStringList about(const QString& document) const { return g_cacheLines.filter(document); }
 
 private:
     QTemporaryDir m_cache;
@@ -66,4 +67,9 @@ TEST(ShellCompiledInterface, TheWindowAndThePagesComeFromTheProgramsCompiledUnit
     }
     const QStringList lines = lookups.aboutTheInterface();
     EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
+    // And the check sees a document that is not compiled in: Qt's own button, which the engine
+    // compiles from its source and so looks up in the disk cache first.
+    const QStringList qtButton = lookups.about(QStringLiteral("/QtQuick/Controls.2/Material/Button.qml"));
+    EXPECT_FALSE(qtButton.isEmpty()) << "no disk-cache line for Qt's button; the lines seen:\n"
+                                     << g_cacheLines.join('\n').toStdString();
 }
