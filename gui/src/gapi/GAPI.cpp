@@ -40,7 +40,8 @@ GAPI::~GAPI() {
     // quitApplication stopped the callbacks; the program waits for the card tasks and releases the
     // SDK before it destroys GAPI, so nothing here calls the SDK. Callbacks still registered (an end without
     // quitApplication) find nothing from now on, and one still running never gets through the closed gate.
-    // A reader-set job still queued is dropped: the SDK is gone.
+    // The reader worker ends first, before the callbacks' table that its jobs use is changed here; a
+    // reader-set job still queued is dropped: the SDK is gone.
     m_readerWorker.reset();
     for (const auto& entry : m_callbackContexts)
         CallBackRegistry::remove(entry.second);

@@ -437,7 +437,7 @@ private:
     int m_callbackStopTimeoutMs = 10000;
     std::atomic<bool> m_readerCheckQueued{false};
     bool m_quitting = false;
-    // Last: it ends first, before what its jobs use.
+    // Ended by the destructor before it touches what the jobs use.
     std::unique_ptr<ReaderWorker> m_readerWorker;
 };
 
