@@ -254,8 +254,9 @@ TEST_F(AppControllerTest, CacheRemovalStaysInTheCacheFolder) {
     for (const auto& c : unusable) {
         SCOPED_TRACE(c.what);
         UseCacheFolder(c.folder);
+        const int toldBefore = notReadable.count();
         controller.flushCache();
-        ASSERT_TRUE(notReadable.wait());
+        ASSERT_TRUE(notReadable.wait(toldBefore + 1));
         EXPECT_EQ(success.count(), 1) << "no success";
         EXPECT_TRUE(fs::exists(outside / "victim.bin"));
         EXPECT_TRUE(fs::exists(outside / ".cache.csc"));
