@@ -437,6 +437,9 @@ private:
     int m_callbackStopTimeoutMs = 10000;
     std::atomic<bool> m_readerCheckQueued{false};
     bool m_quitting = false;
+    // An unblock is running: a call made meanwhile (a second click handled while the GUI thread
+    // waits for the first) is refused, as it would give the same PUK again.
+    std::atomic<bool> m_unlocking{false};
     // Ended by the destructor before it touches what the jobs use.
     std::unique_ptr<ReaderWorker> m_readerWorker;
 };

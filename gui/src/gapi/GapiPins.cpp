@@ -8,6 +8,7 @@
 #include "eidlib.h"
 
 #include <QDebug>
+#include <QScopeGuard>
 
 #include <memory>
 
@@ -163,6 +164,11 @@ ulong GAPI::unlockPIN(QString activationPuk, QString activationPin, ulong pinTyp
     QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "C++: activateSignature PUK: ");
     const auto puk = TakePin(activationPuk);
     const auto pin = TakePin(activationPin);
+    if (m_unlocking.exchange(true)) {
+        qDebug() << "GAPI: an unblock is already running; this one is refused";
+        return NO_TRIES_VALUE;
+    }
+    const auto unlocked = qScopeGuard([this] { m_unlocking = false; });
     unsigned long triesLeft = NO_TRIES_VALUE;
     runAwayFromGui([&] {
         withCardErrors([&] {
