@@ -186,9 +186,11 @@ public:
 
     // The card tasks started and not ended yet (the interface tests wait for 0 before they look).
     int runningCardTasks() const;
-    // Waits until the card tasks it started and its reader-set jobs have ended. The program calls
-    // it after its event loop and before it releases the SDK: a task still running (a card read
-    // when the window closed) holds the SDK's card objects, which the release frees.
+    // Waits until the card tasks it started and its reader-set jobs have ended, serving the GUI
+    // thread's events meanwhile; ends the card events first as quitApplication does, when the loop
+    // ended without it. The program calls it after its event loop and before it releases the SDK:
+    // a task still running (a card read when the window closed) holds the SDK's card objects, which
+    // the release frees.
     void waitForCardTasks();
 
     // The QML type GAPI in the module "eidguiV2" 1.0 (not creatable: QML names its enums).
@@ -374,6 +376,9 @@ private:
     void stopAllEventCallbacks();
     void checkReaderSet();
     void endCardEvents();
+    // The end of the program's card work, once: the reader-set check stopped, then endCardEvents as
+    // a reader-set job, waited for while the GUI thread serves its events.
+    void endCardWork();
     // The timer's tick: queues a reader-set check unless one is queued.
     void scheduleReaderSetCheck();
     bool autoCardReading() const;

@@ -285,10 +285,14 @@ void GAPI::quitApplication() {
         QCoreApplication::quit();
         return;
     }
+    endCardWork();
+    QCoreApplication::quit();
+}
+
+void GAPI::endCardWork() {
     m_quitting = true;
     m_readerTimer->stop();
     // A card task that holds a reader (a PIN typed on the PIN pad) ends first; the GUI thread
     // serves its prompt meanwhile.
     runReaderJob([this] { endCardEvents(); });
-    QCoreApplication::quit();
 }
