@@ -414,7 +414,7 @@ class PromptShownHere : public QObject {
 public:
     bool eventFilter(QObject* object, QEvent* event) override {
         // It reads the events posted from other threads before their receivers do.
-        Velna::HandOffReceived();
+        Velna::HandOffReceived(event);
         if (event->type() == QEvent::Show && object->objectName() == "dlgWndPinpadInfo")
             shown = true;
         return false;
