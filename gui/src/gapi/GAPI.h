@@ -371,6 +371,11 @@ private:
 
     // Card lookup (GapiReaders.cpp): the card of the chosen reader, or null after it has said why.
     Velna::QUARN_EIDCard* getCardInstance();
+    // The reader names as the last reader-set job found them (GapiReaders.cpp). The GUI thread reads
+    // this copy: the SDK's list may be read only under the readers' gate, which a reader-set job can
+    // hold for as long as running callbacks take to stop.
+    void keepReaderNames(QStringList names);
+    QStringList readerNames() const;
     // Card events (GapiCardEvents.cpp). On the reader worker, except at construction.
     void registerEventCallbacks();
     void stopAllEventCallbacks();
@@ -445,6 +450,8 @@ private:
     // An unblock is running: a call made meanwhile (a second click handled while the GUI thread
     // waits for the first) is refused, as it would give the same PUK again.
     std::atomic<bool> m_unlocking{false};
+    mutable std::mutex m_readerNamesMutex;
+    QStringList m_readerNames;
     // Ended by the destructor before it touches what the jobs use.
     std::unique_ptr<ReaderWorker> m_readerWorker;
 };

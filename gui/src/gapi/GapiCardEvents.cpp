@@ -190,6 +190,10 @@ void GAPI::registerEventCallbacks() {
     try {
         QUARN_ReaderSet& readers = QUARN_ReaderSet::instance();
         const unsigned long count = readers.readerCount(true);
+        QStringList names;
+        for (unsigned long i = 0; i < count; i++)
+            names << QString::fromUtf8(readers.getReaderName(i));
+        keepReaderNames(std::move(names));
         for (unsigned long i = 0; i < count; i++) {
             const char* name = readers.getReaderName(i);
             CardEventDispatch::registerReader(*this, QString::fromLatin1(name), readers.getReaderByName(name));
@@ -244,6 +248,7 @@ void GAPI::checkReaderSet() {
         if (readers.isReadersChanged()) {
             stopAllEventCallbacks();
             readers.releaseReaders(false);
+            keepReaderNames({});
             if (readers.readerCount(false) == 0)
                 emit signalCardAccessError(NoReaderFound);
         }
@@ -254,6 +259,7 @@ void GAPI::checkReaderSet() {
         try {
             stopAllEventCallbacks();
             QUARN_ReaderSet::instance().releaseReaders(false);
+            keepReaderNames({});
         } catch (const QUARN_Exception&) {
             // The next tick starts again.
         }
