@@ -415,11 +415,23 @@ public:
     bool eventFilter(QObject* object, QEvent* event) override {
         // It reads the events posted from other threads before their receivers do.
         Velna::HandOffReceived(event);
-        if (event->type() == QEvent::Show && object->objectName() == "dlgWndPinpadInfo")
-            shown = true;
+        if (event->type() == QEvent::Show && object->objectName() == "dlgWndPinpadInfo") {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_shown = true;
+            m_changed.notify_all();
+        }
         return false;
     }
-    bool shown = false;
+    // From another thread: true once shown; false if it was not within the time-out.
+    bool waitShown() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::milliseconds(WAIT_MS), [this] { return m_shown; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_shown = false;
 };
 
 // The loop ended some other way (the last window closed, the session's end) as an entry starts:
@@ -432,7 +444,10 @@ TEST_F(WhileThePinPadWaits, AnEndOfTheLoopWithoutQuitServesTheEntry) {
     QueuedSpy tested(&gapi, &GAPI::signalTestPinFinished);
     PromptShownHere prompt;
     qApp->installEventFilter(&prompt);
-    std::thread keypad([this] {
+    // The PIN goes in once the prompt shows (the prompt's thread and the entry run side by side).
+    bool shownHere = false;
+    std::thread keypad([&] {
+        shownHere = prompt.waitShown();
         if (Control(PINPAD).waitKeypad(std::chrono::milliseconds(WAIT_MS)))
             Type({AUTH_PIN});
     });
@@ -443,7 +458,7 @@ TEST_F(WhileThePinPadWaits, AnEndOfTheLoopWithoutQuitServesTheEntry) {
     gapi.waitForCardTasks();
     keypad.join();
     qApp->removeEventFilter(&prompt);
-    EXPECT_TRUE(prompt.shown) << "the prompt was not shown by the program's GUI thread";
+    EXPECT_TRUE(shownHere) << "the prompt was not shown by the program's GUI thread";
     EXPECT_TRUE(tested.wait());
     EXPECT_EQ(tested.last().at(0).toInt(), 3) << "the entry ended with the PIN verified";
 }
