@@ -361,8 +361,12 @@ private:
     // task) it runs at once. The GUI thread never waits for a reader's lock itself: a task holds
     // it while the user types a PIN, and may wait for the GUI thread meanwhile.
     void runAwayFromGui(const std::function<void()>& work);
-    // Runs the reader-set job on the reader worker (ReaderWorker.h) with the readers' gate taken
-    // alone, and returns once it ran; the GUI thread serves its events meanwhile.
+    // Queues the reader-set job on the reader worker (ReaderWorker.h), where it runs with the
+    // readers' gate taken alone.
+    void postReaderJob(std::function<void()> job);
+    // On the GUI thread: posts the reader-set job and returns once it ran, serving the GUI thread's
+    // events meanwhile. Refused elsewhere: a card task that waited for the job would hold the gate
+    // that the job needs, for ever.
     void runReaderJob(std::function<void()> job);
     // Runs a card operation inside the shared mapping of SDK exceptions to signals; false when an
     // SDK exception ended it.

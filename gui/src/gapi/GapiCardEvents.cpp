@@ -1,9 +1,7 @@
 // The card-event callbacks (one per reader, on the card layer's event threads), the reader-set
 // check of the timer, and the orderly end of the program.
 #include "gapi/CallBackData.h"
-#include "gapi/CardTaskTracker.h"
 #include "gapi/GAPI.h"
-#include "gapi/ReaderWorker.h"
 #include "certstore/CERTIFICATES.h"
 #include "settings/GUISettings.h"
 
@@ -15,7 +13,6 @@
 
 #include <cstring>
 #include <mutex>
-#include <shared_mutex>
 
 using namespace Velna;
 
@@ -231,9 +228,8 @@ void GAPI::stopAllEventCallbacks() {
 void GAPI::scheduleReaderSetCheck() {
     if (m_readerCheckQueued.exchange(true))
         return;  // the last tick's check has not run yet
-    m_readerWorker->post([this] {
+    postReaderJob([this] {
         m_readerCheckQueued = false;
-        const std::unique_lock<std::shared_mutex> readers(m_tasks->readerGate);
         checkReaderSet();
     });
 }

@@ -93,12 +93,22 @@ void GAPI::runAwayFromGui(const std::function<void()>& work) {
     completion->wait();
 }
 
-void GAPI::runReaderJob(std::function<void()> job) {
-    auto completion = std::make_shared<Completion>();
+void GAPI::postReaderJob(std::function<void()> job) {
     CardTaskTracker* tracker = m_tasks.get();
-    m_readerWorker->post([tracker, job = std::move(job), completion] {
-        const Completion::Mark ended(*completion);
+    m_readerWorker->post([tracker, job = std::move(job)] {
         const std::unique_lock<std::shared_mutex> readers(tracker->readerGate);
+        job();
+    });
+}
+
+void GAPI::runReaderJob(std::function<void()> job) {
+    if (!OnGuiThread()) {
+        qWarning() << "GAPI: a reader-set job is asked for off the GUI thread; refused";
+        return;
+    }
+    auto completion = std::make_shared<Completion>();
+    postReaderJob([job = std::move(job), completion] {
+        const Completion::Mark ended(*completion);
         job();
     });
     completion->wait();
