@@ -1,8 +1,11 @@
 // Work handed from one thread to another through Qt's queues (posted events, the thread pool).
 // Those queues take locks inside Qt, which is not built with ThreadSanitizer, so ThreadSanitizer
 // cannot see that what the sender wrote comes before what the receiver reads. The two sides say so
-// themselves: the sender once it has written all it hands over and before it posts, the receiver
-// before it reads any of it. Without ThreadSanitizer both are nothing.
+// themselves, each hand-over on an address of its own (the object handed over): the sender once it
+// has written all it hands over and before it posts, the receiver before it reads any of it. One
+// address shared by every hand-over would order each receiver after everything any sender did
+// before it, and hide races between work that nothing orders. Without ThreadSanitizer both are
+// nothing.
 #ifndef JURN_COMMON_THREADHANDOFF_H
 #define JURN_COMMON_THREADHANDOFF_H
 
@@ -21,16 +24,11 @@
 namespace Velna {
 
 #ifdef JURN_THREAD_HANDOFF
-// One mark for every hand-over, as Qt's queues serialise their senders and receivers anyway.
-inline char& HandOffMark() {
-    static char mark;
-    return mark;
-}
-inline void HandOffSent() { __tsan_release(&HandOffMark()); }
-inline void HandOffReceived() { __tsan_acquire(&HandOffMark()); }
+inline void HandOffSent(const void* handedOver) { __tsan_release(const_cast<void*>(handedOver)); }
+inline void HandOffReceived(const void* handedOver) { __tsan_acquire(const_cast<void*>(handedOver)); }
 #else
-inline void HandOffSent() {}
-inline void HandOffReceived() {}
+inline void HandOffSent(const void*) {}
+inline void HandOffReceived(const void*) {}
 #endif
 
 }  // namespace Velna

@@ -38,7 +38,8 @@ private:
 class GuiThreadCalls : public QObject {
 public:
     bool event(QEvent* event) override {
-        HandOffReceived();
+        // Before the event is read: the call is the hand-over's mark.
+        HandOffReceived(event);
         if (event->type() != GuiThreadCall::CallType())
             return QObject::event(event);
         static_cast<GuiThreadCall*>(event)->Run();
@@ -61,7 +62,7 @@ bool PostToGuiThread(std::function<void()> work) {
     }
     lock.unlock();
     auto* call = new GuiThreadCall(std::move(work));
-    HandOffSent();
+    HandOffSent(call);
     QCoreApplication::postEvent(calls, call);
     return true;
 }

@@ -46,7 +46,7 @@ public:
     explicit CloseBeforePostedCalls(uint32_t handle) : m_handle(handle) {}
     bool eventFilter(QObject*, QEvent* event) override {
         // It reads the posted call before the library's receiver does.
-        Velna::HandOffReceived();
+        Velna::HandOffReceived(event);
         if (event->type() >= QEvent::User && event->type() <= QEvent::MaxUser && !closed) {
             closed = true;
             DlgClosePinpadInfo(m_handle);

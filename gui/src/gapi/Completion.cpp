@@ -1,7 +1,6 @@
 #include "gapi/Completion.h"
 
 #include <QAbstractEventDispatcher>
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>

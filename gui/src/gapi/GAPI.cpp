@@ -2,6 +2,7 @@
 
 #include "gapi/CallBackData.h"
 #include "gapi/CardTaskTracker.h"
+#include "gapi/Completion.h"
 #include "gapi/ReaderWorker.h"
 #include "preview/PDFPreviewImageProvider.h"
 #include "preview/PhotoImageProvider.h"
@@ -40,7 +41,8 @@ GAPI::~GAPI() {
     // quitApplication stopped the callbacks; the program waits for the card tasks and releases the
     // SDK before it destroys GAPI, so nothing here calls the SDK. Callbacks still registered (an end without
     // quitApplication) find nothing from now on, and one still running never gets through the closed gate.
-    // A reader-set job still queued is dropped: the SDK is gone.
+    // The reader worker ends first, before the callbacks' table that its jobs use is changed here; a
+    // reader-set job still queued is dropped: the SDK is gone.
     m_readerWorker.reset();
     for (const auto& entry : m_callbackContexts)
         CallBackRegistry::remove(entry.second);
@@ -58,8 +60,19 @@ int GAPI::runningCardTasks() const {
 }
 
 void GAPI::waitForCardTasks() {
-    m_readerWorker->waitUntilIdle();
-    m_tasks->waitUntilIdle();
+    // The loop can end without quitApplication (the last window closed, the session's end): the
+    // card events end here then, as they do there.
+    if (!m_quitting)
+        endCardWork();
+    // A task may still need the GUI thread (a PIN dialog to show, the PIN-pad prompt to close): the
+    // wait serves its events. The worker's job comes after every reader-set job queued before it.
+    CardTaskTracker* tracker = m_tasks.get();
+    auto completion = std::make_shared<Completion>();
+    m_readerWorker->post([tracker, completion] {
+        const Completion::Mark ended(*completion);
+        tracker->waitUntilIdle();
+    });
+    completion->wait();
 }
 
 void GAPI::declareQMLTypes() {

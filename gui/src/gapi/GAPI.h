@@ -186,9 +186,11 @@ public:
 
     // The card tasks started and not ended yet (the interface tests wait for 0 before they look).
     int runningCardTasks() const;
-    // Waits until the card tasks it started and its reader-set jobs have ended. The program calls
-    // it after its event loop and before it releases the SDK: a task still running (a card read
-    // when the window closed) holds the SDK's card objects, which the release frees.
+    // Waits until the card tasks it started and its reader-set jobs have ended, serving the GUI
+    // thread's events meanwhile; ends the card events first as quitApplication does, when the loop
+    // ended without it. The program calls it after its event loop and before it releases the SDK:
+    // a task still running (a card read when the window closed) holds the SDK's card objects, which
+    // the release frees.
     void waitForCardTasks();
 
     // The QML type GAPI in the module "eidguiV2" 1.0 (not creatable: QML names its enums).
@@ -359,8 +361,12 @@ private:
     // task) it runs at once. The GUI thread never waits for a reader's lock itself: a task holds
     // it while the user types a PIN, and may wait for the GUI thread meanwhile.
     void runAwayFromGui(const std::function<void()>& work);
-    // Runs the reader-set job on the reader worker (ReaderWorker.h) with the readers' gate taken
-    // alone, and returns once it ran; the GUI thread serves its events meanwhile.
+    // Queues the reader-set job on the reader worker (ReaderWorker.h), where it runs with the
+    // readers' gate taken alone.
+    void postReaderJob(std::function<void()> job);
+    // On the GUI thread: posts the reader-set job and returns once it ran, serving the GUI thread's
+    // events meanwhile. Refused elsewhere: a card task that waited for the job would hold the gate
+    // that the job needs, for ever.
     void runReaderJob(std::function<void()> job);
     // Runs a card operation inside the shared mapping of SDK exceptions to signals; false when an
     // SDK exception ended it.
@@ -369,11 +375,19 @@ private:
 
     // Card lookup (GapiReaders.cpp): the card of the chosen reader, or null after it has said why.
     Velna::QUARN_EIDCard* getCardInstance();
+    // The reader names as the last reader-set job found them (GapiReaders.cpp). The GUI thread reads
+    // this copy: the SDK's list may be read only under the readers' gate, which a reader-set job can
+    // hold for as long as running callbacks take to stop.
+    void keepReaderNames(QStringList names);
+    QStringList readerNames() const;
     // Card events (GapiCardEvents.cpp). On the reader worker, except at construction.
     void registerEventCallbacks();
     void stopAllEventCallbacks();
     void checkReaderSet();
     void endCardEvents();
+    // The end of the program's card work, once: the reader-set check stopped, then endCardEvents as
+    // a reader-set job, waited for while the GUI thread serves its events.
+    void endCardWork();
     // The timer's tick: queues a reader-set check unless one is queued.
     void scheduleReaderSetCheck();
     bool autoCardReading() const;
@@ -437,7 +451,12 @@ private:
     int m_callbackStopTimeoutMs = 10000;
     std::atomic<bool> m_readerCheckQueued{false};
     bool m_quitting = false;
-    // Last: it ends first, before what its jobs use.
+    // An unblock is running: a call made meanwhile (a second click handled while the GUI thread
+    // waits for the first) is refused, as it would give the same PUK again.
+    std::atomic<bool> m_unlocking{false};
+    mutable std::mutex m_readerNamesMutex;
+    QStringList m_readerNames;
+    // Ended by the destructor before it touches what the jobs use.
     std::unique_ptr<ReaderWorker> m_readerWorker;
 };
 

@@ -1,9 +1,7 @@
 // The card-event callbacks (one per reader, on the card layer's event threads), the reader-set
 // check of the timer, and the orderly end of the program.
 #include "gapi/CallBackData.h"
-#include "gapi/CardTaskTracker.h"
 #include "gapi/GAPI.h"
-#include "gapi/ReaderWorker.h"
 #include "certstore/CERTIFICATES.h"
 #include "settings/GUISettings.h"
 
@@ -15,7 +13,6 @@
 
 #include <cstring>
 #include <mutex>
-#include <shared_mutex>
 
 using namespace Velna;
 
@@ -197,6 +194,10 @@ void GAPI::registerEventCallbacks() {
     try {
         QUARN_ReaderSet& readers = QUARN_ReaderSet::instance();
         const unsigned long count = readers.readerCount(true);
+        QStringList names;
+        for (unsigned long i = 0; i < count; i++)
+            names << QString::fromUtf8(readers.getReaderName(i));
+        keepReaderNames(std::move(names));
         for (unsigned long i = 0; i < count; i++) {
             const char* name = readers.getReaderName(i);
             CardEventDispatch::registerReader(*this, QString::fromLatin1(name), readers.getReaderByName(name));
@@ -234,9 +235,8 @@ void GAPI::stopAllEventCallbacks() {
 void GAPI::scheduleReaderSetCheck() {
     if (m_readerCheckQueued.exchange(true))
         return;  // the last tick's check has not run yet
-    m_readerWorker->post([this] {
+    postReaderJob([this] {
         m_readerCheckQueued = false;
-        const std::unique_lock<std::shared_mutex> readers(m_tasks->readerGate);
         checkReaderSet();
     });
 }
@@ -251,6 +251,7 @@ void GAPI::checkReaderSet() {
         if (readers.isReadersChanged()) {
             stopAllEventCallbacks();
             readers.releaseReaders(false);
+            keepReaderNames({});
             if (readers.readerCount(false) == 0)
                 emit signalCardAccessError(NoReaderFound);
         }
@@ -261,6 +262,7 @@ void GAPI::checkReaderSet() {
         try {
             stopAllEventCallbacks();
             QUARN_ReaderSet::instance().releaseReaders(false);
+            keepReaderNames({});
         } catch (const QUARN_Exception&) {
             // The next tick starts again.
         }
@@ -292,10 +294,14 @@ void GAPI::quitApplication() {
         QCoreApplication::quit();
         return;
     }
+    endCardWork();
+    QCoreApplication::quit();
+}
+
+void GAPI::endCardWork() {
     m_quitting = true;
     m_readerTimer->stop();
     // A card task that holds a reader (a PIN typed on the PIN pad) ends first; the GUI thread
     // serves its prompt meanwhile.
     runReaderJob([this] { endCardEvents(); });
-    QCoreApplication::quit();
 }

@@ -8,6 +8,7 @@
 #include "eidlib.h"
 
 #include <QDebug>
+#include <QScopeGuard>
 
 #include <memory>
 
@@ -88,9 +89,9 @@ void TriesLeft(QUARN_Pin& pinObject, unsigned long& triesLeft, const tPinKind& k
     WarnWhenBlocked(kind, triesLeft);
 }
 
-// A PIN given as text, in the card layer's encoding (Latin-1). The text is wiped where GAPI held
-// its only copy, so that no copy of the PIN outlives the call but the caller's own, and the bytes
-// are wiped when their last holder goes (a task holds them until it ends).
+// A PIN or PUK given as text (digits), in the card layer's encoding (Latin-1). The text is wiped
+// where GAPI held its only copy, so that no copy of the secret outlives the call but the caller's
+// own, and the bytes are wiped when their last holder goes (a task holds them until it ends).
 std::shared_ptr<const SecretBytes> TakePin(QString& pin) {
     auto bytes = std::make_shared<const SecretBytes>(pin.toLatin1());
     WipeText(pin);
@@ -161,10 +162,13 @@ void GAPI::doGetTriesLeftSignPuk() {
 ulong GAPI::unlockPIN(QString activationPuk, QString activationPin, ulong pinType, bool newPin) {
     // The PUK itself is never written.
     QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "C++: activateSignature PUK: ");
-    const SecretBytes puk(activationPuk.toUtf8());
-    const SecretBytes pin(activationPin.toUtf8());
-    WipeText(activationPuk);
-    WipeText(activationPin);
+    const auto puk = TakePin(activationPuk);
+    const auto pin = TakePin(activationPin);
+    if (m_unlocking.exchange(true)) {
+        qDebug() << "GAPI: an unblock is already running; this one is refused";
+        return NO_TRIES_VALUE;
+    }
+    const auto unlocked = qScopeGuard([this] { m_unlocking = false; });
     unsigned long triesLeft = NO_TRIES_VALUE;
     runAwayFromGui([&] {
         withCardErrors([&] {
@@ -179,7 +183,7 @@ ulong GAPI::unlockPIN(QString activationPuk, QString activationPin, ulong pinTyp
             QUARN_Pin& pinObject = card->getPins().getPinByPinRef(pinType);
             const unsigned long flags =
                 newPin ? QUARN_Pin::UNLOCK_FLAG_NEW_PIN_NO_ASKPIN : QUARN_Pin::UNLOCK_FLAG_SAME_PIN;
-            if (pinObject.unlockPin(puk.get(), pin.get(), triesLeft, flags)) {
+            if (pinObject.unlockPin(puk->get(), pin->get(), triesLeft, flags)) {
                 QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "C++: Signature PIN successfully unlocked!");
                 emit signalActivatePINSuccess();
             } else {

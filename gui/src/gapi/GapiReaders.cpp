@@ -1,36 +1,37 @@
 // The reader list, the reader the user chose, and the rule by which every card task finds its card.
-#include "gapi/CardTaskTracker.h"
 #include "gapi/GAPI.h"
 
 #include "eidlib.h"
 
 #include <QDebug>
 
-#include <shared_mutex>
+#include <mutex>
 
 using namespace Velna;
 
+void GAPI::keepReaderNames(QStringList names) {
+    const std::lock_guard<std::mutex> lock(m_readerNamesMutex);
+    m_readerNames = std::move(names);
+}
+
+QStringList GAPI::readerNames() const {
+    const std::lock_guard<std::mutex> lock(m_readerNamesMutex);
+    return m_readerNames;
+}
+
 QVariantList GAPI::getRetReaderList() {
     qDebug() << "AppController GAPI::getRetReaderList!";
+    const QStringList names = readerNames();
     QVariantList list;
-    // The names belong to the SDK's reader list, which a reader-set job may release meanwhile.
-    const std::shared_lock<std::shared_mutex> gate(m_tasks->readerGate);
-    try {
-        QUARN_ReaderSet& readers = QUARN_ReaderSet::instance();
-        const char* const* names = readers.readerList(false);
-        const unsigned long count = readers.readerCount(false);
-        for (unsigned long i = 0; i < count && names != nullptr && names[i] != nullptr; i++)
-            list << QString::fromUtf8(names[i]);
-        int selected = m_selectedReaderIndex.load();
-        if (selected != -1) {
-            if (static_cast<unsigned long>(selected) >= count) {
-                selected = static_cast<int>(count) - 1;
-                m_selectedReaderIndex.store(selected);
-            }
-            emit signalSetReaderComboIndex(selected);
+    for (const QString& name : names)
+        list << name;
+    int selected = m_selectedReaderIndex.load();
+    if (selected != -1) {
+        if (selected >= names.size()) {
+            selected = names.size() - 1;
+            m_selectedReaderIndex.store(selected);
         }
-    } catch (const QUARN_Exception&) {
-        qDebug() << "Error getRetReaderList!";
+        emit signalSetReaderComboIndex(selected);
     }
     return list;
 }
@@ -43,14 +44,9 @@ int GAPI::getReaderIndex() {
 
 void GAPI::setReaderByUser(ulong setReaderIndex) {
     qDebug() << "AppController GAPI::setReader!" << setReaderIndex;
-    try {
-        const unsigned long count = QUARN_ReaderSet::instance().readerCount(false);
-        m_selectedReaderIndex.store(setReaderIndex < count ? static_cast<int>(setReaderIndex)
-                                                           : static_cast<int>(count) - 1);
-    } catch (const QUARN_Exception& e) {
-        qDebug() << "setReaderByUser failed" << Qt::hex << e.GetError();
-        m_selectedReaderIndex.store(-1);
-    }
+    const unsigned long count = static_cast<unsigned long>(readerNames().size());
+    m_selectedReaderIndex.store(setReaderIndex < count ? static_cast<int>(setReaderIndex)
+                                                       : static_cast<int>(count) - 1);
 }
 
 void GAPI::resetReaderSelected() { m_selectedReaderIndex.store(-1); }

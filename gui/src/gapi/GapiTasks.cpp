@@ -42,17 +42,20 @@ private:
 
 bool IsSodError(uint32_t code) { return code >= 0xE1D01C01u && code <= 0xE1D01C08u; }
 
-}  // namespace
+// A card task as the pool runs it. The function handed to the pool keeps it on the heap (it is too
+// large to sit inside the function) and is moved, never copied, on its way to the pool thread, so
+// the task's own address marks the hand-over, which the pool thread knows before it reads any of
+// the task.
+class CardTask {
+public:
+    CardTask(CardTaskTracker& tracker, std::function<void()> work) : m_tracker(&tracker), m_work(std::move(work)) {}
 
-void GAPI::runTask(std::function<void()> work) {
-    m_tasks->begin();
-    CardTaskTracker* tracker = m_tasks.get();
-    std::function<void()> task = [tracker, work = std::move(work)] {
-        HandOffReceived();
-        TaskEnd end(*tracker);
+    void operator()() {
+        HandOffReceived(this);
+        TaskEnd end(*m_tracker);
         try {
-            const std::shared_lock<std::shared_mutex> readers(tracker->readerGate);
-            work();
+            const std::shared_lock<std::shared_mutex> readers(m_tracker->readerGate);
+            m_work();
         } catch (const std::exception& e) {
             // Not an SDK failure: the task ends without a signal, as the interface expects.
             qDebug() << "GAPI task ended with" << e.what();
@@ -60,8 +63,19 @@ void GAPI::runTask(std::function<void()> work) {
             // The pool would end the program with it.
             qDebug() << "GAPI task ended with an exception";
         }
-    };
-    HandOffSent();
+    }
+
+private:
+    CardTaskTracker* m_tracker;
+    std::function<void()> m_work;
+};
+
+}  // namespace
+
+void GAPI::runTask(std::function<void()> work) {
+    m_tasks->begin();
+    std::function<void()> task = CardTask(*m_tasks, std::move(work));
+    HandOffSent(task.target<CardTask>());
     QThreadPool::globalInstance()->start(std::move(task));
 }
 
@@ -79,12 +93,22 @@ void GAPI::runAwayFromGui(const std::function<void()>& work) {
     completion->wait();
 }
 
-void GAPI::runReaderJob(std::function<void()> job) {
-    auto completion = std::make_shared<Completion>();
+void GAPI::postReaderJob(std::function<void()> job) {
     CardTaskTracker* tracker = m_tasks.get();
-    m_readerWorker->post([tracker, job = std::move(job), completion] {
-        const Completion::Mark ended(*completion);
+    m_readerWorker->post([tracker, job = std::move(job)] {
         const std::unique_lock<std::shared_mutex> readers(tracker->readerGate);
+        job();
+    });
+}
+
+void GAPI::runReaderJob(std::function<void()> job) {
+    if (!OnGuiThread()) {
+        qWarning() << "GAPI: a reader-set job is asked for off the GUI thread; refused";
+        return;
+    }
+    auto completion = std::make_shared<Completion>();
+    postReaderJob([job = std::move(job), completion] {
+        const Completion::Mark ended(*completion);
         job();
     });
     completion->wait();

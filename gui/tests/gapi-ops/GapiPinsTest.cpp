@@ -3,6 +3,8 @@
 // one, the unblock with the PUK, a cancelled and a timed-out entry; no PIN in a debug line.
 #include "GapiOpsBench.h"
 
+#include "common/ThreadHandOff.h"
+
 #include "eidlib.h"
 #include "gapi/SecretText.h"
 
@@ -405,6 +407,60 @@ TEST_F(WhileThePinPadWaits, TheEndOfTheProgramWaitsForTheEntry) {
         QCoreApplication::exec();
     });
     EXPECT_EQ(GAPI::runningEventCallbacks(), 0);
+}
+
+// Sees the PIN-pad prompt shown by this process's GUI thread.
+class PromptShownHere : public QObject {
+public:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        // It reads the events posted from other threads before their receivers do.
+        Velna::HandOffReceived(event);
+        if (event->type() == QEvent::Show && object->objectName() == "dlgWndPinpadInfo") {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_shown = true;
+            m_changed.notify_all();
+        }
+        return false;
+    }
+    // From another thread: true once shown; false if it was not within the time-out.
+    bool waitShown() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::milliseconds(WAIT_MS), [this] { return m_shown; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_shown = false;
+};
+
+// The loop ended some other way (the last window closed, the session's end) as an entry starts:
+// the program's wait for the card tasks serves the GUI thread, which shows the entry's prompt (a
+// GUI thread that does not leaves it to the helper program, once the entry has waited for it),
+// and the entry ends. The card's first answer comes late, so that the prompt is asked for after
+// the loop has ended.
+TEST_F(WhileThePinPadWaits, AnEndOfTheLoopWithoutQuitServesTheEntry) {
+    GAPI& gapi = Gapi();
+    QueuedSpy tested(&gapi, &GAPI::signalTestPinFinished);
+    PromptShownHere prompt;
+    qApp->installEventFilter(&prompt);
+    // The PIN goes in once the prompt shows (the prompt's thread and the entry run side by side).
+    bool shownHere = false;
+    std::thread keypad([&] {
+        shownHere = prompt.waitShown();
+        if (Control(PINPAD).waitKeypad(std::chrono::milliseconds(WAIT_MS)))
+            Type({AUTH_PIN});
+    });
+    Control(PINPAD).fault("*", "skip 0 delay 500");
+    gapi.verifyAuthPin(QString());
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    gapi.waitForCardTasks();
+    keypad.join();
+    qApp->removeEventFilter(&prompt);
+    EXPECT_TRUE(shownHere) << "the prompt was not shown by the program's GUI thread";
+    EXPECT_TRUE(tested.wait());
+    EXPECT_EQ(tested.last().at(0).toInt(), 3) << "the entry ended with the PIN verified";
 }
 
 TEST_F(WhileThePinPadWaits, CallbacksRegisteredAgainAndTriesAskedDirectlyWaitForTheEntry) {

@@ -305,6 +305,23 @@ void GuiProgram::click(const QString& objectName) {
     clickAt(item(objectName));
 }
 
+void GuiProgram::doubleClick(const QString& objectName) {
+    waitLaidOut();
+    QQuickItem* target = item(objectName);
+    const QPoint point = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    const QPoint global = m_window->mapToGlobal(point);
+    QCursor::setPos(global);
+    QTest::mouseMove(m_window, point);
+    for (int i = 0; i < 2; ++i) {
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+            QCoreApplication::postEvent(m_window,
+                                        new QMouseEvent(type, point, global, Qt::LeftButton, held, Qt::NoModifier));
+        }
+    }
+    QCoreApplication::sendPostedEvents(m_window);
+}
+
 void GuiProgram::drag(const QString& objectName, QPoint by) {
     QQuickItem* target = item(objectName);
     waitLaidOut();

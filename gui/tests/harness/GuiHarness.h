@@ -76,6 +76,9 @@ public:
     // and resize strips follow the global cursor position.
     void click(const QString& objectName);
     void clickAt(QQuickItem* item, QPointF local = QPointF(-1, -1));
+    // Two clicks given in quick succession: both wait in the window's queue, as a double click does
+    // while the program is busy, so the second reaches the program while it handles the first.
+    void doubleClick(const QString& objectName);
     void drag(const QString& objectName, QPoint by);
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 

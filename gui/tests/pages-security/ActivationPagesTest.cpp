@@ -76,6 +76,37 @@ TEST_P(ActivationPage, ABlockedPinIsUnblockedWithTheActivationCode) {
     program.key(Qt::Key_8);
     EXPECT_EQ(program.find("activationPinsDontMatch"), nullptr);
 
+    // A wrong code given by a double click costs one try: the second click comes while the first
+    // unblock waits for the card, and the button takes no click until the answer has come. The
+    // card's count, read back after one more wrong code, shows what the double click cost.
+    const struct {
+        bool twice;
+        const char* left;
+    } wrongCodes[] = {{true, "Remaining: 4 tries"}, {false, "Remaining: 3 tries"}};
+    for (const auto& wrong : wrongCodes) {
+        program.click("activationPuk");
+        for (int i = 0; i < 8; ++i)
+            program.key(Qt::Key_Backspace);
+        Type("activationPuk", "00000000");
+        if (program.text("activationNewPin").isEmpty()) {
+            Type("activationNewPin", "2468");
+            Type("activationNewPinConfirm", "2468");
+        }
+        ASSERT_TRUE(program.property("activationButton", "enabled").toBool());
+        if (wrong.twice)
+            program.doubleClick("activationButton");
+        else
+            program.click("activationButton");
+        ASSERT_TRUE(program.waitFor([&] {
+            if (program.find("generalPopUpOk") != nullptr && program.property("generalPopUp", "opened").toBool())
+                program.click("generalPopUpOk");
+            return program.waitIdle() && !PopupShown();
+        }));
+        EXPECT_EQ(program.text("activationPukTries").toStdString(), wrong.left);
+    }
+    Type("activationNewPin", "2468");
+    Type("activationNewPinConfirm", "2468");
+
     // The card's PUK.
     program.click("activationPuk");
     for (int i = 0; i < 8; ++i)

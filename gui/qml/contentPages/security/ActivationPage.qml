@@ -90,12 +90,17 @@ ActivationPageForm {
     }
 
     propertyButtonActivate.onClicked: {
+        // The button is disabled while the unblock runs; a click already queued then ends here.
+        if (propertyUnblocking)
+            return
+        propertyUnblocking = true
         propertyBusyIndicator.running = true
         // A number, so that the blocked case (0) compares as one.
         var triesLeft = Number(gapi.unlockPIN(propertyTextFieldPuk.text, propertyTextFieldPin.text, pinReference, true))
         clearSecrets()
         showPukTries(triesLeft)
         propertyBusyIndicator.running = false
+        propertyUnblocking = false
     }
 
     propertyButtonActivateCert.onClicked: {

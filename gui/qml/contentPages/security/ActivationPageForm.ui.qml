@@ -33,6 +33,8 @@ Item {
     property alias propertyPluginNotice: pluginNotice
     property alias propertyPukHelp: pukHelp
     property bool propertyActivationEnabled: true
+    // True while an unblock waits for the card.
+    property bool propertyUnblocking: false
     property real opacityLoading: Constants.OPACITY_MAIN_FOCUS
 
     // The identity agency's site and the citizens' support address named by the plug-in notice.
@@ -224,8 +226,10 @@ Item {
                           + controler.autoTr
                     font.family: lato.name
                     highlighted: activeFocus
+                    // No click while an unblock waits for the card: a second one would give the code again.
                     enabled: textFieldPin.length >= 4 && textFieldPuk.length === 8
                              && textFieldPin.text === textFieldPinConfirm.text && form.propertyActivationEnabled
+                             && !form.propertyUnblocking
                 }
             }
 

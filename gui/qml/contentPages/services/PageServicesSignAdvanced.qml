@@ -17,6 +17,8 @@ PageServicesSignAdvancedForm {
     property bool cardLoaded: false
     property bool certStatusLoaded: false
     property bool propertySignCertActive: false
+    // True while the sign button's check of the signature PIN waits for the card.
+    property bool checkingSignPin: false
     property string propertyOutputSignedFile: ""
     // Page counts of the files seen, by path (the count is asked once per file).
     property var pageCounts: ({})
@@ -529,9 +531,15 @@ PageServicesSignAdvancedForm {
         }
     }
 
-    propertyButtonSign.enabled: fileLoaded && cardLoaded && certStatusLoaded
+    propertyButtonSign.enabled: fileLoaded && cardLoaded && certStatusLoaded && !checkingSignPin
     propertyButtonSign.onClicked: {
-        if (!SignPages.readyToSign(propertySignCertActive))
+        // A click queued while the check waits ends here: it would start the signing twice.
+        if (checkingSignPin)
+            return
+        checkingSignPin = true
+        var ready = SignPages.readyToSign(propertySignCertActive)
+        checkingSignPin = false
+        if (!ready)
             return
         var files = listedFiles()
         var last = files[files.length - 1]

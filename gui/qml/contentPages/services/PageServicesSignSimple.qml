@@ -15,6 +15,8 @@ PageServicesSignSimpleForm {
     property bool cardLoaded: false
     property bool certStatusLoaded: false
     property bool propertySignCertActive: false
+    // True while the sign button's check of the signature PIN waits for the card.
+    property bool checkingSignPin: false
     property var filesArray: []
     property string propertyOutputSignedFile: ""
     property int pageCount: 0
@@ -200,9 +202,15 @@ PageServicesSignSimpleForm {
     propertyButtonAdd.onClicked: inputDialog.open()
     propertyButtonRemove.onClicked: removeFile()
     propertyButtonRemove.enabled: fileLoaded
-    propertyButtonSign.enabled: fileLoaded && cardLoaded && certStatusLoaded
+    propertyButtonSign.enabled: fileLoaded && cardLoaded && certStatusLoaded && !checkingSignPin
     propertyButtonSign.onClicked: {
-        if (!SignPages.readyToSign(propertySignCertActive))
+        // A click queued while the check waits ends here: it would start the signing twice.
+        if (checkingSignPin)
+            return
+        checkingSignPin = true
+        var ready = SignPages.readyToSign(propertySignCertActive)
+        checkingSignPin = false
+        if (!ready)
             return
         var proposed = SignPages.freeName(Functions.replaceFileSuffix(currentFile(), "_signed.pdf"))
         outputDialog.folder = SignPages.fileUrl(proposed.substring(0, proposed.lastIndexOf("/")))
