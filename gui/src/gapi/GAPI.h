@@ -354,12 +354,13 @@ private:
     friend struct CardEventDispatch;
 
     // Task model (GapiTasks.cpp): runs work on the global pool, tracked so that the destructor
-    // waits for it.
-    void runTask(std::function<void()> work);
+    // waits for it. Once the program ends (quitApplication) no task starts: false then.
+    bool runTask(std::function<void()> work);
     // Card work asked for on the GUI thread (the workers and the unblock that the interface calls
     // directly) runs as a card task while the GUI thread waits serving its events; elsewhere (in a
     // task) it runs at once. The GUI thread never waits for a reader's lock itself: a task holds
-    // it while the user types a PIN, and may wait for the GUI thread meanwhile.
+    // it while the user types a PIN, and may wait for the GUI thread meanwhile. Once the program
+    // ends, work asked for on the GUI thread does not run.
     void runAwayFromGui(const std::function<void()>& work);
     // Queues the reader-set job on the reader worker (ReaderWorker.h), where it runs with the
     // readers' gate taken alone.

@@ -72,11 +72,20 @@ private:
 
 }  // namespace
 
-void GAPI::runTask(std::function<void()> work) {
+bool GAPI::runTask(std::function<void()> work) {
+    // The end's last wait delivers the results of the tasks it waited for, and the interface's
+    // handlers of those may ask for more card work. A task begun then would outlive that wait: it
+    // would use the SDK while it is released, and its signals would reach the interface after GAPI
+    // has gone.
+    if (m_quitting) {
+        qDebug() << "GAPI: the program is ending; no card task starts";
+        return false;
+    }
     m_tasks->begin();
     std::function<void()> task = CardTask(*m_tasks, std::move(work));
     HandOffSent(task.target<CardTask>());
     QThreadPool::globalInstance()->start(std::move(task));
+    return true;
 }
 
 void GAPI::runAwayFromGui(const std::function<void()>& work) {
@@ -86,11 +95,12 @@ void GAPI::runAwayFromGui(const std::function<void()>& work) {
     }
     // The work refers to the caller's frame, which outlives it: the wait below ends after it.
     auto completion = std::make_shared<Completion>();
-    runTask([&work, completion] {
+    const bool started = runTask([&work, completion] {
         const Completion::Mark ended(*completion);
         work();
     });
-    completion->wait();
+    if (started)
+        completion->wait();
 }
 
 void GAPI::postReaderJob(std::function<void()> job) {

@@ -65,5 +65,34 @@ TEST_F(EndWhileACallbackRuns, AGapiGoneWithoutQuittingIsNotReached) {
     EXPECT_TRUE(CallbacksSettled());
 }
 
+// The end's last wait delivers the results of the tasks it waited for, and the interface's handlers
+// of those ask for more card work (the activation page reads a PUK's tries when it hears a PIN's,
+// a sign page a PIN's tries before it signs). None starts once the program ends: it would use the
+// SDK while it is released and reach the interface after GAPI has gone. A lookup that waits for
+// its answer does not wait for ever.
+using AfterTheEnd = GapiTest;
+
+TEST_F(AfterTheEnd, NoCardWorkStarts) {
+    ASSERT_TRUE(InsertAndSettle("chip1-vob"));
+    GAPI& gapi = Gapi();
+    QueuedSpy cardRead(&gapi, &GAPI::signalCardDataChanged);
+    QueuedSpy pukTries(&gapi, &GAPI::signalTriesLeftPukFinished);
+    bool endedWork = false;
+    QTimer::singleShot(0, &gapi, [&] {
+        gapi.quitApplication();
+        gapi.startCardReading();
+        gapi.getTriesLeftAuthPuk();
+        EXPECT_EQ(gapi.doGetTriesLeftSignPin(), 1000u);  // no value
+        EXPECT_EQ(gapi.runningCardTasks(), 0);
+        endedWork = true;
+    });
+    QCoreApplication::exec();
+    ASSERT_TRUE(endedWork);
+    gapi.waitForCardTasks();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(cardRead.count(), 0);
+    EXPECT_EQ(pukTries.count(), 0);
+}
+
 }  // namespace
 }  // namespace gapitest
