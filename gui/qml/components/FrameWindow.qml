@@ -8,32 +8,30 @@ MouseArea {
     id: frame
     property string propertySide: "RIGHT"
     property var appWindow: Window.window
-    property point lastCursor
+    property point pressCursor
+    property rect pressGeometry
 
     cursorShape: propertySide === "BOTTOM" ? Qt.SizeVerCursor : Qt.SizeHorCursor
-    onPressed: lastCursor = controler.getCursorPos()
+    onPressed: {
+        pressCursor = controler.getCursorPos()
+        pressGeometry = Qt.rect(appWindow.x, appWindow.y, appWindow.width, appWindow.height)
+    }
+    // Each move sizes the window from where the press found it: the window system confirms a size
+    // late, after the next move has asked for another, and a size taken from the window then would
+    // leave the edge behind the pointer.
     onPositionChanged: {
         var cursor = controler.getCursorPos()
-        var dx = cursor.x - lastCursor.x
-        var dy = cursor.y - lastCursor.y
+        var dx = cursor.x - pressCursor.x
+        var dy = cursor.y - pressCursor.y
         if (propertySide === "LEFT") {
-            if (appWindow.width - dx > Constants.SCREEN_MINIMUM_WIDTH) {
-                appWindow.width -= dx
-                appWindow.x += dx
-            } else {
-                appWindow.width = Constants.SCREEN_MINIMUM_WIDTH
-            }
+            // The right edge stays where it was.
+            var width = Math.max(pressGeometry.width - dx, Constants.SCREEN_MINIMUM_WIDTH)
+            appWindow.x = pressGeometry.x + pressGeometry.width - width
+            appWindow.width = width
         } else if (propertySide === "RIGHT") {
-            if (appWindow.width + dx > Constants.SCREEN_MINIMUM_WIDTH)
-                appWindow.width += dx
-            else
-                appWindow.width = Constants.SCREEN_MINIMUM_WIDTH
+            appWindow.width = Math.max(pressGeometry.width + dx, Constants.SCREEN_MINIMUM_WIDTH)
         } else {
-            if (appWindow.height + dy > Constants.SCREEN_MINIMUM_HEIGHT)
-                appWindow.height += dy
-            else
-                appWindow.height = Constants.SCREEN_MINIMUM_HEIGHT
+            appWindow.height = Math.max(pressGeometry.height + dy, Constants.SCREEN_MINIMUM_HEIGHT)
         }
-        lastCursor = cursor
     }
 }

@@ -322,7 +322,7 @@ void GuiProgram::doubleClick(const QString& objectName) {
     QCoreApplication::sendPostedEvents(m_window);
 }
 
-void GuiProgram::drag(const QString& objectName, QPoint by) {
+void GuiProgram::drag(const QString& objectName, QPoint by, const std::function<void()>& midway) {
     QQuickItem* target = item(objectName);
     waitLaidOut();
     const QPoint start = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
@@ -338,6 +338,8 @@ void GuiProgram::drag(const QString& objectName, QPoint by) {
         QCursor::setPos(globalStart + offset);
         QTest::mouseMove(m_window, start + offset);
         QCoreApplication::processEvents();
+        if (i == steps / 2 && midway)
+            midway();
     }
     QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, start + by);
 }

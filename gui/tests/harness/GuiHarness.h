@@ -79,7 +79,9 @@ public:
     // Two clicks given in quick succession: both wait in the window's queue, as a double click does
     // while the program is busy, so the second reaches the program while it handles the first.
     void doubleClick(const QString& objectName);
-    void drag(const QString& objectName, QPoint by);
+    // Drags the item's centre by the offset in small moves; midway, when given, runs once halfway,
+    // between two moves (what the window system does meanwhile).
+    void drag(const QString& objectName, QPoint by, const std::function<void()>& midway = {});
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
     // Processes events until the condition holds; false after the time-out (which only guards

@@ -1,5 +1,6 @@
 #include "XvfbServer.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -15,6 +16,13 @@ namespace guitest {
 
 namespace {
 constexpr int kStopGuardMs = 30000;
+
+// The process ID, made unique within the process for a second server above the range of process
+// IDs (at most 2^22 on Linux).
+std::string OwnDisplayNumber() {
+    static std::atomic<int> started{0};
+    return std::to_string(static_cast<long>(getpid()) + (static_cast<long>(started++) << 22));
+}
 }  // namespace
 
 XvfbServer::XvfbServer(int width, int height) {
@@ -23,18 +31,19 @@ XvfbServer::XvfbServer(int width, int height) {
         throw std::runtime_error("XvfbServer: pipe failed");
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     const std::string displayFd = std::to_string(fds[1]);
+    const std::string display = ":" + OwnDisplayNumber();
     m_pid = fork();
     if (m_pid < 0)
         throw std::runtime_error("XvfbServer: fork failed");
     if (m_pid == 0) {
         close(fds[0]);
         // GLX with Mesa's software renderer is what the interface draws with.
-        execlp("Xvfb", "Xvfb", "-displayfd", displayFd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-               "+extension", "GLX", "-noreset", static_cast<char*>(nullptr));
+        execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", displayFd.c_str(), "-screen", "0", screen.c_str(),
+               "-nolisten", "tcp", "+extension", "GLX", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
-    // Xvfb writes the display number and a new line once it accepts clients.
+    // Xvfb writes its display number and a new line once it accepts clients.
     std::string number;
     char c = 0;
     for (;;) {

@@ -1,6 +1,8 @@
 #pragma once
-// An X server of the test program's own (Xvfb, which picks a free display and names it through
-// -displayfd, so that test programs running in parallel never race for a display number).
+// An X server of the test program's own. Its display number is the program's process ID: test
+// programs run in network namespaces of their own, where a free display that Xvfb picks itself is
+// :0 for each of them, and the files a server names after its display (its compiled keymap, its
+// socket) would be shared by servers starting side by side.
 #include <string>
 #include <sys/types.h>
 

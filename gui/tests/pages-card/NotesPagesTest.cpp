@@ -4,6 +4,7 @@
 // reads.
 #include "PagesCardBench.h"
 
+#include "gapi/CallBackData.h"
 #include "gapi/GAPI.h"
 
 #include <QClipboard>
@@ -312,6 +313,7 @@ TEST_F(NotesPages, PinNotGiven) {
 TEST_F(NotesPages, CardPulledWhileReading) {
     GuiProgram& program = StartWithCard();
     program.click(QStringLiteral("subMenuItem%1").arg(kPublic.subEntry));
+    const long cardEventsBefore = CallBackRegistry::ended();
     Remove(kPinPad);
     EXPECT_NE(Popup().first, "<no pop-up>");
     ASSERT_TRUE(program.waitFor([&] {
@@ -321,7 +323,11 @@ TEST_F(NotesPages, CardPulledWhileReading) {
     EXPECT_EQ(EditorText(), "");
     EXPECT_FALSE(program.property("notesSaveButton", "enabled").toBool());
     EXPECT_FALSE(Unsaved());
-    // More reports may follow the first (the reading's error and the removal): each closes.
+    // More reports may follow the first (the reading's error and the removal): all have come once
+    // the reading and the removal's card event have ended, and each closes.
+    ASSERT_TRUE(program.waitFor(
+        [&] { return CallBackRegistry::ended() > cardEventsBefore && GAPI::runningEventCallbacks() == 0; }));
+    ASSERT_TRUE(program.waitIdle());
     while (program.find("generalPopUpTitle") != nullptr)
         TakePopup();
 

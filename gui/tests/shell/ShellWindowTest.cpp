@@ -7,6 +7,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <vector>
+
 using namespace guitest;
 
 namespace {
@@ -31,24 +33,79 @@ const StripCase kStrips[] = {
 
 class ResizeStrips : public ::testing::TestWithParam<StripCase> {};
 
+// The program's window at (100, 100) in its starting size, where each case's drag begins.
+QQuickWindow* PlaceWindow(GuiProgram& program) {
+    QQuickWindow* window = program.window();
+    window->setPosition(100, 100);
+    EXPECT_TRUE(program.waitFor([&] { return window->position() == QPoint(100, 100); }));
+    EXPECT_EQ(window->size(), QSize(1024, 576));
+    return window;
+}
+
+// The window's size and place once the drag has ended; false if the size never came.
+bool EndsResized(GuiProgram& program, const StripCase& c) {
+    QQuickWindow* window = program.window();
+    if (!program.waitFor([&] { return window->size() == QSize(c.width, c.height); })) {
+        ADD_FAILURE() << "the window is " << window->width() << "x" << window->height();
+        return false;
+    }
+    EXPECT_EQ(window->x(), 100 + c.xShift);
+    return true;
+}
+
 }  // namespace
 
 TEST_P(ResizeStrips, ResizeTheWindowNeverBelowItsMinimum) {
     const StripCase& c = GetParam();
     GuiProgram program;
-    QQuickWindow* window = program.window();
-    window->setPosition(100, 100);
-    ASSERT_TRUE(program.waitFor([&] { return window->position() == QPoint(100, 100); }));
-    ASSERT_EQ(window->size(), QSize(1024, 576));
-
+    PlaceWindow(program);
     program.drag(QString::fromLatin1(c.strip), c.by);
-    ASSERT_TRUE(program.waitFor([&] { return window->size() == QSize(c.width, c.height); }))
-        << window->width() << "x" << window->height();
-    EXPECT_EQ(window->x(), 100 + c.xShift);
+    ASSERT_TRUE(EndsResized(program, c));
     ASSERT_TRUE(program.waitSettled());  // the columns follow the new width
 }
 
 INSTANTIATE_TEST_SUITE_P(Shell, ResizeStrips, ::testing::ValuesIn(kStrips),
+                         [](const ::testing::TestParamInfo<StripCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// The cases that make the window larger than the minimum it starts at.
+std::vector<StripCase> GrowingStrips() {
+    std::vector<StripCase> growing;
+    for (const StripCase& c : kStrips) {
+        if (c.width > 1024 || c.height > 576)
+            growing.push_back(c);
+    }
+    return growing;
+}
+
+// The window's geometry one move of the drag earlier.
+QRect OneMoveEarlier(const StripCase& c, const QRect& now) {
+    const QPoint move = c.by / 10;
+    if (QString::fromLatin1(c.strip) == "frameLeft")
+        return now.adjusted(-move.x(), 0, 0, 0);
+    return now.adjusted(0, 0, -move.x(), -move.y());
+}
+
+class ResizeStripsConfirmedLate : public ::testing::TestWithParam<StripCase> {};
+
+}  // namespace
+
+// A loaded window system confirms a size after the next move has asked for another: the window
+// takes the older size back for a moment. The edge still ends where the pointer does.
+TEST_P(ResizeStripsConfirmedLate, TheEdgeEndsAtThePointer) {
+    const StripCase& c = GetParam();
+    GuiProgram program;
+    QQuickWindow* window = PlaceWindow(program);
+    program.drag(QString::fromLatin1(c.strip), c.by, [&] {
+        const QRect earlier = OneMoveEarlier(c, window->geometry());
+        window->setGeometry(earlier);
+        EXPECT_TRUE(program.waitFor([&] { return window->geometry() == earlier; }));
+    });
+    EXPECT_TRUE(EndsResized(program, c));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shell, ResizeStripsConfirmedLate, ::testing::ValuesIn(GrowingStrips()),
                          [](const ::testing::TestParamInfo<StripCase>& info) { return std::string(info.param.name); });
 
 TEST(ShellWindow, TheTitleBarMovesTheWindowAndItsButtonsMaximiseAndRestore) {
