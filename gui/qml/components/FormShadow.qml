@@ -3,11 +3,12 @@ import "../scripts/Constants.js" as Constants
 
 // What lies around a form's opaque box (a field, the photo, a settings section, the notes): the
 // drop shadow and the glow that a DropShadow and a RectangularGlow with the form's constants draw
-// (the shadow alone with glow: false, as a settings section has it), here in one pass. A DropShadow renders its source into a frame buffer, blurs it across into a
-// second one and down onto the window; for the rectangle of an opaque box both blurs have a closed
-// form, computed here for each pixel, with the frame buffers' whole pixels and the 8 bits in which
-// the second keeps the blur across. Mesa's software renderer keeps every frame buffer in the
-// program's memory: a DropShadow took two, with a renderer each, for every box of a page.
+// (the shadow alone with glow: false, as a settings section has it), here in one pass. A DropShadow
+// renders its source into a frame buffer, blurs it across into a second one and down onto the
+// window; for the rectangle of an opaque box both blurs have a closed form, computed here for each
+// pixel, with the frame buffers' whole pixels and the 8 bits in which the second keeps the blur
+// across. Mesa's software renderer keeps every frame buffer in the program's memory: a DropShadow
+// took two, with a renderer each, for every box of a page.
 // Declare it before the box, beside it: FormShadow { target: theBox }.
 ShaderEffect {
     id: formShadow

@@ -88,8 +88,7 @@ TEST_F(AfterTheEnd, NoCardWorkStarts) {
     });
     QCoreApplication::exec();
     ASSERT_TRUE(endedWork);
-    gapi.waitForCardTasks();
-    QCoreApplication::sendPostedEvents();
+    gapi.waitForCardTasks();  // delivers what the tasks it waited for posted
     EXPECT_EQ(cardRead.count(), 0);
     EXPECT_EQ(pukTries.count(), 0);
 }
