@@ -235,11 +235,6 @@ void StartOnGuiThread(const DialogRequest& request, const std::shared_ptr<Pendin
 
 bool HasWidgetApplication() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
 
-bool OnGuiThread() {
-    QCoreApplication* app = QCoreApplication::instance();
-    return app != nullptr && QThread::currentThread() == app->thread();
-}
-
 DialogAnswer RunDialogOnGuiThread(const DialogRequest& request, const OpenedHandler& opened,
                                   std::chrono::milliseconds pickup) {
     if (OnGuiThread())

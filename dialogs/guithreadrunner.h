@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "dialogs/dialogrunner.h"
+#include "dialogs/guithread.h"
 
 namespace Velna::Dlg {
 
@@ -17,8 +18,5 @@ DialogAnswer RunDialogOnGuiThread(const DialogRequest& request, const OpenedHand
 
 // True when this process has a QApplication whose GUI thread can show the windows.
 bool HasWidgetApplication();
-
-// True on the GUI thread of this process's Qt application.
-bool OnGuiThread();
 
 }  // namespace Velna::Dlg

@@ -232,6 +232,7 @@ int Identity(const std::string& mode, const std::string& image, const QString& c
             runs.push_back(ReadWithGapi(gapi));
         warm = Median(runs);
         gapi.quitApplication();
+        gapi.waitForCardTasks();
     }
     QUARN_ReleaseSDK();
     bench.reset();

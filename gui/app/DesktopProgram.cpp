@@ -70,6 +70,12 @@ DesktopProgram::DesktopProgram(const QStringList& arguments) : m_commandLine(Par
     QObject::disconnect(noteController);
 
     m_engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
+    // The window goes as soon as the program begins to end; card work still running (a batch of
+    // signatures) finishes behind it before the loop ends.
+    QObject::connect(m_gapi.get(), &GAPI::signalProgramEnding, m_engine.get(), [this] {
+        if (QQuickWindow* shown = window())
+            shown->hide();
+    });
     if (languageFailed)
         QMetaObject::invokeMethod(m_controller.get(), "signalLanguageChangedError", Qt::QueuedConnection);
 }

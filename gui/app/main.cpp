@@ -20,7 +20,13 @@ int main(int argc, char* argv[]) {
         arguments << QString::fromUtf8(argv[i]);
 
     auto program = std::make_unique<DesktopProgram>(arguments);
-    QObject::connect(&app, &SingleApplication::instanceStarted, &program->controller(), &AppController::restoreScreen);
+    const auto restore = QObject::connect(&app, &SingleApplication::instanceStarted, &program->controller(),
+                                          &AppController::restoreScreen);
+    // An ending program takes no more work: a later start becomes a program of its own.
+    QObject::connect(&program->gapi(), &GAPI::signalProgramEnding, &app, [&app, restore] {
+        QObject::disconnect(restore);
+        app.stepDown();
+    });
     const int status = program->window() ? QCoreApplication::exec() : 1;
 
     // A card task still running uses the SDK's objects: it ends before the SDK is released.

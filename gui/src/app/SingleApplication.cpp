@@ -18,6 +18,11 @@ SingleApplication::SingleApplication(int& argc, char* argv[], bool allowSecondar
 
 SingleApplication::~SingleApplication() { delete d; }
 
+void SingleApplication::stepDown() {
+    if (d != nullptr)
+        d->release();
+}
+
 bool SingleApplication::isPrimary() const { return d != nullptr && d->server != nullptr; }
 
 QString SingleApplication::blockName() const { return d != nullptr ? d->blockName : QString(); }

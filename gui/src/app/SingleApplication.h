@@ -25,6 +25,11 @@ public:
     SingleApplication(int& argc, char* argv[], bool allowSecondary = false, int options = ScopeUser, int timeout = 100);
     ~SingleApplication() override;
 
+    // Gives the guard up while the process still runs (the program is ending, and finishes its
+    // card work with its window hidden): the next start becomes the first instance and opens a
+    // working program, instead of handing over to one that takes no more work.
+    void stepDown();
+
     // True in the first instance (it holds the local server).
     bool isPrimary() const;
     // The name of the block and the server.

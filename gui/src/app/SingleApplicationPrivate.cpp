@@ -191,8 +191,11 @@ void SingleApplicationPrivate::release() {
     memory = nullptr;
     // The server's socket is removed through its path as the server closes: the path's folder
     // stays open until then.
-    if (server != nullptr)
+    if (server != nullptr) {
         server->close();
+        delete server;
+        server = nullptr;
+    }
     serverPath.reset();
 }
 

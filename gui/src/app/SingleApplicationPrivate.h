@@ -43,6 +43,8 @@ public:
     // Start-up: true in a first or an allowed secondary instance; false in a later start, which
     // has announced itself to the first and ends.
     bool decide(bool allowSecondary, int timeout);
+    // Lets the guard go: the server closes, the block's primary flag goes to 0 and the block is
+    // detached. Once only; later calls do nothing.
     void release();
 
     SingleApplication* q;

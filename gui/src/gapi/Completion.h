@@ -1,19 +1,20 @@
-// The end of a job that the GUI thread handed to another thread and waits for. The GUI thread
-// waits serving its events: a job that needs it meanwhile (a PIN dialog, the PIN-pad prompt, a
-// card task that the job waits for and that needs it) is served, and nothing waits for ever.
+// The end of a job that the GUI thread handed to another thread, for the program's last wait: once
+// its event loop has ended, the program waits for its card work to end before it releases the
+// SDK. The wait serves the GUI thread's events: a card task that needs the GUI thread meanwhile (a
+// PIN dialog, the PIN-pad prompt) is served, and nothing waits for ever. Nothing else waits on
+// the GUI thread: card work asked for there runs as a task and answers with a signal.
 #ifndef FASKO_GUI_GAPI_COMPLETION_H
 #define FASKO_GUI_GAPI_COMPLETION_H
 
-#include <condition_variable>
 #include <mutex>
 
 class Completion {
 public:
     // From the job's thread, as its last step; wakes the waiter.
     void set();
-    // On the GUI thread: processes events until the job has ended, then delivers what the job
-    // posted to this thread (its signals), so that they have come when the caller goes on.
-    // Elsewhere: waits.
+    // On the GUI thread, after its event loop: processes events until the job has ended, then
+    // delivers what the job posted to this thread (its signals), so that they have come when the
+    // caller goes on.
     void wait();
 
     // Sets the completion when it goes, on every way out of the job.
@@ -32,11 +33,7 @@ private:
     bool isSet();
 
     std::mutex m_mutex;
-    std::condition_variable m_changed;
     bool m_set = false;
 };
-
-// True on the thread of the application object (the GUI thread).
-bool OnGuiThread();
 
 #endif

@@ -3,18 +3,20 @@
 // enums through the QML type GAPI (module "eidguiV2" 1.0).
 //
 // A slot that touches the card starts a task on Qt's global thread pool and returns at once; the
-// task answers through a signal (queued to the GUI thread). Slots with a result run on the caller's
-// thread. Every card task finds its card anew (getCardInstance), so that no task works on an object
-// of a card that has left its reader, and reports SDK failures through one shared mapping of
-// exceptions to signals (CardTaskErrors.cpp).
+// task answers through a signal (queued to the GUI thread). The GUI thread never waits for the
+// card: a worker slot with a result (doGetTriesLeftSignPin, unlockPIN, ...) called there runs as
+// a task too and returns its no-value answer (1000) at once; in a task it runs there and returns
+// its result. Slots that need no card run on the caller's thread. Every card task finds its card anew
+// (getCardInstance), so that no task works on an object of a card that has left its reader, and reports SDK failures
+// through one shared mapping of exceptions to signals (CardTaskErrors.cpp).
 //
 // The implementation is split by concern: GAPI.cpp (construction, properties, QML registration),
 // GapiTasks.cpp (task model, error mapping), GapiTranslation.cpp, GapiFiles.cpp, GapiReaders.cpp
 // (reader list, selection, card lookup), GapiCardEvents.cpp (card-event callbacks, reader-set
 // check, the end of the program), GapiCardData.cpp (identity data and photo), GapiPins.cpp,
 // GapiNotes.cpp, GapiSigning.cpp, GapiCertificates.cpp, GapiCertStore.cpp, GapiPlugin.cpp;
-// ReaderWorker.cpp (the thread of the reader-set jobs) and Completion.cpp (the GUI thread's wait
-// for a job, serving its events).
+// ReaderWorker.cpp (the thread of the reader-set jobs) and Completion.cpp (the program's last wait,
+// after its event loop, for the card work to end).
 #ifndef FASKO_GUI_GAPI_GAPI_H
 #define FASKO_GUI_GAPI_GAPI_H
 
@@ -190,7 +192,7 @@ public:
     // thread's events meanwhile; ends the card events first as quitApplication does, when the loop
     // ended without it. The program calls it after its event loop and before it releases the SDK:
     // a task still running (a card read when the window closed) holds the SDK's card objects, which
-    // the release frees.
+    // the release frees. The only wait of the GUI thread for card work, and it comes after the loop.
     void waitForCardTasks();
 
     // The QML type GAPI in the module "eidguiV2" 1.0 (not creatable: QML names its enums).
@@ -260,6 +262,10 @@ signals:
     // After a PDF batch, before its result signal: the input files that were signed (the first
     // file that fails ends a batch; the files signed before it stay).
     void signalPdfBatchSigned(const QStringList& signedFiles);
+    // The program has begun to end (quitApplication, or its event loop ended): the window goes at
+    // once, and the program gives up its single-instance guard, while the card work that runs
+    // (a batch of signatures) finishes before the loop ends.
+    void signalProgramEnding();
 
 public slots:
     // Plug-in (GapiPlugin.cpp).
@@ -356,19 +362,15 @@ private:
     // Task model (GapiTasks.cpp): runs work on the global pool, tracked so that the destructor
     // waits for it. Once the program ends (quitApplication) no task starts: false then.
     bool runTask(std::function<void()> work);
-    // Card work asked for on the GUI thread (the workers and the unblock that the interface calls
-    // directly) runs as a card task while the GUI thread waits serving its events; elsewhere (in a
-    // task) it runs at once. The GUI thread never waits for a reader's lock itself: a task holds
-    // it while the user types a PIN, and may wait for the GUI thread meanwhile. Once the program
-    // ends, work asked for on the GUI thread does not run.
-    void runAwayFromGui(const std::function<void()>& work);
+    // Card work asked for on the GUI thread (a worker or the unblock that the interface calls
+    // directly) runs as a card task and answers through its signals: true then, and the caller
+    // returns its no-value answer at once. The GUI thread never waits for the card: the interface
+    // stays live meanwhile, and a page replaced while the card works has no handler on the stack.
+    // Elsewhere (in a task already) false, and the caller does the work itself.
+    bool runAsTaskFromGui(std::function<void()> work);
     // Queues the reader-set job on the reader worker (ReaderWorker.h), where it runs with the
-    // readers' gate taken alone.
+    // readers' gate taken alone, so after every card task that holds a reader; returns at once.
     void postReaderJob(std::function<void()> job);
-    // On the GUI thread: posts the reader-set job and returns once it ran, serving the GUI thread's
-    // events meanwhile. Refused elsewhere: a card task that waited for the job would hold the gate
-    // that the job needs, for ever.
-    void runReaderJob(std::function<void()> job);
     // Runs a card operation inside the shared mapping of SDK exceptions to signals; false when an
     // SDK exception ended it.
     bool withCardErrors(const std::function<void()>& work);
@@ -386,8 +388,10 @@ private:
     void stopAllEventCallbacks();
     void checkReaderSet();
     void endCardEvents();
-    // The end of the program's card work, once: the reader-set check stopped, then endCardEvents as
-    // a reader-set job, waited for while the GUI thread serves its events.
+    // The start of the program's end, once: no card task starts from now on, the reader-set check
+    // stops, signalProgramEnding goes out, and endCardEvents is queued as a reader-set job (it
+    // runs once the card tasks still running have ended); then the loop ends if quitApplication
+    // asked for it.
     void endCardWork();
     // The timer's tick: queues a reader-set check unless one is queued.
     void scheduleReaderSetCheck();
@@ -401,6 +405,9 @@ private:
     // PINs (GapiPins.cpp), on PINs already taken out of their texts; usage is a PinUsage value.
     uint verifyPinOf(int usage, const char* pin);
     uint changePinOf(int usage, const char* currentPin, const char* newPin);
+    uint triesLeftOf(int usage);
+    uint pukTriesLeftOf(int usage);
+    ulong unlockPinOf(ulong pinType, bool newPin, const char* puk, const char* pin);
     void connectToCard();
     void savePhoto(const QString& outputFile);
     void getPersoDataFile(int notesType);
@@ -451,9 +458,12 @@ private:
     std::atomic<uintptr_t> m_dialogParent{0};
     int m_callbackStopTimeoutMs = 10000;
     std::atomic<bool> m_readerCheckQueued{false};
+    // On the GUI thread: the end has begun; quitApplication asked for it; its card work has ended.
     bool m_quitting = false;
-    // An unblock is running: a call made meanwhile (a second click handled while the GUI thread
-    // waits for the first) is refused, as it would give the same PUK again.
+    bool m_quitAsked = false;
+    bool m_cardWorkEnded = false;
+    // An unblock is running: a call made meanwhile (a second click before the first one's answer)
+    // is refused, as it would give the same PUK again.
     std::atomic<bool> m_unlocking{false};
     mutable std::mutex m_readerNamesMutex;
     QStringList m_readerNames;

@@ -186,8 +186,10 @@ void CardEventDispatch::registerReader(GAPI& gapi, const QString& name, QUARN_Re
 
 bool GAPI::autoCardReading() const { return m_settings->getAutoCardReading(); }
 
+// Queued as a reader-set job, as every change of the callbacks: it waits for card tasks that hold
+// a reader, and the GUI thread does not.
 void GAPI::setEventCallbacks() {
-    runReaderJob([this] { registerEventCallbacks(); });
+    postReaderJob([this] { registerEventCallbacks(); });
 }
 
 void GAPI::registerEventCallbacks() {
@@ -242,7 +244,7 @@ void GAPI::scheduleReaderSetCheck() {
 }
 
 void GAPI::updateReaderList() {
-    runReaderJob([this] { checkReaderSet(); });
+    postReaderJob([this] { checkReaderSet(); });
 }
 
 void GAPI::checkReaderSet() {
@@ -289,19 +291,33 @@ void GAPI::endCardEvents() {
 }
 
 void GAPI::quitApplication() {
-    // A second quit while the first waits (its events are served meanwhile) only ends the loop.
-    if (m_quitting) {
-        QCoreApplication::quit();
+    m_quitAsked = true;
+    if (!m_quitting) {
+        endCardWork();
         return;
     }
-    endCardWork();
-    QCoreApplication::quit();
+    // Asked again: while the card work ends, its end quits the loop; once it has, at once.
+    if (m_cardWorkEnded)
+        QCoreApplication::quit();
 }
 
 void GAPI::endCardWork() {
     m_quitting = true;
     m_readerTimer->stop();
-    // A card task that holds a reader (a PIN typed on the PIN pad) ends first; the GUI thread
-    // serves its prompt meanwhile.
-    runReaderJob([this] { endCardEvents(); });
+    emit signalProgramEnding();
+    // Runs once no card task holds a reader (none starts from now on): a batch of signatures
+    // finishes its files, a PIN-pad entry its wait, while the GUI thread serves them. Then the loop
+    // ends when a quit was asked for; the answer is queued to this object, so that a GAPI destroyed
+    // first takes it with it.
+    postReaderJob([this] {
+        endCardEvents();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_cardWorkEnded = true;
+                if (m_quitAsked)
+                    QCoreApplication::quit();
+            },
+            Qt::QueuedConnection);
+    });
 }

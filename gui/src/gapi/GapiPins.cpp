@@ -5,6 +5,8 @@
 #include "gapi/GAPI.h"
 #include "gapi/SecretText.h"
 
+#include "dialogs/guithread.h"
+
 #include "eidlib.h"
 
 #include <QDebug>
@@ -41,33 +43,26 @@ uint AsTries(long value) { return static_cast<uint>(value); }
 
 }  // namespace
 
-// The common frame of the verify, change and tries-left workers: the dialogs' parent, the log
-// line, the card lookup, the operation inside the error mapping, then the result signal with the
-// tries left held at that moment (also after an SDK error). Called on the GUI thread, the worker
-// runs as a card task while the GUI thread serves its events.
-#define GAPI_PIN_WORKER(logName, kind, signal, operation)                           \
-    uint result = NO_TRIES_VALUE;                                                   \
-    runAwayFromGui([&] {                                                            \
-        result = [&]() -> uint {                                                    \
-            parentPinDialogs();                                                     \
-            unsigned long triesLeft = NO_TRIES_VALUE;                               \
-            QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "GetCardInstance " logName); \
-            bool found = false;                                                     \
-            withCardErrors([&] {                                                    \
-                QUARN_EIDCard* card = getCardInstance();                            \
-                if (card == nullptr)                                                \
-                    return;                                                         \
-                found = true;                                                       \
-                QUARN_Pin& pinObject = PinOf(*card, kind);                          \
-                operation;                                                          \
-            });                                                                     \
-            if (!found)                                                             \
-                return NO_TRIES_VALUE;                                              \
-            emit signal(static_cast<int>(triesLeft), kind.usage);                   \
-            return static_cast<uint>(triesLeft);                                    \
-        }();                                                                        \
-    });                                                                             \
-    return result
+// The common frame of the verify, change and tries-left workers, in a card task: the dialogs'
+// parent, the log line, the card lookup, the operation inside the error mapping, then the result
+// signal with the tries left held at that moment (also after an SDK error).
+#define GAPI_PIN_WORKER(logName, kind, signal, operation)                   \
+    parentPinDialogs();                                                     \
+    unsigned long triesLeft = NO_TRIES_VALUE;                               \
+    QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "GetCardInstance " logName); \
+    bool found = false;                                                     \
+    withCardErrors([&] {                                                    \
+        QUARN_EIDCard* card = getCardInstance();                            \
+        if (card == nullptr)                                                \
+            return;                                                         \
+        found = true;                                                       \
+        QUARN_Pin& pinObject = PinOf(*card, kind);                          \
+        operation;                                                          \
+    });                                                                     \
+    if (!found)                                                             \
+        return NO_TRIES_VALUE;                                              \
+    emit signal(static_cast<int>(triesLeft), kind.usage);                   \
+    return static_cast<uint>(triesLeft)
 
 namespace {
 
@@ -117,47 +112,79 @@ uint GAPI::changePinOf(int usage, const char* currentPin, const char* newPin) {
                     Change(pinObject, currentPin, newPin, triesLeft, SIGN_KIND));
 }
 
-uint GAPI::doVerifyAuthPin(QString pin) { return verifyPinOf(AuthPin, TakePin(pin)->get()); }
+uint GAPI::triesLeftOf(int usage) {
+    if (usage == AuthPin) {
+        GAPI_PIN_WORKER("doGetTriesLeftAuthPin", AUTH_KIND, signalTriesLeftPinFinished,
+                        TriesLeft(pinObject, triesLeft, AUTH_KIND));
+    }
+    GAPI_PIN_WORKER("doGetTriesLeftSignPin", SIGN_KIND, signalTriesLeftPinFinished,
+                    TriesLeft(pinObject, triesLeft, SIGN_KIND));
+}
 
-uint GAPI::doVerifySignPin(QString pin) { return verifyPinOf(SignPin, TakePin(pin)->get()); }
+uint GAPI::pukTriesLeftOf(int usage) {
+    if (usage == AuthPin) {
+        GAPI_PIN_WORKER("getTriesLeftAuthPuk", AUTH_KIND, signalTriesLeftPukFinished,
+                        triesLeft = pinObject.getTriesLeftPuk());
+    }
+    GAPI_PIN_WORKER("getTriesLeftSignPuk", SIGN_KIND, signalTriesLeftPukFinished,
+                    triesLeft = pinObject.getTriesLeftPuk());
+}
+
+#undef GAPI_PIN_WORKER
+
+// The workers as slots. Called on the GUI thread (the interface calls some directly), each runs as
+// a card task and answers only through its signal: it returns the no-value answer at once.
+uint GAPI::doVerifyAuthPin(QString pin) {
+    const auto code = TakePin(pin);
+    if (runAsTaskFromGui([this, code] { verifyPinOf(AuthPin, code->get()); }))
+        return NO_TRIES_VALUE;
+    return verifyPinOf(AuthPin, code->get());
+}
+
+uint GAPI::doVerifySignPin(QString pin) {
+    const auto code = TakePin(pin);
+    if (runAsTaskFromGui([this, code] { verifyPinOf(SignPin, code->get()); }))
+        return NO_TRIES_VALUE;
+    return verifyPinOf(SignPin, code->get());
+}
 
 uint GAPI::doChangeAuthPin(QString currentPin, QString newPin) {
     const auto current = TakePin(currentPin);
     const auto next = TakePin(newPin);
+    if (runAsTaskFromGui([this, current, next] { changePinOf(AuthPin, current->get(), next->get()); }))
+        return NO_TRIES_VALUE;
     return changePinOf(AuthPin, current->get(), next->get());
 }
 
 uint GAPI::doChangeSignPin(QString currentPin, QString newPin) {
     const auto current = TakePin(currentPin);
     const auto next = TakePin(newPin);
+    if (runAsTaskFromGui([this, current, next] { changePinOf(SignPin, current->get(), next->get()); }))
+        return NO_TRIES_VALUE;
     return changePinOf(SignPin, current->get(), next->get());
 }
 
 uint GAPI::doGetTriesLeftAuthPin() {
-    GAPI_PIN_WORKER("doGetTriesLeftAuthPin", AUTH_KIND, signalTriesLeftPinFinished,
-                    TriesLeft(pinObject, triesLeft, AUTH_KIND));
+    if (runAsTaskFromGui([this] { triesLeftOf(AuthPin); }))
+        return NO_TRIES_VALUE;
+    return triesLeftOf(AuthPin);
 }
 
 uint GAPI::doGetTriesLeftSignPin() {
-    GAPI_PIN_WORKER("doGetTriesLeftSignPin", SIGN_KIND, signalTriesLeftPinFinished,
-                    TriesLeft(pinObject, triesLeft, SIGN_KIND));
+    if (runAsTaskFromGui([this] { triesLeftOf(SignPin); }))
+        return NO_TRIES_VALUE;
+    return triesLeftOf(SignPin);
 }
 
 void GAPI::doGetTriesLeftAuthPuk() {
-    [this]() -> uint {
-        GAPI_PIN_WORKER("getTriesLeftAuthPuk", AUTH_KIND, signalTriesLeftPukFinished,
-                        triesLeft = pinObject.getTriesLeftPuk());
-    }();
+    if (!runAsTaskFromGui([this] { pukTriesLeftOf(AuthPin); }))
+        pukTriesLeftOf(AuthPin);
 }
 
 void GAPI::doGetTriesLeftSignPuk() {
-    [this]() -> uint {
-        GAPI_PIN_WORKER("getTriesLeftSignPuk", SIGN_KIND, signalTriesLeftPukFinished,
-                        triesLeft = pinObject.getTriesLeftPuk());
-    }();
+    if (!runAsTaskFromGui([this] { pukTriesLeftOf(SignPin); }))
+        pukTriesLeftOf(SignPin);
 }
-
-#undef GAPI_PIN_WORKER
 
 ulong GAPI::unlockPIN(QString activationPuk, QString activationPin, ulong pinType, bool newPin) {
     // The PUK itself is never written.
@@ -168,28 +195,37 @@ ulong GAPI::unlockPIN(QString activationPuk, QString activationPin, ulong pinTyp
         qDebug() << "GAPI: an unblock is already running; this one is refused";
         return NO_TRIES_VALUE;
     }
-    const auto unlocked = qScopeGuard([this] { m_unlocking = false; });
+    auto unlock = [this, puk, pin, pinType, newPin]() -> ulong {
+        const auto unlocked = qScopeGuard([this] { m_unlocking = false; });
+        return unlockPinOf(pinType, newPin, puk->get(), pin->get());
+    };
+    if (Velna::Dlg::OnGuiThread()) {
+        if (!runTask(unlock))
+            m_unlocking = false;  // the program is ending: no task ran
+        return NO_TRIES_VALUE;
+    }
+    return unlock();
+}
+
+ulong GAPI::unlockPinOf(ulong pinType, bool newPin, const char* puk, const char* pin) {
     unsigned long triesLeft = NO_TRIES_VALUE;
-    runAwayFromGui([&] {
-        withCardErrors([&] {
-            QUARN_EIDCard* card = getCardInstance();
-            if (card == nullptr)
-                return;
-            if (pinType != QUARN_Pin::AUTH_PIN && pinType != QUARN_Pin::SIGN_PIN) {
-                QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "C++: invalid PIN type to unlock!");
-                return;
-            }
-            parentPinDialogs();
-            QUARN_Pin& pinObject = card->getPins().getPinByPinRef(pinType);
-            const unsigned long flags =
-                newPin ? QUARN_Pin::UNLOCK_FLAG_NEW_PIN_NO_ASKPIN : QUARN_Pin::UNLOCK_FLAG_SAME_PIN;
-            if (pinObject.unlockPin(puk->get(), pin->get(), triesLeft, flags)) {
-                QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "C++: Signature PIN successfully unlocked!");
-                emit signalActivatePINSuccess();
-            } else {
-                emit signalActivatePINError(static_cast<int>(triesLeft));
-            }
-        });
+    withCardErrors([&] {
+        QUARN_EIDCard* card = getCardInstance();
+        if (card == nullptr)
+            return;
+        if (pinType != QUARN_Pin::AUTH_PIN && pinType != QUARN_Pin::SIGN_PIN) {
+            QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "C++: invalid PIN type to unlock!");
+            return;
+        }
+        parentPinDialogs();
+        QUARN_Pin& pinObject = card->getPins().getPinByPinRef(pinType);
+        const unsigned long flags = newPin ? QUARN_Pin::UNLOCK_FLAG_NEW_PIN_NO_ASKPIN : QUARN_Pin::UNLOCK_FLAG_SAME_PIN;
+        if (pinObject.unlockPin(puk, pin, triesLeft, flags)) {
+            QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "C++: Signature PIN successfully unlocked!");
+            emit signalActivatePINSuccess();
+        } else {
+            emit signalActivatePINError(static_cast<int>(triesLeft));
+        }
     });
     return triesLeft;
 }
@@ -211,14 +247,14 @@ void GAPI::changeSignPin(QString currentPin, QString newPin) {
     });
 }
 void GAPI::getTriesLeftAuthPin() {
-    runTask([this] { doGetTriesLeftAuthPin(); });
+    runTask([this] { triesLeftOf(AuthPin); });
 }
 void GAPI::getTriesLeftSignPin() {
-    runTask([this] { doGetTriesLeftSignPin(); });
+    runTask([this] { triesLeftOf(SignPin); });
 }
 void GAPI::getTriesLeftAuthPuk() {
-    runTask([this] { doGetTriesLeftAuthPuk(); });
+    runTask([this] { pukTriesLeftOf(AuthPin); });
 }
 void GAPI::getTriesLeftSignPuk() {
-    runTask([this] { doGetTriesLeftSignPuk(); });
+    runTask([this] { pukTriesLeftOf(SignPin); });
 }

@@ -81,6 +81,13 @@ private:
     std::vector<const char*> m_pointers;
 };
 
+// A signature of no file would report a success with nothing written: refused as a wrong
+// parameter, before the card is asked.
+void RefuseNoFiles(const QList<QString>& inputs) {
+    if (inputs.isEmpty() || (inputs.size() == 1 && inputs.first().isEmpty()))
+        throw QUARN_ExParamRange();
+}
+
 void SignXadesForm(QUARN_EIDCard& card, bool isTimestamp, const QString& outputFile, const QList<QString>& inputs) {
     Utf8Paths paths(inputs);
     const QByteArray output = outputFile.toUtf8();
@@ -127,6 +134,7 @@ int GAPI::getPDFpageCount(QString loadedFilePath) {
 void GAPI::doSignPDF(const SignParams& params) {
     QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "GetCardInstance doSignPDF");
     withCardErrors([&] {
+        RefuseNoFiles(params.loadedFileBatchPath);
         QUARN_EIDCard* card = getCardInstance();
         if (card == nullptr)
             return;
@@ -146,6 +154,7 @@ void GAPI::doSignBatchPDF(const SignParams& params) {
     QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "GetCardInstance doSignBatchPDF");
     SignedBatchOutputs outputs(params.loadedFileBatchPath, params.outputFile);
     withCardErrors([&] {
+        RefuseNoFiles(params.loadedFileBatchPath);
         QUARN_EIDCard* card = getCardInstance();
         if (card == nullptr)
             return;
@@ -172,6 +181,7 @@ void GAPI::doSignBatchPDF(const SignParams& params) {
 void GAPI::doSignXADES(const QString& loadedFilePath, const QString& outputFile, bool isTimestamp) {
     QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "GetCardInstance doSignXADES");
     withCardErrors([&] {
+        RefuseNoFiles({loadedFilePath});
         QUARN_EIDCard* card = getCardInstance();
         if (card == nullptr)
             return;
@@ -187,6 +197,7 @@ void GAPI::doSignBatchXADES(const SignParams& params) {
              << "isTimestamp = " << params.isTimestamp;
     QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "GetCardInstance doSignBatchXADES");
     withCardErrors([&] {
+        RefuseNoFiles(params.loadedFileBatchPath);
         QUARN_EIDCard* card = getCardInstance();
         if (card == nullptr)
             return;

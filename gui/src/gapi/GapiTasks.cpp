@@ -1,10 +1,10 @@
 // The task model and the mapping of SDK exceptions to signals that every card task shares.
 #include "gapi/CardTaskTracker.h"
-#include "gapi/Completion.h"
 #include "gapi/GAPI.h"
 #include "gapi/ReaderWorker.h"
 
 #include "common/ThreadHandOff.h"
+#include "dialogs/guithread.h"
 #include "eidErrors.h"
 #include "eidlib.h"
 
@@ -88,19 +88,11 @@ bool GAPI::runTask(std::function<void()> work) {
     return true;
 }
 
-void GAPI::runAwayFromGui(const std::function<void()>& work) {
-    if (!OnGuiThread()) {
-        work();
-        return;
-    }
-    // The work refers to the caller's frame, which outlives it: the wait below ends after it.
-    auto completion = std::make_shared<Completion>();
-    const bool started = runTask([&work, completion] {
-        const Completion::Mark ended(*completion);
-        work();
-    });
-    if (started)
-        completion->wait();
+bool GAPI::runAsTaskFromGui(std::function<void()> work) {
+    if (!Velna::Dlg::OnGuiThread())
+        return false;
+    runTask(std::move(work));
+    return true;
 }
 
 void GAPI::postReaderJob(std::function<void()> job) {
@@ -109,19 +101,6 @@ void GAPI::postReaderJob(std::function<void()> job) {
         const std::unique_lock<std::shared_mutex> readers(tracker->readerGate);
         job();
     });
-}
-
-void GAPI::runReaderJob(std::function<void()> job) {
-    if (!OnGuiThread()) {
-        qWarning() << "GAPI: a reader-set job is asked for off the GUI thread; refused";
-        return;
-    }
-    auto completion = std::make_shared<Completion>();
-    postReaderJob([job = std::move(job), completion] {
-        const Completion::Mark ended(*completion);
-        job();
-    });
-    completion->wait();
 }
 
 bool GAPI::withCardErrors(const std::function<void()>& work) {

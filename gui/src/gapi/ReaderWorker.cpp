@@ -27,11 +27,6 @@ void ReaderWorker::post(std::function<void()> job) {
     m_changed.notify_all();
 }
 
-void ReaderWorker::waitUntilIdle() {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_jobs.empty() && !m_busy; });
-}
-
 void ReaderWorker::run() {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
@@ -40,7 +35,6 @@ void ReaderWorker::run() {
             break;
         std::function<void()> job = std::move(m_jobs.front());
         m_jobs.pop_front();
-        m_busy = true;
         lock.unlock();
         try {
             job();
@@ -51,8 +45,6 @@ void ReaderWorker::run() {
         }
         job = nullptr;  // what it holds goes before the next job
         lock.lock();
-        m_busy = false;
-        m_changed.notify_all();
     }
     lock.unlock();
     // The SDK's work filled OpenSSL's state of this thread (see the card tasks' end, GapiTasks.cpp).

@@ -24,8 +24,6 @@ public:
 
     // Queues the job.
     void post(std::function<void()> job);
-    // Waits until no job is queued or running.
-    void waitUntilIdle();
 
 private:
     void run();
@@ -33,7 +31,6 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<std::function<void()>> m_jobs;
-    bool m_busy = false;
     bool m_ending = false;
     std::thread m_thread;
 };

@@ -140,6 +140,26 @@ TEST(SingleInstanceGuard, ABlockStillHeldAfterANormalEndIsTakenOver) {
     holder.WaitForOutput("released");  // nothing left behind in the system
 }
 
+// A program that is ending (its window hidden, its card work finishing) gives the guard up: the
+// next start becomes a first instance of its own rather than handing over to the ending one, and
+// the ending one's exit leaves the new one's guard alone.
+TEST(SingleInstanceGuard, AnEndingFirstInstanceStepsDown) {
+    FirstInstance ending = StartFirst();
+    ending.program->Write("step-down\n");
+    ending.program->WaitForLine("stepped down");
+
+    FirstInstance next = StartFirst();
+    EXPECT_NE(next.pid, ending.pid);
+    StartAgainAndExpectItEnds(next);
+    next.program->WaitForLine("instanceStarted");
+    EndNormally(ending);
+    EXPECT_EQ(CountOf(ending.program->Output(), "instanceStarted"), 0U) << ending.program->Output();
+
+    StartAgainAndExpectItEnds(next);
+    next.program->WaitForOutput("instanceStarted\ninstanceStarted\n");
+    EndNormally(next);
+}
+
 // A runtime folder whose path leaves no room in a socket's path for the name: the guard works as
 // with any other, and its socket lies in that folder, the user's only, until the first instance ends.
 TEST(SingleInstanceGuard, ARuntimeFolderOfAnyLengthKeepsTheGuard) {

@@ -2,12 +2,15 @@
 // start it twice or more as real processes. Arguments: "app" or "hold", then the application name
 // (one per test, so that tests running at the same time never share a guard).
 //   app   the guard; in the first instance prints "first <pid> <block name>", a line
-//         "instanceStarted" for each later start, and "bye" when its standard input ends.
+//         "instanceStarted" for each later start, and "bye" when its standard input ends. A line
+//         "step-down" on its standard input gives the guard up as an ending program does; it
+//         prints "stepped down" then.
 //   hold  attaches to the first instance's block, prints "holding", keeps it until its standard
 //         input ends, then lets it go and prints "released".
 #include "app/SingleApplication.h"
 #include "app/SingleApplicationPrivate.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QSharedMemory>
 #include <QSocketNotifier>
@@ -51,11 +54,24 @@ int main(int argc, char* argv[]) {
         std::fflush(stdout);
     });
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QByteArray pending;
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
         char buffer[64];
-        if (read(STDIN_FILENO, buffer, sizeof buffer) <= 0) {
+        const ssize_t count = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (count <= 0) {
             input.setEnabled(false);
             application.quit();
+            return;
+        }
+        pending.append(buffer, static_cast<int>(count));
+        for (int end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+            const QByteArray line = pending.left(end);
+            pending.remove(0, end + 1);
+            if (line == "step-down") {
+                application.stepDown();
+                std::printf("stepped down\n");
+                std::fflush(stdout);
+            }
         }
     });
     const int status = application.exec();

@@ -6,6 +6,7 @@
 #include "common/ThreadHandOff.h"
 
 #include "eidlib.h"
+#include "gapi/CallBackData.h"
 #include "gapi/SecretText.h"
 
 #include <QApplication>
@@ -47,6 +48,44 @@ protected:
 };
 
 using Tries = std::pair<int, int>;
+
+// Runs the call on a thread of its own, as a card task runs a worker, and returns its result.
+template <class Call>
+auto OffGuiThread(Call call) {
+    decltype(call()) result{};
+    std::thread([&] { result = call(); }).join();
+    return result;
+}
+
+// Ends the test program with the reason when the scope has not ended within two minutes: a call
+// that waits for ever would otherwise hang the test program.
+class HangWatch {
+public:
+    explicit HangWatch(const char* reason)
+        : m_thread([this, reason] {
+              std::unique_lock<std::mutex> lock(m_mutex);
+              if (!m_changed.wait_for(lock, std::chrono::minutes(2), [this] { return m_ended; })) {
+                  std::fprintf(stderr, "%s\n", reason);
+                  std::abort();
+              }
+          }) {}
+    ~HangWatch() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_ended = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    HangWatch(const HangWatch&) = delete;
+    HangWatch& operator=(const HangWatch&) = delete;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_ended = false;
+    std::thread m_thread;
+};
 
 struct tPin {
     const char* name;
@@ -121,11 +160,15 @@ TEST_P(Pins, VerifyChangeAndTriesLeftOfEachPin) {
             ClearKeypad();
         }
     }
-    // The direct workers on the GUI thread answer as the tasks do, and return the tries.
+    // The direct workers called on the GUI thread run as tasks: the no-value answer at once, the
+    // tries in the tasks' signals. Called elsewhere (as in a task) they return the tries.
     QueuedSpy tries(&gapi, &GAPI::signalTriesLeftPinFinished);
-    EXPECT_EQ(gapi.doGetTriesLeftSignPin(), 3u);
-    EXPECT_EQ(gapi.doVerifyAuthPin(AUTH_PIN), 3u);
+    QueuedSpy tested(&gapi, &GAPI::signalTestPinFinished);
+    EXPECT_EQ(gapi.doGetTriesLeftSignPin(), 1000u);
+    EXPECT_EQ(gapi.doVerifyAuthPin(AUTH_PIN), 1000u);
     EXPECT_EQ(Result(tries), Tries(3, GAPI::SignPin));
+    EXPECT_EQ(Result(tested), Tries(3, GAPI::AuthPin));
+    EXPECT_EQ(OffGuiThread([&] { return gapi.doGetTriesLeftAuthPin(); }), 3u);
     EXPECT_FALSE(debug.mention("97531")) << "a PIN in a debug line";
 }
 
@@ -134,10 +177,11 @@ TEST_P(Pins, WrongPinsBlockAndThePukUnblocks) {
     DebugLines debug;
     for (const tPin& pin : PINS) {
         SCOPED_TRACE(pin.name);
-        // Given in the call, a wrong PIN asks nothing more: the tries left come back.
+        // Given in the call, a wrong PIN asks nothing more: the tries left come back (returned
+        // off the GUI thread, as in a task).
         for (uint expected : {2u, 1u, 0u}) {
             QueuedSpy tested(&gapi, &GAPI::signalTestPinFinished);
-            EXPECT_EQ((gapi.*pin.doVerify)("9999"), expected);
+            EXPECT_EQ(OffGuiThread([&] { return (gapi.*pin.doVerify)("9999"); }), expected);
             EXPECT_EQ(Result(tested), Tries(static_cast<int>(expected), pin.kind));
         }
         {
@@ -158,12 +202,18 @@ TEST_P(Pins, WrongPinsBlockAndThePukUnblocks) {
             EXPECT_EQ(Result(tries), Tries(0, pin.kind));
         }
 
-        // The unblock on the GUI thread: a wrong PUK, then the PUK with a new PIN.
+        // The unblock on the GUI thread runs as a task and answers with its signals: a wrong PUK,
+        // then the PUK with a new PIN. A second unblock asked before the first one's answer is
+        // refused (it would give the same PUK again).
         QueuedSpy success(&gapi, &GAPI::signalActivatePINSuccess);
         QueuedSpy refused(&gapi, &GAPI::signalActivatePINError);
-        EXPECT_EQ(gapi.unlockPIN("11112222", "5678", pin.reference, true), 4ul);
+        EXPECT_EQ(gapi.unlockPIN("11112222", "5678", pin.reference, true), 1000ul);
+        EXPECT_EQ(gapi.unlockPIN("11112222", "5678", pin.reference, true), 1000ul);
         ASSERT_TRUE(refused.wait());
         EXPECT_EQ(refused.last().at(0).toInt(), 4);
+        ASSERT_TRUE(WaitUntil([&] { return gapi.runningCardTasks() == 0; }));
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(refused.count(), 1) << "one unblock ran";
 
         gapi.unlockPIN(pin.puk, "5678", pin.reference, true);
         ASSERT_TRUE(success.wait());
@@ -176,6 +226,7 @@ TEST_P(Pins, WrongPinsBlockAndThePukUnblocks) {
     QueuedSpy success(&gapi, &GAPI::signalActivatePINSuccess);
     QueuedSpy refused(&gapi, &GAPI::signalActivatePINError);
     EXPECT_EQ(gapi.unlockPIN(AUTH_PUK, "5678", QUARN_Pin::ADDR_PIN, true), 1000ul);
+    ASSERT_TRUE(WaitUntil([&] { return gapi.runningCardTasks() == 0; }));
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(success.count() + refused.count(), 0);
     for (const char* secret : {AUTH_PUK, SIGN_PUK, "11112222", "5678"})
@@ -329,7 +380,10 @@ TEST_F(GapiOpsTest, NoCopyOfAGivenPinStaysBehind) {
         gapi.verifyAuthPin(next);
         ASSERT_TRUE(tested.wait());
         EXPECT_EQ(tested.last().at(0).toInt(), 3);
-        EXPECT_EQ(gapi.doVerifyAuthPin(next), 3u);
+        QueuedSpy testedAgain(&gapi, &GAPI::signalTestPinFinished);
+        EXPECT_EQ(gapi.doVerifyAuthPin(next), 1000u);
+        ASSERT_TRUE(testedAgain.wait());
+        EXPECT_EQ(testedAgain.last().at(0).toInt(), 3);
         ASSERT_TRUE(WaitUntil([&] { return gapi.runningCardTasks() == 0 && next.isDetached(); }));
         gapisecret::WipeText(next);
     }
@@ -339,10 +393,11 @@ TEST_F(GapiOpsTest, NoCopyOfAGivenPinStaysBehind) {
 }
 
 // A PIN typed on the PIN pad holds its reader while the prompt shows, and the task waits for the
-// GUI thread to close the prompt once the entry ends. What the GUI thread does meanwhile with the
+// GUI thread to close the prompt once the entry ends. What the GUI thread asks meanwhile with the
 // readers (the end of the program, the callbacks registered again as after a change of the reader
-// set, the signature PIN's tries that the signature pages ask directly) waits for the entry and
-// goes on once it has ended; it never waits for the reader itself, which would hang both for ever.
+// set, the signature PIN's tries that the signature pages ask) waits for the entry on other
+// threads and goes on once it has ended; the GUI thread never waits for the reader itself, which
+// would hang both for ever.
 class WhileThePinPadWaits : public GapiOpsTest {
 protected:
     void SetUp() override {
@@ -463,15 +518,38 @@ TEST_F(WhileThePinPadWaits, AnEndOfTheLoopWithoutQuitServesTheEntry) {
     EXPECT_EQ(tested.last().at(0).toInt(), 3) << "the entry ended with the PIN verified";
 }
 
-TEST_F(WhileThePinPadWaits, CallbacksRegisteredAgainAndTriesAskedDirectlyWaitForTheEntry) {
+// What the GUI thread asks meanwhile with the readers (the callbacks registered again, as after a
+// change of the reader set; the signature PIN's tries, which the signature pages ask; an unblock)
+// returns at once: the work waits for the entry on other threads and answers once it has ended.
+TEST_F(WhileThePinPadWaits, TheGuiThreadsCallsReturnAtOnceAndAnswerAfterTheEntry) {
     GAPI& gapi = Gapi();
-    uint tries = 0;
-    DuringEntry([&] {
+    QueuedSpy tested(&gapi, &GAPI::signalTestPinFinished);
+    QueuedSpy tries(&gapi, &GAPI::signalTriesLeftPinFinished);
+    QueuedSpy puk(&gapi, &GAPI::signalTriesLeftPukFinished);
+    gapi.verifyAuthPin(QString());
+    ASSERT_TRUE(WaitUntil([&] { return PromptShown(); }));
+    ASSERT_TRUE(Control(PINPAD).waitKeypad(std::chrono::milliseconds(WAIT_MS)));
+    const long endedBefore = CallBackRegistry::ended();
+    const long readers = gapi.getRetReaderList().size();
+    {
+        // A call that waited for the reader would wait for ever: the entry ends only below.
+        const HangWatch watch("the GUI thread waited for the reader that the PIN-pad entry holds");
         gapi.setEventCallbacks();
-        tries = gapi.doGetTriesLeftSignPin();
-    });
-    EXPECT_EQ(tries, 3u);
-    // The callbacks registered again report the card events.
+        EXPECT_EQ(gapi.doGetTriesLeftSignPin(), 1000u);
+        gapi.doGetTriesLeftSignPuk();
+    }
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(tries.count() + puk.count(), 0) << "answered while the entry holds the reader";
+    Type({AUTH_PIN});
+    ASSERT_TRUE(tested.wait());
+    EXPECT_EQ(tested.last().at(0).toInt(), 3) << "the entry ended with the PIN verified";
+    ASSERT_TRUE(tries.wait());
+    EXPECT_EQ(tries.last().at(0).toInt(), 3);
+    ASSERT_TRUE(puk.wait());
+    EXPECT_EQ(puk.last().at(0).toInt(), 5);
+    // The callbacks registered again (once the entry had ended) report the card events.
+    ASSERT_TRUE(WaitUntil([&] { return CallBackRegistry::ended() >= endedBefore + readers; }) && CallbacksSettled());
+    QCoreApplication::sendPostedEvents();
     QueuedSpy changed(&gapi, &GAPI::signalCardChanged);
     Remove(PINPAD);
     EXPECT_TRUE(changed.wait());

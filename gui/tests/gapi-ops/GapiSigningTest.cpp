@@ -17,6 +17,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <functional>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -254,6 +256,31 @@ TEST_F(Signing, ABatchSignsEachLastPageAndSaysWhichFiles) {
     ASSERT_EQ(reportedAgain.count(), 1);
     EXPECT_EQ(reportedAgain.at(0).at(0).toStringList(), QStringList{broken[0]});
     EXPECT_EQ(QDir(second).entryList(QDir::Files), QStringList{"classic_signed.pdf"});
+}
+
+// A signature of no file is refused with an error before the card is asked, and nothing is said
+// to be signed (a page could ask for it after its files were removed).
+TEST_F(Signing, NoFilesIsRefused) {
+    const QString folder = Out("no-files");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const struct {
+        const char* name;
+        std::function<void()> start;
+    } cases[] = {
+        {"PDF batch", [&] { Gapi().startSigningBatchPDF({}, folder, 0, -1, -1, "", "", false, false); }},
+        {"XAdES batch", [&] { Gapi().startSigningBatchXADES({}, folder + "/x.asice", false); }},
+        {"one PDF without a path",
+         [&] { Gapi().startSigningPDF("", folder + "/x.pdf", 1, -1, -1, "", "", false, false); }},
+        {"one file without a path", [&] { Gapi().startSigningXADES("", folder + "/x.asics", false); }},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        QueuedSpy batch(&Gapi(), &GAPI::signalPdfBatchSigned);
+        const tAnswer answer = Answer(row.start);
+        EXPECT_EQ(answer.signal, "generic");
+        EXPECT_EQ(batch.count(), 0);
+        EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "nothing written";
+    }
 }
 
 TEST_F(Signing, TheCustomPictureOnWhite) {

@@ -25,6 +25,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <mutex>
 #include <link.h>
 #include <stdexcept>
 #include <string>
@@ -463,6 +464,46 @@ int GuiTestMain(int argc, char** argv) {
     ::testing::UnitTest::GetInstance()->listeners().Append(new FailureScreenshots);
     ::testing::UnitTest::GetInstance()->listeners().Append(new EndWatch);
     return RUN_ALL_TESTS();
+}
+
+namespace {
+
+std::mutex s_qmlWarningsMutex;
+QStringList* s_qmlWarnings = nullptr;
+QtMessageHandler s_handlerBefore = nullptr;
+
+void NoteQmlWarning(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    const QString file = QString::fromUtf8(context.file ? context.file : "");
+    if (type != QtDebugMsg && type != QtInfoMsg && (file.startsWith("qrc:") || message.contains("qrc:/"))) {
+        std::lock_guard<std::mutex> lock(s_qmlWarningsMutex);
+        if (s_qmlWarnings)
+            s_qmlWarnings->append(file.isEmpty() ? message
+                                                 : file + ":" + QString::number(context.line) + ": " + message);
+    }
+    if (s_handlerBefore)
+        s_handlerBefore(type, context, message);
+}
+
+}  // namespace
+
+QmlWarnings::QmlWarnings() {
+    {
+        std::lock_guard<std::mutex> lock(s_qmlWarningsMutex);
+        s_qmlWarnings = new QStringList;
+    }
+    s_handlerBefore = qInstallMessageHandler(&NoteQmlWarning);
+}
+
+QmlWarnings::~QmlWarnings() {
+    qInstallMessageHandler(s_handlerBefore);
+    std::lock_guard<std::mutex> lock(s_qmlWarningsMutex);
+    delete s_qmlWarnings;
+    s_qmlWarnings = nullptr;
+}
+
+QStringList QmlWarnings::lines() const {
+    std::lock_guard<std::mutex> lock(s_qmlWarningsMutex);
+    return s_qmlWarnings ? *s_qmlWarnings : QStringList();
 }
 
 }  // namespace guitest

@@ -126,6 +126,18 @@ private:
     QQuickWindow* m_window = nullptr;
 };
 
+// The warnings the interface's QML writes while it lives (a handler that throws, a property of an
+// object that has gone, a signal handler whose object was destroyed), as "file:line: message"
+// lines; from any thread. One at a time.
+class QmlWarnings {
+public:
+    QmlWarnings();
+    ~QmlWarnings();
+    QmlWarnings(const QmlWarnings&) = delete;
+    QmlWarnings& operator=(const QmlWarnings&) = delete;
+    QStringList lines() const;
+};
+
 // The test program's main: the GUI environment and a screenshot of the window after every failed
 // case, kept beside the others.
 int GuiTestMain(int argc, char** argv);

@@ -5,11 +5,15 @@
 #include "control/bench.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace {
 
@@ -44,6 +48,23 @@ Geometry WindowGeometry(const QString& window) {
             g.height = value;
     }
     return g;
+}
+
+// Clicks the window's quit button: the last of the title bar's 15-pixel buttons, 15 pixels from
+// the right edge, in the 25-pixel bar under the 1-pixel border.
+void ClickQuit(const QString& window) {
+    const Geometry shown = WindowGeometry(window);
+    const int quitX = shown.x + shown.width - 1 - 15 - 7;
+    const int quitY = shown.y + 1 + 12;
+    Xdotool({"mousemove", "--sync", QString::number(quitX), QString::number(quitY), "click", "1"});
+}
+
+// The program's visible window ("" when none shows), once one shows (when `wait`).
+QString ShownWindow(bool wait) {
+    QStringList arguments{"search", "--onlyvisible", "--name", "^Torlanda eID$"};
+    if (wait)
+        arguments.insert(1, "--sync");
+    return Xdotool(arguments).section('\n', 0, 0);
 }
 
 QProcessEnvironment ProgramEnvironment() {
@@ -99,13 +120,65 @@ TEST(ProgramEndToEnd, StartsRestoresOnASecondStartAndQuitsWithStatusZero) {
     EXPECT_EQ(Xdotool({"search", "--onlyvisible", "--name", "^Torlanda eID$"}), window) << "one window, the first";
     const Geometry restored = WindowGeometry(window);
 
-    // The quit button: the last of the title bar's 15-pixel buttons, 15 pixels from the right edge,
-    // in the 25-pixel bar under the 1-pixel border.
-    const int quitX = restored.x + restored.width - 1 - 15 - 7;
-    const int quitY = restored.y + 1 + 12;
-    Xdotool({"mousemove", "--sync", QString::number(quitX), QString::number(quitY), "click", "1"});
+    EXPECT_GT(restored.width, 0);
+    ClickQuit(window);
     ASSERT_TRUE(first.waitForFinished(60000)) << "the program did not end after its quit button";
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
+    bench.reset();
+}
+
+// Quit while the card still works (the simulated reader holds the card's answer): the window goes
+// at once, the program ends only once the card work has, and a start meanwhile opens a program of
+// its own rather than handing over to the ending one.
+TEST(ProgramEndToEnd, QuitWhileTheCardWorksHidesTheWindowAndAStartMeanwhileOpensAProgram) {
+    int argc = 1;
+    char name[] = "fasko-gui-program-tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    guitest::XvfbServer xvfb(1280, 800);
+
+    const cardsim::Bench bench = cardsim::Bench::fromEnvironment();
+    bench.reset();
+    cardsim::ControlClient reader = bench.control(bench.reader("0"));
+    reader.insert(std::string(JURN_CARDSIM_IMAGES_DIR) + "/cards/chip1-vob/image.json");
+    reader.fault("*", "hold");
+
+    // Started on the advanced signature page, which reads the card at once.
+    QProcess ending;
+    ending.setProcessEnvironment(ProgramEnvironment());
+    ending.setProcessChannelMode(QProcess::ForwardedChannels);
+    ending.start(QStringLiteral(FASKO_GUI_PROGRAM), QStringList{"advanced", "no-such-file.pdf"});
+    ASSERT_TRUE(ending.waitForStarted());
+    const QString endingWindow = ShownWindow(true);
+    ASSERT_FALSE(endingWindow.isEmpty()) << "no window named Torlanda eID";
+    ASSERT_TRUE(reader.waitHeld(std::chrono::minutes(2))) << "the program asked the card nothing";
+
+    ClickQuit(endingWindow);
+    QElapsedTimer sinceQuit;
+    sinceQuit.start();
+    while (!ShownWindow(false).isEmpty() && sinceQuit.elapsed() < 60000)
+        QThread::msleep(50);
+    EXPECT_TRUE(ShownWindow(false).isEmpty()) << "the window stayed after the quit button";
+    EXPECT_EQ(ending.state(), QProcess::Running) << "it ended before its card work did";
+
+    QProcess next;
+    next.setProcessEnvironment(ProgramEnvironment());
+    next.setProcessChannelMode(QProcess::ForwardedChannels);
+    next.start(QStringLiteral(FASKO_GUI_PROGRAM), QStringList());
+    ASSERT_TRUE(next.waitForStarted());
+    const QString nextWindow = ShownWindow(true);
+    EXPECT_FALSE(nextWindow.isEmpty()) << "the start meanwhile opened no window";
+    EXPECT_EQ(next.state(), QProcess::Running) << "the start meanwhile handed over to the ending program";
+
+    reader.release();
+    ASSERT_TRUE(ending.waitForFinished(120000)) << "the program did not end once its card work had";
+    EXPECT_EQ(ending.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(ending.exitCode(), 0);
+
+    if (!nextWindow.isEmpty())
+        ClickQuit(nextWindow);
+    ASSERT_TRUE(next.waitForFinished(60000));
+    EXPECT_EQ(next.exitCode(), 0);
     bench.reset();
 }

@@ -133,4 +133,12 @@ bool ControlClient::waitKeypad(std::chrono::milliseconds timeout) {
     return status == "waiting";
 }
 
+bool ControlClient::waitHeld(std::chrono::milliseconds timeout) {
+    std::string status;
+    request("wait-held " + std::to_string(timeout.count()), &status);
+    return status == "held";
+}
+
+void ControlClient::release() { request("release"); }
+
 }  // namespace cardsim

@@ -34,14 +34,18 @@ public:
     // Keypad entries for the next PIN-pad operations: digit strings, "cancel", "timeout".
     void keypad(const std::vector<std::string>& entries);
     // One-shot fault on the next command whose bytes start with `match` (hex, or "*" for any):
-    // "comm-error", "lose-answer", "answer <hex>", "delay <ms>", "remove"; "skip <n> <action>" lets n matching
-    // commands pass first.
+    // "comm-error", "lose-answer", "answer <hex>", "delay <ms>", "hold", "remove"; "skip <n> <action>" lets n
+    // matching commands pass first. A held command waits until release() (or until its card leaves).
     void fault(const std::string& match, const std::string& action);
     void option(const std::string& name, const std::string& value);
     std::vector<std::string> log();
     void clearLog();
     // True when a PIN-pad operation is waiting for keypad entries within the time.
     bool waitKeypad(std::chrono::milliseconds timeout);
+    // True when a command is held by a "hold" fault within the time.
+    bool waitHeld(std::chrono::milliseconds timeout);
+    // Lets the held command go on to the card.
+    void release();
 
 private:
     void connectIfNeeded();

@@ -176,6 +176,23 @@ SimReader::Result SimReader::exchange(Lock& lock, const Bytes& command, Bytes& r
             }
             break;
         }
+        case Fault::Action::Hold: {
+            // The command waits, as on a card that takes its time, until the test releases it: the
+            // test acts while the program waits for the card, whatever the machine's load.
+            const Card* before = card_.get();
+            held_ = true;
+            released_ = false;
+            changed_.notify_all();
+            changed_.wait(lock, [&] { return released_ || shutdown_ || card_.get() != before; });
+            held_ = false;
+            released_ = false;
+            changed_.notify_all();
+            if (card_.get() != before || !powered_) {
+                log("apdu " + toHex(command) + " no-card");
+                return Result::NoCard;
+            }
+            break;
+        }
         }
     }
     response = card_->transmit(command);

@@ -61,7 +61,7 @@ private:
     struct Fault {
         Bytes match;        // command prefix; empty matches any command
         unsigned skip = 0;  // matching commands to let pass first
-        enum class Action { CommError, LoseAnswer, Answer, Delay, Remove } action;
+        enum class Action { CommError, LoseAnswer, Answer, Delay, Hold, Remove } action;
         Bytes answer;
         std::chrono::milliseconds delay{0};
     };
@@ -87,6 +87,7 @@ private:
     std::string doKeypad(const std::vector<std::string>& words);
     std::string doFault(const std::vector<std::string>& words);
     std::string doWaitKeypad(Lock& lock, const std::vector<std::string>& words);
+    std::string doWaitHeld(Lock& lock, const std::vector<std::string>& words);
     std::string doStatus();
 
     const ReaderConfig config_;
@@ -107,6 +108,9 @@ private:
     std::deque<Fault> faults_;
     std::deque<KeyEntry> keypad_;
     bool keypadWaiting_ = false;
+    // A command held by a "hold" fault until "release" (or until its card leaves).
+    bool held_ = false;
+    bool released_ = false;
     std::optional<PinOperation> started_;  // between VERIFY/MODIFY_PIN_START and _FINISH
     std::deque<std::string> log_;
 };

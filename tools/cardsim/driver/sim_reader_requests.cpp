@@ -84,6 +84,10 @@ std::string SimReader::handleRequest(const std::string& line) {
             removed_.reset();
             keypad_.clear();
             faults_.clear();
+            if (held_) {
+                released_ = true;
+                changed_.notify_all();
+            }
             pinpad_ = config_.pinpad;
             log_.clear();
             return waitUntilPcscdSaw(lock) ? "ok\n" : kNotPolled;
@@ -123,6 +127,15 @@ std::string SimReader::handleRequest(const std::string& line) {
         }
         if (command == "wait-keypad")
             return doWaitKeypad(lock, w);
+        if (command == "release" && w.size() == 1) {
+            if (!held_)
+                return "error no command is held\n";
+            released_ = true;
+            changed_.notify_all();
+            return "ok\n";
+        }
+        if (command == "wait-held")
+            return doWaitHeld(lock, w);
         return "error unknown request '" + oneLine(line) + "'\n";
     } catch (const std::exception& e) {
         return "error " + oneLine(e.what()) + "\n";
@@ -199,8 +212,10 @@ std::string SimReader::doFault(const std::vector<std::string>& w) {
     } else if (action == "delay" && a.size() == 2) {
         f.action = Fault::Action::Delay;
         f.delay = std::chrono::milliseconds(parseUnsigned(a[1], "delay"));
+    } else if (action == "hold" && a.size() == 1) {
+        f.action = Fault::Action::Hold;
     } else {
-        return "error fault MATCH [skip N] comm-error | lose-answer | remove | answer HEX | delay MS\n";
+        return "error fault MATCH [skip N] comm-error | lose-answer | remove | answer HEX | delay MS | hold\n";
     }
     faults_.push_back(std::move(f));
     return "ok\n";
@@ -212,6 +227,14 @@ std::string SimReader::doWaitKeypad(Lock& lock, const std::vector<std::string>& 
     const auto timeout = std::chrono::milliseconds(parseUnsigned(w[1], "time"));
     const bool waiting = changed_.wait_for(lock, timeout, [this] { return keypadWaiting_ || shutdown_; });
     return waiting && !shutdown_ ? "ok waiting\n" : "ok idle\n";
+}
+
+std::string SimReader::doWaitHeld(Lock& lock, const std::vector<std::string>& w) {
+    if (w.size() != 2)
+        return "error wait-held needs a time in milliseconds\n";
+    const auto timeout = std::chrono::milliseconds(parseUnsigned(w[1], "time"));
+    const bool held = changed_.wait_for(lock, timeout, [this] { return held_ || shutdown_; });
+    return held && !shutdown_ ? "ok held\n" : "ok idle\n";
 }
 
 }  // namespace cardsim

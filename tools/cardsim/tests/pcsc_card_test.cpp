@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "engine/card_image.h"
 #include "tests/pcsc_client.h"
@@ -274,6 +275,42 @@ TEST_F(Card, InjectedFaultsHitTheMatchingCommandOnce) {
     EXPECT_EQ(log[7], "apdu 00B0000404 no-card");
     EXPECT_THROW(c.fault("*", "explode"), ControlError);
     EXPECT_THROW(c.fault("0G", "comm-error"), ControlError);
+}
+
+// A held command waits until the test releases it, and fails when its card leaves meanwhile: a
+// test acts while a program waits for the card, whatever the machine's load.
+TEST_F(Card, AHeldCommandWaitsForItsRelease) {
+    const std::string reader = insert(0, "iso-test-card.json");
+    ControlClient c = control(0);
+    EXPECT_FALSE(c.waitHeld(std::chrono::milliseconds(0)));
+    EXPECT_THROW(c.release(), ControlError) << "nothing is held";
+
+    struct Case {
+        const char* name;
+        bool removeWhileHeld;
+    } const cases[] = {{"released", false}, {"card removed", true}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        CardConnection card(context(), reader);
+        ASSERT_EQ(card.transmit("00A4080C022F00"), fromHex("9000"));
+        c.fault("00B0", "hold");
+        LONG result = SCARD_S_SUCCESS;
+        Bytes answer;
+        std::thread command([&] { result = card.tryTransmit(fromHex("00B0000004"), answer); });
+        ASSERT_TRUE(c.waitHeld(std::chrono::minutes(1)));
+        if (test.removeWhileHeld)
+            c.remove();
+        else
+            c.release();
+        command.join();
+        if (test.removeWhileHeld) {
+            EXPECT_NE(result, SCARD_S_SUCCESS);
+        } else {
+            EXPECT_EQ(result, SCARD_S_SUCCESS);
+            EXPECT_EQ(answer, fromHex("4A55524E9000"));
+        }
+        EXPECT_FALSE(c.waitHeld(std::chrono::milliseconds(0))) << "the hold is one-shot";
+    }
 }
 
 // A lost answer: the card carries the command out (the log shows its answer), the reader's caller

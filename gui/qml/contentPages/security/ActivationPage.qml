@@ -89,18 +89,22 @@ ActivationPageForm {
                 + qsTranslate("Popup Card", "STR_GENERIC_ERROR_MSG")
     }
 
+    // The unblock runs as a card task; its answer (signalActivatePINSuccess or
+    // signalActivatePINError) is taken only by the page that asked, while it waits for it.
     propertyButtonActivate.onClicked: {
         // The button is disabled while the unblock runs; a click already queued then ends here.
         if (propertyUnblocking)
             return
         propertyUnblocking = true
         propertyBusyIndicator.running = true
-        // A number, so that the blocked case (0) compares as one.
-        var triesLeft = Number(gapi.unlockPIN(propertyTextFieldPuk.text, propertyTextFieldPin.text, pinReference, true))
+        gapi.unlockPIN(propertyTextFieldPuk.text, propertyTextFieldPin.text, pinReference, true)
         clearSecrets()
-        showPukTries(triesLeft)
-        propertyBusyIndicator.running = false
+    }
+
+    // The unblock ended, with its answer or without (a card error or event).
+    function unblockEnded() {
         propertyUnblocking = false
+        propertyBusyIndicator.running = false
     }
 
     propertyButtonActivateCert.onClicked: {
@@ -138,6 +142,9 @@ ActivationPageForm {
                 page.showPukTries(triesLeft)
         }
         function onSignalActivatePINSuccess() {
+            if (!page.propertyUnblocking)
+                return
+            page.unblockEnded()
             Functions.showConnectingMsg(false)
             page.askPinTries()
             mainFormID.propertyPageLoader.activateGeneralPopup(
@@ -145,6 +152,11 @@ ActivationPageForm {
                         page.pageText("pinActivationSuccess"), false)
         }
         function onSignalActivatePINError(triesLeft) {
+            if (!page.propertyUnblocking)
+                return
+            page.unblockEnded()
+            // The tries the unblock reports are the PUK's.
+            page.showPukTries(triesLeft)
             Functions.showConnectingMsg(false)
             var error = page.pageText("pinActivationError")
             var remain = qsTranslate("Popup Card", "STR_POPUP_CARD_REMAIN")
@@ -187,7 +199,14 @@ ActivationPageForm {
             if (mainFormID.propertyPageLoader.propertyForceFocus)
                 page.propertyButtonActivate.forceActiveFocus()
         }
+        function onSignalReaderContext() {
+            page.unblockEnded()
+        }
+        function onSignalActivateCardError(error_code) {
+            page.unblockEnded()
+        }
         function onSignalCardAccessError(error_code) {
+            page.unblockEnded()
             mainFormID.propertyPageLoader.activateGeneralPopup(
                         qsTranslate("Popup Card", "STR_POPUP_ERROR") + controler.autoTr,
                         CardReports.cardErrorText(error_code, false), true)
@@ -195,6 +214,7 @@ ActivationPageForm {
             Functions.showConnectingMsg(false)
         }
         function onSignalCardChanged(error_code) {
+            page.unblockEnded()
             mainFormID.propertyPageLoader.activateGeneralPopup(
                         qsTranslate("Popup Card", "STR_POPUP_CARD_READ") + controler.autoTr,
                         CardReports.cardEventText(error_code), error_code !== GAPI.ET_CARD_CHANGED)
@@ -205,6 +225,7 @@ ActivationPageForm {
             page.hideAll()
         }
         function onSignalGenericError(error_code) {
+            page.unblockEnded()
             Functions.showConnectingMsg(false)
         }
     }

@@ -17,8 +17,11 @@ PageServicesSignAdvancedForm {
     property bool cardLoaded: false
     property bool certStatusLoaded: false
     property bool propertySignCertActive: false
-    // True while the sign button's check of the signature PIN waits for the card.
+    // True while the sign button's check of the signature PIN waits for the card's answer.
     property bool checkingSignPin: false
+    // True from the start of a signature this page asked for until its answer: only this page's
+    // signature is answered here (a page shown anew does not take an earlier page's answer).
+    property bool signing: false
     property string propertyOutputSignedFile: ""
     // Page counts of the files seen, by path (the count is asked once per file).
     property var pageCounts: ({})
@@ -315,7 +318,21 @@ PageServicesSignAdvancedForm {
         return [propertyPDFPreview.propertyCoordX, propertyPDFPreview.propertyCoordY]
     }
 
+    // Whether a signature may start now: files listed and the card there (the card may have left
+    // while a dialog was open; its report shows then).
+    function canSignNow() {
+        return filesModel.count > 0 && cardLoaded
+    }
+
+    // Card work the page waits for ends without its answer (a card error, a card event).
+    function stopWaiting() {
+        checkingSignPin = false
+        propertyBusyIndicator.running = false
+    }
+
     function outputAccepted(outputUrl) {
+        if (!canSignNow())
+            return
         var output = SignPages.localPath(outputUrl)
         var inputs = listedFiles()
         if (SignPages.outputIsInput(output, inputs)) {
@@ -323,6 +340,7 @@ PageServicesSignAdvancedForm {
             return
         }
         propertyBusyIndicator.running = true
+        signing = true
         if (isPades()) {
             var xy = signingCoordinates()
             propertyOutputSignedFile = output
@@ -339,6 +357,8 @@ PageServicesSignAdvancedForm {
     }
 
     function folderAccepted(folderUrl) {
+        if (!canSignNow())
+            return
         var folder = SignPages.localPath(folderUrl)
         var inputs = []
         var all = listedFiles()
@@ -366,9 +386,12 @@ PageServicesSignAdvancedForm {
     }
 
     function signBatch(inputs, folder) {
+        if (!canSignNow())
+            return
         propertyBusyIndicator.running = true
         var xy = signingCoordinates()
         propertyOutputSignedFile = folder
+        signing = true
         gapi.startSigningBatchPDF(inputs, folder, propertyCheckLastPage.checked ? 0 : propertySpinBox.value, xy[0], xy[1],
                                   propertyTextFieldReason.text, propertyTextFieldLocal.text, false,
                                   propertySwitchSignReduced.checked)
@@ -388,7 +411,16 @@ PageServicesSignAdvancedForm {
             propertySignCertActive = certStatus !== Constants.QUARN_CERTIF_STATUS_SUSPENDED
             certStatusLoaded = true
         }
+        function onSignalTriesLeftPinFinished(triesLeft, pin) {
+            if (checkingSignPin && pin === GAPI.SignPin)
+                signPinChecked(triesLeft)
+        }
+        function onSignalReaderContext() {
+            stopWaiting()
+        }
         function onSignalCardAccessError(error_code) {
+            stopWaiting()
+            signing = false
             if (cardLoaded) {
                 SignPages.reportCardError(error_code)
                 if (error_code !== GAPI.CardUserPinCancel && error_code !== GAPI.CardPinTimeout)
@@ -398,6 +430,7 @@ PageServicesSignAdvancedForm {
             propertyButtonAdd.forceActiveFocus()
         }
         function onSignalCardChanged(error_code) {
+            stopWaiting()
             SignPages.reportCardEvent(error_code)
             if (error_code === GAPI.ET_CARD_REMOVED) {
                 SignPages.resetSealCardData(propertyPDFPreview)
@@ -413,6 +446,9 @@ PageServicesSignAdvancedForm {
             }
         }
         function onSignalPdfSignSucess(error_code) {
+            if (!signing)
+                return
+            signing = false
             var several = filesModel.count > 1
             var first = ""
             if (error_code === GAPI.SignMessageTimestampFailed)
@@ -427,12 +463,16 @@ PageServicesSignAdvancedForm {
             propertyBusyIndicator.running = false
         }
         function onSignalPdfSignFail(error_code) {
+            if (!signing)
+                return
+            signing = false
             signDialogs.showFailure(SignPages.failureText(error_code) + controler.autoTr)
             propertyBusyIndicator.running = false
             propertyOutputSignedFile = ""
         }
         function onSignalGenericError(error_code) {
-            propertyBusyIndicator.running = false
+            stopWaiting()
+            signing = false
         }
     }
 
@@ -531,15 +571,26 @@ PageServicesSignAdvancedForm {
         }
     }
 
-    propertyButtonSign.enabled: fileLoaded && cardLoaded && certStatusLoaded && !checkingSignPin
+    propertyButtonSign.enabled: fileLoaded && cardLoaded && certStatusLoaded && !checkingSignPin && !signing
+    // The signature PIN's tries first (a blocked PIN stops signing before any dialog): asked as a
+    // card task, answered in signPinChecked.
     propertyButtonSign.onClicked: {
-        // A click queued while the check waits ends here: it would start the signing twice.
-        if (checkingSignPin)
+        // A click queued before the button was disabled ends here: it would ask twice.
+        if (checkingSignPin || signing)
             return
         checkingSignPin = true
-        var ready = SignPages.readyToSign(propertySignCertActive)
+        propertyBusyIndicator.running = true
+        gapi.getTriesLeftSignPin()
+    }
+
+    // The sign button's check answered: signing goes on only with the files and the card that are
+    // there now (files may have been removed, or the card pulled, while the card worked).
+    function signPinChecked(triesLeft) {
         checkingSignPin = false
-        if (!ready)
+        propertyBusyIndicator.running = false
+        if (!fileLoaded || !canSignNow() || !certStatusLoaded)
+            return
+        if (!SignPages.signCheckPassed(triesLeft, propertySignCertActive))
             return
         var files = listedFiles()
         var last = files[files.length - 1]

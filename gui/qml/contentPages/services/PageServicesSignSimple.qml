@@ -15,8 +15,11 @@ PageServicesSignSimpleForm {
     property bool cardLoaded: false
     property bool certStatusLoaded: false
     property bool propertySignCertActive: false
-    // True while the sign button's check of the signature PIN waits for the card.
+    // True while the sign button's check of the signature PIN waits for the card's answer.
     property bool checkingSignPin: false
+    // True from the start of a signature this page asked for until its answer: only this page's
+    // signature is answered here (a page shown anew does not take an earlier page's answer).
+    property bool signing: false
     property var filesArray: []
     property string propertyOutputSignedFile: ""
     property int pageCount: 0
@@ -104,7 +107,32 @@ PageServicesSignSimpleForm {
         return propertyCheckLastPage.checked ? pageCount : propertySpinBox.value
     }
 
+    // The sign button's check answered: signing goes on only with the file and the card that are
+    // there now (either may have gone while the card worked).
+    function signPinChecked(triesLeft) {
+        checkingSignPin = false
+        propertyBusyIndicator.running = false
+        if (!fileLoaded || !cardLoaded || !certStatusLoaded)
+            return
+        if (!SignPages.signCheckPassed(triesLeft, propertySignCertActive))
+            return
+        var proposed = SignPages.freeName(Functions.replaceFileSuffix(currentFile(), "_signed.pdf"))
+        outputDialog.folder = SignPages.fileUrl(proposed.substring(0, proposed.lastIndexOf("/")))
+        outputDialog.open()
+        // Once the dialog exists: its name field takes the proposal then.
+        outputDialog.currentFile = SignPages.fileUrl(proposed)
+    }
+
+    // Card work the page waits for ends without its answer (a card error, a card event).
+    function stopWaiting() {
+        checkingSignPin = false
+        propertyBusyIndicator.running = false
+    }
+
     function startSigning(outputUrl) {
+        // The card left, or the file went, while the dialog was open: the card's report shows.
+        if (!fileLoaded || !cardLoaded)
+            return
         var output = SignPages.localPath(outputUrl)
         var input = currentFile()
         if (SignPages.outputIsInput(output, [input])) {
@@ -114,6 +142,7 @@ PageServicesSignSimpleForm {
         propertyBusyIndicator.running = true
         propertyPDFPreview.updateSignPreview()
         propertyOutputSignedFile = output
+        signing = true
         gapi.startSigningPDF(input, output, signPage(), propertyPDFPreview.propertyCoordX,
                              propertyPDFPreview.propertyCoordY, "", "", false, false)
     }
@@ -132,7 +161,16 @@ PageServicesSignSimpleForm {
             propertySignCertActive = certStatus !== Constants.QUARN_CERTIF_STATUS_SUSPENDED
             certStatusLoaded = true
         }
+        function onSignalTriesLeftPinFinished(triesLeft, pin) {
+            if (checkingSignPin && pin === GAPI.SignPin)
+                signPinChecked(triesLeft)
+        }
+        function onSignalReaderContext() {
+            stopWaiting()
+        }
         function onSignalCardAccessError(error_code) {
+            stopWaiting()
+            signing = false
             if (cardLoaded) {
                 SignPages.reportCardError(error_code)
                 if (error_code !== GAPI.CardUserPinCancel && error_code !== GAPI.CardPinTimeout) {
@@ -144,6 +182,7 @@ PageServicesSignSimpleForm {
             propertyButtonAdd.forceActiveFocus()
         }
         function onSignalCardChanged(error_code) {
+            stopWaiting()
             SignPages.reportCardEvent(error_code)
             if (error_code === GAPI.ET_CARD_REMOVED) {
                 SignPages.resetSealCardData(propertyPDFPreview)
@@ -159,18 +198,25 @@ PageServicesSignSimpleForm {
             }
         }
         function onSignalPdfSignSucess(error_code) {
+            if (!signing)
+                return
+            signing = false
             propertyBusyIndicator.running = false
             signDialogs.showSuccess(qsTranslate("PageServicesSign", "STR_SIGN_SUCESS") + controler.autoTr, "",
                                     qsTranslate("PageServicesSign", "STR_SIGN_OPEN") + controler.autoTr,
                                     propertyOutputSignedFile)
         }
         function onSignalPdfSignFail(error_code) {
+            if (!signing)
+                return
+            signing = false
             signDialogs.showFailure(SignPages.failureText(error_code) + controler.autoTr)
             propertyBusyIndicator.running = false
             propertyOutputSignedFile = ""
         }
         function onSignalGenericError(error_code) {
-            propertyBusyIndicator.running = false
+            stopWaiting()
+            signing = false
         }
     }
 
@@ -202,21 +248,16 @@ PageServicesSignSimpleForm {
     propertyButtonAdd.onClicked: inputDialog.open()
     propertyButtonRemove.onClicked: removeFile()
     propertyButtonRemove.enabled: fileLoaded
-    propertyButtonSign.enabled: fileLoaded && cardLoaded && certStatusLoaded && !checkingSignPin
+    propertyButtonSign.enabled: fileLoaded && cardLoaded && certStatusLoaded && !checkingSignPin && !signing
+    // The signature PIN's tries first (a blocked PIN stops signing before any dialog): asked as a
+    // card task, answered in signPinChecked.
     propertyButtonSign.onClicked: {
-        // A click queued while the check waits ends here: it would start the signing twice.
-        if (checkingSignPin)
+        // A click queued before the button was disabled ends here: it would ask twice.
+        if (checkingSignPin || signing)
             return
         checkingSignPin = true
-        var ready = SignPages.readyToSign(propertySignCertActive)
-        checkingSignPin = false
-        if (!ready)
-            return
-        var proposed = SignPages.freeName(Functions.replaceFileSuffix(currentFile(), "_signed.pdf"))
-        outputDialog.folder = SignPages.fileUrl(proposed.substring(0, proposed.lastIndexOf("/")))
-        outputDialog.open()
-        // Once the dialog exists: its name field takes the proposal then.
-        outputDialog.currentFile = SignPages.fileUrl(proposed)
+        propertyBusyIndicator.running = true
+        gapi.getTriesLeftSignPin()
     }
 
     propertySpinBox.enabled: fileLoaded && !propertyCheckLastPage.checked

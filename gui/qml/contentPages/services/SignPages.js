@@ -90,10 +90,10 @@ function replacedFilesText(paths) {
 }
 
 // A blocked signature PIN or a suspended certificate stops signing before any dialog: true when
-// signing may go on.
-function readyToSign(signCertActive) {
+// signing may go on. The PIN's tries come from GAPI's answer to the sign button's question.
+function signCheckPassed(triesLeft, signCertActive) {
     var loader = mainFormID.propertyPageLoader
-    if (gapi.doGetTriesLeftSignPin() === 0) {
+    if (triesLeft === 0) {
         loader.activateGeneralPopup(qsTranslate("Popup PIN", "STR_POPUP_ERROR") + controler.autoTr,
                                     qsTranslate("Popup PIN", "STR_POPUP_CARD_PIN_SIGN_BLOCKED") + controler.autoTr,
                                     false)
