@@ -1,7 +1,9 @@
 // The real program binary as its user starts it, with a national card in the simulated reader:
 // its window appears, a second start hands over to it and ends with status 0, and
-// the title bar's quit button ends the program with status 0.
+// the title bar's quit button ends the program with status 0. Started from an empty folder, it logs
+// into the log folder only, from its first line on.
 #include "XvfbServer.h"
+#include "common/tests/LogStart.h"
 #include "control/bench.h"
 
 #include <QCoreApplication>
@@ -58,27 +60,49 @@ QProcessEnvironment ProgramEnvironment() {
     return environment;
 }
 
+// The program's window, once it shows; empty when none came.
+QString ProgramWindow() {
+    return Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Torlanda eID$"}).section('\n', 0, 0);
+}
+
+// The quit button: the last of the title bar's 15-pixel buttons, 15 pixels from the right edge, in
+// the 25-pixel bar under the 1-pixel border.
+void ClickQuit(const QString& window) {
+    const Geometry shown = WindowGeometry(window);
+    const int quitX = shown.x + shown.width - 1 - 15 - 7;
+    const int quitY = shown.y + 1 + 12;
+    Xdotool({"mousemove", "--sync", QString::number(quitX), QString::number(quitY), "click", "1"});
+}
+
+// The application object, an X server and a national card in the first reader, for one case.
+class ProgramBench {
+public:
+    ProgramBench() {
+        bench.reset();
+        bench.control(bench.reader("0")).insert(std::string(JURN_CARDSIM_IMAGES_DIR) + "/cards/chip1-vob/image.json");
+    }
+    ~ProgramBench() { bench.reset(); }
+
+private:
+    int argc = 1;
+    char name[32] = "fasko-gui-program-tests";
+    char* argv[2] = {name, nullptr};
+    QCoreApplication app{argc, argv};
+    guitest::XvfbServer xvfb{1280, 800};
+    const cardsim::Bench bench = cardsim::Bench::fromEnvironment();
+};
+
 }  // namespace
 
 TEST(ProgramEndToEnd, StartsRestoresOnASecondStartAndQuitsWithStatusZero) {
-    int argc = 1;
-    char name[] = "fasko-gui-program-tests";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-    guitest::XvfbServer xvfb(1280, 800);
-
-    const cardsim::Bench bench = cardsim::Bench::fromEnvironment();
-    bench.reset();
-    bench.control(bench.reader("0")).insert(std::string(JURN_CARDSIM_IMAGES_DIR) + "/cards/chip1-vob/image.json");
-
+    ProgramBench bench;
     QProcess first;
     first.setProcessEnvironment(ProgramEnvironment());
     first.setProcessChannelMode(QProcess::ForwardedChannels);
     first.start(QStringLiteral(FASKO_GUI_PROGRAM), QStringList());
     ASSERT_TRUE(first.waitForStarted());
 
-    const QString window =
-        Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Torlanda eID$"}).section('\n', 0, 0);
+    const QString window = ProgramWindow();
     ASSERT_FALSE(window.isEmpty()) << "no window named Torlanda eID";
     Geometry shown = WindowGeometry(window);
     EXPECT_EQ(shown.width, 1024);
@@ -97,15 +121,39 @@ TEST(ProgramEndToEnd, StartsRestoresOnASecondStartAndQuitsWithStatusZero) {
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(first.state(), QProcess::Running);
     EXPECT_EQ(Xdotool({"search", "--onlyvisible", "--name", "^Torlanda eID$"}), window) << "one window, the first";
-    const Geometry restored = WindowGeometry(window);
 
-    // The quit button: the last of the title bar's 15-pixel buttons, 15 pixels from the right edge,
-    // in the 25-pixel bar under the 1-pixel border.
-    const int quitX = restored.x + restored.width - 1 - 15 - 7;
-    const int quitY = restored.y + 1 + 12;
-    Xdotool({"mousemove", "--sync", QString::number(quitX), QString::number(quitY), "click", "1"});
+    ClickQuit(window);
     ASSERT_TRUE(first.waitForFinished(60000)) << "the program did not end after its quit button";
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
-    bench.reset();
 }
+
+// Started from an empty folder in a home whose data folder is not made yet, with each log folder
+// setting: the lines, from the first one ("App started") on, reach the log folder, and no log or
+// lock file lands in the folder the program started from.
+class ProgramStartFolder : public ::testing::TestWithParam<JurnTest::LogStartCase> {};
+
+TEST_P(ProgramStartFolder, LogsIntoTheLogFolderOnly) {
+    ProgramBench bench;
+    const JurnTest::LogStart start(GetParam().setting);
+    QProcessEnvironment environment = ProgramEnvironment();
+    for (const auto& [name, value] : start.Environment())
+        environment.insert(QString::fromStdString(name), QString::fromStdString(value));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(QString::fromStdString(start.StartFolder()));
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(FASKO_GUI_PROGRAM), QStringList());
+    ASSERT_TRUE(program.waitForStarted());
+    const QString window = ProgramWindow();
+    ASSERT_FALSE(window.isEmpty()) << "no window named Torlanda eID";
+
+    ClickQuit(window);
+    ASSERT_TRUE(program.waitForFinished(60000)) << "the program did not end after its quit button";
+    EXPECT_EQ(start.StartFolderEntries(), std::vector<std::string>{});
+    const std::string log = start.LogText();
+    EXPECT_NE(log.find(" - eidgui - CRITICAL: App started. "), std::string::npos) << log.substr(0, 4000);
+}
+
+INSTANTIATE_TEST_SUITE_P(LogFolderSettings, ProgramStartFolder, ::testing::ValuesIn(JurnTest::LOG_START_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
