@@ -1,5 +1,7 @@
 #include "common/LogFile.h"
 
+#include "common/Folders.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -21,6 +23,10 @@ bool FolderMissing(const std::string& path) {
     return stat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
+// A relative folder would be found from the current folder, which is the program's starting point
+// and nobody's log folder.
+bool Absolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
 // Size of the file, or -1 when it does not exist.
 long long FileSize(const std::string& path) {
     struct stat info;
@@ -30,18 +36,26 @@ long long FileSize(const std::string& path) {
 }  // namespace
 
 std::string LogFileSet::Base() {
-    if (FolderMissing(directory + "/"))
-        directory = ".";
+    if (!Absolute(directory) || FolderMissing(directory + "/")) {
+        if (!Absolute(fallback) || !MakeFolders(fallback, 0700))
+            return std::string();
+        directory = fallback;
+    }
     std::string base = directory + "/" + prefix + "_";
     if (!group.empty())
         base += group + "_";
     return base;
 }
 
-std::string LogFileSet::LockFile() { return Base() + "log.lock"; }
+std::string LogFileSet::LockFile() {
+    const std::string base = Base();
+    return base.empty() ? base : base + "log.lock";
+}
 
 std::string LogFileSet::ChooseFile() {
     const std::string base = Base();
+    if (base.empty())
+        return base;
     auto name = [&base](long n) { return base + std::to_string(n) + ".log"; };
 
     if (fileSize <= 0)

@@ -96,7 +96,8 @@ bool CLog::WriteHeader(tLOG_Level level, int line, const std::string& file) {
         m_pending.reset();
         throw CMWException(VELNA_ERR_UNKNOWN, __FILE__, __LINE__);
     }
-    LogFileSet files{m_directory, m_prefix, OwnFiles() ? m_group : std::string(), m_fileSize, m_fileCount};
+    const std::string group = OwnFiles() ? m_group : std::string();
+    LogFileSet files{m_directory, m_prefix, group, m_fileSize, m_fileCount, DefaultLogFolder()};
     // Then every process that writes these files.
     auto pending = std::make_unique<PendingLine>(files.LockFile());
     pending->file = OpenLogFile(files.ChooseFile());

@@ -2,6 +2,7 @@
 #include "common/Logger.h"
 
 #include "common/Config.h"
+#include "common/ConfigRead.h"
 #include "common/Folders.h"
 #include "common/MWException.h"
 #include "common/Util.h"
@@ -79,6 +80,10 @@ void StoreDebugLevel() {
 
 }  // namespace
 
+std::string DefaultLogFolder() {
+    return utilStringNarrow(ConfigRead::Expand(CConfig::VELNA_CONFIG_PARAM_LOGGING_DIRNAME.csDefault));
+}
+
 std::vector<std::string> LogDebugMarkerFiles() {
     std::vector<std::string> files;
     for (const std::string& folder : {DesktopFolder(), SystemFolder()})
@@ -134,8 +139,9 @@ void LogWhenReady(tLOG_Level level, const std::string& message) {
     }
 }
 
+// The default folder until the settings are read: never the folder the program was started from.
 CLogger::CLogger()
-    : m_directory(L"."),
+    : m_directory(utilStringWiden(DefaultLogFolder())),
       m_prefix(L"ZS"),
       m_fileSize(100000),
       m_fileCount(2),

@@ -161,6 +161,10 @@ private:
 // throws; nothing is written once the logger is gone.
 void LogWhenReady(tLOG_Level level, const std::string& message);
 
+// The folder that the logs go to when the settings name none, or name one that is missing or
+// relative: the log folder setting's default, expanded (UTF-8).
+std::string DefaultLogFolder();
+
 // The files whose presence forces the debug level: "quarn-debug.conf" on the user's desktop and
 // in the system's settings folder (UTF-8 paths; a folder that is unknown is left out).
 std::vector<std::string> LogDebugMarkerFiles();

@@ -38,18 +38,9 @@ bool IsJsonBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n
 const char ESCAPED_NUL[] = "\\u0000";
 const size_t ESCAPED_NUL_LENGTH = sizeof ESCAPED_NUL - 1;
 
-// Bytes that no UTF-8 text holds. cJSON copies a text's bytes as they stand and writes its escapes
-// as UTF-8, so one of them that the answer lacks can stand for each escaped NUL while cJSON parses.
-const unsigned char NEVER_IN_UTF8[] = {0xC0, 0xC1, 0xF5, 0xF6, 0xF7, 0xF8, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE, 0xFF};
-
-// A byte of NEVER_IN_UTF8 that the text lacks; 0 when it holds them all.
-char AbsentMark(const std::string& text) {
-    for (unsigned char candidate : NEVER_IN_UTF8) {
-        if (text.find(static_cast<char>(candidate)) == std::string::npos)
-            return static_cast<char>(candidate);
-    }
-    return 0;
-}
+// A byte that no UTF-8 text holds. cJSON copies a text's bytes as they stand and writes its escapes
+// as UTF-8, so in an answer that is UTF-8 it can stand for each escaped NUL while cJSON parses.
+const char NUL_MARK = '\xFF';
 
 // The text with each escaped NUL inside a JSON text replaced by the mark (an escaped backslash
 // followed by "u0000" is no such escape).
@@ -102,15 +93,17 @@ ParsedAnswer::ParsedAnswer(const std::string& body) {
         PLUGIN_LOG(ERROR, "Answer refused: JSON nested deeper than %d levels", MAX_ANSWER_DEPTH);
         return;
     }
+    // JSON is UTF-8 text, and cJSON passes on whatever bytes a text holds: an answer with other
+    // bytes (or a raw NUL) anywhere is no answer of the service's, not only in the members read.
+    if (!IsJsonText(body)) {
+        PLUGIN_LOG(ERROR, "Answer refused: it is not UTF-8 text");
+        return;
+    }
     if (body.find(ESCAPED_NUL) == std::string::npos) {
         m_json = ParseOneValue(body);
         return;
     }
-    m_nulMark = AbsentMark(body);
-    if (m_nulMark == 0) {
-        PLUGIN_LOG(ERROR, "Answer refused: it is not UTF-8 text");
-        return;
-    }
+    m_nulMark = NUL_MARK;
     m_json = ParseOneValue(WithNulsMarked(body, m_nulMark));
 }
 

@@ -23,8 +23,9 @@ const int MAX_ANSWER_DEPTH = 16;
 // (\u0000), which would make "OK\u0000..." read as "OK" and cut an attribute's value.
 class ParsedAnswer {
 public:
-    // No value when the text is not one JSON value (trailing bytes included), is longer than
-    // MAX_ANSWER_BYTES or nests arrays and objects deeper than MAX_ANSWER_DEPTH.
+    // No value when the text is not one JSON value (trailing bytes included), is not UTF-8 text
+    // (IsJsonText), is longer than MAX_ANSWER_BYTES or nests arrays and objects deeper than
+    // MAX_ANSWER_DEPTH.
     explicit ParsedAnswer(const std::string& body);
 
     explicit operator bool() const { return m_json != nullptr; }

@@ -1,5 +1,7 @@
 #include "common/tests/ChildProcess.h"
 
+#include "common/tests/ScopedEnv.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -7,10 +9,7 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <map>
-
-extern char** environ;
 
 namespace JurnTest {
 
@@ -55,7 +54,7 @@ public:
 
 ChildRoleRegistration::ChildRoleRegistration(const char* name, ChildRole role) { Roles()[name] = role; }
 
-pid_t StartChild(const std::string& role, const ChildArgs& args, const ChildEnv& env) {
+pid_t StartChild(const std::string& role, const ChildArgs& args, const ChildEnv& env, const std::string& folder) {
     std::string joined;
     for (size_t i = 0; i < args.size(); ++i) {
         if (i > 0)
@@ -66,17 +65,7 @@ pid_t StartChild(const std::string& role, const ChildArgs& args, const ChildEnv&
     all.emplace_back(kRoleVariable, role);
     all.emplace_back(kArgsVariable, joined);
 
-    std::vector<std::string> entries;
-    for (char** e = environ; *e != nullptr; ++e) {
-        bool replaced = false;
-        for (const auto& [name, value] : all)
-            if (std::strncmp(*e, name.c_str(), name.size()) == 0 && (*e)[name.size()] == '=')
-                replaced = true;
-        if (!replaced)
-            entries.emplace_back(*e);
-    }
-    for (const auto& [name, value] : all)
-        entries.push_back(name + "=" + value);
+    std::vector<std::string> entries = EnvironmentWith(all);
     std::vector<char*> envp;
     for (std::string& entry : entries)
         envp.push_back(entry.data());
@@ -91,6 +80,8 @@ pid_t StartChild(const std::string& role, const ChildArgs& args, const ChildEnv&
         int null = open("/dev/null", O_WRONLY);
         if (null >= 0)
             dup2(null, STDOUT_FILENO);
+        if (!folder.empty() && chdir(folder.c_str()) != 0)
+            _exit(92);
         execve(self, argv, envp.data());
         _exit(91);
     }

@@ -20,7 +20,9 @@ struct ChildRoleRegistration {
 // Environment variables to set in the child, on top of the test's own environment.
 using ChildEnv = std::vector<std::pair<std::string, std::string>>;
 
-pid_t StartChild(const std::string& role, const ChildArgs& args, const ChildEnv& env = {});
+// The child starts from `folder` when one is given, else from the test's own current folder.
+pid_t StartChild(const std::string& role, const ChildArgs& args, const ChildEnv& env = {},
+                 const std::string& folder = "");
 // The child's exit status, or -1 when it did not exit normally.
 int WaitChild(pid_t pid);
 // Starts the role once per argument list, waits for all, and returns how many failed.

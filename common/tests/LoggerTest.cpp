@@ -7,6 +7,7 @@
 #include "common/Thread.h"
 #include "common/tests/ChildProcess.h"
 #include "common/tests/ExpectError.h"
+#include "common/tests/LogStart.h"
 #include "common/tests/SettingsSandbox.h"
 
 #include <fcntl.h>
@@ -139,17 +140,6 @@ TEST(CLog, RotatesBySizeOverTheFileCount) {
     // Size 0: always _0, without limit.
     logs.Make("g", 0, 3, LOG_LEVEL_ERROR, false).writeError("unlimited");
     EXPECT_NE(ReadFileText(file(0)).find("unlimited"), std::string::npos);
-}
-
-TEST(CLog, MissingFolderFallsBackToTheCurrentFolder) {
-    LogFolder logs;
-    char previous[4096];
-    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-    ASSERT_EQ(chdir(logs.path.c_str()), 0);
-    CLog log(Wide(logs.sandbox.dir / "nowhere"), L"pre", L"g", 0, 2, LOG_LEVEL_ERROR, false);
-    log.writeError("here instead");
-    EXPECT_EQ(chdir(previous), 0);
-    EXPECT_NE(ReadFileText(logs.File("pre_0.log")).find("here instead"), std::string::npos);
 }
 
 TEST(CLog, UsesUtf8PathsAndNeverFollowsSymbolicLinks) {
@@ -324,6 +314,11 @@ int MwlogOwnFilesRole(const JurnTest::ChildArgs&) { return Check(MWLOG(LEV_ERROR
 
 int MwlogDebugRole(const JurnTest::ChildArgs&) { return Check(MWLOG(LEV_DEBUG, MOD_EIDGUI, "debug line")); }
 
+// The process's first line. args: its text.
+int FirstLineRole(const JurnTest::ChildArgs& args) {
+    return Check(MWLOG(LEV_ERROR, MOD_UNIT_TEST, "%s", args.at(0).c_str()));
+}
+
 int MwlogAfterDestructionRole(const JurnTest::ChildArgs&) {
     if (!MWLOG(LEV_ERROR, MOD_SDK, "before"))
         return 1;
@@ -374,6 +369,7 @@ int LogDuringExitRole(const JurnTest::ChildArgs& args) {
 JurnTest::ChildRoleRegistration levels("mwlog-levels", MwlogLevelsRole);
 JurnTest::ChildRoleRegistration ownFiles("mwlog-own-files", MwlogOwnFilesRole);
 JurnTest::ChildRoleRegistration debug("mwlog-debug", MwlogDebugRole);
+JurnTest::ChildRoleRegistration firstLine("first-line", FirstLineRole);
 JurnTest::ChildRoleRegistration afterDestruction("mwlog-after-destruction", MwlogAfterDestructionRole);
 JurnTest::ChildRoleRegistration damagedSettings("damaged-settings", DamagedSettingsRole);
 JurnTest::ChildRoleRegistration logDuringExit("log-during-exit", LogDuringExitRole);
@@ -409,6 +405,22 @@ TEST(MWLOG, UsesTheSettingsLevelsAndModuleGroups) {
     ASSERT_EQ(lines.size(), expected.size()) << ReadFileText(logs + "/.JURN_0.log");
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_TRUE(Matches(lines[i], expected[i])) << lines[i];
+}
+
+// The folder a process was started from is nobody's log folder: whatever the settings say, no line
+// and no lock file lands there. A folder that is missing or relative gives way to the default one,
+// which is made (for the user alone) when it does not exist yet.
+TEST(MWLOG, NoLineLandsInTheFolderTheProcessStartedFrom) {
+    for (const JurnTest::LogStartCase& c : JurnTest::LOG_START_CASES) {
+        SCOPED_TRACE(c.name);
+        const JurnTest::LogStart start(c.setting);
+        ASSERT_EQ(JurnTest::WaitChild(
+                      JurnTest::StartChild("first-line", {"the first line"}, start.Environment(), start.StartFolder())),
+                  0);
+        EXPECT_EQ(start.StartFolderEntries(), std::vector<std::string>{});
+        EXPECT_TRUE(Matches(start.LogText(), kAnyHeader + "unit_test - ERROR: the first line\n")) << start.LogText();
+        EXPECT_EQ(JurnTest::FileMode(start.LogFolder()), 0700);
+    }
 }
 
 TEST(MWLOG, GroupInNewFileGivesEachModuleItsFiles) {

@@ -1,12 +1,33 @@
 #pragma once
-// Sets or clears environment variables for one test and puts the old values back afterwards.
+// Sets or clears environment variables for one test and puts the old values back afterwards; and
+// the environment a test hands to a program it starts.
+#include <unistd.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace JurnTest {
+
+using EnvChanges = std::vector<std::pair<std::string, std::string>>;
+
+// This process's environment as "NAME=value" entries, with the changes' variables set to theirs.
+inline std::vector<std::string> EnvironmentWith(const EnvChanges& changes) {
+    std::vector<std::string> entries;
+    for (char** e = environ; *e != nullptr; ++e) {
+        bool replaced = false;
+        for (const auto& [name, value] : changes)
+            replaced = replaced || (std::strncmp(*e, name.c_str(), name.size()) == 0 && (*e)[name.size()] == '=');
+        if (!replaced)
+            entries.emplace_back(*e);
+    }
+    for (const auto& [name, value] : changes)
+        entries.push_back(name + "=" + value);
+    return entries;
+}
 
 class ScopedEnv {
 public:

@@ -31,9 +31,14 @@ char g_path[5000];
 
 void setPath(const std::string& path) { std::snprintf(g_path, sizeof(g_path), "%s", path.c_str()); }
 
+// A relative folder would be found from the current folder, which is whatever folder the host
+// program was started from: such a folder is never taken.
+bool absolute(const std::string& folder) { return !folder.empty() && folder[0] == '/'; }
+
+// Empty (no log) when the user's data folder is unknown.
 std::string defaultLogPath() {
     std::string data = userDataFolder();
-    return (data.empty() ? std::string(".") : data) + "/SmartCardMinidriverLog/jurn-mdrv.LOG";
+    return absolute(data) ? data + "/SmartCardMinidriverLog/jurn-mdrv.LOG" : std::string();
 }
 
 // Opens the log file for appending. The file is the user's own: a link or somebody else's file in
@@ -95,7 +100,7 @@ void logInit() {
     if (read == StoreRead::KeyMissing) {
         // No logging key: the temporary folder, when one is named.
         const char* tmp = std::getenv("TMPDIR");
-        if (tmp && *tmp && std::strlen(tmp) <= kSettingMax)
+        if (tmp && absolute(tmp) && std::strlen(tmp) <= kSettingMax)
             setPath(std::string(tmp) + "/jurn-mdrv.log");
         return;
     }
@@ -112,7 +117,7 @@ void logInit() {
             g_level = LOG_NONE;
     }
     std::string folder;
-    if (readStoreText(store, kLoggingKey, "log_dirname", folder) == StoreRead::Found && !folder.empty()) {
+    if (readStoreText(store, kLoggingKey, "log_dirname", folder) == StoreRead::Found && absolute(folder)) {
         folder.resize(std::min(folder.size(), kFolderMax));
         setPath(folder + "/jurn-mdrv.log");
     }

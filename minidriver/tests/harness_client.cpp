@@ -136,7 +136,7 @@ const Launch32& HowToLaunch32(const std::string& program) {
 
 }  // namespace
 
-Harness::Harness(int bits, const std::map<std::string, std::string>& env) {
+Harness::Harness(int bits, const std::map<std::string, std::string>& env, const std::string& folder) {
     signal(SIGPIPE, SIG_IGN);  // a harness that died shows as an answer, not as the end of the test
     const std::string program = binDir() + "/jurn-mdrv-host" + std::to_string(bits);
     const std::string library = binDir() + "/libjurn-mdrv" + std::to_string(bits) + ".so";
@@ -187,6 +187,8 @@ Harness::Harness(int bits, const std::map<std::string, std::string>& env) {
         for (std::string& word : command)
             argv.push_back(word.data());
         argv.push_back(nullptr);
+        if (!folder.empty() && chdir(folder.c_str()) != 0)
+            _exit(126);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }

@@ -19,8 +19,9 @@ struct Reply {
 
 class Harness {
 public:
-    // `bits` 64 or 32; `env` is added to (or replaces in) the test's environment.
-    Harness(int bits, const std::map<std::string, std::string>& env);
+    // `bits` 64 or 32; `env` is added to (or replaces in) the test's environment. The harness
+    // starts from `folder` when one is given, else from the test's current folder.
+    Harness(int bits, const std::map<std::string, std::string>& env, const std::string& folder = "");
     ~Harness();
     Harness(const Harness&) = delete;
     Harness& operator=(const Harness&) = delete;

@@ -107,6 +107,49 @@ TEST_P(MinidriverLog, WhereTheLogGoes) {
     EXPECT_TRUE(has(textOf(folder + "/jurn-mdrv.LOG"), "|Enter API..."));
 }
 
+// A relative folder, from the settings or the environment, would be found from the folder the host
+// program was started from: the log then goes where it would without that folder.
+TEST_P(MinidriverLog, NeverInTheFolderTheHostStartedFrom) {
+    const std::string start = dir() + "/start";
+    for (const char* folder : {"tmp", "log", "data/SmartCardMinidriverLog"})
+        fs::create_directories(start + "/" + folder);
+    const auto filesIn = [](const std::string& folder) {
+        std::vector<std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            if (!entry.is_directory())
+                files.push_back(entry.path());
+        return files;
+    };
+    const std::string fallback = dir() + "/data/SmartCardMinidriverLog/jurn-mdrv.LOG";
+    fs::create_directories(fs::path(fallback).parent_path());
+    struct {
+        const char* name;
+        std::string machineStore;
+        std::string tmpdir;
+        std::string logFile;  // where the lines go instead
+    } cases[] = {
+        {"a relative temporary folder", "", "tmp", fallback},
+        {"a relative log folder", loggingKey("log_level=sz:info\nlog_dirname=sz:log\n"), dir() + "/tmp", fallback},
+        {"the current folder", loggingKey("log_level=sz:info\nlog_dirname=sz:.\n"), dir() + "/tmp", fallback},
+        {"a relative data folder", loggingKey("log_level=sz:info\n"), dir() + "/tmp", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(fallback);
+        writeMachineStore(c.machineStore);
+        std::map<std::string, std::string> environment = env();
+        environment["TMPDIR"] = c.tmpdir;
+        if (c.logFile.empty())
+            environment["XDG_DATA_HOME"] = "data";
+        Harness harness(bits(), environment, start);
+        EXPECT_EQ(harness.finish(), 0);
+        EXPECT_EQ(filesIn(start), std::vector<std::string>{});
+        if (!c.logFile.empty()) {
+            EXPECT_TRUE(has(textOf(c.logFile), "DllMain|DLL_PROCESS_ATTACH...")) << c.logFile;
+        }
+    }
+}
+
 TEST_P(MinidriverLog, ALinkInPlaceOfTheLogIsNotFollowed) {
     const std::string target = dir() + "/victim";
     std::ofstream(target) << "untouched\n";

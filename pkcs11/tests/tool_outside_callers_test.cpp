@@ -5,6 +5,9 @@
 // entered on the simulated reader's keypad, so the callers never see one.
 #include "P11Fixture.h"
 
+#include "common/tests/LogStart.h"
+#include "common/tests/ScopedEnv.h"
+
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -13,8 +16,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 using namespace p11_test;
 
@@ -33,29 +34,31 @@ void WriteFile(const std::string& path, const std::string& text) {
     out << text;
 }
 
-// Runs a program with the test's environment and a few changes; its exit status, and its standard
-// output and error together in *output.
+// Runs a program with the test's environment and a few changes ("NAME=value", each replacing the
+// test's own value), from `folder` when one is given; its exit status, and its standard output and
+// error together in *output.
 int RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, std::string* output,
-               const std::string& outputFile) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; e++) {
-        std::string entry(*e);
-        // No window may open: the PINs come from the keypad.
-        if (entry.compare(0, 8, "DISPLAY=") == 0 || entry.compare(0, 16, "WAYLAND_DISPLAY=") == 0 ||
-            entry.compare(0, 16, "QT_QPA_PLATFORM=") == 0 || entry.compare(0, 13, "ASAN_OPTIONS=") == 0)
-            continue;
-        env.push_back(entry);
-    }
+               const std::string& outputFile, const std::string& folder = "") {
     // A sanitized module runs in an uninstrumented program: the runtime comes first, and the
     // program's own leaks are not ours to report.
-    std::string asan = "ASAN_OPTIONS=detect_leaks=0";
+    std::string asan = "detect_leaks=0";
     if (const char* options = std::getenv("ASAN_OPTIONS"))
-        asan = std::string("ASAN_OPTIONS=") + options + ":detect_leaks=0";
-    env.push_back(asan);
+        asan = std::string(options) + ":detect_leaks=0";
+    JurnTest::EnvChanges changes = {{"ASAN_OPTIONS", asan}};
 #ifdef JURN_SANITIZER_PRELOAD
-    env.push_back(std::string("LD_PRELOAD=") + JURN_SANITIZER_PRELOAD);
+    changes.emplace_back("LD_PRELOAD", JURN_SANITIZER_PRELOAD);
 #endif
-    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    for (const std::string& entry : extraEnv) {
+        const size_t equals = entry.find('=');
+        changes.emplace_back(entry.substr(0, equals), entry.substr(equals + 1));
+    }
+    std::vector<std::string> env;
+    for (const std::string& entry : JurnTest::EnvironmentWith(changes)) {
+        // No window may open: the PINs come from the keypad.
+        if (entry.compare(0, 8, "DISPLAY=") != 0 && entry.compare(0, 16, "WAYLAND_DISPLAY=") != 0 &&
+            entry.compare(0, 16, "QT_QPA_PLATFORM=") != 0)
+            env.push_back(entry);
+    }
 
     std::vector<char*> argv, envp;
     for (const std::string& a : args)
@@ -69,6 +72,8 @@ int RunProgram(const std::vector<std::string>& args, const std::vector<std::stri
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (!folder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     pid_t pid = 0;
     int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -199,6 +204,25 @@ TEST_F(OutsideCallerTest, NssSecurityDeviceShowsTheCertificates) {
         EXPECT_NE(std::string::npos, output.substr(line, output.find('\n', line) - line).find("u,u,u")) << output;
     }
     EXPECT_NE(std::string::npos, output.find("Torlanda eID:ROOT CA CERTIFICATE")) << output;
+}
+
+// The caller decides which folder the module runs in: started from an empty one, in a home whose
+// data folder is not made yet, the module's lines reach the log folder, its own log the data folder,
+// and no log or lock file lands in the caller's folder, whatever the log folder setting.
+TEST_F(OutsideCallerTest, LogsIntoTheLogFolderOnly) {
+    for (const JurnTest::LogStartCase& c : JurnTest::LOG_START_CASES) {
+        SCOPED_TRACE(c.name);
+        const JurnTest::LogStart start(c.setting);
+        std::vector<std::string> env;
+        for (const auto& [name, value] : start.Environment())
+            env.push_back(name + "=" + value);
+        std::string output;
+        ASSERT_EQ(0, RunProgram({"pkcs11-tool", "--module", JURN_PKCS11_MODULE, "--list-slots"}, env, &output, m_log,
+                                start.StartFolder()))
+            << output;
+        EXPECT_EQ(start.StartFolderEntries(), std::vector<std::string>{});
+        EXPECT_NE(start.LogText().find(" - cardlayer - "), std::string::npos) << start.LogText().substr(0, 4000);
+    }
 }
 
 }  // namespace

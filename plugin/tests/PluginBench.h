@@ -39,6 +39,23 @@ struct AnswerCase {
 // The one callback of a call that succeeded or failed with 1003.
 void ExpectSuccessOrServerError(const Reported& reported, bool success);
 
+// Bytes put into a service's answer: UTF-8 beyond ASCII (valid), and bytes that make the answer no
+// UTF-8 text, which the plug-in refuses as the service's error wherever they stand.
+struct AnswerBytes {
+    const char* name;
+    const char* bytes;
+    bool valid;
+};
+inline const AnswerBytes ANSWER_BYTES[] = {
+    {"UTF-8 beyond ASCII", "S\xC3\xA1 \xE2\x82\xAC \xF0\x9F\x99\x82", true},
+    {"a lone Latin-1 byte", "S\xE1", false},
+    {"a truncated sequence", "S\xC3", false},
+    {"an overlong encoding", "\xC0\xAF", false},
+    {"a surrogate", "\xED\xA0\x80", false},
+};
+// The pattern with its "@" replaced by the bytes (a pattern without one as it is).
+std::string WithBytes(std::string pattern, const char* bytes);
+
 const char CREDENTIAL[] = "ZGVza3RvcC1jbGllbnQ6czNjcmV0LWNsaWVudC1rZXk=";  // desktop-client:s3cret-client-key
 const char ENDPOINT[] = "/t/eid.torlanda.example/middleware/1.0.0/_postm_service";
 const char PIN_PAD[] = "PinPad B";

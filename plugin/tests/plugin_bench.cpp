@@ -99,6 +99,11 @@ void ExpectSuccessOrServerError(const Reported& reported, bool success) {
     }
 }
 
+std::string WithBytes(std::string pattern, const char* bytes) {
+    const size_t at = pattern.find('@');
+    return at == std::string::npos ? pattern : pattern.replace(at, 1, bytes);
+}
+
 const Reported& PluginService::Recorded() { return g_reported; }
 
 Reported PluginService::AskAttributes(const std::string& civilId) {

@@ -103,6 +103,35 @@ TEST_F(Activation, ValidationAnswers) {
     }
 }
 
+// JSON is UTF-8 text: an activation or validation answer holding other bytes is the service's
+// error wherever they stand, also beside a status "OK".
+TEST_F(Activation, AnswersThatAreNoUtf8TextAreTheServicesError) {
+    QUARN_EIDCard& card = InsertCard();
+    struct {
+        const char* where;
+        int certType;
+        std::vector<std::string> keypad;
+        std::string activationAnswer;  // empty: the stand-in's challenge
+        std::string validationAnswer;  // empty: the stand-in's own
+    } places[] = {
+        {"a member not read", 0, {AUTH_PIN}, "{\"status\":\"OK\",\"mensagem\":\"Ativado @\"}", ""},
+        {"a member's name", 0, {AUTH_PIN}, "{\"status\":\"OK\",\"@\":1}", ""},
+        {"the validation answer", 1, {AUTH_PIN, SIGN_PIN, AUTH_PIN}, "", "{\"status\":\"OK\",\"detalhe\":\"@\"}"},
+    };
+    for (const auto& place : places) {
+        for (const AnswerBytes& bytes : ANSWER_BYTES) {
+            SCOPED_TRACE(std::string(bytes.name) + " in " + place.where);
+            JurnTest::AgencyStandIn& standIn = StartStandIn();
+            if (!place.activationAnswer.empty())
+                standIn.ActivationAnswers(JsonAnswer(200, WithBytes(place.activationAnswer, bytes.bytes)));
+            if (!place.validationAnswer.empty())
+                standIn.ValidationAnswers(JsonAnswer(200, WithBytes(place.validationAnswer, bytes.bytes)));
+            Keypad(place.keypad);
+            ExpectSuccessOrServerError(Activate(place.certType, card), bytes.valid);
+        }
+    }
+}
+
 TEST_F(Activation, CancelledSignaturePinSendsNoValidation) {
     QUARN_EIDCard& card = InsertCard();
     JurnTest::AgencyStandIn& standIn = StartStandIn();

@@ -162,6 +162,47 @@ TEST_F(Attributes, TokenAnswerWithoutTokenSendsNoQuery) {
     }
 }
 
+// JSON is UTF-8 text: an answer holding other bytes is the service's error wherever they stand,
+// and a token from such an answer is never sent.
+TEST_F(Attributes, AnswersThatAreNoUtf8TextAreTheServicesError) {
+    InsertCard();
+    const std::string token = JurnTest::AgencyStandIn::ACCESS_TOKEN;
+    struct {
+        const char* where;
+        std::string tokenAnswer;  // empty: the stand-in's own
+        std::string attributesAnswer;
+        Map attributes;  // when the bytes are valid
+    } places[] = {
+        {"an attribute's value", "", "{\"Entries\":{\"Entry\":{\"Nome\":\"Ana @\"}}}", {{"Nome", "Ana @"}}},
+        {"an attribute's name", "", "{\"Entries\":{\"Entry\":{\"Nome @\":\"Ana\"}}}", {{"Nome @", "Ana"}}},
+        {"a member not read", "", "{\"Entries\":{\"Entry\":{\"Nome\":\"Ana\"}},\"Nota\":\"@\"}", {{"Nome", "Ana"}}},
+        {"the token answer",
+         "{\"access_token\":\"" + token + "\",\"token_type\":\"Bearer @\"}",
+         "{\"Entries\":{\"Entry\":{\"Nome\":\"Ana\"}}}",
+         {{"Nome", "Ana"}}},
+    };
+    for (const auto& place : places) {
+        for (const AnswerBytes& bytes : ANSWER_BYTES) {
+            SCOPED_TRACE(std::string(bytes.name) + " in " + place.where);
+            JurnTest::AgencyStandIn& standIn = StartStandIn();
+            if (!place.tokenAnswer.empty())
+                standIn.TokenAnswers(JsonAnswer(200, WithBytes(place.tokenAnswer, bytes.bytes)));
+            standIn.AttributesAnswer(JsonAnswer(200, WithBytes(place.attributesAnswer, bytes.bytes)));
+            Keypad({AUTH_PIN, AUTH_PIN});
+            const Reported reported = AskAttributes("12345678");
+            ExpectSuccessOrServerError(reported, bytes.valid);
+            if (bytes.valid) {
+                Map expected;
+                for (const auto& [name, value] : place.attributes)
+                    expected.emplace(WithBytes(name, bytes.bytes), WithBytes(value, bytes.bytes));
+                EXPECT_EQ(reported.attributes, expected);
+            } else if (!place.tokenAnswer.empty()) {
+                EXPECT_EQ(standIn.Requests().size(), 1U) << "no query with that token";
+            }
+        }
+    }
+}
+
 TEST_F(Attributes, HostThatDoesNotResolve) {
     InsertCard();
     PointServicesAt("no-such-host.invalid", "443");

@@ -152,16 +152,16 @@ TEST(Answers, EscapedNulsStayInTheirTexts) {
     EXPECT_EQ(ReadActivationAnswer("{\"status\":\"OK\",\"uuid\":\"u\\u0000\"}").uuid, "u\0"s);
     EXPECT_EQ(ReadAccessToken("{\"access_token\":\"abc\\u0000def\"}"), "") << "no NUL in a header line";
 
-    // The answer's own bytes stay as they are, also those that no UTF-8 text holds.
+    // Beside an escaped NUL, the answer's own UTF-8 stays as it is; a byte that no UTF-8 text holds
+    // makes it no text, never a NUL nor a value.
     const std::string entry = "{\"Entries\":{\"Entry\":{\"n\":\"\\u0000";
-    const CardHolderHOXANServiceResponse raw = ReadAttributesAnswer(entry + "\xFF\xC0\"}}}");
-    ASSERT_TRUE(raw.usable);
-    EXPECT_EQ(raw.attributes.at("n"), "\0\xFF\xC0"s);
-    std::string allOfThem;
-    for (int byte : {0xC0, 0xC1, 0xF5, 0xF6, 0xF7, 0xF8, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE, 0xFF})
-        allOfThem += static_cast<char>(byte);
-    EXPECT_FALSE(ReadAttributesAnswer(entry + allOfThem + "\"}}}").usable)
-        << "no byte left to stand for the NULs: no UTF-8 text either";
+    const CardHolderHOXANServiceResponse accented = ReadAttributesAnswer(entry + "\xC3\xBF\"}}}");
+    ASSERT_TRUE(accented.usable);
+    EXPECT_EQ(accented.attributes.at("n"), "\0\xC3\xBF"s);
+    for (int byte : {0xC0, 0xC1, 0xF5, 0xF6, 0xF7, 0xF8, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE, 0xFF}) {
+        SCOPED_TRACE(byte);
+        EXPECT_FALSE(ReadAttributesAnswer(entry + static_cast<char>(byte) + "\"}}}").usable);
+    }
 }
 
 TEST(Answers, SizeAndDepthLimits) {

@@ -1,7 +1,10 @@
 // The real program binary as its user starts it, with a national card in the simulated reader:
 // its window appears, a second start hands over to it and ends with status 0, and
-// the title bar's quit button ends the program with status 0.
+// the title bar's quit button ends the program with status 0, at once from a person's view while
+// the card still works. Started from an empty folder, it logs into the log folder only, from its
+// first line on.
 #include "XvfbServer.h"
+#include "common/tests/LogStart.h"
 #include "control/bench.h"
 
 #include <QCoreApplication>
@@ -50,23 +53,6 @@ Geometry WindowGeometry(const QString& window) {
     return g;
 }
 
-// Clicks the window's quit button: the last of the title bar's 15-pixel buttons, 15 pixels from
-// the right edge, in the 25-pixel bar under the 1-pixel border.
-void ClickQuit(const QString& window) {
-    const Geometry shown = WindowGeometry(window);
-    const int quitX = shown.x + shown.width - 1 - 15 - 7;
-    const int quitY = shown.y + 1 + 12;
-    Xdotool({"mousemove", "--sync", QString::number(quitX), QString::number(quitY), "click", "1"});
-}
-
-// The program's visible window ("" when none shows), once one shows (when `wait`).
-QString ShownWindow(bool wait) {
-    QStringList arguments{"search", "--onlyvisible", "--name", "^Torlanda eID$"};
-    if (wait)
-        arguments.insert(1, "--sync");
-    return Xdotool(arguments).section('\n', 0, 0);
-}
-
 QProcessEnvironment ProgramEnvironment() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("LIBGL_ALWAYS_SOFTWARE", "1");
@@ -79,27 +65,58 @@ QProcessEnvironment ProgramEnvironment() {
     return environment;
 }
 
+// The program's window, once it shows; empty when none came.
+QString ProgramWindow() {
+    return Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Torlanda eID$"}).section('\n', 0, 0);
+}
+
+// Whether a window of the program shows now.
+bool ProgramWindowShown() { return !Xdotool({"search", "--onlyvisible", "--name", "^Torlanda eID$"}).isEmpty(); }
+
+void StartProgram(QProcess& program, const QStringList& arguments = {}) {
+    program.setProcessEnvironment(ProgramEnvironment());
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(FASKO_GUI_PROGRAM), arguments);
+}
+
+// The quit button: the last of the title bar's 15-pixel buttons, 15 pixels from the right edge, in
+// the 25-pixel bar under the 1-pixel border.
+void ClickQuit(const QString& window) {
+    const Geometry shown = WindowGeometry(window);
+    const int quitX = shown.x + shown.width - 1 - 15 - 7;
+    const int quitY = shown.y + 1 + 12;
+    Xdotool({"mousemove", "--sync", QString::number(quitX), QString::number(quitY), "click", "1"});
+}
+
+// The application object, an X server and a national card in the first reader, for one case.
+class ProgramBench {
+public:
+    ProgramBench() {
+        bench.reset();
+        bench.control(bench.reader("0")).insert(std::string(JURN_CARDSIM_IMAGES_DIR) + "/cards/chip1-vob/image.json");
+    }
+    ~ProgramBench() { bench.reset(); }
+
+    cardsim::ControlClient firstReader() const { return bench.control(bench.reader("0")); }
+
+private:
+    int argc = 1;
+    char name[32] = "fasko-gui-program-tests";
+    char* argv[2] = {name, nullptr};
+    QCoreApplication app{argc, argv};
+    guitest::XvfbServer xvfb{1280, 800};
+    const cardsim::Bench bench = cardsim::Bench::fromEnvironment();
+};
+
 }  // namespace
 
 TEST(ProgramEndToEnd, StartsRestoresOnASecondStartAndQuitsWithStatusZero) {
-    int argc = 1;
-    char name[] = "fasko-gui-program-tests";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-    guitest::XvfbServer xvfb(1280, 800);
-
-    const cardsim::Bench bench = cardsim::Bench::fromEnvironment();
-    bench.reset();
-    bench.control(bench.reader("0")).insert(std::string(JURN_CARDSIM_IMAGES_DIR) + "/cards/chip1-vob/image.json");
-
+    ProgramBench bench;
     QProcess first;
-    first.setProcessEnvironment(ProgramEnvironment());
-    first.setProcessChannelMode(QProcess::ForwardedChannels);
-    first.start(QStringLiteral(FASKO_GUI_PROGRAM), QStringList());
+    StartProgram(first);
     ASSERT_TRUE(first.waitForStarted());
 
-    const QString window =
-        Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Torlanda eID$"}).section('\n', 0, 0);
+    const QString window = ProgramWindow();
     ASSERT_FALSE(window.isEmpty()) << "no window named Torlanda eID";
     Geometry shown = WindowGeometry(window);
     EXPECT_EQ(shown.width, 1024);
@@ -110,64 +127,47 @@ TEST(ProgramEndToEnd, StartsRestoresOnASecondStartAndQuitsWithStatusZero) {
     // this X server has no window manager to minimise or raise windows, and the program is not
     // told of a move made behind its back.)
     QProcess second;
-    second.setProcessEnvironment(ProgramEnvironment());
-    second.setProcessChannelMode(QProcess::ForwardedChannels);
-    second.start(QStringLiteral(FASKO_GUI_PROGRAM), QStringList());
+    StartProgram(second);
     ASSERT_TRUE(second.waitForFinished(60000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(first.state(), QProcess::Running);
     EXPECT_EQ(Xdotool({"search", "--onlyvisible", "--name", "^Torlanda eID$"}), window) << "one window, the first";
-    const Geometry restored = WindowGeometry(window);
 
-    EXPECT_GT(restored.width, 0);
     ClickQuit(window);
     ASSERT_TRUE(first.waitForFinished(60000)) << "the program did not end after its quit button";
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
-    bench.reset();
 }
 
 // Quit while the card still works (the simulated reader holds the card's answer): the window goes
 // at once, the program ends only once the card work has, and a start meanwhile opens a program of
 // its own rather than handing over to the ending one.
 TEST(ProgramEndToEnd, QuitWhileTheCardWorksHidesTheWindowAndAStartMeanwhileOpensAProgram) {
-    int argc = 1;
-    char name[] = "fasko-gui-program-tests";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-    guitest::XvfbServer xvfb(1280, 800);
-
-    const cardsim::Bench bench = cardsim::Bench::fromEnvironment();
-    bench.reset();
-    cardsim::ControlClient reader = bench.control(bench.reader("0"));
-    reader.insert(std::string(JURN_CARDSIM_IMAGES_DIR) + "/cards/chip1-vob/image.json");
+    ProgramBench bench;
+    cardsim::ControlClient reader = bench.firstReader();
     reader.fault("*", "hold");
 
     // Started on the advanced signature page, which reads the card at once.
     QProcess ending;
-    ending.setProcessEnvironment(ProgramEnvironment());
-    ending.setProcessChannelMode(QProcess::ForwardedChannels);
-    ending.start(QStringLiteral(FASKO_GUI_PROGRAM), QStringList{"advanced", "no-such-file.pdf"});
+    StartProgram(ending, {"advanced", "no-such-file.pdf"});
     ASSERT_TRUE(ending.waitForStarted());
-    const QString endingWindow = ShownWindow(true);
+    const QString endingWindow = ProgramWindow();
     ASSERT_FALSE(endingWindow.isEmpty()) << "no window named Torlanda eID";
     ASSERT_TRUE(reader.waitHeld(std::chrono::minutes(2))) << "the program asked the card nothing";
 
     ClickQuit(endingWindow);
     QElapsedTimer sinceQuit;
     sinceQuit.start();
-    while (!ShownWindow(false).isEmpty() && sinceQuit.elapsed() < 60000)
+    while (ProgramWindowShown() && sinceQuit.elapsed() < 60000)
         QThread::msleep(50);
-    EXPECT_TRUE(ShownWindow(false).isEmpty()) << "the window stayed after the quit button";
+    EXPECT_FALSE(ProgramWindowShown()) << "the window stayed after the quit button";
     EXPECT_EQ(ending.state(), QProcess::Running) << "it ended before its card work did";
 
     QProcess next;
-    next.setProcessEnvironment(ProgramEnvironment());
-    next.setProcessChannelMode(QProcess::ForwardedChannels);
-    next.start(QStringLiteral(FASKO_GUI_PROGRAM), QStringList());
+    StartProgram(next);
     ASSERT_TRUE(next.waitForStarted());
-    const QString nextWindow = ShownWindow(true);
+    const QString nextWindow = ProgramWindow();
     EXPECT_FALSE(nextWindow.isEmpty()) << "the start meanwhile opened no window";
     EXPECT_EQ(next.state(), QProcess::Running) << "the start meanwhile handed over to the ending program";
 
@@ -180,5 +180,34 @@ TEST(ProgramEndToEnd, QuitWhileTheCardWorksHidesTheWindowAndAStartMeanwhileOpens
         ClickQuit(nextWindow);
     ASSERT_TRUE(next.waitForFinished(60000));
     EXPECT_EQ(next.exitCode(), 0);
-    bench.reset();
 }
+
+// Started from an empty folder in a home whose data folder is not made yet, with each log folder
+// setting: the lines, from the first one ("App started") on, reach the log folder, and no log or
+// lock file lands in the folder the program started from.
+class ProgramStartFolder : public ::testing::TestWithParam<JurnTest::LogStartCase> {};
+
+TEST_P(ProgramStartFolder, LogsIntoTheLogFolderOnly) {
+    ProgramBench bench;
+    const JurnTest::LogStart start(GetParam().setting);
+    QProcessEnvironment environment = ProgramEnvironment();
+    for (const auto& [name, value] : start.Environment())
+        environment.insert(QString::fromStdString(name), QString::fromStdString(value));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(QString::fromStdString(start.StartFolder()));
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(FASKO_GUI_PROGRAM), QStringList());
+    ASSERT_TRUE(program.waitForStarted());
+    const QString window = ProgramWindow();
+    ASSERT_FALSE(window.isEmpty()) << "no window named Torlanda eID";
+
+    ClickQuit(window);
+    ASSERT_TRUE(program.waitForFinished(60000)) << "the program did not end after its quit button";
+    EXPECT_EQ(start.StartFolderEntries(), std::vector<std::string>{});
+    const std::string log = start.LogText();
+    EXPECT_NE(log.find(" - eidgui - CRITICAL: App started. "), std::string::npos) << log.substr(0, 4000);
+}
+
+INSTANTIATE_TEST_SUITE_P(LogFolderSettings, ProgramStartFolder, ::testing::ValuesIn(JurnTest::LOG_START_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
