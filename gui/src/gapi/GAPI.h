@@ -40,6 +40,7 @@
 class QTimer;
 class GUISettings;
 class CallbackGate;
+enum class CardAtRegistration;
 class ReaderWorker;
 class PhotoImageProvider;
 class PDFPreviewImageProvider;
@@ -382,7 +383,7 @@ private:
     void keepReaderNames(QStringList names);
     QStringList readerNames() const;
     // Card events (GapiCardEvents.cpp). On the reader worker, except at construction.
-    void registerEventCallbacks();
+    void registerEventCallbacks(CardAtRegistration cardFound);
     void stopAllEventCallbacks();
     void checkReaderSet();
     void endCardEvents();
