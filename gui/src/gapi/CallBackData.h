@@ -18,6 +18,14 @@
 
 class GAPI;
 
+// What the first report of a registration tells the interface of a card already in the reader. At
+// the program's start nothing: the pages read the card themselves when they open. At every later
+// registration (the readers back after the reader set changed, the card service come only after
+// the start, a registration asked for again) the card comes as inserted: the interface may have
+// shown nothing of it (it went in while the service was away, or came in a reader plugged in with
+// it).
+enum class CardAtRegistration { Quiet, Inserted };
+
 // The way from the callbacks to one GAPI; closed (null) once that GAPI is being destroyed.
 class CallbackGate {
 public:
@@ -42,16 +50,17 @@ private:
 };
 
 struct CallBackData {
-    CallBackData(const QString& name, std::shared_ptr<CallbackGate> gapiGate)
-        : readerName(name), gate(std::move(gapiGate)) {}
+    CallBackData(const QString& name, std::shared_ptr<CallbackGate> gapiGate, CardAtRegistration cardFound)
+        : readerName(name), gate(std::move(gapiGate)), cardAtRegistration(cardFound) {}
     virtual ~CallBackData() = default;
 
     const QString readerName;
     const std::shared_ptr<CallbackGate> gate;
+    const CardAtRegistration cardAtRegistration;
     // The card identifier last seen in this reader; only the reader's own event thread uses it.
     unsigned long cardId = 0;
-    // Whether the callback has reported yet. Its first call reports the reader as it was at
-    // registration, which is no change; only the reader's own event thread uses it.
+    // Whether the callback has reported yet: its first call reports the reader as it was at
+    // registration. Only the reader's own event thread uses it.
     bool reported = false;
 };
 

@@ -26,8 +26,9 @@ GAPI::GAPI(QObject* parent)
     m_imageProvider = new PhotoImageProvider;
     m_pdfPreviewProvider = new PDFPreviewImageProvider;
 
-    // No card task runs yet, nor a reader-set job: the callbacks are registered here.
-    registerEventCallbacks();
+    // No card task runs yet, nor a reader-set job: the callbacks are registered here. A card
+    // already in a reader is no news to the pages, which read it when they open.
+    registerEventCallbacks(CardAtRegistration::Quiet);
 
     m_readerTimer = new QTimer(this);
     connect(m_readerTimer, &QTimer::timeout, this, &GAPI::scheduleReaderSetCheck);

@@ -42,6 +42,7 @@
 class QTimer;
 class GUISettings;
 class CallbackGate;
+enum class CardAtRegistration;
 class ReaderWorker;
 class PhotoImageProvider;
 class PDFPreviewImageProvider;
@@ -384,7 +385,7 @@ private:
     void keepReaderNames(QStringList names);
     QStringList readerNames() const;
     // Card events (GapiCardEvents.cpp). On the reader worker, except at construction.
-    void registerEventCallbacks();
+    void registerEventCallbacks(CardAtRegistration cardFound);
     void stopAllEventCallbacks();
     void checkReaderSet();
     void endCardEvents();

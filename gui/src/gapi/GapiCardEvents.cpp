@@ -28,9 +28,6 @@ struct CardEventDispatch {
 
     // The state changes before the signal goes: the signal reaches the interface's thread queued,
     // and what the interface asks on it (the chosen reader, the address) must already be the new.
-    // A reader's state at registration is told to no page: nothing changed that a page has shown
-    // (a card already in the reader would otherwise come as "card changed" and be read twice, an
-    // empty reader as "card removed"), and whether a page is already there to hear it is chance.
     static void cardRemoved(GAPI& gapi, bool tellInterface) {
         const bool selected = gapi.m_selectedReaderIndex.exchange(-1) != -1;
         gapi.m_addressLoaded.store(false);
@@ -49,7 +46,8 @@ struct CardEventDispatch {
     static void importCertificatesFailed(GAPI& gapi) { emit gapi.signalImportCertificatesFail(); }
     static void cardAccessError(GAPI& gapi) { emit gapi.signalCardAccessError(GAPI::CardUnknownError); }
 
-    static void registerReader(GAPI& gapi, const QString& name, QUARN_ReaderContext& reader);
+    static void registerReader(GAPI& gapi, const QString& name, QUARN_ReaderContext& reader,
+                               CardAtRegistration cardFound);
 };
 
 namespace {
@@ -136,12 +134,15 @@ void HandleCardEvent(CallBackData& data, unsigned long state) {
               "Card Event received for reader %s: cardState: %u Event Counter: %u",
               data.readerName.toUtf8().constData(), static_cast<unsigned>(state & 0xFFFF),
               static_cast<unsigned>((state >> 16) & 0xFFFF));
+    // The first report is the reader as it was at registration. An empty reader then tells the
+    // pages nothing: told as a removal, a reader plugged in empty beside the card a page shows
+    // would empty that page. A card found then is told as the registration asks (CallBackData.h).
     const bool atRegistration = !data.reported;
     data.reported = true;
     if (!CardPresent(reader, state))
         CardRemoved(data, !atRegistration);
     else if (reader.isCardChanged(data.cardId))
-        CardInserted(data, reader, !atRegistration);
+        CardInserted(data, reader, !atRegistration || data.cardAtRegistration == CardAtRegistration::Inserted);
     else
         QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eventCallback", "Event ignored");
 }
@@ -164,8 +165,9 @@ void EventCallback(long /*result*/, unsigned long state, void* reference) {
 
 }  // namespace
 
-void CardEventDispatch::registerReader(GAPI& gapi, const QString& name, QUARN_ReaderContext& reader) {
-    void* reference = CallBackRegistry::add(std::make_shared<CallBackData>(name, gapi.m_gate));
+void CardEventDispatch::registerReader(GAPI& gapi, const QString& name, QUARN_ReaderContext& reader,
+                                       CardAtRegistration cardFound) {
+    void* reference = CallBackRegistry::add(std::make_shared<CallBackData>(name, gapi.m_gate, cardFound));
     unsigned long handle = 0;
     try {
         handle = reader.SetEventCallback(&EventCallback, reference);
@@ -189,10 +191,10 @@ bool GAPI::autoCardReading() const { return m_settings->getAutoCardReading(); }
 // Queued as a reader-set job, as every change of the callbacks: it waits for card tasks that hold
 // a reader, and the GUI thread does not.
 void GAPI::setEventCallbacks() {
-    postReaderJob([this] { registerEventCallbacks(); });
+    postReaderJob([this] { registerEventCallbacks(CardAtRegistration::Inserted); });
 }
 
-void GAPI::registerEventCallbacks() {
+void GAPI::registerEventCallbacks(CardAtRegistration cardFound) {
     try {
         QUARN_ReaderSet& readers = QUARN_ReaderSet::instance();
         const unsigned long count = readers.readerCount(true);
@@ -202,7 +204,8 @@ void GAPI::registerEventCallbacks() {
         keepReaderNames(std::move(names));
         for (unsigned long i = 0; i < count; i++) {
             const char* name = readers.getReaderName(i);
-            CardEventDispatch::registerReader(*this, QString::fromLatin1(name), readers.getReaderByName(name));
+            CardEventDispatch::registerReader(*this, QString::fromLatin1(name), readers.getReaderByName(name),
+                                              cardFound);
         }
     } catch (const QUARN_Exception& e) {
         qDebug() << "setEventCallbacks failed" << Qt::hex << static_cast<unsigned>(e.GetError());
@@ -257,8 +260,9 @@ void GAPI::checkReaderSet() {
             if (readers.readerCount(false) == 0)
                 emit signalCardAccessError(NoReaderFound);
         }
+        // Readers back after a change, or come only now: what they hold is news to the pages.
         if (m_callbackHandles.empty())
-            registerEventCallbacks();
+            registerEventCallbacks(CardAtRegistration::Inserted);
     } catch (const QUARN_Exception& e) {
         qDebug() << "updateReaderList failed" << Qt::hex << static_cast<unsigned>(e.GetError());
         try {

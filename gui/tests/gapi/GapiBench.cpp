@@ -48,10 +48,7 @@ GAPI& GapiTest::Gapi() {
         m_gapi = std::make_unique<GAPI>();
         // Each reader's callback first reports the reader as it is; the case starts after those
         // (and their signals, queued to this thread, have been delivered).
-        const long readers = m_gapi->getRetReaderList().size();
-        EXPECT_TRUE(WaitUntil([&] { return CallBackRegistry::ended() >= endedBefore + readers; }) && CallbacksSettled())
-            << "the first card events of " << readers << " readers";
-        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(FirstReportsCame(endedBefore)) << "the first card events of the readers";
     }
     return *m_gapi;
 }
@@ -87,6 +84,18 @@ int GapiTest::ReaderIndex(const std::string& readerPart) {
 
 bool GapiTest::CallbacksSettled() {
     return WaitUntil([] { return GAPI::runningEventCallbacks() == 0; });
+}
+
+bool GapiTest::FirstReportsCame(long endedBefore) {
+    const long readers = Gapi().getRetReaderList().size();
+    const bool came =
+        WaitUntil([&] { return CallBackRegistry::ended() >= endedBefore + readers; }) && CallbacksSettled();
+    QCoreApplication::sendPostedEvents();
+    return came;
+}
+
+std::unique_ptr<cardsim::ServiceOutage> GapiTest::StopService() {
+    return std::make_unique<cardsim::ServiceOutage>(m_bench);
 }
 
 bool GapiTest::InsertAndSettle(const std::string& card, const std::string& readerPart) {

@@ -56,6 +56,11 @@ protected:
     int ReaderIndex(const std::string& readerPart);
     // Waits until no card-event callback runs any more (after the events a change caused).
     bool CallbacksSettled();
+    // Waits until each reader GAPI lists has reported once since CallBackRegistry::ended() gave
+    // endedBefore (a registration's first reports), and their signals have been delivered.
+    bool FirstReportsCame(long endedBefore);
+    // Stops the card service (the bench's pcscd) until the outage resumes it, or ends.
+    std::unique_ptr<cardsim::ServiceOutage> StopService();
     // With GAPI running: inserts the card and waits until its card event has been handled.
     bool InsertAndSettle(const std::string& card, const std::string& readerPart = "Reader A");
 

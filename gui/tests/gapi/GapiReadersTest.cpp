@@ -76,10 +76,8 @@ TEST_F(GapiReaders, AQuickSwapStillReadsTheNewCard) {
 TEST_F(GapiReaders, RegisteringAgainKeepsOneCallbackPerReader) {
     GAPI& gapi = Gapi();
     const long endedBefore = CallBackRegistry::ended();
-    const long readers = gapi.getRetReaderList().size();
     gapi.setEventCallbacks();
-    ASSERT_TRUE(WaitUntil([&] { return CallBackRegistry::ended() >= endedBefore + readers; }) && CallbacksSettled());
-    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(FirstReportsCame(endedBefore));
 
     QueuedSpy changed(&gapi, &GAPI::signalCardChanged);
     const long endedBeforeInsert = CallBackRegistry::ended();
@@ -88,26 +86,78 @@ TEST_F(GapiReaders, RegisteringAgainKeepsOneCallbackPerReader) {
     EXPECT_EQ(changed.count(), 1);
 }
 
-// A registration's first report is the reader as it was, no change: a page that showed the card
-// (or an empty reader) hears nothing of it, neither "card changed" with a second reading nor "card
-// removed". The changes after it are told as ever.
-TEST_F(GapiReaders, TheStateAtRegistrationIsNoChange) {
+// Any registration of the card events after the program's start reports a card it finds in a reader
+// as inserted, with an insertion's state changes (no reader chosen, the address to be read again):
+// the interface may show nothing of that card yet (put in while the card service was away, or in a
+// reader plugged in with it). An empty reader tells nothing (one plugged in empty must not empty the
+// page of a card beside it).
+// The ways to such a registration: the card service gone and back with another card in the reader,
+// the program started while the service was away, a registration asked for again. (The first
+// registration, at the program's start, tells nothing: the pages read the card themselves then.)
+struct LaterRegistration {
+    const char* name;
+    const char* cardBefore;  // in Reader A and read before the registration; null: the service is away at the start
+    bool serviceAway;        // the registration follows the service's return, with chip1-kal in Reader A
+};
+
+void PrintTo(const LaterRegistration& way, std::ostream* out) { *out << way.name; }
+
+class GapiRegistration : public GapiTest, public ::testing::WithParamInterface<LaterRegistration> {};
+
+TEST_P(GapiRegistration, ReportsACardFoundAsInserted) {
+    const LaterRegistration& way = GetParam();
+    const std::string card = way.serviceAway ? "chip1-kal" : way.cardBefore;
+    std::unique_ptr<cardsim::ServiceOutage> outage;
+    if (!way.cardBefore)
+        outage = StopService();
     GAPI& gapi = Gapi();
-    ASSERT_TRUE(InsertAndSettle("chip1-vob", "Reader A"));
-    ASSERT_TRUE(ReadCard());
+    if (way.cardBefore) {
+        ASSERT_TRUE(InsertAndSettle(way.cardBefore));
+        ASSERT_TRUE(ReadCard());
+    }
+    gapi.setReaderByUser(0);
+    gapi.setAddressLoaded(true);
+    if (way.serviceAway && !outage) {
+        // The reader-set check finds the readers gone (the timer's, or this one).
+        QueuedSpy errors(&gapi, &GAPI::signalCardAccessError);
+        outage = StopService();
+        gapi.updateReaderList();
+        ASSERT_TRUE(WaitUntil([&] {
+            for (int i = 0; i < errors.count(); i++) {
+                if (errors.at(i).at(0).toInt() == GAPI::NoReaderFound)
+                    return true;
+            }
+            return false;
+        }));
+        ASSERT_TRUE(CallbacksSettled());
+    }
+
     QueuedSpy changed(&gapi, &GAPI::signalCardChanged);
     const long endedBefore = CallBackRegistry::ended();
-    const long readers = gapi.getRetReaderList().size();
-    ASSERT_GE(readers, 2) << "an empty reader beside the card's";
-    gapi.setEventCallbacks();
-    ASSERT_TRUE(WaitUntil([&] { return CallBackRegistry::ended() >= endedBefore + readers; }) && CallbacksSettled());
-    QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(changed.count(), 0) << "first event " << LastEvent(changed);
+    if (way.serviceAway) {
+        outage->resume({{"Reader A", ImageFile("cards/chip1-kal/image.json")}});
+        gapi.updateReaderList();
+    } else {
+        gapi.setEventCallbacks();
+    }
+    ASSERT_TRUE(FirstReportsCame(endedBefore));
+    ASSERT_EQ(changed.count(), 1) << "first event " << LastEvent(changed);
+    EXPECT_EQ(LastEvent(changed), GAPI::ET_CARD_CHANGED);
+    EXPECT_EQ(gapi.returnReaderSelected(), -1);
+    EXPECT_FALSE(gapi.addressLoaded());
+    ASSERT_TRUE(ReadCard());
+    EXPECT_EQ(gapi.getDataCardIdentifyValue(GAPI::Surname).toStdString(), GeneratedFields(card).at("surname"));
 
     Remove("Reader A");
-    ASSERT_TRUE(changed.wait(1));
+    ASSERT_TRUE(changed.wait(2));
     EXPECT_EQ(LastEvent(changed), GAPI::ET_CARD_REMOVED);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, GapiRegistration,
+                         ::testing::Values(LaterRegistration{"ServiceBackWithAnotherCard", "chip1-vob", true},
+                                           LaterRegistration{"ServiceAwayAtTheStart", nullptr, true},
+                                           LaterRegistration{"AskedForAgain", "chip1-vob", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GapiReaders, EventsOfTwoReaders) {
     GAPI& gapi = Gapi();

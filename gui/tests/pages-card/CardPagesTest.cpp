@@ -253,6 +253,74 @@ TEST_F(PageTest, CardPulledWhileReadingEmptiesThePage) {
         program.waitFor([&] { return program.text("givenNameField") == Generated("chip1-kal", "given_name"); }));
 }
 
+// The card service gone and back with another card already in the reader, or away when the program
+// starts and then come with a card: the identity page, open all along, shows the card once the
+// program finds the readers again (its reader-set check), with no step of the person's.
+struct ReadersBack {
+    const char* name;
+    bool cardShownBefore;  // chip1-vob on the page before the service goes; else away at the start
+};
+
+void PrintTo(const ReadersBack& way, std::ostream* out) { *out << way.name; }
+
+class IdentityPage : public PageTest, public ::testing::WithParamInterface<ReadersBack> {};
+
+TEST_P(IdentityPage, ShowsTheCardFoundWhenTheReadersComeBack) {
+    const ReadersBack& way = GetParam();
+    std::unique_ptr<cardsim::ServiceOutage> outage;
+    if (way.cardShownBefore)
+        Insert("chip1-vob");
+    else
+        outage = StopService();
+    GuiProgram& program = Start();
+    Open(0, 0, "PageCardIdentify");
+    if (way.cardShownBefore) {
+        ASSERT_TRUE(
+            program.waitFor([&] { return program.text("givenNameField") == Generated("chip1-vob", "given_name"); }));
+        outage = StopService();
+    }
+    // The program finds no reader, says so (after a report of the card gone with its reader, when
+    // one came), and the page is empty.
+    const QString noReader = "No card reader was found. Connect a reader and try again.";
+    QStringList reports;
+    while (!reports.contains(noReader) && reports.size() < 3)
+        reports << TakePopup();
+    EXPECT_TRUE(reports.contains(noReader)) << reports.join(" | ").toStdString();
+    ASSERT_TRUE(program.waitFor([&] {
+        return program.text("givenNameField").isEmpty() && !program.property("busyIndicator", "running").toBool();
+    }));
+
+    outage->resume({{"Reader A", CardFolder("chip1-kal") + "/image.json"}});
+    ASSERT_TRUE(program.waitFor([&] {
+        return program.text("givenNameField") == Generated("chip1-kal", "given_name") &&
+               program.property("photoImage", "status").toInt() == 1 && !program.popupShown();
+    }));
+    // One reading, ended: no other report started a second.
+    ASSERT_TRUE(program.waitIdle());
+    EXPECT_FALSE(program.property("busyIndicator", "running").toBool());
+    EXPECT_FALSE(program.popupShown());
+    EXPECT_EQ(program.pageName(), "PageCardIdentify");
+    EXPECT_EQ(program.text("surNameField"), Generated("chip1-kal", "surname"));
+    EXPECT_EQ(program.text("placeOfBirthField"), Generated("chip1-kal", "place_of_birth"));
+    EXPECT_TRUE(program.property("exportPhotoButton", "enabled").toBool());
+    EXPECT_EQ(program.faultyTexts(), QStringList());
+    // Once the busy indicator has faded out.
+    program.waitFor([&] {
+        const auto* spinner = program.property("busyIndicator", "contentItem").value<QQuickItem*>();
+        return spinner == nullptr || spinner->opacity() == 0;
+    });
+    program.screenshot(way.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, IdentityPage,
+                         ::testing::Values(ReadersBack{"service-back", true}, ReadersBack{"service-late", false}),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 c = c == '-' ? '_' : c;
+                             return name;
+                         });
+
 // Qt's own save dialog that the export opens speaks the interface's language too: its buttons and
 // labels, read back, then cancelled with a click.
 TEST_F(PageTest, QtsSaveDialogSpeaksTheInterfacesLanguage) {

@@ -68,6 +68,10 @@ void PageTest::Insert(const std::string& card, const std::string& reader) {
 
 void PageTest::Remove(const std::string& reader) { Control(reader).remove(); }
 
+std::unique_ptr<cardsim::ServiceOutage> PageTest::StopService() {
+    return std::make_unique<cardsim::ServiceOutage>(m_bench);
+}
+
 guitest::GuiProgram& PageTest::Start(const guitest::StartSettings& start) {
     // A program started before ends first: its end releases the SDK, which the next one starts anew.
     m_program.reset();

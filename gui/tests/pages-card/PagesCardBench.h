@@ -40,6 +40,8 @@ protected:
     void Insert(const std::string& card, const std::string& reader = "Reader A");
     void Remove(const std::string& reader = "Reader A");
     cardsim::ControlClient Control(const std::string& reader = "Reader A");
+    // Stops the card service (the bench's pcscd) until the outage resumes it, or ends.
+    std::unique_ptr<cardsim::ServiceOutage> StopService();
 
     guitest::GuiProgram& Start(const guitest::StartSettings& start = {});
     // Ends the program (before the cards change for the next start).

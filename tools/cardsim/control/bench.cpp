@@ -1,9 +1,17 @@
 #include "control/bench.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <stdexcept>
+
+extern char** environ;
 
 namespace cardsim {
 
@@ -52,6 +60,66 @@ const BenchReader& Bench::reader(const std::string& indexOrName) const {
 void Bench::reset() const {
     for (const BenchReader& r : readers_)
         control(r).request("reset");
+}
+
+namespace {
+
+// Runs the bench script (cardsim-bench ACTION DIR ARGUMENTS...) and waits for it. It keeps none of
+// the caller's descriptors: the pcscd it starts outlives the caller.
+void RunBenchScript(const std::vector<std::string>& arguments) {
+    std::vector<std::string> words{CARDSIM_BENCH_SCRIPT};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    std::string command;
+    for (const std::string& word : words)
+        command += (command.empty() ? "" : " ") + word;
+    if (failed != 0)
+        throw std::runtime_error("could not run " + command + ": " + std::strerror(failed));
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            throw std::runtime_error("lost " + command + ": " + std::strerror(errno));
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error(command + " failed");
+}
+
+}  // namespace
+
+ServiceOutage::ServiceOutage(const Bench& bench) : bench_(bench) {
+    RunBenchScript({"stop", bench_.dir()});
+    stopped_ = true;
+}
+
+ServiceOutage::~ServiceOutage() {
+    if (!stopped_)
+        return;
+    try {
+        resume();
+    } catch (const std::exception& e) {
+        std::cerr << "the bench's pcscd did not come back: " << e.what() << std::endl;
+    }
+}
+
+void ServiceOutage::resume(const std::vector<Card>& cards) {
+    std::vector<std::string> arguments{"resume", bench_.dir()};
+    for (const Card& card : cards) {
+        const auto& readers = bench_.readers();
+        const BenchReader& reader = bench_.reader(card.reader);
+        arguments.push_back("--card");
+        arguments.push_back(std::to_string(&reader - readers.data()) + "=" + card.image);
+    }
+    stopped_ = false;  // tried once: a failed start is not tried again at the end
+    RunBenchScript(arguments);
 }
 
 }  // namespace cardsim

@@ -36,4 +36,29 @@ private:
     std::vector<BenchReader> readers_;
 };
 
+// The bench's card service gone for a while: made, it has stopped the bench's pcscd and waited until
+// it is gone (its readers, their control sockets and their cards with it). resume() starts it again
+// with the readers it had and returns once pcscd lists them; the cards given are in their readers
+// before pcscd first looks, as cards put in while the service was away. A case that ends without
+// resume() still leaves the service running for the cases after it: the destructor resumes it with
+// every reader empty.
+class ServiceOutage {
+public:
+    explicit ServiceOutage(const Bench& bench);
+    ~ServiceOutage();
+    ServiceOutage(const ServiceOutage&) = delete;
+    ServiceOutage& operator=(const ServiceOutage&) = delete;
+
+    struct Card {
+        std::string reader;  // as Bench::reader takes it
+        std::string image;   // the card image's path
+    };
+    // Throws std::runtime_error when pcscd does not come back with its readers.
+    void resume(const std::vector<Card>& cards = {});
+
+private:
+    const Bench& bench_;
+    bool stopped_ = false;
+};
+
 }  // namespace cardsim

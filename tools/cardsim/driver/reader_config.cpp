@@ -47,10 +47,15 @@ ReaderConfig parseDeviceName(const std::string& deviceName) {
         std::size_t next = deviceName.find(kSeparator, comma + 1);
         std::string option =
             deviceName.substr(comma + 1, next == std::string::npos ? std::string::npos : next - comma - 1);
-        if (option.rfind("pinpad=", 0) == 0)
+        if (option.rfind("pinpad=", 0) == 0) {
             config.pinpad = parsePinpadKind(option.substr(7));
-        else
+        } else if (option.rfind("card=", 0) == 0) {
+            config.cardImage = option.substr(5);
+            if (config.cardImage.empty() || config.cardImage.front() != '/')
+                throw std::invalid_argument("card= names the absolute path of a card image");
+        } else {
             throw std::invalid_argument("unknown DEVICENAME option '" + option + "'");
+        }
         comma = next;
     }
     return config;

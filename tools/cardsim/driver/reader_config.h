@@ -1,6 +1,6 @@
 #pragma once
 // What a reader.conf DEVICENAME tells the driver about one simulated reader:
-// "<control socket path>[:pinpad=<kind>]".
+// "<control socket path>[:pinpad=<kind>][:card=<card image path>]".
 #include <string>
 
 namespace cardsim {
@@ -18,9 +18,13 @@ enum class PinpadKind {
 struct ReaderConfig {
     std::string controlPath;
     PinpadKind pinpad = PinpadKind::None;
+    // A card already in the reader when pcscd opens it (a reader plugged in with its card), or
+    // empty.
+    std::string cardImage;
 };
 
-// Throws std::invalid_argument for an empty path or an unknown option.
+// Throws std::invalid_argument for an empty path, an unknown option or a card image path that is
+// not absolute.
 ReaderConfig parseDeviceName(const std::string& deviceName);
 PinpadKind parsePinpadKind(const std::string& name);
 const char* pinpadKindName(PinpadKind kind);

@@ -35,7 +35,14 @@ const char* protocolName(Protocol p) { return p == Protocol::T0 ? "T=0" : "T=1";
 
 }  // namespace
 
-SimReader::SimReader(ReaderConfig config) : config_(std::move(config)), pinpad_(config_.pinpad) {}
+SimReader::SimReader(ReaderConfig config) : config_(std::move(config)), pinpad_(config_.pinpad) {
+    // In the reader before pcscd first looks: no insertion event, pcscd finds it there.
+    if (!config_.cardImage.empty()) {
+        card_ = std::make_unique<Card>(CardImage::load(config_.cardImage));
+        cardLabel_ = card_->image().label.empty() ? config_.cardImage : card_->image().label;
+        log("insert " + cardLabel_);
+    }
+}
 
 SimReader::~SimReader() { shutdown(); }
 

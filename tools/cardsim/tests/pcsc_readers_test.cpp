@@ -191,5 +191,39 @@ TEST_F(Readers, AnEmptyReaderRefusesAConnection) {
               SCARD_E_NO_SMARTCARD);
 }
 
+// The card service stopped and started again, as the tests of a program that outlives it do: while
+// it is away no client reaches it; back, it lists the same readers, each empty or with the card
+// given for it already there at a client's first look. An outage that is not resumed ends with the
+// service back and its readers empty.
+TEST_F(Readers, ComeBackAfterAnOutageWithTheCardsGiven) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < bench().readers().size(); ++i)
+        names.push_back(pcscName(i));
+    for (const bool resumed : {true, false}) {
+        SCOPED_TRACE(resumed ? "resumed with a card" : "not resumed");
+        {
+            ServiceOutage outage(bench());
+            EXPECT_THROW(PcscContext(), PcscError);
+            if (resumed)
+                outage.resume({{"PinPad B", cardPath("iso-test-card.json")}});
+        }
+        PcscContext back;
+        ASSERT_EQ(back.readers(), names);
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const bool present = (stateNow(back, names[i]) & SCARD_STATE_PRESENT) != 0;
+            EXPECT_EQ(present, resumed && i == 1) << names[i];
+        }
+        if (resumed) {
+            {
+                CardConnection card(back, names[1]);
+                EXPECT_EQ(card.transmit("00A4000C023F00"), fromHex("9000"));
+            }
+            // Its control socket is back too, and takes the card out.
+            control(1).remove();
+            EXPECT_TRUE(stateNow(back, names[1]) & SCARD_STATE_EMPTY);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace cardsim::test

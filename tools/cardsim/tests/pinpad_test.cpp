@@ -90,7 +90,12 @@ TEST(ReaderConfig, ComesFromTheDeviceName) {
     EXPECT_EQ(c.controlPath, "/tmp/b/reader-01.sock");
     EXPECT_EQ(c.pinpad, PinpadKind::GemPc);
     EXPECT_EQ(parseDeviceName("/tmp/b/r.sock").pinpad, PinpadKind::None);
-    for (const char* bad : {"", "relative.sock", "/tmp/r.sock:pinpad=laser", "/tmp/r.sock:colour=red"})
+    EXPECT_EQ(parseDeviceName("/tmp/b/r.sock").cardImage, "");
+    c = parseDeviceName("/tmp/b/r.sock:card=/tmp/cards/a.json:pinpad=direct");
+    EXPECT_EQ(c.cardImage, "/tmp/cards/a.json");
+    EXPECT_EQ(c.pinpad, PinpadKind::Direct);
+    for (const char* bad : {"", "relative.sock", "/tmp/r.sock:pinpad=laser", "/tmp/r.sock:colour=red",
+                            "/tmp/r.sock:card=", "/tmp/r.sock:card=cards/a.json"})
         EXPECT_THROW(parseDeviceName(bad), std::invalid_argument) << bad;
     for (PinpadKind k : {PinpadKind::None, PinpadKind::Direct, PinpadKind::StartFinish, PinpadKind::Malformed,
                          PinpadKind::UnknownTag, PinpadKind::GemPc, PinpadKind::Acr83})
