@@ -137,6 +137,9 @@ TEST_P(GapiRegistration, ReportsACardFoundAsInserted) {
     if (way.serviceAway) {
         outage->resume({{"Reader A", ImageFile("cards/chip1-kal/image.json")}});
         gapi.updateReaderList();
+        // The check runs as a reader-set job beside this thread; it lists the readers it found as
+        // it registers their callbacks.
+        ASSERT_TRUE(WaitUntil([&] { return !gapi.getRetReaderList().isEmpty(); }));
     } else {
         gapi.setEventCallbacks();
     }
