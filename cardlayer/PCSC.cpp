@@ -154,8 +154,19 @@ CByteArray CPCSC::ListReaders() {
 bool CPCSC::GetStatusChange(unsigned long ulTimeout, tReaderInfo* pReaderInfos, unsigned long ulReaderCount) {
     if (ulTimeout == 0 || m_use == CONTEXT_ONE_THREAD)
         return WaitOnContext(ContextForCall()->Get(), ulTimeout, pReaderInfos, ulReaderCount);
-    CConnectionContext oWaitContext;
-    return WaitOnContext(oWaitContext.Get(), ulTimeout, pReaderInfos, ulReaderCount);
+    std::unique_lock<std::mutex> waiting(m_waitMutex, std::try_to_lock);
+    if (!waiting.owns_lock()) {
+        CConnectionContext oWaitContext;
+        return WaitOnContext(oWaitContext.Get(), ulTimeout, pReaderInfos, ulReaderCount);
+    }
+    if (!m_poWaitContext)
+        m_poWaitContext = std::make_unique<CConnectionContext>();
+    try {
+        return WaitOnContext(m_poWaitContext->Get(), ulTimeout, pReaderInfos, ulReaderCount);
+    } catch (...) {
+        m_poWaitContext.reset();  // a restarted service gets a context of its own at the next wait
+        throw;
+    }
 }
 
 bool CPCSC::WaitOnContext(tPcscContext hWaitContext, unsigned long ulTimeout, tReaderInfo* pReaderInfos,

@@ -4,7 +4,11 @@
 //
 // pcsc-lite holds a context's lock for the whole of a state wait, a transmission or a control
 // request. So a CPCSC that several threads share never blocks in a wait on its own context: a
-// GetStatusChange with a time-out runs on a context made for that call. A CPCSC made for one thread
+// GetStatusChange with a time-out runs on a wait context of its own, which the object keeps for
+// the next such wait (a context made per call would be a round trip to the service under the client
+// library's process-wide lock at every step of a caller that waits in steps; a child made by fork()
+// while another thread holds that lock cannot use the library at all). A wait that finds the kept
+// context in use by another thread runs on a context made for that call. A CPCSC made for one thread
 // (CONTEXT_ONE_THREAD, as the card-event threads have) waits on its own context. A card is connected
 // on a CConnectionContext that the card object owns: a PIN-pad wait or a long transmission on one
 // card then holds that card's context only, never the one used for listing readers and for status.
@@ -191,6 +195,8 @@ private:
     tContextUse m_use;
     mutable std::mutex m_contextMutex;  // guards m_poContext
     std::shared_ptr<const CConnectionContext> m_poContext;
+    std::mutex m_waitMutex;  // held by the wait on m_poWaitContext
+    std::unique_ptr<CConnectionContext> m_poWaitContext;
     std::atomic<tPcscContext> m_hContext{0};  // m_poContext's handle, 0 without one
     std::atomic<uint32_t> m_ulListReadersLogCount{0};
     unsigned long m_ulTransmitDelay;

@@ -4,7 +4,7 @@ namespace Velna {
 
 namespace {
 
-const char32_t kReplacement = 0xFFFD;
+const char32_t kReplacementCharacter = 0xFFFD;
 
 bool IsScalar(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
 
@@ -20,7 +20,7 @@ std::vector<unsigned char> WideToUtf16Le(const std::wstring& text) {
     for (wchar_t w : text) {
         char32_t c = static_cast<char32_t>(w);
         if (!IsScalar(c))
-            c = kReplacement;
+            c = kReplacementCharacter;
         if (c >= 0x10000) {
             c -= 0x10000;
             unit(0xD800 | (c >> 10));
@@ -46,7 +46,7 @@ std::wstring Utf16LeToWide(const unsigned char* data, size_t size) {
                 continue;
             }
         }
-        out += static_cast<wchar_t>((u >= 0xD800 && u <= 0xDFFF) ? kReplacement : u);
+        out += static_cast<wchar_t>((u >= 0xD800 && u <= 0xDFFF) ? kReplacementCharacter : u);
     }
     return out;
 }

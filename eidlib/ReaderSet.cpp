@@ -6,48 +6,73 @@
 #include "applayer/card/AppLayer.h"
 #include "applayer/card/ReaderContext.h"
 #include "common/Log.h"
+#include "common/ProcessFork.h"
 
 #include <cstdio>
+#include <map>
 
 namespace Velna {
 
 namespace {
 
-// Made when the library loads, destroyed when it unloads.
+// The SDK's state in one process. A child made by fork() has its own, made on its first call to the
+// SDK: a new generation, so that every object the parent handed out raises QUARN_ExReaderSetChanged
+// there, a lock of its own (a thread of the parent may have held the parent's at the fork) and no
+// card-event callbacks. It goes on with the parent's reader set, so that a reference kept from
+// before the fork still works, but the objects the parent had from it are left to the parent: the
+// child keeps them (a caller may still hold one) and never takes their locks or frees them.
 struct tSdkState {
+    explicit tSdkState(const tSdkState* parent) {
+        if (parent == nullptr)
+            return;
+        epoch = parent->epoch.load() + 1;
+        readerSet = parent->readerSet.load();
+        carried = readerSet.load();
+        released = parent->released;
+    }
     std::shared_ptr<CMutex> mutex = std::make_shared<CMutex>();
     std::atomic<QUARN_ReaderSet*> readerSet{nullptr};
     bool released = true;    // a process that never made the reader set needs no release
     bool releasing = false;  // releaseSDK waits for the card-event callbacks
     std::atomic<uint32_t> epoch{1};
-
-    ~tSdkState() {
-        if (!released)
-            std::printf("ERROR : Please do not forget to release the SDK\n");
-    }
+    // Under mutex: the parent's reader set until the child first uses it, then the parent's objects.
+    QUARN_ReaderSet* carried = nullptr;
+    std::map<unsigned long, QUARN_Object*> parentObjects;
 };
 
-tSdkState& SdkState() {
-    static tSdkState state;
-    return state;
+CPerProcess<tSdkState> g_sdkState;
+
+tSdkState& SdkState() { return g_sdkState.Get(); }
+
+// Made when the library loads, destroyed when it unloads.
+struct tUnloadReminder {
+    ~tUnloadReminder() {
+        const tSdkState* state = g_sdkState.Peek();
+        if (state != nullptr && !state->released)
+            std::printf("ERROR : Please do not forget to release the SDK\n");
+    }
+} g_unloadReminder;
+
+// Under the state's mutex: a reader set that came from the parent leaves the parent's objects behind.
+void LeaveParentObjects(tSdkState& state) {
+    if (state.carried == nullptr)
+        return;
+    state.parentObjects = QUARN_ObjectAccess::takeChildren(*state.carried);
+    state.carried = nullptr;
 }
 
-[[maybe_unused]] const bool g_sdkStateMade = (SdkState(), true);
-
-// The frame of the reader set's own operations: they refuse to run while the SDK ends.
+// The frame of the reader set's own operations: they refuse to run while the SDK ends. The reader
+// set's record has no lock: they take this process's SDK lock.
 template <class Work>
 auto SetFrame(const QUARN_ReaderSet& set, Work&& work) -> decltype(work()) {
     return QUARN_ObjectAccess::frame(set, [&]() -> decltype(work()) {
-        if (SdkState().releasing)
+        tSdkState& state = SdkState();
+        CMutexGuard guard(state.mutex.get());
+        if (state.releasing)
             throw QUARN_ExReaderSetChanged();
+        LeaveParentObjects(state);
         return work();
     });
-}
-
-QUARN_SharedContext ReaderSetContext() {
-    QUARN_SharedContext context;
-    context.mutex = SdkState().mutex;
-    return context;
 }
 
 }  // namespace
@@ -60,16 +85,17 @@ void NextEpoch() { SdkState().epoch++; }
 }  // namespace sdk
 
 QUARN_ReaderSet& QUARN_ReaderSet::instance() {
-    if (QUARN_ReaderSet* existing = SdkState().readerSet.load())
-        return *existing;
     return sdk::Unlocked([]() -> QUARN_ReaderSet& {
-        CMutexGuard guard(SdkState().mutex.get());
-        if (QUARN_ReaderSet* existing = SdkState().readerSet.load())
+        tSdkState& state = SdkState();
+        if (QUARN_ReaderSet* existing = state.readerSet.load())
+            return *existing;
+        CMutexGuard guard(state.mutex.get());
+        if (QUARN_ReaderSet* existing = state.readerSet.load())
             return *existing;
         QUARN_ReaderSet* created = new QUARN_ReaderSet();
-        SdkState().released = false;
+        state.released = false;
         MWLOG(LEV_INFO, MOD_SDK, "Create ReaderSet Object");
-        SdkState().readerSet = created;
+        state.readerSet = created;
         return *created;
     });
 }
@@ -84,25 +110,28 @@ void QUARN_ReaderSet::initSDK(bool bManagementTimes) {
 // the objects are freed last. No lock is held while waiting for the callbacks: they may need one.
 void QUARN_ReaderSet::releaseSDK() {
     sdk::Unlocked([] {
+        tSdkState& state = SdkState();
         {
-            CMutexGuard guard(SdkState().mutex.get());
-            if (SdkState().releasing)
+            CMutexGuard guard(state.mutex.get());
+            if (state.releasing)
                 return;  // a callback that ends the SDK while it is being ended
-            SdkState().releasing = true;
+            state.releasing = true;
             sdk::NextEpoch();
         }
         struct tReleasingEnds {
+            tSdkState& state;
             ~tReleasingEnds() {
-                CMutexGuard guard(SdkState().mutex.get());
-                SdkState().releasing = false;
+                CMutexGuard guard(state.mutex.get());
+                state.releasing = false;
             }
-        } releasingEnds;
+        } releasingEnds{state};
         sdk::EventCallbacks::instance().removeAll();
 
-        CMutexGuard guard(SdkState().mutex.get());
-        SdkState().released = true;
+        CMutexGuard guard(state.mutex.get());
+        state.released = true;
+        LeaveParentObjects(state);
         // The wrappers free nothing of the application layer: they go once it has ended.
-        std::unique_ptr<QUARN_ReaderSet> readerSet(SdkState().readerSet.exchange(nullptr));
+        std::unique_ptr<QUARN_ReaderSet> readerSet(state.readerSet.exchange(nullptr));
         std::vector<std::unique_ptr<sdk::FrameLock>> readers;
         if (readerSet)
             readers = QUARN_ObjectAccess::lockChildren(*readerSet);
@@ -111,10 +140,7 @@ void QUARN_ReaderSet::releaseSDK() {
     });
 }
 
-QUARN_ReaderSet::QUARN_ReaderSet() : QUARN_Object(nullptr, nullptr) {
-    QUARN_SharedContext context = ReaderSetContext();
-    *m_context = context;
-}
+QUARN_ReaderSet::QUARN_ReaderSet() : QUARN_Object(nullptr, nullptr) {}
 
 QUARN_ReaderSet::~QUARN_ReaderSet() { MWLOG(LEV_INFO, MOD_SDK, "Delete ReaderSet Object"); }
 

@@ -1,14 +1,17 @@
 #include "eidlib/SdkEventCallbacks.h"
 
+#include "common/ProcessFork.h"
+
 #include <cstdint>
 
 namespace Velna {
 namespace sdk {
 
-EventCallbacks& EventCallbacks::instance() {
-    static EventCallbacks callbacks;
-    return callbacks;
-}
+namespace {
+CPerProcess<EventCallbacks> g_callbacks;
+}  // namespace
+
+EventCallbacks& EventCallbacks::instance() { return g_callbacks.Get(); }
 
 unsigned long EventCallbacks::add(tEventCallback callback, void* pvRef, const APL_ReaderContext* reader) {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -21,7 +21,10 @@ namespace sdk {
 
 class EventCallbacks {
 public:
+    // This process's registrations. A child made by fork() starts without any: the callbacks of the
+    // parent's registrations run on threads that the child does not have.
     static EventCallbacks& instance();
+    explicit EventCallbacks(const EventCallbacks* /*parent*/) {}
 
     // A registration of the caller's callback: its handle, and the reference that the card layer
     // hands back to Relay.

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <new>
 #include <vector>
@@ -95,10 +96,15 @@ public:
     static bool owned(const QUARN_Object& object) { return object.m_delimpl; }
     static void verify(QUARN_Object& object) { object.verifyContext(); }
 
-    // The standard frame around a public operation of the object.
+    // The standard frame around a public operation of the object. An object of an earlier
+    // generation refuses before it takes its lock: in a child made by fork(), a thread of the parent
+    // may have held that lock at the fork.
     template <class Work>
     static auto frame(const QUARN_Object& object, Work&& work) -> decltype(work()) {
         return sdk::Unlocked([&]() -> decltype(work()) {
+            const uint32_t epoch = object.m_context->epoch;
+            if (epoch != 0 && epoch != sdk::CurrentEpoch())
+                throw QUARN_ExReaderSetChanged();
             sdk::FrameLock lock(object.m_context);
             const_cast<QUARN_Object&>(object).verifyContext();
             return work();
@@ -141,6 +147,13 @@ public:
         for (auto& entry : parent.m_objects)
             locks.push_back(std::make_unique<sdk::FrameLock>(entry.second->m_context));
         return locks;
+    }
+
+    // Takes the children away from the parent without freeing them.
+    static std::map<unsigned long, QUARN_Object*> takeChildren(QUARN_Object& parent) {
+        std::map<unsigned long, QUARN_Object*> children;
+        children.swap(parent.m_objects);
+        return children;
     }
 
     static void deleteObject(QUARN_Object& parent, unsigned long key) { parent.deleteObject(key); }

@@ -13,6 +13,11 @@
 // for the earlier card raises QUARN_ExCardChanged (QUARN_ExNoCardPresent when the reader is empty):
 // fetch the card again from its reader context.
 //
+// A child made by fork() uses the SDK on its own: the reader set (the same QUARN_ReaderSet) hands
+// out new objects there, every object obtained before the fork raises QUARN_ExReaderSetChanged, no
+// card-event callback of the parent runs, and releaseSDK() ends the child's use only. The parent
+// goes on as before.
+//
 // This header needs nothing but the C++ standard library.
 #ifndef JURN_EIDLIB_H
 #define JURN_EIDLIB_H
@@ -106,7 +111,8 @@ public:
     QUARN_ExCardBadType();
 };
 // 0xE1D02002: an object obtained before releaseReaders() or releaseSDK(): its reader is gone. Also
-// raised by every call that a card-event callback makes while releaseSDK() runs.
+// raised by every call that a card-event callback makes while releaseSDK() runs, and in a child made
+// by fork() by the objects obtained before the fork.
 class QUARN_ExReaderSetChanged : public QUARN_Exception {
 public:
     QUARN_ExReaderSetChanged();

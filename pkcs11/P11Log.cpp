@@ -2,6 +2,7 @@
 
 #include "common/Folders.h"
 #include "common/Mutex.h"
+#include "common/ProcessFork.h"
 #include "common/UniqueFd.h"
 
 #include <cstdarg>
@@ -21,17 +22,19 @@ const size_t MAX_PATH_LEN = 259;
 const size_t MESSAGE_BUFFER = 16384;
 const char* const LOG_FILE_NAME = ".quarn-pkcs11.log";
 
-// Lives from the first set-up until the library is unloaded; C_Finalize leaves it alone.
+// Lives from the first set-up until the library is unloaded; C_Finalize leaves it alone. Outlives
+// every caller, also at process end. A child made by fork() logs with a state of its own, set up by
+// its C_Initialize: a thread of the parent may have held the lock at the fork.
 struct tLogState {
+    explicit tLogState(const tLogState* /*parent*/) {}
     Velna::CMutex mutex;
     std::string path;
     int level = 1;
 };
 
-tLogState& State() {
-    static tLogState* state = new tLogState();  // outlives every caller, also at process end
-    return *state;
-}
+Velna::CPerProcess<tLogState> g_state;
+
+tLogState& State() { return g_state.Get(); }
 
 // The file for appending: never through a symbolic link, never anything but a regular file.
 Velna::UniqueFd OpenLog(const std::string& path) {

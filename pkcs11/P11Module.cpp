@@ -4,6 +4,7 @@
 #include "pkcs11/P11Log.h"
 
 #include "common/Mutex.h"
+#include "common/ProcessFork.h"
 
 namespace jurn_p11 {
 
@@ -20,22 +21,27 @@ struct tLockState {
     CK_UNLOCKMUTEX unlock = nullptr;
 };
 
-tLockState g_lock;
-// Guards g_lock: a call that starts while C_Finalize or C_Initialize changes the choice.
-std::mutex g_lockChoiceMutex;
+// Everything of the module that belongs to one process. A child made by fork() starts with a state
+// of its own: the parent's sessions, logins, slot objects and card layer (its PC/SC handles, its
+// card connections and their transactions) are the parent's, and a lock that a thread of the parent
+// held at the fork is never let go in the child. Nothing of the parent's state is used or freed
+// there.
+struct tProcessState {
+    explicit tProcessState(const tProcessState* /*parent*/) {}
+    tModule module;
+    // The module lock with CKF_OS_LOCKING_OK; never destroyed: a caller thread may still hold it at
+    // unload.
+    Velna::CMutex ownMutex;
+    tLockState lock;
+    // Guards lock: a call that starts while C_Finalize or C_Initialize changes the choice.
+    std::mutex lockChoiceMutex;
+};
 
-// Built when the library is loaded, never destroyed: a caller thread may still hold it at unload.
-Velna::CMutex& OwnMutex() {
-    static Velna::CMutex* mutex = new Velna::CMutex();
-    return *mutex;
-}
+Velna::CPerProcess<tProcessState> g_process;
 
 }  // namespace
 
-tModule& Module() {
-    static tModule* module = new tModule();
-    return *module;
-}
+tModule& Module() { return g_process.Get().module; }
 
 tSlot* p11_get_slot(CK_SLOT_ID id) {
     tModule& module = Module();
@@ -101,14 +107,17 @@ void p11_log_failure(const char* function, const char* what) {
 }
 
 tLockHeld p11_lock() {
+    tProcessState& process = g_process.Get();
     tLockHeld held;
     {
-        std::lock_guard<std::mutex> guard(g_lockChoiceMutex);
-        held.mode = g_lock.mode;
-        if (g_lock.mode == LOCK_CALLER) {
-            held.mutex = g_lock.callerMutex;
-            held.lock = g_lock.lock;
-            held.unlock = g_lock.unlock;
+        std::lock_guard<std::mutex> guard(process.lockChoiceMutex);
+        held.mode = process.lock.mode;
+        if (process.lock.mode == LOCK_OWN)
+            held.mutex = &process.ownMutex;
+        if (process.lock.mode == LOCK_CALLER) {
+            held.mutex = process.lock.callerMutex;
+            held.lock = process.lock.lock;
+            held.unlock = process.lock.unlock;
         }
     }
     p11_relock(held);
@@ -118,7 +127,7 @@ tLockHeld p11_lock() {
 void p11_relock(const tLockHeld& held) {
     switch (held.mode) {
     case LOCK_OWN:
-        OwnMutex().Lock();
+        static_cast<Velna::CMutex*>(held.mutex)->Lock();
         break;
     case LOCK_CALLER:
         while (held.lock(held.mutex) != CKR_OK) {
@@ -132,7 +141,7 @@ void p11_relock(const tLockHeld& held) {
 void p11_unlock(const tLockHeld& held) {
     switch (held.mode) {
     case LOCK_OWN:
-        OwnMutex().Unlock();
+        static_cast<Velna::CMutex*>(held.mutex)->Unlock();
         break;
     case LOCK_CALLER:
         while (held.unlock(held.mutex) != CKR_OK) {
@@ -144,12 +153,14 @@ void p11_unlock(const tLockHeld& held) {
 }
 
 void p11_choose_lock(const CK_C_INITIALIZE_ARGS* args) {
-    std::lock_guard<std::mutex> guard(g_lockChoiceMutex);
-    if (args == nullptr || g_lock.mode != LOCK_NONE)
+    tProcessState& process = g_process.Get();
+    std::lock_guard<std::mutex> guard(process.lockChoiceMutex);
+    tLockState& chosen = process.lock;
+    if (args == nullptr || chosen.mode != LOCK_NONE)
         return;
-    g_lock = tLockState();
+    chosen = tLockState();
     if (args->flags & CKF_OS_LOCKING_OK) {
-        g_lock.mode = LOCK_OWN;
+        chosen.mode = LOCK_OWN;
         return;
     }
     if (args->CreateMutex == nullptr || args->DestroyMutex == nullptr || args->LockMutex == nullptr ||
@@ -158,20 +169,21 @@ void p11_choose_lock(const CK_C_INITIALIZE_ARGS* args) {
     void* mutex = nullptr;
     if (args->CreateMutex(&mutex) != CKR_OK)
         return;
-    g_lock.mode = LOCK_CALLER;
-    g_lock.callerMutex = mutex;
-    g_lock.create = args->CreateMutex;
-    g_lock.destroy = args->DestroyMutex;
-    g_lock.lock = args->LockMutex;
-    g_lock.unlock = args->UnlockMutex;
+    chosen.mode = LOCK_CALLER;
+    chosen.callerMutex = mutex;
+    chosen.create = args->CreateMutex;
+    chosen.destroy = args->DestroyMutex;
+    chosen.lock = args->LockMutex;
+    chosen.unlock = args->UnlockMutex;
 }
 
 void p11_free_lock(const tLockHeld& held, const std::shared_ptr<tCardLayerRoot>& root) {
+    tProcessState& process = g_process.Get();
     tLockState chosen;
     {
-        std::lock_guard<std::mutex> guard(g_lockChoiceMutex);
-        chosen = g_lock;
-        g_lock = tLockState();
+        std::lock_guard<std::mutex> guard(process.lockChoiceMutex);
+        chosen = process.lock;
+        process.lock = tLockState();
     }
     p11_unlock(held);
     // A blocking wait that saw an event before the card layer was let go takes this lock once more

@@ -1,7 +1,9 @@
 // The module's state, one instance per process: the initialised flag, the card layer and its reader
 // snapshot, the slot table (one slot per reader seen at C_Initialize), the session table and the
 // module lock that the caller chose in C_Initialize. Every C_ function that touches slots,
-// sessions, objects or the card holds the module lock for its whole run (P11Lock).
+// sessions, objects or the card holds the module lock for its whole run (P11Lock). A child made by
+// fork() finds the module not initialised, with a state and a lock of its own: it calls
+// C_Initialize again, and the parent's state stays the parent's.
 #ifndef JURN_PKCS11_P11MODULE_H
 #define JURN_PKCS11_P11MODULE_H
 
@@ -166,7 +168,7 @@ void p11_end_operations(tSession* session);
 // small mutex of its own, so a thread starting a call never sees half of it.
 struct tLockHeld {
     int mode = 0;
-    void* mutex = nullptr;
+    void* mutex = nullptr;  // the module's own mutex or the caller's
     CK_LOCKMUTEX lock = nullptr;
     CK_UNLOCKMUTEX unlock = nullptr;
 };

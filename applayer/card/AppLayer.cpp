@@ -8,7 +8,9 @@
 #include "common/Log.h"
 #include "common/MWException.h"
 #include "common/Mutex.h"
+#include "common/ProcessFork.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -19,36 +21,39 @@ namespace {
 // The build number that every start of the application layer writes to the user's settings.
 const long BUILD_NUMBER = 4178;
 
-// The process-wide state of the library, made when it is loaded and destroyed in reverse order
-// when it is unloaded: the application-layer mutex and the released flag, which the unload check
-// reads.
+// The process-wide state of the library: the application-layer mutex, the singleton and the
+// released flag, which the unload check reads. A child made by fork() has its own: the parent's
+// layer (its card layer's threads, PC/SC handles and card connections) is left as it is there, and
+// the parent's mutex may be held for ever by a thread that the child does not have.
 struct tLibraryState {
+    explicit tLibraryState(const tLibraryState* /*parent*/) {}
     CMutex mutex;
     bool released = true;
-
-    ~tLibraryState() {
-        if (!released)
-            std::printf("ERRORere : Please do not forget to release the SDK\n");
-    }
+    std::atomic<CAppLayer*> instance{nullptr};
 };
 
-tLibraryState& LibraryState() {
-    static tLibraryState state;
-    return state;
-}
+CPerProcess<tLibraryState> g_libraryState;
 
-// Made at load time, so that the unload check runs after everything that used the layer.
-[[maybe_unused]] const bool g_libraryStateMade = (LibraryState(), true);
+tLibraryState& LibraryState() { return g_libraryState.Get(); }
+
+// Made when the library is loaded, destroyed when it is unloaded: after everything that used the
+// layer.
+struct tUnloadCheck {
+    ~tUnloadCheck() {
+        const tLibraryState* state = g_libraryState.Peek();
+        if (state != nullptr && !state->released)
+            std::printf("ERRORere : Please do not forget to release the SDK\n");
+    }
+} g_unloadCheck;
 
 }  // namespace
 
-std::atomic<CAppLayer*> CAppLayer::m_instance{nullptr};
-
 CAppLayer& CAppLayer::instance() {
-    if (CAppLayer* existing = m_instance.load())
+    tLibraryState& state = LibraryState();
+    if (CAppLayer* existing = state.instance.load())
         return *existing;
-    CMutexGuard guard(&LibraryState().mutex);
-    if (CAppLayer* existing = m_instance.load())
+    CMutexGuard guard(&state.mutex);
+    if (CAppLayer* existing = state.instance.load())
         return *existing;
 
     std::unique_ptr<CAppLayer> layer(new CAppLayer());
@@ -59,17 +64,18 @@ CAppLayer& CAppLayer::instance() {
     }
     layer->startAllServices();
     // Only a layer that started needs a release.
-    LibraryState().released = false;
-    m_instance = layer.get();
+    state.released = false;
+    state.instance = layer.get();
     return *layer.release();
 }
 
 void CAppLayer::init(bool flag) { instance().m_initFlag = flag; }
 
 void CAppLayer::release() {
-    CMutexGuard guard(&LibraryState().mutex);
-    LibraryState().released = true;
-    delete m_instance.exchange(nullptr);
+    tLibraryState& state = LibraryState();
+    CMutexGuard guard(&state.mutex);
+    state.released = true;
+    delete state.instance.exchange(nullptr);
 }
 
 CAppLayer::CAppLayer() { MWLOG(LEV_INFO, MOD_APPLAYER, "Create CAppLayer object"); }

@@ -5,11 +5,12 @@
 //
 // instance() creates it on first use; release() deletes it, and a later instance() starts afresh.
 // The application-layer mutex (re-entrant, process-wide) guards the singleton, the reader list and
-// the creation of reader contexts.
+// the creation of reader contexts. A child made by fork() starts without a layer, with a mutex of its
+// own; the parent's layer is neither used nor deleted there (release() in the child ends the
+// child's).
 #ifndef JURN_APPLAYER_APPLAYER_H
 #define JURN_APPLAYER_APPLAYER_H
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -88,8 +89,6 @@ private:
     std::unique_ptr<CCardLayer> m_cardLayer;
     std::unique_ptr<APL_CryptoFwk> m_cryptoFwk;
     std::unique_ptr<APL_CertStatusCache> m_certStatusCache;
-
-    static std::atomic<CAppLayer*> m_instance;
 };
 
 }  // namespace Velna

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
+#include <sys/syscall.h>
 
 namespace p11_test {
 
@@ -31,6 +33,48 @@ bool Verifies(const tBytes& certificate, const char* digest, const tBytes& data,
     return ctx && key != nullptr &&
            EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_get_digestbyname(digest), nullptr, key) == 1 &&
            EVP_DigestVerify(ctx.get(), signature.data(), signature.size(), data.data(), data.size()) == 1;
+}
+
+namespace {
+
+// The system call the thread sleeps in and its first arguments (the kernel's view); number -1 while
+// it runs.
+struct tSystemCall {
+    long number = -1;
+    unsigned long long arguments[3] = {};
+};
+
+tSystemCall SystemCallWithArgumentsOf(pid_t thread) {
+    std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    tSystemCall call;
+    if (!(in >> call.number))
+        return tSystemCall();  // "running"
+    in >> std::hex;
+    for (unsigned long long& argument : call.arguments)
+        in >> argument;
+    return call;
+}
+
+}  // namespace
+
+long SystemCallOf(pid_t thread) { return SystemCallWithArgumentsOf(thread).number; }
+
+bool ThreadWaitsInAStep(pid_t thread) {
+    const tSystemCall call = SystemCallWithArgumentsOf(thread);
+#ifdef SYS_poll
+    if (call.number == SYS_poll)
+        return static_cast<int>(call.arguments[2]) > 0;  // milliseconds, -1 for none
+#endif
+    return call.number == SYS_ppoll && call.arguments[2] != 0;  // the time limit's address, null for none
+}
+
+bool ThreadPollsTheService(pid_t thread) {
+    const long number = SystemCallOf(thread);
+#ifdef SYS_poll
+    if (number == SYS_poll)
+        return true;
+#endif
+    return number == SYS_ppoll;
 }
 
 void P11Test::SetUp() {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +29,16 @@ tBytes Bytes(const std::string& text);
 tBytes Digest(const char* name, const tBytes& data);
 // True when the signature over the data verifies with the certificate's key and that digest.
 bool Verifies(const tBytes& certificate, const char* digest, const tBytes& data, const tBytes& signature);
+
+// The system call the thread sleeps in (the kernel's view), -1 while it runs.
+long SystemCallOf(pid_t thread);
+// True while the thread sleeps in a poll of the PC/SC service's socket (the card layer's wait for a
+// card event).
+bool ThreadPollsTheService(pid_t thread);
+// True while the thread sleeps in a poll with a time limit: a step of the module's wait for a slot
+// event, not a round trip to the service (pcsc-lite waits for its answers without one, some of them
+// under its process-wide lock).
+bool ThreadWaitsInAStep(pid_t thread);
 
 class P11Test : public ::testing::Test {
 protected:

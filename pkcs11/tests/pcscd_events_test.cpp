@@ -26,25 +26,6 @@ const char* const OTHER_CARD = "chip0-vob";
 // that turns a hang into a failure.
 const auto HANG = std::chrono::seconds(60);
 
-// The system call the thread sleeps in (the kernel's view), -1 while it runs.
-long SystemCallOf(pid_t thread) {
-    std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/syscall");
-    long number = -1;
-    in >> number;
-    return in ? number : -1;
-}
-
-// True while the thread sleeps in a poll of the PC/SC service's socket (the card layer's wait for a
-// card event).
-bool ThreadPollsTheService(pid_t thread) {
-    const long number = SystemCallOf(thread);
-#ifdef SYS_poll
-    if (number == SYS_poll)
-        return true;
-#endif
-    return number == SYS_ppoll;
-}
-
 class EventTest : public P11Test {
 protected:
     // Starts a blocking C_WaitForSlotEvent on a thread of its own; its thread ID goes to waiter.
