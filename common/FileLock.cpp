@@ -19,4 +19,9 @@ FileLock::FileLock(const std::string& path, unsigned mode) {
         m_fd = std::move(fd);
 }
 
+FileLock::~FileLock() {
+    if (m_fd.Valid())
+        ::flock(m_fd.Get(), LOCK_UN);
+}
+
 }  // namespace Velna

@@ -1,11 +1,13 @@
 #include "common/LogLock.h"
 
+#include "common/ProcessFork.h"
+
 namespace Velna {
 
 LogMutex& LogMutex::Instance() {
     // Never destroyed: lines may still be logged while the process's statics are torn down.
-    static LogMutex* instance = new LogMutex;
-    return *instance;
+    static CPerProcess<LogMutex>* instances = new CPerProcess<LogMutex>;
+    return instances->Get();
 }
 
 void LogMutex::Lock(const std::string& lockFile) {

@@ -4,7 +4,8 @@
 // re-entrant mutex; across processes an flock on the lock file beside the log files it guards
 // (LogFileSet::LockFile), so that every writer of one set of files, whatever its environment,
 // takes the same lock. A lock file is opened afresh for each outermost hold of it, so a forked
-// child never shares its parent's hold.
+// child never shares its parent's hold; and a forked child has a mutex of its own, since another
+// thread of the parent may have held the parent's at the fork (for ever, in the child).
 #include "common/FileLock.h"
 
 #include <map>
@@ -16,7 +17,11 @@ namespace Velna {
 
 class LogMutex {
 public:
+    // This process's.
     static LogMutex& Instance();
+    // A process's own, made on its first use there; `forkedFrom` (the parent's, in a child) is
+    // left alone.
+    explicit LogMutex(const LogMutex* forkedFrom) { (void)forkedFrom; }
 
     // Waits for the lock. An empty `lockFile` serialises the threads of this process only; so does
     // a lock file that cannot be made.
@@ -24,8 +29,6 @@ public:
     void Unlock(const std::string& lockFile);
 
 private:
-    LogMutex() = default;
-
     struct FileHold {
         std::unique_ptr<FileLock> lock;
         int depth = 0;

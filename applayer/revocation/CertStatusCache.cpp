@@ -106,10 +106,18 @@ public:
         while (result != 0 && errno == EINTR);
         m_locked = result == 0;
     }
+    // Unlocks before the descriptor closes: a child made by fork() meanwhile holds a copy of the
+    // descriptor, which would keep the lock until the child ends.
+    ~FileLock() {
+        if (m_locked)
+            flock(m_fd.Get(), LOCK_UN);
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
     bool locked() const { return m_locked; }
 
 private:
-    UniqueFd m_fd;  // closing it releases the lock
+    UniqueFd m_fd;
     bool m_locked = false;
 };
 

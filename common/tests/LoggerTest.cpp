@@ -2,11 +2,14 @@
 
 #include "common/Config.h"
 #include "common/Log.h"
+#include "common/FileLock.h"
 #include "common/LogFile.h"
+#include "common/LogLock.h"
 #include "common/MWException.h"
 #include "common/Thread.h"
 #include "common/tests/ChildProcess.h"
 #include "common/tests/ExpectError.h"
+#include "common/tests/ForkedChild.h"
 #include "common/tests/LogStart.h"
 #include "common/tests/SettingsSandbox.h"
 
@@ -14,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <future>
@@ -275,6 +279,70 @@ TEST(CLog, EveryWriterOfTheFilesTakesTheLockBesideThem) {
     // Groups with files of their own have a lock of their own beside them.
     logs.Make("own", 0, 2, LOG_LEVEL_ERROR, true).writeError("own files");
     EXPECT_EQ(JurnTest::FileMode(logs.File("pre_own_log.lock")), 0600);
+}
+
+// A child made by fork() while another thread of the process wrote a line (holding the log's lock)
+// logs all the same: it waits only for the lock file, like any other process, until the writer is
+// done.
+TEST(CLog, AChildForkedWhileALineIsWrittenLogsAllTheSame) {
+    LogFolder logs;
+    const std::string lockFile = logs.File("pre_log.lock");
+    // The child says through the pipe that it was forked. Until then the writer only waits in a
+    // read: a thread that allocates while another forks can leave the sanitizer's allocator locked
+    // in the child.
+    int forked[2];
+    ASSERT_EQ(pipe(forked), 0);
+    std::promise<void> held;
+    std::thread writer([&] {
+        LogMutexHold hold(lockFile);
+        held.set_value();
+        char byte;
+        while (read(forked[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+        SomeoneWaitsForLock(lockFile);  // the child, once it waits for the lock file
+    });
+    held.get_future().wait();
+    const std::string report = JurnTest::RunInForkedChild(
+        [&](JurnTest::ChildReport& child) {
+            child.Check(write(forked[1], "f", 1) == 1, "the parent was not told of the fork");
+            logs.Make("g", 0, 2, LOG_LEVEL_ERROR, false).writeError("from the forked child");
+            child.Check(ReadFileText(logs.File("pre_0.log")).find("from the forked child") != std::string::npos,
+                        "the line was not written");
+        },
+        std::chrono::seconds(120));
+    writer.join();
+    close(forked[0]);
+    close(forked[1]);
+    EXPECT_EQ(report, "");
+}
+
+// The lock on a lock file goes with its holder's hold, not with a forked child's copy of the
+// descriptor: once the holder lets go, others take it while the child still lives.
+TEST(FileLock, AForkedChildsCopyHoldsNoLockOnceTheHolderLetsGo) {
+    LogFolder logs;
+    const std::string path = logs.File("held.lock");
+    auto lock = std::make_unique<FileLock>(path, 0600);
+    ASSERT_TRUE(lock->Held());
+    int toChild[2];
+    ASSERT_EQ(pipe(toChild), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(toChild[1]);
+        char done;
+        while (read(toChild[0], &done, 1) < 0 && errno == EINTR) {
+        }
+        _exit(0);
+    }
+    close(toChild[0]);
+    lock.reset();
+    const int other = open(path.c_str(), O_RDWR);
+    ASSERT_GE(other, 0);
+    EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0) << "the child's copy still holds the lock";
+    close(other);
+    close(toChild[1]);  // the child ends
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
 }
 
 TEST(LogFile, OnlyTransientOpenErrorsAreRetried) {
