@@ -394,6 +394,8 @@ private:
     // runs once the card tasks still running have ended); then the loop ends if quitApplication
     // asked for it.
     void endCardWork();
+    // On the GUI thread, once endCardWork's job has run: ends the loop if a quit was asked for.
+    Q_INVOKABLE void cardWorkEnded();
     // The timer's tick: queues a reader-set check unless one is queued.
     void scheduleReaderSetCheck();
     bool autoCardReading() const;

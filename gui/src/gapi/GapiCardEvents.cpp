@@ -315,13 +315,13 @@ void GAPI::endCardWork() {
     // first takes it with it.
     postReaderJob([this] {
         endCardEvents();
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_cardWorkEnded = true;
-                if (m_quitAsked)
-                    QCoreApplication::quit();
-            },
-            Qt::QueuedConnection);
+        // By name: the call crosses threads with nothing of ours in it.
+        QMetaObject::invokeMethod(this, "cardWorkEnded", Qt::QueuedConnection);
     });
+}
+
+void GAPI::cardWorkEnded() {
+    m_cardWorkEnded = true;
+    if (m_quitAsked)
+        QCoreApplication::quit();
 }
