@@ -27,6 +27,7 @@
 class QObject;
 class QQuickItem;
 class QQuickWindow;
+class QWidget;
 
 namespace guitest {
 
@@ -113,10 +114,13 @@ public:
 
     // Saves the window as <folder>/<test case>-<language>-<name>.png and returns the path.
     QString screenshot(const QString& name) const;
+    // The same for another window of the program (a file dialog, a widget of its own).
+    QString screenshot(const QString& name, QWidget* other) const;
     const QString& language() const { return m_language; }
 
 private:
     QList<QObject*> everything() const;
+    QString screenshotPath(const QString& name) const;
     // Waits until the window has placed its items after the changes made so far.
     void waitLaidOut() const;
 
@@ -124,6 +128,19 @@ private:
     QString m_caseName;  // taken at the start: the failure listener runs under the test framework's lock
     std::unique_ptr<DesktopProgram> m_program;
     QQuickWindow* m_window = nullptr;
+};
+
+// The process's current folder for a scope, as for a program started from that folder; the one
+// before comes back at the end of the scope.
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const QString& folder);
+    ~CurrentFolder();
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+private:
+    QString m_before;
 };
 
 // The test program's main: the GUI environment and a screenshot of the window after every failed
