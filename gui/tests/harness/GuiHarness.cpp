@@ -353,6 +353,28 @@ bool GuiProgram::waitFor(const std::function<bool()>& condition, int timeoutMs) 
     return QTest::qWaitFor(condition, timeoutMs);
 }
 
+QString GuiProgram::focusedName() const {
+    QQuickItem* item = m_window->activeFocusItem();
+    while (item != nullptr && item->objectName().isEmpty())
+        item = item->parentItem();
+    return item != nullptr ? item->objectName() : QString();
+}
+
+QStringList GuiProgram::tabRound(bool forward, int limit) {
+    const QString start = focusedName();
+    QStringList reached;
+    for (int i = 0; i < limit; ++i) {
+        if (forward)
+            key(Qt::Key_Tab);
+        else
+            key(Qt::Key_Backtab, Qt::ShiftModifier);
+        reached << focusedName();
+        if (reached.last() == start)
+            break;
+    }
+    return reached;
+}
+
 QString GuiProgram::state() const { return findAny(QStringLiteral("mainForm"))->property("state").toString(); }
 
 QString GuiProgram::pageName() const {

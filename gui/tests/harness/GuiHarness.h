@@ -105,6 +105,11 @@ public:
     // Waits until the pages are idle, then closes the general pop-up as a person does when one
     // shows (a page without a card reports that); true when one was closed.
     bool dismissPopup();
+    // The name of the control that has the keyboard focus (of the nearest named item around it).
+    QString focusedName() const;
+    // The controls that Tab (or Shift+Tab) reaches from the one with the focus, in order, until
+    // the focus is back there: the round of the page's Tab chain. It stops after `limit` keys.
+    QStringList tabRound(bool forward, int limit = 40);
     QString state() const;
     // The loaded page's objectName ("" when none).
     QString pageName() const;

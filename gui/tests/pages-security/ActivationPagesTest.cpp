@@ -215,6 +215,31 @@ INSTANTIATE_TEST_SUITE_P(Languages, ActivationTriesLanguages,
                                                            "Le code d'activation est erroné."}),
                          [](const auto& info) { return std::string(info.param.language); });
 
+// Without a mouse: Tab and Shift+Tab each go round the PIN's state and the activation form's fields
+// and button, and come back where they started.
+TEST_F(SecurityPageTest, TabGoesRoundTheActivationFormBothWays) {
+    for (const Side& side : kSides) {
+        SCOPED_TRACE(side.name);
+        Insert("chip1-vob-pins-blocked", "Reader A");
+        auto& program = Open(side.subIndex);
+        ASSERT_TRUE(program.waitFor([&] { return program.text("activationPukTries") == "Remaining: 1 try"; }))
+            << program.text("activationPukTries").toStdString();
+        TypeInto(program, "activationPuk", "00000000");
+        TypeInto(program, "activationNewPin", "1111");
+        TypeInto(program, "activationNewPinConfirm", "1111");
+        ASSERT_TRUE(program.property("activationButton", "enabled").toBool());
+        ASSERT_EQ(program.focusedName().toStdString(), "activationNewPinConfirm");
+        const QStringList round = {"activationButton", "activationStateBox", "activationPuk", "activationNewPin",
+                                   "activationNewPinConfirm"};
+        EXPECT_EQ(program.tabRound(true).join(", ").toStdString(), round.join(", ").toStdString());
+        QStringList back(round.rbegin() + 1, round.rend());
+        back << round.last();
+        EXPECT_EQ(program.tabRound(false).join(", ").toStdString(), back.join(", ").toStdString());
+        CheckAndShoot(QStringLiteral("activation-%1-tab-round").arg(side.name));
+        Control("Reader A").remove();
+    }
+}
+
 // The plug-in's failures, by GAPI's code, as each page words them.
 TEST_F(SecurityPageTest, CertificateActivationFailuresNameTheirCause) {
     struct Failure {

@@ -125,6 +125,19 @@ TEST_F(PinCodesPage, ABlockedPinDisablesItsButtons) {
     EXPECT_FALSE(program.property(kSign.verifyButton, "enabled").toBool());
 }
 
+// Without a mouse: Shift+Tab goes round the tabs and the shown PIN's buttons and comes back; Tab
+// from the buttons comes round to the tabs (on a tab, Tab moves to the other tab). Neither leaves
+// the page for the menus, whose lists keep Tab.
+TEST_F(PinCodesPage, TabKeysStayOnThePage) {
+    auto& program = OpenTab(kAuth);
+    ASSERT_EQ(program.focusedName().toStdString(), kAuth.tab);
+    EXPECT_EQ(program.tabRound(false).join(", ").toStdString(),
+              "buttonModifyAuth, buttonTestAuth, tabSignPin, tabAuthPin");
+    program.key(Qt::Key_Down);
+    ASSERT_EQ(program.focusedName().toStdString(), kAuth.verifyButton);
+    EXPECT_EQ(program.tabRound(true, 2).join(", ").toStdString(), "buttonModifyAuth, tabAuthPin");
+}
+
 // Each language's wording on both tabs; the tries agree with their number in each language's
 // grammar.
 struct TriesWording {

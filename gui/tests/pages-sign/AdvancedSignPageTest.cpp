@@ -504,15 +504,15 @@ TEST_F(AdvancedSignPage, TabGoesRoundEveryControlBothWays) {
     ASSERT_EQ(ListedFiles().size(), 2);
     ASSERT_TRUE(program.waitFor([&] { return program.property("signAdvancedSignButton", "enabled").toBool(); }));
     // Where the page puts the focus after an addition.
-    ASSERT_EQ(FocusedControl().toStdString(), "signAdvancedSettingsTitle");
+    ASSERT_EQ(program.focusedName().toStdString(), "signAdvancedSettingsTitle");
     const QStringList round = {"signAdvancedFormatPdf",       "signAdvancedFormatXades",  "signAdvancedReason",
                                "signAdvancedLocation",        "signAdvancedPreview",      "signAdvancedPageSpinText",
                                "signAdvancedLastPage",        "signAdvancedVisible",      "signAdvancedReduced",
                                "signAdvancedSignButton",      "signAdvancedFileEntry1",   "signAdvancedAddButton",
                                "signAdvancedRemoveAllButton", "signAdvancedSettingsTitle"};
-    EXPECT_EQ(TabRound(true).join(", ").toStdString(), round.join(", ").toStdString());
+    EXPECT_EQ(program.tabRound(true).join(", ").toStdString(), round.join(", ").toStdString());
     QStringList back(round.rbegin() + 1, round.rend());
     back << round.last();
-    EXPECT_EQ(TabRound(false).join(", ").toStdString(), back.join(", ").toStdString());
+    EXPECT_EQ(program.tabRound(false).join(", ").toStdString(), back.join(", ").toStdString());
     CheckAndShoot("advanced-tab-round");
 }

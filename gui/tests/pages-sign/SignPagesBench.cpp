@@ -248,28 +248,6 @@ void SignPageTest::CloseSignResult() {
     }));
 }
 
-QString SignPageTest::FocusedControl() {
-    QQuickItem* item = m_program->window()->activeFocusItem();
-    while (item != nullptr && item->objectName().isEmpty())
-        item = item->parentItem();
-    return item != nullptr ? item->objectName() : QString();
-}
-
-QStringList SignPageTest::TabRound(bool forward, int limit) {
-    const QString start = FocusedControl();
-    QStringList reached;
-    for (int i = 0; i < limit; ++i) {
-        if (forward)
-            m_program->key(Qt::Key_Tab);
-        else
-            m_program->key(Qt::Key_Backtab, Qt::ShiftModifier);
-        reached << FocusedControl();
-        if (reached.last() == start)
-            break;
-    }
-    return reached;
-}
-
 void SignPageTest::CheckAndShoot(const QString& name) {
     // The seal's lines are cut to its width on purpose, as in the signed file.
     QStringList faults;

@@ -83,12 +83,6 @@ protected:
     QString WaitSignResult();
     void CloseSignResult();
 
-    // The name of the control that has the keyboard focus (of the nearest named item around it).
-    QString FocusedControl();
-    // The controls that Tab (or Shift+Tab) reaches from the one with the focus, in order, until
-    // the focus is back there: the round of the page's Tab chain. It stops after `limit` keys.
-    QStringList TabRound(bool forward, int limit = 40);
-
     // No raw key nor cut text on the window; a screenshot with the given name.
     void CheckAndShoot(const QString& name);
 

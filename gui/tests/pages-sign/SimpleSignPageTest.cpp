@@ -566,12 +566,12 @@ TEST_F(SimpleSignPage, TabGoesRoundEveryControlBothWays) {
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(program.waitFor([&] { return program.property("signSimpleSignButton", "enabled").toBool(); }));
     // Where the page puts the focus once the file shows.
-    ASSERT_EQ(FocusedControl().toStdString(), "signSimplePreview");
+    ASSERT_EQ(program.focusedName().toStdString(), "signSimplePreview");
     const QStringList round = {"signSimpleAddButton",    "signSimplePageSpinText", "signSimpleLastPage",
                                "signSimpleRemoveButton", "signSimpleSignButton",   "signSimplePreview"};
-    EXPECT_EQ(TabRound(true).join(", ").toStdString(), round.join(", ").toStdString());
+    EXPECT_EQ(program.tabRound(true).join(", ").toStdString(), round.join(", ").toStdString());
     QStringList back(round.rbegin() + 1, round.rend());
     back << round.last();
-    EXPECT_EQ(TabRound(false).join(", ").toStdString(), back.join(", ").toStdString());
+    EXPECT_EQ(program.tabRound(false).join(", ").toStdString(), back.join(", ").toStdString());
     CheckAndShoot("simple-tab-round");
 }
