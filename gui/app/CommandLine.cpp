@@ -7,8 +7,9 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     line.testMode = arguments.size() == 1 && arguments.at(0) == QLatin1String("-test");
     if (arguments.size() == 2 && arguments.at(0) == QLatin1String("advanced")) {
         line.advanced = true;
-        if (QFileInfo::exists(arguments.at(1)))
-            line.advancedPath = arguments.at(1);
+        const QFileInfo given(arguments.at(1));
+        if (given.exists())
+            line.advancedPath = given.absoluteFilePath();
     }
     return line;
 }

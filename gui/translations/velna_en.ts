@@ -282,13 +282,19 @@
         <source>STR_POPUP_CARD_READ_UNKNOWN</source>
         <translation>Something happened to the card in the reader.</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>STR_POPUP_CARD_REMAIN</source>
-        <translation>Remaining:</translation>
+        <translation>
+            <numerusform>Remaining:</numerusform>
+            <numerusform>Remaining:</numerusform>
+        </translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>STR_POPUP_CARD_TRIES</source>
-        <translation>tries</translation>
+        <translation>
+            <numerusform>try</numerusform>
+            <numerusform>tries</numerusform>
+        </translation>
     </message>
     <message>
         <source>STR_POPUP_RESTART_APP</source>
@@ -939,6 +945,22 @@
     <message>
         <source>STR_POPUP_FILE_OUTPUT_FOLDER</source>
         <translation>Choose the folder for the signed files</translation>
+    </message>
+    <message>
+        <source>STR_FILE_FILTER_ALL</source>
+        <translation>All files</translation>
+    </message>
+    <message>
+        <source>STR_FILE_FILTER_PDF</source>
+        <translation>PDF</translation>
+    </message>
+    <message>
+        <source>STR_FILE_FILTER_PDF_DOCUMENT</source>
+        <translation>PDF document</translation>
+    </message>
+    <message>
+        <source>STR_FILE_FILTER_ASIC</source>
+        <translation>ASiC container with XAdES</translation>
     </message>
 </context>
 <context>

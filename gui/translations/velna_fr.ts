@@ -282,13 +282,19 @@
         <source>STR_POPUP_CARD_READ_UNKNOWN</source>
         <translation>Un événement inconnu concerne la carte du lecteur.</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>STR_POPUP_CARD_REMAIN</source>
-        <translation>Restant :</translation>
+        <translation>
+            <numerusform>Il reste</numerusform>
+            <numerusform>Il reste</numerusform>
+        </translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>STR_POPUP_CARD_TRIES</source>
-        <translation>essais</translation>
+        <translation>
+            <numerusform>essai</numerusform>
+            <numerusform>essais</numerusform>
+        </translation>
     </message>
     <message>
         <source>STR_POPUP_RESTART_APP</source>
@@ -939,6 +945,22 @@
     <message>
         <source>STR_POPUP_FILE_OUTPUT_FOLDER</source>
         <translation>Choisissez le dossier des fichiers signés</translation>
+    </message>
+    <message>
+        <source>STR_FILE_FILTER_ALL</source>
+        <translation>Tous les fichiers</translation>
+    </message>
+    <message>
+        <source>STR_FILE_FILTER_PDF</source>
+        <translation>PDF</translation>
+    </message>
+    <message>
+        <source>STR_FILE_FILTER_PDF_DOCUMENT</source>
+        <translation>Document PDF</translation>
+    </message>
+    <message>
+        <source>STR_FILE_FILTER_ASIC</source>
+        <translation>Conteneur ASiC avec XAdES</translation>
     </message>
 </context>
 <context>

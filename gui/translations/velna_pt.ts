@@ -282,13 +282,19 @@
         <source>STR_POPUP_CARD_READ_UNKNOWN</source>
         <translation>Ocorreu um evento desconhecido com o cartão no leitor.</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>STR_POPUP_CARD_REMAIN</source>
-        <translation>Restam:</translation>
+        <translation>
+            <numerusform>Resta</numerusform>
+            <numerusform>Restam</numerusform>
+        </translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>STR_POPUP_CARD_TRIES</source>
-        <translation>tentativas</translation>
+        <translation>
+            <numerusform>tentativa</numerusform>
+            <numerusform>tentativas</numerusform>
+        </translation>
     </message>
     <message>
         <source>STR_POPUP_RESTART_APP</source>
@@ -939,6 +945,22 @@
     <message>
         <source>STR_POPUP_FILE_OUTPUT_FOLDER</source>
         <translation>Escolha a pasta dos ficheiros assinados</translation>
+    </message>
+    <message>
+        <source>STR_FILE_FILTER_ALL</source>
+        <translation>Todos os ficheiros</translation>
+    </message>
+    <message>
+        <source>STR_FILE_FILTER_PDF</source>
+        <translation>PDF</translation>
+    </message>
+    <message>
+        <source>STR_FILE_FILTER_PDF_DOCUMENT</source>
+        <translation>Documento PDF</translation>
+    </message>
+    <message>
+        <source>STR_FILE_FILTER_ASIC</source>
+        <translation>Contentor ASiC com XAdES</translation>
     </message>
 </context>
 <context>

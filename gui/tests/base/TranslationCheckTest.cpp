@@ -1,7 +1,8 @@
 // The build's translation check (gui/translations/check_translations.py) on copies of the shipped
 // language files: a key that the program builds at run time or only names for a later lookup,
 // left without its wording, fails the check as any other key does; an entry that nothing uses
-// fails it too.
+// fails it too, and so does a text that agrees with a number without a form for each number (or
+// one worded by number that the program looks up without one).
 #include "Programs.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +77,25 @@ TEST(TranslationCheck, KeysNamedOnlyAtRunTimeAndUnusedEntriesFailTheCheck) {
             if (QString::fromLatin1(m.language) == language)
                 ts = WithoutMessage(ts, m.context, m.key);
         }
+        // The tries' word with its plural left empty; the remaining count's words as one text; a
+        // text looked up without a number worded by number.
+        if (QString::fromLatin1(language) == "pt")
+            ts.replace("<numerusform>tentativas</numerusform>", "<numerusform></numerusform>");
+        if (QString::fromLatin1(language) == "fr") {
+            const QRegularExpression remain(
+                "<message numerus=\"yes\">(\\s*<source>STR_POPUP_CARD_REMAIN</source>"
+                "\\s*)<translation>.*?</translation>",
+                QRegularExpression::DotMatchesEverythingOption);
+            EXPECT_TRUE(remain.match(ts).hasMatch());
+            ts.replace(remain, "<message>\\1<translation>Il reste</translation>");
+        }
         if (QString::fromLatin1(language) == "en") {
+            const QString single =
+                "<source>STR_POPUP_CARD_READ</source>\n        <translation>Card reading</translation>";
+            EXPECT_TRUE(ts.contains(single));
+            ts.replace(single,
+                       "<source>STR_POPUP_CARD_READ</source>\n        <translation><numerusform>Card reading"
+                       "</numerusform><numerusform>Cards reading</numerusform></translation>");
             ts.replace("</TS>",
                        "<context>\n    <name>PageHome</name>\n    <message>\n        <source>STR_NO_LONGER_SHOWN"
                        "</source>\n        <translation>Gone</translation>\n    </message>\n</context>\n</TS>");
@@ -97,7 +116,16 @@ TEST(TranslationCheck, KeysNamedOnlyAtRunTimeAndUnusedEntriesFailTheCheck) {
     }
     EXPECT_NE(output.find("velna_en.ts: STR_NO_LONGER_SHOWN (context \"PageHome\") is used nowhere"), std::string::npos)
         << output;
+    const char* const byNumber[] = {
+        "velna_pt.ts: no wording for STR_POPUP_CARD_TRIES (context \"Popup Card\")",
+        "velna_fr.ts: STR_POPUP_CARD_REMAIN (context \"Popup Card\") needs a form for each number",
+        "velna_en.ts: STR_POPUP_CARD_READ (context \"Popup Card\") needs a single text, not forms by number",
+    };
+    for (const char* line : byNumber)
+        EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
     // Nothing else is reported: every other key of the copies has its wording.
-    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), static_cast<long>(std::size(missing)) + 1) << output;
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'),
+              static_cast<long>(std::size(missing) + std::size(byNumber)) + 1)
+        << output;
     EXPECT_FALSE(QFile::exists(folder.filePath("stamp")));
 }

@@ -20,6 +20,7 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWidget>
 
 #include <algorithm>
 #include <atomic>
@@ -353,6 +354,28 @@ bool GuiProgram::waitFor(const std::function<bool()>& condition, int timeoutMs) 
     return QTest::qWaitFor(condition, timeoutMs);
 }
 
+QString GuiProgram::focusedName() const {
+    QQuickItem* item = m_window->activeFocusItem();
+    while (item != nullptr && item->objectName().isEmpty())
+        item = item->parentItem();
+    return item != nullptr ? item->objectName() : QString();
+}
+
+QStringList GuiProgram::tabRound(bool forward, int limit) {
+    const QString start = focusedName();
+    QStringList reached;
+    for (int i = 0; i < limit; ++i) {
+        if (forward)
+            key(Qt::Key_Tab);
+        else
+            key(Qt::Key_Backtab, Qt::ShiftModifier);
+        reached << focusedName();
+        if (reached.last() == start)
+            break;
+    }
+    return reached;
+}
+
 QString GuiProgram::state() const { return findAny(QStringLiteral("mainForm"))->property("state").toString(); }
 
 QString GuiProgram::pageName() const {
@@ -450,13 +473,29 @@ QStringList GuiProgram::faultyTexts() const {
     return faults;
 }
 
-QString GuiProgram::screenshot(const QString& name) const {
+QString GuiProgram::screenshotPath(const QString& name) const {
     QDir().mkpath(QString::fromStdString(ScreenshotFolder()));
-    const QString path =
-        QString::fromStdString(ScreenshotFolder()) + "/" + m_caseName + "-" + m_language + "-" + name + ".png";
+    return QString::fromStdString(ScreenshotFolder()) + "/" + m_caseName + "-" + m_language + "-" + name + ".png";
+}
+
+QString GuiProgram::screenshot(const QString& name) const {
+    const QString path = screenshotPath(name);
     m_window->grabWindow().save(path);
     return path;
 }
+
+QString GuiProgram::screenshot(const QString& name, QWidget* other) const {
+    const QString path = screenshotPath(name);
+    other->grab().save(path);
+    return path;
+}
+
+CurrentFolder::CurrentFolder(const QString& folder) : m_before(QDir::currentPath()) {
+    if (!QDir::setCurrent(folder))
+        ADD_FAILURE() << "cannot work in " << folder.toStdString();
+}
+
+CurrentFolder::~CurrentFolder() { QDir::setCurrent(m_before); }
 
 int GuiTestMain(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);

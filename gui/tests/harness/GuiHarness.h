@@ -27,6 +27,7 @@
 class QObject;
 class QQuickItem;
 class QQuickWindow;
+class QWidget;
 
 namespace guitest {
 
@@ -104,6 +105,11 @@ public:
     // Waits until the pages are idle, then closes the general pop-up as a person does when one
     // shows (a page without a card reports that); true when one was closed.
     bool dismissPopup();
+    // The name of the control that has the keyboard focus (of the nearest named item around it).
+    QString focusedName() const;
+    // The controls that Tab (or Shift+Tab) reaches from the one with the focus, in order, until
+    // the focus is back there: the round of the page's Tab chain. It stops after `limit` keys.
+    QStringList tabRound(bool forward, int limit = 40);
     QString state() const;
     // The loaded page's objectName ("" when none).
     QString pageName() const;
@@ -113,10 +119,13 @@ public:
 
     // Saves the window as <folder>/<test case>-<language>-<name>.png and returns the path.
     QString screenshot(const QString& name) const;
+    // The same for another window of the program (a file dialog, a widget of its own).
+    QString screenshot(const QString& name, QWidget* other) const;
     const QString& language() const { return m_language; }
 
 private:
     QList<QObject*> everything() const;
+    QString screenshotPath(const QString& name) const;
     // Waits until the window has placed its items after the changes made so far.
     void waitLaidOut() const;
 
@@ -136,6 +145,19 @@ public:
     QmlWarnings(const QmlWarnings&) = delete;
     QmlWarnings& operator=(const QmlWarnings&) = delete;
     QStringList lines() const;
+};
+
+// The process's current folder for a scope, as for a program started from that folder; the one
+// before comes back at the end of the scope.
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const QString& folder);
+    ~CurrentFolder();
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+private:
+    QString m_before;
 };
 
 // The test program's main: the GUI environment and a screenshot of the window after every failed

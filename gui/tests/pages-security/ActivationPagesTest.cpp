@@ -36,6 +36,15 @@ void TypeInto(guitest::GuiProgram& program, const QString& field, const QString&
         program.key(c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_A + (c.toUpper().unicode() - 'A'));
 }
 
+// A wrong activation code with a new PIN, given with the activation button.
+void GiveWrongCode(guitest::GuiProgram& program) {
+    TypeInto(program, "activationPuk", "00000000");
+    TypeInto(program, "activationNewPin", "1111");
+    TypeInto(program, "activationNewPinConfirm", "1111");
+    ASSERT_TRUE(program.property("activationButton", "enabled").toBool());
+    program.click("activationButton");
+}
+
 class ActivationPage : public SecurityPageTest, public ::testing::WithParamInterface<Side> {
 protected:
     void Type(const QString& field, const QString& digits) { TypeInto(Program(), field, digits); }
@@ -153,6 +162,84 @@ TEST_P(ActivationLanguages, ActivePinsShowTheCertificateArea) {
 INSTANTIATE_TEST_SUITE_P(Languages, ActivationLanguages, ::testing::Values("en", "pt", "fr"),
                          [](const auto& info) { return std::string(info.param); });
 
+// The activation code's tries agree with their number in each language: one left on the page, then
+// none after a wrong code, on the page and in the pop-up that reports the wrong code (the signature
+// side puts the tries on a line of their own).
+struct PukTriesWording {
+    const char* language;
+    const char* one;
+    const char* none;
+    const char* blocked;
+    const char* wrongCode;  // the pop-up's text before the tries
+};
+
+void PrintTo(const PukTriesWording& w, std::ostream* out) { *out << w.language; }
+
+class ActivationTriesLanguages : public SecurityPageTest, public ::testing::WithParamInterface<PukTriesWording> {};
+
+TEST_P(ActivationTriesLanguages, AgreeWithTheirNumber) {
+    const PukTriesWording& w = GetParam();
+    const QString none = QString::fromUtf8(w.none);
+    for (const Side& side : kSides) {
+        SCOPED_TRACE(side.name);
+        Insert("chip1-vob-pins-blocked", "Reader A");
+        auto& program = Open(side.subIndex, w.language);
+        ASSERT_TRUE(program.waitFor([&] { return program.text("activationPukTries") == QString::fromUtf8(w.one); }))
+            << program.text("activationPukTries").toStdString();
+        CheckAndShoot(QStringLiteral("activation-%1-one-try").arg(side.name));
+
+        GiveWrongCode(program);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(WaitPopup());
+        // The tries stay on one line with their number; the signature side puts them on a line of
+        // their own.
+        const QStringList lines = PopupBody().replace(QChar(0x2028), '\n').split('\n');
+        const QString wrongCode = QString::fromUtf8(w.wrongCode);
+        EXPECT_EQ(lines.join(" | "), side.subIndex == 3 ? wrongCode + " | " + none : wrongCode + " " + none);
+        CheckAndShoot(QStringLiteral("activation-%1-wrong-code").arg(side.name));
+        ClosePopup();
+        EXPECT_TRUE(program.waitFor([&] {
+            return program.text("activationPukTries") == none + " " + QString::fromUtf8(w.blocked);
+        })) << program.text("activationPukTries").toStdString();
+        CheckAndShoot(QStringLiteral("activation-%1-no-try").arg(side.name));
+        Control("Reader A").remove();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ActivationTriesLanguages,
+                         ::testing::Values(PukTriesWording{"en", "Remaining: 1 try", "Remaining: 0 tries", "Blocked",
+                                                           "The activation code is wrong."},
+                                           PukTriesWording{"pt", "Resta 1 tentativa", "Restam 0 tentativas",
+                                                           "Bloqueado", "O código de ativação está errado."},
+                                           PukTriesWording{"fr", "Il reste 1 essai", "Il reste 0 essai", "Bloqué",
+                                                           "Le code d'activation est erroné."}),
+                         [](const auto& info) { return std::string(info.param.language); });
+
+// Without a mouse: Tab and Shift+Tab each go round the PIN's state and the activation form's fields
+// and button, and come back where they started.
+TEST_F(SecurityPageTest, TabGoesRoundTheActivationFormBothWays) {
+    for (const Side& side : kSides) {
+        SCOPED_TRACE(side.name);
+        Insert("chip1-vob-pins-blocked", "Reader A");
+        auto& program = Open(side.subIndex);
+        ASSERT_TRUE(program.waitFor([&] { return program.text("activationPukTries") == "Remaining: 1 try"; }))
+            << program.text("activationPukTries").toStdString();
+        TypeInto(program, "activationPuk", "00000000");
+        TypeInto(program, "activationNewPin", "1111");
+        TypeInto(program, "activationNewPinConfirm", "1111");
+        ASSERT_TRUE(program.property("activationButton", "enabled").toBool());
+        ASSERT_EQ(program.focusedName().toStdString(), "activationNewPinConfirm");
+        const QStringList round = {"activationButton", "activationStateBox", "activationPuk", "activationNewPin",
+                                   "activationNewPinConfirm"};
+        EXPECT_EQ(program.tabRound(true).join(", ").toStdString(), round.join(", ").toStdString());
+        QStringList back(round.rbegin() + 1, round.rend());
+        back << round.last();
+        EXPECT_EQ(program.tabRound(false).join(", ").toStdString(), back.join(", ").toStdString());
+        CheckAndShoot(QStringLiteral("activation-%1-tab-round").arg(side.name));
+        Control("Reader A").remove();
+    }
+}
+
 // The plug-in's failures, by GAPI's code, as each page words them.
 TEST_F(SecurityPageTest, CertificateActivationFailuresNameTheirCause) {
     struct Failure {
@@ -204,15 +291,12 @@ TEST_F(SecurityPageTest, APukWithTriesAgainGivesTheActivationButtonItsTextBack) 
         SCOPED_TRACE(side.name);
         Insert("chip1-vob-pins-blocked", "Reader A");
         auto& program = Open(side.subIndex);
-        ASSERT_TRUE(program.waitFor([&] { return program.text("activationPukTries") == "Remaining: 1 tries"; }))
+        ASSERT_TRUE(program.waitFor([&] { return program.text("activationPukTries") == "Remaining: 1 try"; }))
             << program.text("activationPukTries").toStdString();
         EXPECT_EQ(program.text("activationButton"), "Activate");
 
-        TypeInto(program, "activationPuk", "00000000");
-        TypeInto(program, "activationNewPin", "1111");
-        TypeInto(program, "activationNewPinConfirm", "1111");
-        ASSERT_TRUE(program.property("activationButton", "enabled").toBool());
-        program.click("activationButton");
+        GiveWrongCode(program);
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(WaitPopup());
         ClosePopup();
         ASSERT_TRUE(program.waitFor([&] { return program.text("activationPukTries") == "Remaining: 0 tries Blocked"; }))
@@ -228,7 +312,7 @@ TEST_F(SecurityPageTest, APukWithTriesAgainGivesTheActivationButtonItsTextBack) 
         ASSERT_TRUE(program.waitFor([&] {
             if (program.find("generalPopUpOk") != nullptr && program.property("generalPopUp", "opened").toBool())
                 program.click("generalPopUpOk");
-            return program.text("activationPukTries") == "Remaining: 1 tries" && !PopupShown();
+            return program.text("activationPukTries") == "Remaining: 1 try" && !PopupShown();
         })) << program.text("activationPukTries").toStdString();
         EXPECT_EQ(program.text("activationButton"), "Activate");
         TypeInto(program, "activationPuk", side.puk);

@@ -125,20 +125,52 @@ TEST_F(PinCodesPage, ABlockedPinDisablesItsButtons) {
     EXPECT_FALSE(program.property(kSign.verifyButton, "enabled").toBool());
 }
 
-// Each language's wording on both tabs.
-class PinCodesLanguages : public SecurityPageTest, public ::testing::WithParamInterface<const char*> {};
+// Without a mouse: Shift+Tab goes round the tabs and the shown PIN's buttons and comes back; Tab
+// from the buttons comes round to the tabs (on a tab, Tab moves to the other tab). Neither leaves
+// the page for the menus, whose lists keep Tab.
+TEST_F(PinCodesPage, TabKeysStayOnThePage) {
+    auto& program = OpenTab(kAuth);
+    ASSERT_EQ(program.focusedName().toStdString(), kAuth.tab);
+    EXPECT_EQ(program.tabRound(false).join(", ").toStdString(),
+              "buttonModifyAuth, buttonTestAuth, tabSignPin, tabAuthPin");
+    program.key(Qt::Key_Down);
+    ASSERT_EQ(program.focusedName().toStdString(), kAuth.verifyButton);
+    EXPECT_EQ(program.tabRound(true, 2).join(", ").toStdString(), "buttonModifyAuth, tabAuthPin");
+}
+
+// Each language's wording on both tabs; the tries agree with their number in each language's
+// grammar.
+struct TriesWording {
+    const char* language;
+    const char* three;
+    const char* one;
+};
+
+void PrintTo(const TriesWording& w, std::ostream* out) { *out << w.language; }
+
+class PinCodesLanguages : public SecurityPageTest, public ::testing::WithParamInterface<TriesWording> {};
 
 TEST_P(PinCodesLanguages, BothTabsShowTheirTries) {
+    const TriesWording& w = GetParam();
     Insert("chip1-vob", kPinPad);
-    auto& program = Open(1, GetParam(), kPinPad);
+    auto& program = Open(1, w.language, kPinPad);
     for (const PinTab& pin : {kAuth, kSign}) {
         program.click(pin.tab);
         EXPECT_TRUE(program.waitFor([&] {
-            return program.text(pin.triesText).contains('3') && program.property(pin.changeButton, "enabled").toBool();
+            return program.text(pin.triesText) == w.three && program.property(pin.changeButton, "enabled").toBool();
         })) << program.text(pin.triesText).toStdString();
         CheckAndShoot(QStringLiteral("pin-codes-%1").arg(pin.name));
     }
+    // Two wrong PINs leave one try.
+    WrongPin(kPinPad, kSign.verifyButton, kSign.triesText, QString::fromUtf8(w.three).replace('3', '2'));
+    if (HasFatalFailure())
+        return;
+    WrongPin(kPinPad, kSign.verifyButton, kSign.triesText, QString::fromUtf8(w.one));
+    CheckAndShoot("pin-codes-one-try");
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, PinCodesLanguages, ::testing::Values("en", "pt", "fr"),
-                         [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Languages, PinCodesLanguages,
+                         ::testing::Values(TriesWording{"en", "Remaining: 3 tries", "Remaining: 1 try"},
+                                           TriesWording{"pt", "Restam 3 tentativas", "Resta 1 tentativa"},
+                                           TriesWording{"fr", "Il reste 3 essais", "Il reste 1 essai"}),
+                         [](const auto& info) { return std::string(info.param.language); });

@@ -104,19 +104,26 @@ bool SecurityPageTest::AnswerBadPinDialogs(const char* button) {
     return answered;
 }
 
-void SecurityPageTest::BlockPin(const std::string& readerPart, const char* verifyButton, const char* triesText) {
+void SecurityPageTest::WrongPin(const std::string& readerPart, const char* verifyButton, const char* triesText,
+                                const QString& after) {
     GuiProgram& program = *m_program;
-    for (const char* left : {"Remaining: 2 tries", "Remaining: 1 tries", "The PIN is blocked."}) {
-        ASSERT_TRUE(program.waitFor([&] { return program.property(verifyButton, "enabled").toBool(); }));
-        Control(readerPart).keypad({"99999999"});
-        program.click(verifyButton);
-        ASSERT_TRUE(program.waitFor([&] {
-            AnswerBadPinDialogs("cancelButton");
-            if (program.find(QStringLiteral("generalPopUpOk")) != nullptr &&
-                program.property(QStringLiteral("generalPopUp"), "opened").toBool())
-                program.click(QStringLiteral("generalPopUpOk"));
-            return program.text(triesText) == left && !PopupShown();
-        })) << program.text(triesText).toStdString();
+    ASSERT_TRUE(program.waitFor([&] { return program.property(verifyButton, "enabled").toBool(); }));
+    Control(readerPart).keypad({"99999999"});
+    program.click(verifyButton);
+    ASSERT_TRUE(program.waitFor([&] {
+        AnswerBadPinDialogs("cancelButton");
+        if (program.find(QStringLiteral("generalPopUpOk")) != nullptr &&
+            program.property(QStringLiteral("generalPopUp"), "opened").toBool())
+            program.click(QStringLiteral("generalPopUpOk"));
+        return program.text(triesText) == after && !PopupShown();
+    })) << program.text(triesText).toStdString();
+}
+
+void SecurityPageTest::BlockPin(const std::string& readerPart, const char* verifyButton, const char* triesText) {
+    for (const char* left : {"Remaining: 2 tries", "Remaining: 1 try", "The PIN is blocked."}) {
+        WrongPin(readerPart, verifyButton, triesText, QString::fromLatin1(left));
+        if (::testing::Test::HasFatalFailure())
+            return;
     }
 }
 

@@ -40,8 +40,11 @@ protected:
     // true when one was answered. Call it inside a wait.
     bool AnswerBadPinDialogs(const char* button);
     int badPinDialogs = 0;
-    // Blocks a PIN from the PIN codes page: three wrong PINs typed on the reader's keypad, each
-    // wrong-PIN dialog given up and each pop-up closed; the tries text reads down to the block.
+    // A wrong PIN verified from the PIN codes page, typed on the reader's keypad: the wrong-PIN
+    // dialog given up and each pop-up closed, until the tries text reads `after`.
+    void WrongPin(const std::string& readerPart, const char* verifyButton, const char* triesText, const QString& after);
+    // Blocks a PIN from the PIN codes page with three wrong PINs; the tries text reads down to the
+    // block.
     void BlockPin(const std::string& readerPart, const char* verifyButton, const char* triesText);
 
     // Whether no busy indicator that has stopped is still fading out.

@@ -471,3 +471,48 @@ TEST_F(AdvancedSignPage, APageThatCannotBeDrawnSaysSo) {
     EXPECT_EQ(program.find("pdfPreviewSeal"), nullptr);
     CheckAndShoot("advanced-preview-error");
 }
+
+// Started with a file named relative to the folder the program starts in: the page lists the file's
+// full path, and its signed copy is proposed beside it, also once the process works in another folder.
+TEST_F(AdvancedSignPage, AStartFileNamedRelativeToTheStartFolder) {
+    Insert();
+    const std::string input = PdfWithPages("contrato.pdf", 2);
+    auto& program = [&]() -> guitest::GuiProgram& {
+        const guitest::CurrentFolder startFolder(QString::fromStdString(dir.path()));
+        return Start({"advanced", "contrato.pdf"});
+    }();
+    ASSERT_TRUE(program.waitFor([&] { return program.find("signAdvancedFile0") != nullptr; }));
+    EXPECT_EQ(ListedFiles(), QStringList{QString::fromStdString(input)});
+    ASSERT_TRUE(WaitCardRead());
+    CheckAndShoot("advanced-start-file");
+
+    QString proposed;
+    const std::string output = out.file("contrato-assinado.pdf");
+    EXPECT_EQ(Sign(output, &proposed).toStdString(), "File signed");
+    EXPECT_EQ(proposed.toStdString(), "contrato_signed.pdf in " + dir.path());
+    CloseSignResult();
+    EXPECT_EQ(PdfsigVerdicts(output), std::vector<std::string>{"Signature is Valid."});
+}
+
+// Without a mouse: Tab and Shift+Tab each go round every control of the page that a person can
+// click, the files among them, in the order they stand, and come back where they started.
+TEST_F(AdvancedSignPage, TabGoesRoundEveryControlBothWays) {
+    Insert();
+    const std::string one = PdfWithPages("one.pdf", 2), two = PdfWithPages("two.pdf", 3);
+    auto& program = OpenPage();
+    AddFiles({one, two});
+    ASSERT_EQ(ListedFiles().size(), 2);
+    ASSERT_TRUE(program.waitFor([&] { return program.property("signAdvancedSignButton", "enabled").toBool(); }));
+    // Where the page puts the focus after an addition.
+    ASSERT_EQ(program.focusedName().toStdString(), "signAdvancedSettingsTitle");
+    const QStringList round = {"signAdvancedFormatPdf",       "signAdvancedFormatXades",  "signAdvancedReason",
+                               "signAdvancedLocation",        "signAdvancedPreview",      "signAdvancedPageSpinText",
+                               "signAdvancedLastPage",        "signAdvancedVisible",      "signAdvancedReduced",
+                               "signAdvancedSignButton",      "signAdvancedFileEntry1",   "signAdvancedAddButton",
+                               "signAdvancedRemoveAllButton", "signAdvancedSettingsTitle"};
+    EXPECT_EQ(program.tabRound(true).join(", ").toStdString(), round.join(", ").toStdString());
+    QStringList back(round.rbegin() + 1, round.rend());
+    back << round.last();
+    EXPECT_EQ(program.tabRound(false).join(", ").toStdString(), back.join(", ").toStdString());
+    CheckAndShoot("advanced-tab-round");
+}

@@ -43,17 +43,22 @@ void SignPageTest::Insert(const std::string& card) {
 
 void SignPageTest::Remove() { Control().remove(); }
 
-GuiProgram& SignPageTest::Open(int subIndex, const QString& language) {
+GuiProgram& SignPageTest::Start(const QStringList& arguments, const QString& language) {
     StartSettings start;
     start.language = language;
     start.animations = false;
-    m_program = std::make_unique<GuiProgram>(QStringList{}, start);
+    m_program = std::make_unique<GuiProgram>(arguments, start);
     GAPI& gapi = m_program->program().gapi();
     const QVariantList readers = gapi.getRetReaderList();
     for (int i = 0; i < readers.size(); ++i) {
         if (readers[i].toString().contains(QLatin1String(kPinPad)))
             gapi.setReaderByUser(static_cast<ulong>(i));
     }
+    return *m_program;
+}
+
+GuiProgram& SignPageTest::Open(int subIndex, const QString& language) {
+    Start({}, language);
     m_program->click(QStringLiteral("mainMenuItem2"));
     EXPECT_TRUE(m_program->waitSettled());
     if (subIndex != 0) {
@@ -64,6 +69,16 @@ GuiProgram& SignPageTest::Open(int subIndex, const QString& language) {
     EXPECT_TRUE(m_program->waitFor([&] { return m_program->pageName() == pages[subIndex]; }))
         << m_program->pageName().toStdString();
     return *m_program;
+}
+
+bool SignPageTest::GoToAdvancedPage() {
+    m_program->click(QStringLiteral("mouseAreaSubMenuViewReduced"));
+    if (!m_program->waitFor([this] { return m_program->pageName() == "PageServicesSignHelp"; }) ||
+        !m_program->waitSettled())
+        return false;
+    m_program->click(QStringLiteral("subMenuItem2"));
+    return m_program->waitFor([this] { return m_program->pageName() == "PageServicesSignAdvanced"; }) &&
+           m_program->waitSettled() && WaitCardRead();
 }
 
 bool SignPageTest::WaitCardRead() {

@@ -43,10 +43,16 @@ protected:
     // Entries typed on the PIN pad in its next operations.
     void Type(const std::vector<std::string>& entries) { Control().keypad(entries); }
 
-    // Starts the program in the language with the PIN-pad reader chosen, opens the signature
-    // menu's page (0 help, 1 simple, 2 advanced) and waits until it shows.
+    // Starts the program with the arguments, in the language, with the PIN-pad reader chosen.
+    guitest::GuiProgram& Start(const QStringList& arguments, const QString& language = QStringLiteral("en"));
+    // Starts it without arguments, opens the signature menu's page (0 help, 1 simple, 2 advanced)
+    // and waits until it shows.
     guitest::GuiProgram& Open(int subIndex, const QString& language = QStringLiteral("en"));
     guitest::GuiProgram& Program() { return *m_program; }
+    // From a signature page to the advanced one, as a person goes there: through the sub-menu
+    // strip to the signature help page, then the sub-menu's entry; true once it shows with its
+    // card data read.
+    bool GoToAdvancedPage();
     // The page's card data and certificate status read: the sign button waits for them.
     bool WaitCardRead();
     bool WaitIdle();

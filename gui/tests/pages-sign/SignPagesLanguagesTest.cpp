@@ -1,11 +1,15 @@
 // The three signature pages in each language: the help page, the simple page with a PDF shown and
 // the advanced page in both formats, its question before a batch replaces files and a page that
-// cannot be drawn; no raw key nor cut text, a screenshot of each.
+// cannot be drawn; no raw key nor cut text, a screenshot of each. The file dialogs' filters in each
+// language.
 #include "SignPagesBench.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
 
 #include "pdfsign/tests/Fixtures.h"
 #include "pdfsign/tests/support/TestFiles.h"
@@ -33,13 +37,7 @@ TEST_P(SignPagesLanguages, EveryPageReads) {
     ASSERT_TRUE(program.waitFor([&] { return program.find("pdfPreviewSeal") != nullptr && WaitIdle(); }));
     CheckAndShoot("simple-file");
 
-    program.click("mouseAreaSubMenuViewReduced");
-    ASSERT_TRUE(program.waitFor([&] { return program.pageName() == "PageServicesSignHelp"; }));
-    ASSERT_TRUE(program.waitSettled());
-    program.click("subMenuItem2");
-    ASSERT_TRUE(program.waitFor([&] { return program.pageName() == "PageServicesSignAdvanced"; }));
-    ASSERT_TRUE(program.waitSettled());
-    ASSERT_TRUE(WaitCardRead());
+    ASSERT_TRUE(GoToAdvancedPage());
     CheckAndShoot("advanced-empty");
     DropFiles("signAdvancedFileBox", {QString::fromStdString(pdf)});
     ASSERT_TRUE(program.waitFor([&] { return program.find("pdfPreviewSeal") != nullptr && WaitIdle(); }));
@@ -76,3 +74,86 @@ TEST_P(SignPagesLanguages, EveryPageReads) {
 
 INSTANTIATE_TEST_SUITE_P(SignPages, SignPagesLanguages, ::testing::Values("en", "pt", "fr"),
                          [](const auto& info) { return std::string(info.param); });
+
+// The file dialogs of both pages name their filters in the language; the patterns stay.
+struct DialogFilters {
+    const char* language;
+    QStringList pdf;          // the simple page's dialogs, the advanced page's save dialog for a PDF
+    QStringList pdfDocument;  // the advanced page's dialog that adds PDFs
+    QStringList asic;         // the advanced page's save dialog for a container
+    QStringList all;          // the advanced page's dialog that adds files of any kind
+};
+
+void PrintTo(const DialogFilters& f, std::ostream* out) { *out << f.language; }
+
+const DialogFilters kDialogFilters[] = {
+    {"en",
+     {"PDF (*.pdf)", "All files (*)"},
+     {"PDF document (*.pdf)", "All files (*)"},
+     {"ASiC container with XAdES (*.asics *.asice)", "All files (*)"},
+     {"All files (*)"}},
+    {"pt",
+     {"PDF (*.pdf)", "Todos os ficheiros (*)"},
+     {"Documento PDF (*.pdf)", "Todos os ficheiros (*)"},
+     {"Contentor ASiC com XAdES (*.asics *.asice)", "Todos os ficheiros (*)"},
+     {"Todos os ficheiros (*)"}},
+    {"fr",
+     {"PDF (*.pdf)", "Tous les fichiers (*)"},
+     {"Document PDF (*.pdf)", "Tous les fichiers (*)"},
+     {"Conteneur ASiC avec XAdES (*.asics *.asice)", "Tous les fichiers (*)"},
+     {"Tous les fichiers (*)"}},
+};
+
+class SignDialogsLanguages : public SignPageTest, public ::testing::WithParamInterface<DialogFilters> {
+protected:
+    // Clicks the item, reads the filters the file dialog that opens offers in its list of file
+    // types, takes a picture of it and closes it.
+    QStringList FiltersOfDialogFrom(const char* item, const QString& shot) {
+        auto& program = Program();
+        program.click(item);
+        QFileDialog* dialog = WaitFileDialog();
+        EXPECT_NE(dialog, nullptr) << item;
+        if (dialog == nullptr)
+            return {};
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        QStringList offered;
+        if (auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+            for (int i = 0; i < types->count(); ++i)
+                offered << types->itemText(i);
+        }
+        program.screenshot(shot, dialog);
+        dialog->reject();
+        EXPECT_TRUE(program.waitFor([&] { return !dialog->isVisible(); }));
+        program.window()->requestActivate();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(program.window()));
+        return offered;
+    }
+};
+
+TEST_P(SignDialogsLanguages, FiltersAreNamedInTheLanguage) {
+    const DialogFilters& f = GetParam();
+    Insert();
+    Velna::pdftest::TempDir dir;
+    const std::string pdf = dir.file("contrato.pdf");
+    Velna::pdftest::writeFile(pdf, Velna::pdftest::readFile(Velna::pdftest::fixture("classic")));
+
+    auto& program = Open(1, f.language);
+    ASSERT_TRUE(WaitCardRead());
+    EXPECT_EQ(FiltersOfDialogFrom("signSimpleEmptyArea", "simple-input-dialog"), f.pdf);
+    DropFiles("signSimplePreviewBox", {QString::fromStdString(pdf)});
+    ASSERT_TRUE(program.waitFor([&] { return program.property("signSimpleSignButton", "enabled").toBool(); }));
+    EXPECT_EQ(FiltersOfDialogFrom("signSimpleSignButton", "simple-output-dialog"), f.pdf);
+
+    ASSERT_TRUE(GoToAdvancedPage());
+    EXPECT_EQ(FiltersOfDialogFrom("signAdvancedAddButton", "advanced-input-dialog-pdf"), f.pdfDocument);
+    DropFiles("signAdvancedFileBox", {QString::fromStdString(pdf)});
+    ASSERT_TRUE(program.waitFor([&] { return program.property("signAdvancedSignButton", "enabled").toBool(); }));
+    EXPECT_EQ(FiltersOfDialogFrom("signAdvancedSignButton", "advanced-output-dialog-pdf"), f.pdf);
+    program.click("signAdvancedFormatXades");
+    ASSERT_TRUE(program.waitFor([&] { return program.find("pdfPreviewSeal") == nullptr; }));
+    EXPECT_EQ(FiltersOfDialogFrom("signAdvancedAddButton", "advanced-input-dialog-xades"), f.all);
+    EXPECT_EQ(FiltersOfDialogFrom("signAdvancedSignButton", "advanced-output-dialog-xades"), f.asic);
+}
+
+INSTANTIATE_TEST_SUITE_P(SignPages, SignDialogsLanguages, ::testing::ValuesIn(kDialogFilters),
+                         [](const auto& info) { return std::string(info.param.language); });

@@ -485,3 +485,93 @@ TEST_P(SealDate, BothPreviewsCarryTheSignedSealsOffset) {
 INSTANTIATE_TEST_SUITE_P(SignPagesSimple, SealDate,
                          ::testing::Values(Zone{"AtUtc", "UTC0", "+0000"}, Zone{"West", "<-0330>3:30", "-0330"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A page typed above the page count becomes the first page on every way out of the field, and the
+// signature goes there: the spin box alone would take its maximum, the last page.
+enum class WayOut { SignClicked, Tab, Return, Enter, ClickOnTheSeal };
+
+struct TypedPage {
+    const char* name;
+    int from;  // the page chosen before typing
+    WayOut way;
+};
+
+void PrintTo(const TypedPage& t, std::ostream* out) { *out << t.name; }
+
+class PageAboveTheCount : public SimpleSignPage, public ::testing::WithParamInterface<TypedPage> {};
+
+const TypedPage kWaysOut[] = {
+    {"SignClicked", 2, WayOut::SignClicked},
+    {"SignClickedFromTheFirst", 1, WayOut::SignClicked},
+    {"Tab", 2, WayOut::Tab},
+    {"Return", 1, WayOut::Return},
+    {"Enter", 2, WayOut::Enter},
+    {"ClickOnTheSeal", 2, WayOut::ClickOnTheSeal},
+};
+
+TEST_P(PageAboveTheCount, BecomesTheFirstPage) {
+    const TypedPage& c = GetParam();
+    Insert();
+    const std::string two = dir.file("two.pdf");
+    const auto made =
+        runCommand("qpdf --empty --pages " + quoted(fixture("debian-zlib-crc-doc")) + " 1-2 -- " + quoted(two));
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    auto& program = OpenWithFile(two);
+    ASSERT_FALSE(HasFailure());
+    if (c.from == 2)
+        program.click("signSimplePageSpinUp");
+    ASSERT_TRUE(program.waitFor([&] {
+        return program.property("pdfPreviewPage", "source").toString().endsWith(QStringLiteral("?page=%1").arg(c.from));
+    }));
+
+    program.click("signSimplePageSpinText");
+    program.key(Qt::Key_A, Qt::ControlModifier);
+    program.key(Qt::Key_5);
+    ASSERT_EQ(program.text("signSimplePageSpinText").toStdString(), "5");
+    // The sign button is clicked with the typed page still in the field.
+    if (c.way != WayOut::SignClicked) {
+        if (c.way == WayOut::Tab)
+            program.key(Qt::Key_Tab);
+        else if (c.way == WayOut::Return)
+            program.key(Qt::Key_Return);
+        else if (c.way == WayOut::Enter)
+            program.key(Qt::Key_Enter, Qt::KeypadModifier);
+        else
+            program.click("pdfPreviewSealDrag");
+        EXPECT_TRUE(program.waitFor(
+            [&] { return program.property("pdfPreviewPage", "source").toString().endsWith("?page=1"); }));
+        EXPECT_EQ(program.property("signSimplePageSpin", "value").toInt(), 1);
+        EXPECT_EQ(program.text("signSimplePageSpinText").toStdString(), "1");
+        CheckAndShoot(QStringLiteral("simple-typed-page-%1").arg(c.name));
+    }
+
+    const std::string output = dir.file("two-signed.pdf");
+    EXPECT_EQ(Sign(output).toStdString(), "File signed");
+    EXPECT_EQ(program.property("signSimplePageSpin", "value").toInt(), 1);
+    EXPECT_EQ(program.text("signSimplePageSpinText").toStdString(), "1");
+    CloseSignResult();
+    EXPECT_EQ(PdfsigVerdicts(output), std::vector<std::string>{"Signature is Valid."});
+    EXPECT_FALSE(SealOnPage(output, 1).seal.empty()) << "the seal is on the first page";
+    EXPECT_TRUE(SealOnPage(output, 2).seal.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(SignPagesSimple, PageAboveTheCount, ::testing::ValuesIn(kWaysOut),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Without a mouse: Tab and Shift+Tab each go round every control of the page that a person can
+// click, in the order they stand, and come back where they started.
+TEST_F(SimpleSignPage, TabGoesRoundEveryControlBothWays) {
+    Insert();
+    auto& program = OpenWithFile(Input("classic"));
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(program.waitFor([&] { return program.property("signSimpleSignButton", "enabled").toBool(); }));
+    // Where the page puts the focus once the file shows.
+    ASSERT_EQ(program.focusedName().toStdString(), "signSimplePreview");
+    const QStringList round = {"signSimpleAddButton",    "signSimplePageSpinText", "signSimpleLastPage",
+                               "signSimpleRemoveButton", "signSimpleSignButton",   "signSimplePreview"};
+    EXPECT_EQ(program.tabRound(true).join(", ").toStdString(), round.join(", ").toStdString());
+    QStringList back(round.rbegin() + 1, round.rend());
+    back << round.last();
+    EXPECT_EQ(program.tabRound(false).join(", ").toStdString(), back.join(", ").toStdString());
+    CheckAndShoot("simple-tab-round");
+}

@@ -1,10 +1,12 @@
 // The program's arguments: test mode only for exactly "-test"; "advanced" with a path opens the
-// advanced signature page, with the path when it names something that exists, and lists that file.
+// advanced signature page, with the path when it names something that exists (in full, also when
+// given relative to the folder the program starts in), and lists that file.
 #include "CommandLine.h"
 #include "GuiHarness.h"
 #include "gapi/GAPI.h"
 #include "pdfsign/tests/Fixtures.h"
 
+#include <QDir>
 #include <QFile>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -18,33 +20,41 @@ struct LineCase {
     QStringList arguments;
     bool testMode;
     bool advanced;
-    bool keepsPath;
+    QString path;  // the path kept, in full
 };
 
 }  // namespace
 
 TEST(CommandLine, TestModeAndAdvancedFollowTheirRules) {
     QTemporaryDir dir;
-    const QString file = dir.filePath("contract.pdf");
+    // The folder the program starts in, by its own name (the temporary folder's may pass a link).
+    const CurrentFolder startFolder(dir.path());
+    const QString folder = QDir::currentPath();
+    const QString file = folder + "/contract.pdf";
     QFile(file).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QDir().mkdir("sub"));
     const LineCase cases[] = {
-        {{}, false, false, false},
-        {{"-test"}, true, false, false},
-        {{"-TEST"}, false, false, false},
-        {{"-test", "more"}, false, false, false},
-        {{"advanced", file}, false, true, true},
-        {{"advanced", dir.path()}, false, true, true},
-        {{"advanced", dir.filePath("missing.pdf")}, false, true, false},
-        {{"advanced"}, false, false, false},
-        {{"advanced", file, "more"}, false, false, false},
-        {{"Advanced", file}, false, false, false},
+        {{}, false, false, {}},
+        {{"-test"}, true, false, {}},
+        {{"-TEST"}, false, false, {}},
+        {{"-test", "more"}, false, false, {}},
+        {{"advanced", file}, false, true, file},
+        {{"advanced", folder}, false, true, folder},
+        {{"advanced", folder + "/missing.pdf"}, false, true, {}},
+        {{"advanced", "contract.pdf"}, false, true, file},
+        {{"advanced", "./sub/../contract.pdf"}, false, true, file},
+        {{"advanced", "."}, false, true, folder},
+        {{"advanced", "missing.pdf"}, false, true, {}},
+        {{"advanced"}, false, false, {}},
+        {{"advanced", file, "more"}, false, false, {}},
+        {{"Advanced", file}, false, false, {}},
     };
     for (const LineCase& c : cases) {
         const CommandLine line = ParseCommandLine(c.arguments);
         const std::string name = c.arguments.join(' ').toStdString();
         EXPECT_EQ(line.testMode, c.testMode) << name;
         EXPECT_EQ(line.advanced, c.advanced) << name;
-        EXPECT_EQ(line.advancedPath, c.keepsPath ? c.arguments.at(1) : QString()) << name;
+        EXPECT_EQ(line.advancedPath, c.path) << name;
     }
 }
 

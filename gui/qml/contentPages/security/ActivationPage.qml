@@ -48,12 +48,10 @@ ActivationPageForm {
 
     function showPukTries(triesLeft) {
         if (triesLeft === 0) {
-            propertyTextPukTries.text = qsTranslate("Popup Card", "STR_POPUP_CARD_REMAIN") + " 0 "
-                    + qsTranslate("Popup Card", "STR_POPUP_CARD_TRIES") + " " + pageText("blocked")
+            propertyTextPukTries.text = CardReports.remainingTriesText(0) + " " + pageText("blocked")
             propertyActivationEnabled = false
         } else {
-            propertyTextPukTries.text = qsTranslate("Popup Card", "STR_POPUP_CARD_REMAIN") + " " + triesLeft + " "
-                    + qsTranslate("Popup Card", "STR_POPUP_CARD_TRIES")
+            propertyTextPukTries.text = CardReports.remainingTriesText(triesLeft)
             propertyActivationEnabled = true
         }
         Functions.showConnectingMsg(false)
@@ -159,10 +157,8 @@ ActivationPageForm {
             page.showPukTries(triesLeft)
             Functions.showConnectingMsg(false)
             var error = page.pageText("pinActivationError")
-            var remain = qsTranslate("Popup Card", "STR_POPUP_CARD_REMAIN")
-            var tries = qsTranslate("Popup Card", "STR_POPUP_CARD_TRIES")
-            var body = page.isAuth ? error + " " + remain + " " + triesLeft + " " + tries
-                                   : error + "<br/>" + remain + " " + triesLeft + "<br/>" + tries
+            var body = page.isAuth ? error + " " + CardReports.remainingTriesText(triesLeft)
+                                   : error + "<br/>" + CardReports.remainingTriesText(triesLeft)
             mainFormID.propertyPageLoader.activateGeneralPopup(
                         page.pageText("pinActivationTitle") + controler.autoTr, body, false)
         }

@@ -43,6 +43,13 @@ Item {
 
     readonly property bool pinsLongEnough: textFieldPin.length >= 4 && textFieldPinConfirm.length >= 4
 
+    // The page's Tab chain goes round its controls.
+    TabChainEnd {
+        id: tabChainStart
+        start: true
+        otherEnd: tabChainEnd
+    }
+
     BusyIndicator {
         id: busyIndicator
         objectName: "activationBusyIndicator"
@@ -72,6 +79,8 @@ Item {
             LabelTextBoxForm {
                 id: textBoxState
                 objectName: "activationStateBox"
+                // Where the page puts the focus: the first stop of its Tab chain.
+                activeFocusOnTab: true
                 propertyDateText.text: ActivationTexts.text(form.pageContext, "state") + controler.autoTr
                 propertyDateField.objectName: "activationState"
                 propertyDateField.font.capitalization: Font.MixedCase
@@ -303,5 +312,10 @@ Item {
                 }
             }
         }
+    }
+
+    TabChainEnd {
+        id: tabChainEnd
+        otherEnd: tabChainStart
     }
 }

@@ -1,5 +1,6 @@
-// The security pages' card reports in the general pop-up: what a card error or a card event says.
-// Not a library: it uses the GAPI type of the importing page.
+// The security pages' card reports in the general pop-up: what a card error or a card event says,
+// and how many tries of a PIN or PUK the card has left. Not a library: it uses the GAPI type of the
+// importing page.
 
 function cardErrorText(code, withPinBlocked) {
     switch (code) {
@@ -31,4 +32,11 @@ function cardEventText(code) {
     default:
         return qsTranslate("Popup Card", "STR_POPUP_CARD_READ_UNKNOWN")
     }
+}
+
+// "Remaining: 1 try", "Restam 3 tentativas": both words agree with the number, each language by its
+// own grammar, and stay on one line with it.
+function remainingTriesText(triesLeft) {
+    return qsTranslate("Popup Card", "STR_POPUP_CARD_REMAIN", "", triesLeft) + " " + triesLeft + " "
+            + qsTranslate("Popup Card", "STR_POPUP_CARD_TRIES", "", triesLeft)
 }

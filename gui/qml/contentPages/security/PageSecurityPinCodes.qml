@@ -54,8 +54,7 @@ PageSecurityPinCodesForm {
         } else if (triesLeft === Constants.TRIES_LEFT_ERROR) {
             setButtons(testButton, modifyButton, true)
         } else {
-            triesText.text = qsTranslate("Popup Card", "STR_POPUP_CARD_REMAIN") + " " + triesLeft + " "
-                    + qsTranslate("Popup Card", "STR_POPUP_CARD_TRIES") + controler.autoTr
+            triesText.text = CardReports.remainingTriesText(triesLeft) + controler.autoTr
             setButtons(testButton, modifyButton, true)
         }
         propertyBusyIndicator.running = false

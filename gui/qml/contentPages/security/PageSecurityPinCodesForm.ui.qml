@@ -2,6 +2,7 @@ import QtQuick 2.6
 import QtQuick.Controls 2.1
 import QtQuick.Layouts 1.3
 import "../../scripts/Constants.js" as Constants
+import "../../components"
 
 // The card's two PINs, one tab each: what the PIN is for, the tries left, verify and change.
 Item {
@@ -24,6 +25,13 @@ Item {
 
     // A key pressed while a tab has the focus (0: authentication, 1: signature).
     signal tabKeyPressed(var event, int index)
+
+    // The page's Tab chain goes round its controls.
+    TabChainEnd {
+        id: tabChainStart
+        start: true
+        otherEnd: tabChainEnd
+    }
 
     BusyIndicator {
         id: busyIndicator
@@ -159,5 +167,10 @@ Item {
                 }
             }
         }
+    }
+
+    TabChainEnd {
+        id: tabChainEnd
+        otherEnd: tabChainStart
     }
 }

@@ -512,14 +512,15 @@ PageServicesSignAdvancedForm {
     propertyButtonRemoveAll.onClicked: removeAll()
 
     propertyListViewFiles.model: filesModel
-    // One stop of the Tab chain: the arrows move through the files, and the current file's remove
-    // takes Enter, Space and Delete. The settings title, which has the focus once files were added,
-    // is a stop too, so that Tab and Shift+Tab go on from there through the page (back to the
-    // files) rather than to the start of the window.
-    propertyListViewFiles.activeFocusOnTab: true
+    // One stop of the Tab chain while it lists files: the arrows move through the files, and the
+    // current file's remove takes Enter, Space and Delete. The settings title, which has the focus
+    // once files were added, is a stop too, so that Tab and Shift+Tab go on from there through the
+    // page rather than to the start of the window.
+    propertyListViewFiles.activeFocusOnTab: filesModel.count > 0
     propertySettingsTitle.activeFocusOnTab: true
     propertyListViewFiles.delegate: Item {
         id: fileEntry
+        objectName: "signAdvancedFileEntry" + index
         width: propertyListViewFiles.width - Constants.SIZE_LISTVIEW_IMAGE_SPACE
         height: Math.max(fileName.implicitHeight, Constants.SIZE_IMAGE_FILE_REMOVE) + 4
         focus: ListView.isCurrentItem
@@ -606,8 +607,7 @@ PageServicesSignAdvancedForm {
     }
 
     function openOutputDialog(proposed) {
-        outputDialog.nameFilters = isPades() ? ["PDF (*.pdf)", "All files (*)"]
-                                             : ["ASiC container with XAdES (*.asics *.asice)", "All files (*)"]
+        outputDialog.nameFilters = isPades() ? SignPages.pdfFilters() : SignPages.asicFilters()
         outputDialog.folder = SignPages.fileUrl(proposed.substring(0, proposed.lastIndexOf("/")))
         outputDialog.open()
         // Once the dialog exists: its name field takes the proposal then.
@@ -696,7 +696,7 @@ PageServicesSignAdvancedForm {
         objectName: "signInputDialog"
         title: qsTranslate("Popup File", "STR_POPUP_FILE_INPUT_MULTI") + controler.autoTr
         fileMode: Platform.FileDialog.OpenFiles
-        nameFilters: page.isPades() ? ["PDF document (*.pdf)", "All files (*)"] : ["All files (*)"]
+        nameFilters: page.isPades() ? SignPages.pdfDocumentFilters() : [SignPages.allFilesFilter()]
         folder: Platform.StandardPaths.writableLocation(Platform.StandardPaths.HomeLocation)
         onAccepted: page.addUrls(inputDialog.files)
     }

@@ -42,6 +42,13 @@ Item {
     property alias propertyButtonSign: buttonSign
     property alias propertyFileBox: fileBox
 
+    // The page's Tab chain goes round its controls.
+    TabChainEnd {
+        id: tabChainStart
+        start: true
+        otherEnd: tabChainEnd
+    }
+
     BusyIndicator {
         id: busyIndicator
         objectName: "signBusyIndicator"
@@ -416,5 +423,10 @@ Item {
                 color: Constants.COLOR_MAIN_WHITE
             }
         }
+    }
+
+    TabChainEnd {
+        id: tabChainEnd
+        otherEnd: tabChainStart
     }
 }

@@ -261,6 +261,9 @@ PageServicesSignSimpleForm {
     }
 
     propertySpinBox.enabled: fileLoaded && !propertyCheckLastPage.checked
+    // A page typed above the page count is 1, as a value above it is; the spin box would take its
+    // maximum, the last page.
+    propertySpinBox.typedAboveMaximum: 1
     propertySpinBox.editable: fileLoaded
     propertySpinBox.onValueChanged: {
         if (!fileLoaded)
@@ -284,7 +287,7 @@ PageServicesSignSimpleForm {
         objectName: "signInputDialog"
         title: qsTranslate("Popup File", "STR_POPUP_FILE_INPUT") + controler.autoTr
         fileMode: Platform.FileDialog.OpenFile
-        nameFilters: ["PDF (*.pdf)", "All files (*)"]
+        nameFilters: SignPages.pdfFilters()
         folder: Platform.StandardPaths.writableLocation(Platform.StandardPaths.HomeLocation)
         onAccepted: page.addFile(inputDialog.file.toString())
     }
@@ -294,7 +297,7 @@ PageServicesSignSimpleForm {
         objectName: "signOutputDialog"
         title: qsTranslate("Popup File", "STR_POPUP_FILE_OUTPUT") + controler.autoTr
         fileMode: Platform.FileDialog.SaveFile
-        nameFilters: ["PDF (*.pdf)", "All files (*)"]
+        nameFilters: SignPages.pdfFilters()
         onAccepted: page.startSigning(outputDialog.file.toString())
     }
 

@@ -23,6 +23,13 @@ Item {
     property alias propertyButtonSign: buttonSign
     property alias propertyMainItem: mainItem
 
+    // The page's Tab chain goes round its controls.
+    TabChainEnd {
+        id: tabChainStart
+        start: true
+        otherEnd: tabChainEnd
+    }
+
     BusyIndicator {
         id: busyIndicator
         objectName: "signBusyIndicator"
@@ -170,5 +177,10 @@ Item {
                 text: qsTranslate("PageServicesSign", "STR_SIGN_SIGN_BUTTON") + controler.autoTr
             }
         }
+    }
+
+    TabChainEnd {
+        id: tabChainEnd
+        otherEnd: tabChainStart
     }
 }

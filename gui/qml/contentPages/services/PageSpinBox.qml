@@ -1,5 +1,5 @@
 import QtQuick 2.6
-import QtQuick.Controls 2.1
+import QtQuick.Controls 2.4
 import "../../scripts/Constants.js" as Constants
 
 // The page to sign: 1 to 10000, digits only without a leading zero, at most propertyMaxDigits of
@@ -34,14 +34,23 @@ SpinBox {
         }
     }
 
+    // What a number typed above the maximum becomes, on whichever way the user leaves the field:
+    // the maximum unless the page says otherwise.
+    property int typedAboveMaximum: to
+
     validator: RegExpValidator { regExp: new RegExp("[1-9][0-9]{0," + Math.max(0, spin.propertyMaxDigits - 1) + "}") }
     textFromValue: function(value, locale) { return value.toString() }
-    valueFromText: function(text, locale) { return parseInt(text, 10) || 1 }
+    valueFromText: function(text, locale) {
+        var typed = parseInt(text, 10) || 1
+        return typed > to ? typedAboveMaximum : typed
+    }
 
     contentItem: TextInput {
         objectName: spin.objectName + "Text"
         z: 2
-        text: spin.textFromValue(spin.value, spin.locale)
+        // The spin box's own text: it also takes back a typed number that left the value as it was
+        // (a page above the count on page 1).
+        text: spin.displayText
         opacity: spin.textShown ? 1 : 0
         font: spin.font
         color: Constants.COLOR_TEXT_BODY

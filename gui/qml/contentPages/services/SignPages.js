@@ -20,6 +20,23 @@ function fileUrl(path) {
     return (Qt.platform.os === "windows" ? "file:///" : "file://") + encodePath(path)
 }
 
+// The file dialogs' filters: the names in the user's language, the patterns as they are.
+function allFilesFilter() {
+    return qsTranslate("Popup File", "STR_FILE_FILTER_ALL") + controler.autoTr + " (*)"
+}
+
+function pdfFilters() {
+    return [qsTranslate("Popup File", "STR_FILE_FILTER_PDF") + controler.autoTr + " (*.pdf)", allFilesFilter()]
+}
+
+function pdfDocumentFilters() {
+    return [qsTranslate("Popup File", "STR_FILE_FILTER_PDF_DOCUMENT") + controler.autoTr + " (*.pdf)", allFilesFilter()]
+}
+
+function asicFilters() {
+    return [qsTranslate("Popup File", "STR_FILE_FILTER_ASIC") + controler.autoTr + " (*.asics *.asice)", allFilesFilter()]
+}
+
 // A page of a PDF from the preview provider.
 function pageImage(path, pageNumber) {
     return "image://pdfpreview_imageprovider/" + encodePath(path) + "?page=" + pageNumber
