@@ -259,11 +259,24 @@ Rectangle {
             color: "transparent"
             clip: true
 
+            // The shown page's Tab chain goes round its controls. On the start help, the home page
+            // lies in the window's round instead: Tab past its last control goes on to the logo and
+            // the menus, whose last entry gives the focus back to the page.
+            TabChainEnd {
+                id: pageTabChainStart
+                start: true
+                otherEnd: pageTabChainEnd
+            }
             PageLoader {
                 id: pageLoaderID
                 width: parent.width - Constants.SIZE_ROW_H_SPACE
                 height: parent.height - 2 * Constants.SIZE_ROW_V_SPACE
                 anchors.centerIn: parent
+            }
+            TabChainEnd {
+                id: pageTabChainEnd
+                otherEnd: pageTabChainStart
+                activeFocusOnTab: mainForm.state !== Constants.MenuState.FIRST_RUN
             }
         }
     }

@@ -1,6 +1,8 @@
 import QtQuick 2.6
 import QtQuick.Controls 2.1
+import QtQuick.Window 2.2
 import "scripts/Constants.js" as Constants
+import "scripts/TabChain.js" as TabChain
 import "components"
 
 // Shows one content page at a time, carries the general pop-up through which every page reports,
@@ -33,6 +35,23 @@ Loader {
     property real propertyBackupCoordY: 0.0
     property string propertyBackupLocal: ""
     property string propertyBackupReason: ""
+
+    // Tab that comes up to the loader (which holds the focus itself after a pop-up or a dialog
+    // closed, or from a page's element that Tab does not stop at) goes on through the page from
+    // there: the window would take it from its start, the logo, into the menus.
+    Keys.onPressed: {
+        if (event.key !== Qt.Key_Tab && event.key !== Qt.Key_Backtab)
+            return
+        if (event.modifiers & (Qt.ControlModifier | Qt.AltModifier))
+            return
+        var forward = event.key === Qt.Key_Tab && !(event.modifiers & Qt.ShiftModifier)
+        var from = Window.activeFocusItem
+        var next = from ? TabChain.nextStop(from, forward) : null
+        if (!next)
+            return
+        next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+        event.accepted = true
+    }
 
     function activateGeneralPopup(title, text, returnToSubMenu) {
         titleText.text = title

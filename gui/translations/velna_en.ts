@@ -962,6 +962,10 @@
         <source>STR_FILE_FILTER_ASIC</source>
         <translation>ASiC container with XAdES</translation>
     </message>
+    <message>
+        <source>STR_FILE_FILTER_IMAGES</source>
+        <translation>Image files</translation>
+    </message>
 </context>
 <context>
     <name>PageCardAdress</name>

@@ -962,6 +962,10 @@
         <source>STR_FILE_FILTER_ASIC</source>
         <translation>Conteneur ASiC avec XAdES</translation>
     </message>
+    <message>
+        <source>STR_FILE_FILTER_IMAGES</source>
+        <translation>Fichiers image</translation>
+    </message>
 </context>
 <context>
     <name>PageCardAdress</name>

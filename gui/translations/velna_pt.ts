@@ -962,6 +962,10 @@
         <source>STR_FILE_FILTER_ASIC</source>
         <translation>Contentor ASiC com XAdES</translation>
     </message>
+    <message>
+        <source>STR_FILE_FILTER_IMAGES</source>
+        <translation>Ficheiros de imagem</translation>
+    </message>
 </context>
 <context>
     <name>PageCardAdress</name>

@@ -2,7 +2,7 @@ import QtQuick 2.6
 import "../scripts/Constants.js" as Constants
 
 // Read-only rich text whose links open in the system's browser; Space or Return opens
-// propertyLinkUrl.
+// propertyLinkUrl. One with such a link is a stop of the Tab chain, framed while it has the focus.
 Item {
     id: link
     property alias propertyText: text
@@ -11,6 +11,7 @@ Item {
     property string propertyAccessibleDescription: ""
 
     implicitHeight: text.contentHeight
+    activeFocusOnTab: propertyLinkUrl !== ""
     Accessible.role: Accessible.StaticText
     Accessible.name: propertyAccessibleText
     Accessible.description: propertyAccessibleDescription
@@ -41,5 +42,17 @@ Item {
             acceptedButtons: Qt.NoButton
             cursorShape: text.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor
         }
+    }
+
+    // The keyboard's place: a frame round the text.
+    Rectangle {
+        x: -2
+        y: -2
+        width: text.contentWidth + 4
+        height: text.contentHeight + 4
+        visible: link.activeFocus && link.propertyLinkUrl !== ""
+        color: "transparent"
+        border.width: 1
+        border.color: Constants.COLOR_MAIN_BLUE
     }
 }

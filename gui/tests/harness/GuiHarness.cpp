@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
+#include <QFileDialog>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPointer>
@@ -354,6 +355,18 @@ bool GuiProgram::waitFor(const std::function<bool()>& condition, int timeoutMs) 
     return QTest::qWaitFor(condition, timeoutMs);
 }
 
+QFileDialog* GuiProgram::waitFileDialog() const {
+    QFileDialog* dialog = nullptr;
+    waitFor([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* found = qobject_cast<QFileDialog*>(widget); found && found->isVisible())
+                dialog = found;
+        }
+        return dialog != nullptr;
+    });
+    return dialog;
+}
+
 QString GuiProgram::focusedName() const {
     QQuickItem* item = m_window->activeFocusItem();
     while (item != nullptr && item->objectName().isEmpty())
@@ -362,7 +375,7 @@ QString GuiProgram::focusedName() const {
 }
 
 QStringList GuiProgram::tabRound(bool forward, int limit) {
-    const QString start = focusedName();
+    QSet<QString> seen = {focusedName()};
     QStringList reached;
     for (int i = 0; i < limit; ++i) {
         if (forward)
@@ -370,10 +383,53 @@ QStringList GuiProgram::tabRound(bool forward, int limit) {
         else
             key(Qt::Key_Backtab, Qt::ShiftModifier);
         reached << focusedName();
-        if (reached.last() == start)
+        if (seen.contains(reached.last()))
             break;
+        seen.insert(reached.last());
     }
     return reached;
+}
+
+bool GuiProgram::openFromSubMenu(const QString& menuItem, int subEntry, const QString& page) {
+    click(menuItem);
+    if (!waitSettled())
+        return false;
+    // The first page's reading ends first (a residence permit's entries show once it is read); a
+    // page without a card reports that.
+    dismissPopup();
+    const QPointer<QObject> before = findAny(QStringLiteral("pageLoader"))->property("item").value<QObject*>();
+    click(QStringLiteral("subMenuItem%1").arg(subEntry));
+    return waitFor([&] { return before.isNull() && pageName() == page; }) && waitSettled();
+}
+
+void GuiProgram::checkTabRounds(const QString& start, const QStringList& round, const QStringList& back,
+                                const QString& shot, const QString& name) {
+    if (!waitFor([&] { return focusedName() == start; })) {
+        ADD_FAILURE() << "the focus is on " << focusedName().toStdString() << ", not on " << start.toStdString();
+        return;
+    }
+    EXPECT_EQ(tabRound(true).join(", ").toStdString(), round.join(", ").toStdString()) << "Tab";
+    EXPECT_EQ(tabRound(false).join(", ").toStdString(),
+              (back.isEmpty() ? BackRound(round) : back).join(", ").toStdString())
+        << "Shift+Tab";
+    for (int i = 0; i < round.size() && focusedName() != shot; ++i)
+        key(Qt::Key_Tab);
+    EXPECT_EQ(focusedName().toStdString(), shot.toStdString());
+    EXPECT_EQ(faultyTexts(), QStringList());
+    screenshot(name);
+}
+
+QStringList BackRound(const QStringList& round) {
+    if (round.isEmpty())
+        return round;
+    // The round's stops before its last one: after the start, or after the last one's first visit.
+    const int first = round.indexOf(round.last());
+    const int from = first == round.size() - 1 ? 0 : first + 1;
+    QStringList back;
+    for (int i = round.size() - 2; i >= from; --i)
+        back << round[i];
+    back << round.last();
+    return back;
 }
 
 QString GuiProgram::state() const { return findAny(QStringLiteral("mainForm"))->property("state").toString(); }

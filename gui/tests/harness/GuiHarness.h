@@ -20,10 +20,13 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
+class QFileDialog;
 class QObject;
 class QQuickItem;
 class QQuickWindow;
@@ -105,11 +108,26 @@ public:
     // Waits until the pages are idle, then closes the general pop-up as a person does when one
     // shows (a page without a card reports that); true when one was closed.
     bool dismissPopup();
+    // The file dialog the program has opened (Qt's own, a window of its own), once it shows; null
+    // when none showed.
+    QFileDialog* waitFileDialog() const;
     // The name of the control that has the keyboard focus (of the nearest named item around it).
     QString focusedName() const;
     // The controls that Tab (or Shift+Tab) reaches from the one with the focus, in order, until
-    // the focus is back there: the round of the page's Tab chain. It stops after `limit` keys.
+    // the focus is back there, or at a control it reached before (from a start that Tab does not
+    // stop at): the round of the page's Tab chain. It stops after `limit` keys.
     QStringList tabRound(bool forward, int limit = 40);
+    // Opens a page as a person does with the mouse: the menu entry (mainMenuItemN, bottomMenuItemN),
+    // its first page's reading ended and its report closed, then the sub-menu entry, which loads the
+    // page afresh as one opened from the sub-menu (such a page moves the focus into itself). True
+    // once that page shows.
+    bool openFromSubMenu(const QString& menuItem, int subEntry, const QString& page);
+    // Checks the rounds of the page's Tab chain once the focus is at `start`, where the page puts
+    // it: the stops of Tab's round (`round`, see tabRound), then Shift+Tab's from where Tab ended
+    // (`back`, or the same round the other way when empty). Then Tab takes the focus to `shot`, and
+    // the window, free of raw keys and cut texts, is saved with the focus there as screenshot `name`.
+    void checkTabRounds(const QString& start, const QStringList& round, const QStringList& back, const QString& shot,
+                        const QString& name);
     QString state() const;
     // The loaded page's objectName ("" when none).
     QString pageName() const;
@@ -146,6 +164,55 @@ public:
     QmlWarnings& operator=(const QmlWarnings&) = delete;
     QStringList lines() const;
 };
+
+// A case of a table of Tab rounds, run in each interface language: how the test opens the page or
+// the dialog, where that puts the focus, the stops of the rounds from there (checkTabRounds) and
+// where the screenshot shows the focus.
+template <typename Test>
+struct TabCase {
+    const char* name;
+    std::function<void(Test&)> open;
+    const char* start;
+    QStringList round;
+    const char* shot;
+    QStringList back;  // empty: the round the other way
+};
+
+template <typename Test>
+void PrintTo(const TabCase<Test>& c, std::ostream* out) {
+    *out << c.name;
+}
+
+template <typename Test>
+using TabCaseInLanguage = std::tuple<TabCase<Test>, const char*>;
+
+// Runs the test's case: opens its page or dialog as the case says, then checks the rounds from
+// there (checkTabRounds), with the screenshot named after the case. The fixture offers Program().
+template <typename Test>
+void RunTabCase(Test& test) {
+    const auto& c = std::get<0>(test.GetParam());
+    c.open(test);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    test.Program().checkTabRounds(c.start, c.round, c.back, c.shot, QStringLiteral("tab-%1").arg(c.name));
+}
+
+// The table's cases in each language, named after both.
+template <typename Test, size_t N>
+auto TabCasesInLanguages(const TabCase<Test> (&cases)[N]) {
+    return ::testing::Combine(::testing::ValuesIn(cases), ::testing::Values("en", "pt", "fr"));
+}
+
+struct TabCaseName {
+    template <typename Param>
+    std::string operator()(const ::testing::TestParamInfo<Param>& info) const {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param);
+    }
+};
+
+// The stops Shift+Tab reaches after a Tab round (tabRound's stops, ending where it started or at a
+// stop it reached before): the same round the other way, ending at that stop again.
+QStringList BackRound(const QStringList& round);
 
 // The process's current folder for a scope, as for a program started from that folder; the one
 // before comes back at the end of the scope.

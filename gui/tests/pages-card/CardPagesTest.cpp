@@ -5,7 +5,6 @@
 #include "gapi/GAPI.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -123,19 +122,6 @@ TEST_F(PageTest, MarkupInNamesShowsAsText) {
     program.screenshot("marks");
 }
 
-// The save dialog the export opens, once it shows.
-QFileDialog* WaitFileDialog(GuiProgram& program) {
-    QFileDialog* dialog = nullptr;
-    program.waitFor([&] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* found = qobject_cast<QFileDialog*>(widget); found && found->isVisible())
-                dialog = found;
-        }
-        return dialog != nullptr;
-    });
-    return dialog;
-}
-
 struct Export {
     const char* button;
     const char* proposed;  // the name the dialog proposes
@@ -156,7 +142,7 @@ TEST_P(PhotoExport, WritesTheChosenFormat) {
     EXPECT_EQ(program.find("exportPhotoButton"), nullptr) << "hidden while the panel is up";
     program.screenshot("export-panel");
     program.click(exported.button);
-    QFileDialog* dialog = WaitFileDialog(program);
+    QFileDialog* dialog = program.waitFileDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(QFileInfo(dialog->selectedFiles().value(0)).fileName(), exported.proposed);
 
@@ -195,7 +181,7 @@ TEST_F(PageTest, FailedExportSaysSoAndLeavesNoFile) {
     program.click("exportPhotoButton");
     ASSERT_TRUE(program.waitFor([&] { return program.property("exportPanel", "y").toDouble() == 0; }));
     program.click("exportPngButton");
-    QFileDialog* dialog = WaitFileDialog(program);
+    QFileDialog* dialog = program.waitFileDialog();
     ASSERT_NE(dialog, nullptr);
     dialog->selectFile("/proc/FotoDoTitular.png");
     QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
@@ -347,7 +333,7 @@ TEST_F(PageTest, QtsSaveDialogSpeaksTheInterfacesLanguage) {
         program.click("exportPhotoButton");
         ASSERT_TRUE(program.waitFor([&] { return program.property("exportPanel", "y").toDouble() == 0; }));
         program.click("exportPngButton");
-        QFileDialog* dialog = WaitFileDialog(program);
+        QFileDialog* dialog = program.waitFileDialog();
         ASSERT_NE(dialog, nullptr);
 
         auto* buttons = dialog->findChild<QDialogButtonBox*>();

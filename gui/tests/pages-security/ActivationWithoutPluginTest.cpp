@@ -39,6 +39,12 @@ TEST_F(SecurityServicesTest, SuspendedCertificateWithoutThePluginShowsTheNotice)
             EXPECT_TRUE(program.plainText("activationPluginError").contains("https://www.hoxan.gov.tl"));
             EXPECT_TRUE(program.plainText("activationPluginSupport").contains("apoio.titular@hoxan.gov.tl"));
             CheckAndShoot(QStringLiteral("activation-%1-plugin-notice").arg(subIndex == 2 ? "auth" : "sign"));
+            // Without a mouse: Tab and Shift+Tab go round the state and the notice's links.
+            program.checkTabRounds(
+                "activationStateBox",
+                {"activationPluginErrorLink", "activationPluginSupportLink", "activationStateBox"}, {},
+                "activationPluginSupportLink",
+                QStringLiteral("activation-%1-plugin-notice-tab").arg(subIndex == 2 ? "auth" : "sign"));
         }
     }
     auto& program = Program();
@@ -48,7 +54,7 @@ TEST_F(SecurityServicesTest, SuspendedCertificateWithoutThePluginShowsTheNotice)
 }
 
 // The card-holder attributes page without the plug-in: the request is not offered and the page
-// says why.
+// says why; the keyboard goes to the notice's links, and Tab and Shift+Tab round them.
 TEST_F(SecurityServicesTest, AttributesPageWithoutThePluginSaysSo) {
     InsertCardOf(pki, "chip1-vob-suspended", kPinPad);
     auto& program = Open(0, QStringLiteral("en"), kPinPad);
@@ -59,4 +65,6 @@ TEST_F(SecurityServicesTest, AttributesPageWithoutThePluginSaysSo) {
     EXPECT_NE(program.find("rectPluginFail"), nullptr);
     EXPECT_FALSE(program.property("loadAttributesButton", "enabled").toBool());
     CheckAndShoot(QStringLiteral("attributes-without-plugin"));
+    program.checkTabRounds("pluginFailLink", {"pluginSupportLink", "pluginFailLink"}, {}, "pluginSupportLink",
+                           "attributes-without-plugin-tab");
 }

@@ -126,8 +126,9 @@ TEST_F(PinCodesPage, ABlockedPinDisablesItsButtons) {
 }
 
 // Without a mouse: Shift+Tab goes round the tabs and the shown PIN's buttons and comes back; Tab
-// from the buttons comes round to the tabs (on a tab, Tab moves to the other tab). Neither leaves
-// the page for the menus, whose lists keep Tab.
+// from the buttons comes round to the tabs, and from the tabs on to the shown PIN's buttons
+// (TabKeysTest: the whole rounds). Neither leaves the page for the menus, whose lists keep Tab.
+// Left and Right move between the tabs, Down to the shown PIN's first button.
 TEST_F(PinCodesPage, TabKeysStayOnThePage) {
     auto& program = OpenTab(kAuth);
     ASSERT_EQ(program.focusedName().toStdString(), kAuth.tab);
@@ -136,6 +137,17 @@ TEST_F(PinCodesPage, TabKeysStayOnThePage) {
     program.key(Qt::Key_Down);
     ASSERT_EQ(program.focusedName().toStdString(), kAuth.verifyButton);
     EXPECT_EQ(program.tabRound(true, 2).join(", ").toStdString(), "buttonModifyAuth, tabAuthPin");
+
+    program.key(Qt::Key_Right);
+    EXPECT_EQ(program.focusedName().toStdString(), kSign.tab);
+    program.key(Qt::Key_Left);
+    EXPECT_EQ(program.focusedName().toStdString(), kAuth.tab);
+    program.key(Qt::Key_Left);
+    EXPECT_EQ(program.focusedName().toStdString(), kSign.tab);
+    // The tab with the focus is not the one shown until chosen: Tab goes on to the shown PIN's
+    // buttons.
+    program.key(Qt::Key_Tab);
+    EXPECT_EQ(program.focusedName().toStdString(), kAuth.verifyButton);
 }
 
 // Each language's wording on both tabs; the tries agree with their number in each language's

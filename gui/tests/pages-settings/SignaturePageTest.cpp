@@ -6,8 +6,8 @@
 #include "gapi/GAPI.h"
 #include "settings/GUISettings.h"
 
-#include <QApplication>
 #include <QColor>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDragEnterEvent>
 #include <QFile>
@@ -20,6 +20,7 @@
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 
 using namespace guitest;
@@ -58,18 +59,6 @@ QByteArray FileHash(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
-
-QFileDialog* WaitFileDialog(GuiProgram& program) {
-    QFileDialog* dialog = nullptr;
-    program.waitFor([&] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* found = qobject_cast<QFileDialog*>(widget); found && found->isVisible())
-                dialog = found;
-        }
-        return dialog != nullptr;
-    });
-    return dialog;
 }
 
 class SignaturePage : public SettingsPageTest {
@@ -165,7 +154,7 @@ TEST_F(SignaturePage, PictureFromTheFileDialogIsKeptAndRemoved) {
     const QString picture = MakePicture(folder, "seal.png");
     GuiProgram& program = OpenWithCard();
     program.click("buttonAddCustomSign");
-    QFileDialog* dialog = WaitFileDialog(program);
+    QFileDialog* dialog = program.waitFileDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), "Choose a file");
     EXPECT_EQ(dialog->nameFilters(), (QStringList{"Image files (*.bmp *.jpeg *.jpg *.png)", "All files (*)"}));
@@ -200,7 +189,7 @@ TEST_F(SignaturePage, PictureFromTheFileDialogIsKeptAndRemoved) {
 TEST_F(SignaturePage, ClickOnTheSealOpensTheFileDialog) {
     GuiProgram& program = OpenWithCard();
     program.click("sealCustom");
-    QFileDialog* dialog = WaitFileDialog(program);
+    QFileDialog* dialog = program.waitFileDialog();
     ASSERT_NE(dialog, nullptr);
     QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
     ASSERT_TRUE(program.waitFor([&] { return !dialog->isVisible(); }));
@@ -273,3 +262,45 @@ TEST_P(SignaturePageLanguages, Screenshots) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SignaturePageLanguages, ::testing::Values("en", "pt", "fr"));
+
+namespace {
+
+// The picture's file dialog names its filters in the user's language, with the patterns as they are.
+struct PictureFilters {
+    const char* language;
+    QStringList offered;
+};
+
+void PrintTo(const PictureFilters& f, std::ostream* out) { *out << f.language; }
+
+const PictureFilters kPictureFilters[] = {
+    {"en", {"Image files (*.bmp *.jpeg *.jpg *.png)", "All files (*)"}},
+    {"pt", {"Ficheiros de imagem (*.bmp *.jpeg *.jpg *.png)", "Todos os ficheiros (*)"}},
+    {"fr", {"Fichiers image (*.bmp *.jpeg *.jpg *.png)", "Tous les fichiers (*)"}},
+};
+
+class SignaturePictureFilters : public SignaturePage, public ::testing::WithParamInterface<PictureFilters> {};
+
+}  // namespace
+
+TEST_P(SignaturePictureFilters, AreNamedInTheLanguage) {
+    const PictureFilters& f = GetParam();
+    GuiProgram& program = OpenWithCard("chip1-vob", QString::fromLatin1(f.language));
+    program.click("buttonAddCustomSign");
+    QFileDialog* dialog = program.waitFileDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    // As its list of file types offers them.
+    auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(types, nullptr);
+    QStringList offered;
+    for (int i = 0; i < types->count(); ++i)
+        offered << types->itemText(i);
+    EXPECT_EQ(offered.join(" | ").toStdString(), f.offered.join(" | ").toStdString());
+    program.screenshot(QStringLiteral("picture-dialog"), dialog);
+    QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+    EXPECT_TRUE(program.waitFor([&] { return !dialog->isVisible(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SignaturePictureFilters, ::testing::ValuesIn(kPictureFilters),
+                         [](const auto& info) { return std::string(info.param.language); });

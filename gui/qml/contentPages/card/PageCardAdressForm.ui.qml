@@ -29,6 +29,8 @@ Item {
     Components.LabelTextBoxForm {
         id: addressTextForm
         objectName: "addressTextForm"
+        // The page has no control: the box, where it puts the focus, keeps Tab on the page.
+        activeFocusOnTab: true
         anchors.top: rowTop.bottom
         anchors.topMargin: Constants.SIZE_ROW_V_SPACE
         height: Constants.HEIGHT_TEXT_BOX + 2 * Constants.SIZE_TEXT_FIELD

@@ -34,7 +34,8 @@ Item {
     property alias propertyExportPngButton: exportPngButton
     property alias propertyExportJpegButton: exportJpegButton
 
-    // The close arrow of the export panel: a click, or any key while it has the focus.
+    // The close arrow of the export panel: a click, or a key while it has the focus (but Tab and
+    // Shift+Tab, which go on to the panel's buttons and the page's controls, and a modifier alone).
     signal exportCloseActivated(bool byKey)
 
     BusyIndicator {
@@ -93,6 +94,9 @@ Item {
                 height: Constants.HEIGHT_PHOTO_IMAGE
                 anchors.right: parent.right
                 color: "white"
+                // The keyboard's place, when on the photo.
+                border.color: Constants.COLOR_MAIN_BLUE
+                border.width: photoImage.activeFocus ? 2 : 0
                 clip: true
                 Image {
                     id: photoImage
@@ -148,11 +152,25 @@ Item {
                         activeFocusOnTab: true
                         Accessible.role: Accessible.Button
                         Accessible.name: qsTranslate("GAPI", "STR_EXPORT_PHOTO_CLOSE") + controler.autoTr
-                        Keys.onPressed: exportCloseActivated(true)
+                        Keys.onPressed: {
+                            // Shift alone begins Shift+Tab.
+                            var passOn = [Qt.Key_Tab, Qt.Key_Backtab, Qt.Key_Shift, Qt.Key_Control, Qt.Key_Alt,
+                                          Qt.Key_Meta]
+                            if (passOn.indexOf(event.key) === -1)
+                                exportCloseActivated(true)
+                        }
                         MouseArea {
                             anchors.fill: parent
                             onClicked: exportCloseActivated(false)
                         }
+                    }
+                    Rectangle {
+                        anchors.fill: exportClose
+                        anchors.margins: -2
+                        visible: exportClose.activeFocus
+                        color: "transparent"
+                        border.width: 1
+                        border.color: Constants.COLOR_MAIN_BLUE
                     }
                     Column {
                         anchors.centerIn: parent

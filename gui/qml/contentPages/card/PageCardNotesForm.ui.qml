@@ -120,6 +120,11 @@ Item {
                 font.pixelSize: Constants.SIZE_TEXT_FIELD
                 font.family: lato.name
                 color: Constants.COLOR_TEXT_BODY
+                // A stop of the page's Tab chain; Tab and Shift+Tab go on from it as from any
+                // field, rather than write a tab into the notes.
+                activeFocusOnTab: true
+                Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                 Accessible.role: Accessible.EditableText
                 Accessible.name: title.text
             }

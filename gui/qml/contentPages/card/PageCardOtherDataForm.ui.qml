@@ -49,6 +49,8 @@ Item {
             Components.LabelTextBoxForm {
                 id: titleTypeTextForm
                 objectName: "titleTypeTextForm"
+                // The page has no control: the boxes where it puts the focus keep Tab on the page.
+                activeFocusOnTab: true
                 propertyDateField.objectName: "titleTypeField"
                 propertyDateText.text: qsTranslate("GAPI", "STR_TITLE_TYPE") + controler.autoTr
             }
@@ -59,6 +61,7 @@ Item {
             Components.LabelTextBoxForm {
                 id: cardVersionTextForm
                 objectName: "cardVersionTextForm"
+                activeFocusOnTab: true
                 width: (parent.width - parent.spacing) / 2
                 propertyDateField.objectName: "cardVersionField"
                 propertyDateText.text: qsTranslate("GAPI", "STR_CARD_VERSION") + controler.autoTr

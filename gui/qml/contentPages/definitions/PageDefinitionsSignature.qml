@@ -93,7 +93,11 @@ PageDefinitionsSignatureForm {
         title: qsTranslate("Popup File", "STR_POPUP_FILE_INPUT") + controler.autoTr
         fileMode: Platform.FileDialog.OpenFile
         folder: Platform.StandardPaths.writableLocation(Platform.StandardPaths.HomeLocation)
-        nameFilters: ["Image files (*.bmp *.jpeg *.jpg *.png)", "All files (*)"]
+        // The filters' names in the user's language, the patterns as they are.
+        nameFilters: [
+            qsTranslate("Popup File", "STR_FILE_FILTER_IMAGES") + controler.autoTr + " (*.bmp *.jpeg *.jpg *.png)",
+            qsTranslate("Popup File", "STR_FILE_FILTER_ALL") + controler.autoTr + " (*)"
+        ]
         onAccepted: page.usePicture(fileDialog.file)
     }
 
@@ -105,6 +109,13 @@ PageDefinitionsSignatureForm {
     }
 
     propertyMouseAreaCustom.onClicked: fileDialog.open()
+    // The keys that press a button press the user's seal too.
+    onSealCustomKeyPressed: {
+        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
+            fileDialog.open()
+            event.accepted = true
+        }
+    }
     propertyButtonAdd.onClicked: fileDialog.open()
     propertyDropArea.onDropped: {
         if (drop.urls.length > 1) {

@@ -21,6 +21,9 @@ Item {
     property alias propertyButtonAdd: buttonAdd
     property alias propertyButtonRemove: buttonRemove
 
+    // A key pressed while the user's seal, which a click opens the file dialog from, has the focus.
+    signal sealCustomKeyPressed(var event)
+
     ButtonGroup {
         buttons: [radioButtonDefault, radioButtonCustom]
     }
@@ -111,7 +114,13 @@ Item {
                     propertySignedBy.objectName: "sealCustomSignedBy"
                     propertyNumber.objectName: "sealCustomNumber"
                     propertyDate.objectName: "sealCustomDate"
-                    border.color: dropArea.containsDrag ? Constants.COLOR_MAIN_BLUE : Constants.COLOR_MAIN_MIDDLE_GRAY
+                    border.color: dropArea.containsDrag || activeFocus ? Constants.COLOR_MAIN_BLUE
+                                                                       : Constants.COLOR_MAIN_MIDDLE_GRAY
+                    border.width: activeFocus ? 2 : 1
+                    activeFocusOnTab: true
+                    Accessible.role: Accessible.Button
+                    Accessible.name: textDropHint.text
+                    Keys.onPressed: form.sealCustomKeyPressed(event)
                     Text {
                         id: textDropHint
                         objectName: "customSignDropHint"

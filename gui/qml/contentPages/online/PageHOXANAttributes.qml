@@ -95,6 +95,8 @@ PageHOXANAttributesForm {
             } else {
                 propertyLoadAttributesButton.enabled = false
                 propertyRectPluginFail.visible = true
+                // The notice's links are what the page offers then.
+                propertyPluginFailText.forceActiveFocus()
             }
         }
         function onSignalGetHOXANAttributesFinishedSuccess(attributes) {

@@ -115,6 +115,7 @@ Item {
                 spacing: Constants.SIZE_ROW_V_SPACE
                 Components.Link {
                     id: pluginFailText
+                    objectName: "pluginFailLink"
                     width: parent.width
                     height: implicitHeight
                     propertyText.objectName: "pluginFailText"
@@ -122,6 +123,7 @@ Item {
                 }
                 Components.Link {
                     id: pluginSupportText
+                    objectName: "pluginSupportLink"
                     width: parent.width
                     height: implicitHeight
                     propertyText.objectName: "pluginSupportText"

@@ -295,6 +295,7 @@ Item {
                 width: parent.width
                 spacing: Constants.SIZE_TEXT_V_SPACE
                 Link {
+                    objectName: "activationPluginErrorLink"
                     width: parent.width
                     height: implicitHeight
                     propertyText.objectName: "activationPluginError"
@@ -303,6 +304,7 @@ Item {
                     propertyLinkUrl: form.agencySite
                 }
                 Link {
+                    objectName: "activationPluginSupportLink"
                     width: parent.width
                     height: implicitHeight
                     propertyText.objectName: "activationPluginSupport"

@@ -71,6 +71,9 @@ PageSecurityPinCodesForm {
             Functions.detectBackKeys(event.key, Constants.MenuState.SUB_MENU)
     }
 
+    // Keys on a tab: Down, Return and Space show its PIN and go to its first button; Left and Right
+    // move to the other tab. Tab and Shift+Tab go on along the page's chain (both tabs, then the
+    // shown PIN's buttons), which reaches every control.
     function tabKey(event, index) {
         switch (event.key) {
         case Qt.Key_Down:
@@ -87,7 +90,6 @@ PageSecurityPinCodesForm {
         case Qt.Key_Up:
             event.accepted = true
             break
-        case Qt.Key_Tab:
         case Qt.Key_Left:
         case Qt.Key_Right:
             var otherTab = index === 0 ? propertyTabSign : propertyTabAuth

@@ -1,0 +1,157 @@
+// Without a mouse: on each page of the card and online menus, Tab from where the page puts the
+// focus goes round the page's controls, and Shift+Tab goes the same round the other way; neither
+// leaves the page for the menus, whose lists keep Tab. In each language, with a screenshot of the
+// focus on a control.
+#include "PagesCardBench.h"
+
+#include "PluginBench.h"
+
+#include <QFileDialog>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <string>
+
+using namespace guitest;
+using namespace pagestest;
+
+namespace {
+
+constexpr const char* kNationalCard = "chip1-vob";
+constexpr const char* kResidencePermit = "chip1-kal";
+
+class TabKeys : public PageTest, public ::testing::WithParamInterface<TabCaseInLanguage<TabKeys>> {
+public:
+    using PageTest::Program;
+
+    // The program in the case's language with the card in the reader.
+    void StartWith(const std::string& card, const std::string& reader = "Reader A") {
+        Insert(card, reader);
+        StartSettings start;
+        start.language = QString::fromLatin1(std::get<1>(GetParam()));
+        start.animations = false;
+        Start(start);
+    }
+
+    void OpenPage(int mainEntry, int subEntry, const QString& page) {
+        ASSERT_TRUE(Program().openFromSubMenu(QStringLiteral("mainMenuItem%1").arg(mainEntry), subEntry, page))
+            << page.toStdString();
+    }
+
+    void Open(int mainEntry, int subEntry, const QString& page, const std::string& card = kNationalCard,
+              const std::string& reader = "Reader A") {
+        StartWith(card, reader);
+        OpenPage(mainEntry, subEntry, page);
+    }
+
+    // The PIN typed on the PIN-pad reader's keypad when the card asks for it.
+    void Keypad(const std::string& pin) {
+        Control(plugin_test::PIN_PAD).request("keypad clear");
+        Control(plugin_test::PIN_PAD).keypad({pin});
+    }
+
+    void OpenExportPanel() {
+        Open(0, 0, "PageCardIdentify");
+        GuiProgram& program = Program();
+        ASSERT_TRUE(program.waitFor([&] { return program.property("exportPhotoButton", "enabled").toBool(); }));
+        program.click("exportPhotoButton");
+        ASSERT_TRUE(program.waitFor([&] { return program.property("exportPanel", "y").toDouble() == 0; }));
+    }
+
+    // The photo saved as PNG: the dialog that offers to open it.
+    void SavePhoto() {
+        OpenExportPanel();
+        GuiProgram& program = Program();
+        program.click("exportPngButton");
+        QFileDialog* dialog = program.waitFileDialog();
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(m_folder.filePath("FotoDoTitular.png"));
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        ASSERT_TRUE(program.waitFor([&] { return program.property("photoSavedDialog", "opened").toBool(); }));
+        // The keys go to the program's window again once the file dialog has gone.
+        program.window()->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(program.window()));
+    }
+
+private:
+    QTemporaryDir m_folder;
+};
+
+const TabCase<TabKeys> kTabCases[] = {
+    {"Identity",
+     [](TabKeys& t) { t.Open(0, 0, "PageCardIdentify"); },
+     "givenNameTextForm",
+     {"photoImage", "exportPhotoButton", "photoImage"},
+     "photoImage",
+     {}},
+    // The export panel puts the focus on its PNG button; Tab goes on from its close arrow too.
+    {"IdentityExport",
+     [](TabKeys& t) { t.OpenExportPanel(); },
+     "exportPngButton",
+     {"exportJpegButton", "photoImage", "exportPhotoClose", "exportPngButton"},
+     "exportPhotoClose",
+     {}},
+    // The dialog keeps Tab among its buttons; its text, where it puts the focus, is no stop.
+    {"PhotoSaved",
+     [](TabKeys& t) { t.SavePhoto(); },
+     "photoSavedText",
+     {"photoSavedCancel", "photoSavedOpen", "photoSavedCancel"},
+     "photoSavedOpen",
+     {}},
+    {"OtherData",
+     [](TabKeys& t) { t.Open(0, 1, "PageCardOtherData"); },
+     "cardVersionTextForm",
+     {"cardVersionTextForm"},
+     "cardVersionTextForm",
+     {}},
+    {"OtherDataOfAResidencePermit",
+     [](TabKeys& t) { t.Open(0, 1, "PageCardOtherData", kResidencePermit); },
+     "titleTypeTextForm",
+     {"cardVersionTextForm", "titleTypeTextForm"},
+     "titleTypeTextForm",
+     {}},
+    {"Address",
+     [](TabKeys& t) { t.Open(0, 2, "PageCardAdress", kResidencePermit); },
+     "addressTextForm",
+     {"addressTextForm"},
+     "addressTextForm",
+     {}},
+    {"PublicNotes",
+     [](TabKeys& t) { t.Open(0, 2, "PageCardNotes", kNationalCard, plugin_test::PIN_PAD); },
+     "notesTitle",
+     {"notesEdit", "notesProgressBar", "notesSaveButton", "notesEdit"},
+     "notesSaveButton",
+     {}},
+    {"PrivateNotes",
+     [](TabKeys& t) {
+         t.StartWith(kNationalCard, plugin_test::PIN_PAD);
+         t.Keypad(outside_test::AUTH_PIN);
+         t.OpenPage(0, 3, "PageCardNotesPrivate");
+     },
+     "notesTitle",
+     {"notesEdit", "notesProgressBar", "notesSaveButton", "notesEdit"},
+     "notesEdit",
+     {}},
+    // With the plug-in beside the program the request is offered once the card was read.
+    {"Attributes",
+     [](TabKeys& t) { t.Open(1, 0, "PageHOXANAttributes"); },
+     "loadAttributesButton",
+     {"loadAttributesButton"},
+     "loadAttributesButton",
+     {}},
+    {"ChangeAddress",
+     [](TabKeys& t) { t.Open(1, 1, "PageChangeAddress"); },
+     "changeAddressButton",
+     {"changeAddressButton"},
+     "changeAddressButton",
+     {}},
+};
+
+TEST_P(TabKeys, GoRoundThePageBothWays) {
+    RunTabCase(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, TabKeys, TabCasesInLanguages(kTabCases), TabCaseName());
+
+}  // namespace

@@ -1,0 +1,68 @@
+// Without a mouse: on the certificates and PIN codes pages, Tab from where the page puts the focus
+// goes round the page's controls, and Shift+Tab round them the other way; neither leaves the page
+// for the menus, whose lists keep Tab. In each language, with a screenshot of the focus on a
+// control. (The activation pages' rounds: ActivationPagesTest.)
+#include "SecurityPagesBench.h"
+
+using namespace guitest;
+using namespace securitytest;
+
+namespace {
+
+class TabKeys : public SecurityPageTest, public ::testing::WithParamInterface<TabCaseInLanguage<TabKeys>> {
+public:
+    // The program in the case's language with a card in the reader, on the security menu's page,
+    // as the sub-menu opens it.
+    void Open(int subIndex) {
+        Insert("chip1-vob", "Reader A");
+        SecurityPageTest::Open(subIndex, QString::fromLatin1(std::get<1>(GetParam())));
+    }
+
+    void Enabled(const char* button) {
+        ASSERT_TRUE(Program().waitFor([&] { return Program().property(button, "enabled").toBool(); })) << button;
+    }
+
+    using SecurityPageTest::Program;
+};
+
+const TabCase<TabKeys> kTabCases[] = {
+    // Tab goes from the details into the tree at the chosen certificate, the signature's, the last
+    // node; Shift+Tab goes through every node above it too. Up and Down go from node to node.
+    {"Certificates",
+     [](TabKeys& t) {
+         t.Open(0);
+         // Opened again from the sub-menu: the page moves the focus into its details.
+         ASSERT_TRUE(t.Program().openFromSubMenu(kSecurityMenu, 0, "PageSecurityCertificates"));
+     },
+     "certEntityBox",
+     {"accordionRow_levelB0", "certEntityBox"},
+     "accordionRow_levelB0",
+     {"accordionRow_levelB0", "accordionRow_level0", "accordionRow_level1", "accordionRow_level2", "certEntityBox"}},
+    {"PinCodes",
+     [](TabKeys& t) {
+         t.Open(1);
+         t.Enabled("buttonModifyAuth");
+     },
+     "tabAuthPin",
+     {"tabSignPin", "buttonTestAuth", "buttonModifyAuth", "tabAuthPin"},
+     "buttonTestAuth",
+     {}},
+    {"PinCodesOfTheSignaturePin",
+     [](TabKeys& t) {
+         t.Open(1);
+         t.Program().click("tabSignPin");
+         t.Enabled("buttonModifySign");
+     },
+     "tabSignPin",
+     {"buttonTestSign", "buttonModifySign", "tabAuthPin", "tabSignPin"},
+     "buttonModifySign",
+     {}},
+};
+
+TEST_P(TabKeys, GoRoundThePageBothWays) {
+    RunTabCase(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, TabKeys, TabCasesInLanguages(kTabCases), TabCaseName());
+
+}  // namespace
