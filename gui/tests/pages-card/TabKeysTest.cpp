@@ -148,9 +148,7 @@ const TabCase<TabKeys> kTabCases[] = {
      {}},
 };
 
-TEST_P(TabKeys, GoRoundThePageBothWays) {
-    RunTabCase(*this);
-}
+TEST_P(TabKeys, GoRoundThePageBothWays) { RunTabCase(*this); }
 
 INSTANTIATE_TEST_SUITE_P(Pages, TabKeys, TabCasesInLanguages(kTabCases), TabCaseName());
 

@@ -94,8 +94,6 @@ const TabCase<ShellTabKeys> kTabCases[] = {
 
 }  // namespace
 
-TEST_P(ShellTabKeys, GoRoundTheDialogOrThePageBothWays) {
-    RunTabCase(*this);
-}
+TEST_P(ShellTabKeys, GoRoundTheDialogOrThePageBothWays) { RunTabCase(*this); }
 
 INSTANTIATE_TEST_SUITE_P(Shell, ShellTabKeys, TabCasesInLanguages(kTabCases), TabCaseName());
