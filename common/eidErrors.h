@@ -91,6 +91,8 @@ typedef int32_t tErrorCode;
 #define VELNA_SOD_ERR_HASH_NO_MATCH_PICTURE VELNA_ERROR_CODE(0xE1D01C06u)     // photo does not match its hash
 #define VELNA_SOD_ERR_HASH_NO_MATCH_PUBLIC_KEY VELNA_ERROR_CODE(0xE1D01C07u)  // public key does not match its hash
 #define VELNA_SOD_ERR_VERIFY_SOD_SIGN VELNA_ERROR_CODE(0xE1D01C08u)  // the security object's signature does not verify
+#define VELNA_SOD_ERR_SIGNER_NO_ISSUER \
+    VELNA_ERROR_CODE(0xE1D01C09u)  // no certificate in the certificates folder issued the security object's signer
 
 // TLS connection (0xE1D01Dxx)
 #define VELNA_TLS_CONNECTION_ERROR VELNA_ERROR_CODE(0xE1D01D01u)    // TLS connection: connection failed

@@ -75,6 +75,9 @@ const tErrorMessage MESSAGES[] = {
     {VELNA_SOD_ERR_HASH_NO_MATCH_PICTURE, "SOD Error: inconsistent picture data"},
     {VELNA_SOD_ERR_HASH_NO_MATCH_PUBLIC_KEY, "SOD Error: inconsistent public key"},
     {VELNA_SOD_ERR_VERIFY_SOD_SIGN, "SOD Error: invalid signature"},
+    {VELNA_SOD_ERR_SIGNER_NO_ISSUER,
+     "SOD Error: the security object's signer has no known issuer (no CA certificate for it in the certificates "
+     "folder)"},
     {VELNA_TLS_CONNECTION_ERROR, "TLS connection: generic connection error"},
     {VELNA_TLS_PROTOCOL_ERROR, "TLS connection: TLS protocol error"},
     {VELNA_TLS_CERTIFICATE_ERROR, "TLS connection: certificate verification failed"},

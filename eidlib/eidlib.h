@@ -101,7 +101,7 @@ class QUARN_ExNoReader : public QUARN_Exception {  // 0xE1D0020B
 public:
     QUARN_ExNoReader();
 };
-class QUARN_ExSOD : public QUARN_Exception {  // 0xE1D01C01 to 0xE1D01C08: the security object check
+class QUARN_ExSOD : public QUARN_Exception {  // 0xE1D01C01 to 0xE1D01C09: the security object check
 public:
     explicit QUARN_ExSOD(long lError);
 };

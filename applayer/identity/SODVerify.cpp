@@ -32,7 +32,30 @@ struct BioFree {
     void operator()(BIO* p) const { BIO_free_all(p); }
 };
 
-[[noreturn]] void failVerification(const char* reason) {
+// The certificate check's last complaint in this thread, so that a failed verification can tell a
+// signer that no known CA issued (the certificates folder lacks its CA) from a bad signature.
+thread_local int lastChainError = X509_V_OK;
+
+int recordChainError(int ok, X509_STORE_CTX* context) {
+    if (!ok)
+        lastChainError = X509_STORE_CTX_get_error(context);
+    return ok;
+}
+
+bool isUnknownIssuer(int chainError) {
+    switch (chainError) {
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+[[noreturn]] void failVerification(const char* reason, tErrorCode code = VELNA_SOD_ERR_VERIFY_SOD_SIGN) {
     std::string text = reason ? reason : "";
     if (text.empty()) {
         const unsigned long error = ERR_get_error();
@@ -43,7 +66,7 @@ struct BioFree {
     }
     ERR_clear_error();
     MWLOG(LEV_ERROR, MOD_APPLAYER, "EidFile_Sod:: Error validating SOD signature. OpenSSL error: %s", text.c_str());
-    throw CMWException(VELNA_SOD_ERR_VERIFY_SOD_SIGN, __FILE__, __LINE__);
+    throw CMWException(code, __FILE__, __LINE__);
 }
 
 std::string commonName(X509* cert) {
@@ -64,6 +87,7 @@ std::unique_ptr<X509_STORE, X509StoreFree> makeStore(const std::vector<CByteArra
     std::unique_ptr<X509_STORE, X509StoreFree> store(X509_STORE_new());
     if (!store)
         failVerification(nullptr);
+    X509_STORE_set_verify_cb(store.get(), recordChainError);
     for (size_t i = 0; i < caCertificates.size(); ++i) {
         const unsigned char* der = caCertificates[i].GetBytes();
         std::unique_ptr<X509, X509Free> cert(d2i_X509(nullptr, &der, static_cast<long>(caCertificates[i].Size())));
@@ -98,8 +122,12 @@ CByteArray verifySodSignature(const CByteArray& sodFile, const std::vector<CByte
     std::unique_ptr<BIO, BioFree> content(BIO_new(BIO_s_mem()));
     if (!content)
         failVerification(nullptr);
-    if (PKCS7_verify(signedData.get(), nullptr, store.get(), nullptr, content.get(), 0) != 1)
+    lastChainError = X509_V_OK;
+    if (PKCS7_verify(signedData.get(), nullptr, store.get(), nullptr, content.get(), 0) != 1) {
+        if (isUnknownIssuer(lastChainError))
+            failVerification(X509_verify_cert_error_string(lastChainError), VELNA_SOD_ERR_SIGNER_NO_ISSUER);
         failVerification(nullptr);
+    }
 
     char* bytes = nullptr;
     const long length = BIO_get_mem_data(content.get(), &bytes);

@@ -1,4 +1,4 @@
-// The constants both bindings publish through getters: the 76 public error codes (as 32-bit
+// The constants both bindings publish through getters: the 77 public error codes (as 32-bit
 // signed numbers) and the element names of the selected-fields XML export. Written out, not
 // taken from the headers, so that a code added to the SDK does not change the bindings' exports.
 %constant int VELNA_OK = VELNA_OK;
@@ -61,6 +61,7 @@
 %constant int VELNA_SOD_ERR_HASH_NO_MATCH_PICTURE = VELNA_SOD_ERR_HASH_NO_MATCH_PICTURE;
 %constant int VELNA_SOD_ERR_HASH_NO_MATCH_PUBLIC_KEY = VELNA_SOD_ERR_HASH_NO_MATCH_PUBLIC_KEY;
 %constant int VELNA_SOD_ERR_VERIFY_SOD_SIGN = VELNA_SOD_ERR_VERIFY_SOD_SIGN;
+%constant int VELNA_SOD_ERR_SIGNER_NO_ISSUER = VELNA_SOD_ERR_SIGNER_NO_ISSUER;
 %constant int VELNA_TLS_CONNECTION_ERROR = VELNA_TLS_CONNECTION_ERROR;
 %constant int VELNA_TLS_PROTOCOL_ERROR = VELNA_TLS_PROTOCOL_ERROR;
 %constant int VELNA_TLS_CERTIFICATE_ERROR = VELNA_TLS_CERTIFICATE_ERROR;

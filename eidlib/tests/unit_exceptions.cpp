@@ -132,6 +132,9 @@ const tTranslation TRANSLATIONS[] = {
     {0xE1D01C06, Kind::SOD, "SOD Error: inconsistent picture data"},
     {0xE1D01C07, Kind::SOD, "SOD Error: inconsistent public key"},
     {0xE1D01C08, Kind::SOD, "SOD Error: invalid signature"},
+    {0xE1D01C09, Kind::SOD,
+     "SOD Error: the security object's signer has no known issuer (no CA certificate for it in the certificates "
+     "folder)"},
     {0xE1D01D01, Kind::Base, "TLS connection: generic connection error"},
     {0xE1D01D02, Kind::Base, "TLS connection: TLS protocol error"},
     {0xE1D01D03, Kind::Base, "TLS connection: certificate verification failed"},

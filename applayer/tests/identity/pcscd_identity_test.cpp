@@ -198,7 +198,7 @@ const tCheckCase CHECK_CASES[] = {
     {"chip1-vob-sod-bad-photo", 0, VELNA_SOD_ERR_HASH_NO_MATCH_PICTURE, 0},
     {"chip1-vob-sod-bad-key", VELNA_SOD_ERR_HASH_NO_MATCH_PUBLIC_KEY, 0, 0},
     {"chip1-vob-sod-expired-signer", VELNA_SOD_ERR_VERIFY_SOD_SIGN, VELNA_SOD_ERR_VERIFY_SOD_SIGN, 0},
-    {"chip1-vob-sod-rogue-signer", VELNA_SOD_ERR_VERIFY_SOD_SIGN, VELNA_SOD_ERR_VERIFY_SOD_SIGN, 0},
+    {"chip1-vob-sod-rogue-signer", VELNA_SOD_ERR_SIGNER_NO_ISSUER, VELNA_SOD_ERR_SIGNER_NO_ISSUER, 0},
     {"chip1-vob-sod-truncated", VELNA_SOD_ERR_VERIFY_SOD_SIGN, VELNA_SOD_ERR_VERIFY_SOD_SIGN, 0},
     {"chip1-vob-id-truncated", VELNA_ERR_PARAM_RANGE, 0, VELNA_ERR_PARAM_RANGE},
 };
@@ -238,8 +238,8 @@ TEST_F(IdentityTest, TheCheckSwitchReachesFilesMadeAfterIt) {
     EXPECT_STREQ(card.getID()->getSurname(), "Conceição Vaz Brandão");
     EXPECT_GT(card.getID()->getPhotoObj()->getPhotoRaw()->Size(), 0U);
     card.doSODCheck(true);
-    ExpectError(VELNA_SOD_ERR_VERIFY_SOD_SIGN, [&] { card.getID()->getSurname(); });
-    ExpectError(VELNA_SOD_ERR_VERIFY_SOD_SIGN, [&] { card.getSod()->getData(); });
+    ExpectError(VELNA_SOD_ERR_SIGNER_NO_ISSUER, [&] { card.getID()->getSurname(); });
+    ExpectError(VELNA_SOD_ERR_SIGNER_NO_ISSUER, [&] { card.getSod()->getData(); });
 }
 
 TEST_F(IdentityTest, APhotoHandedOutUncheckedIsEmptiedWhenItsCheckFails) {

@@ -77,8 +77,11 @@ std::vector<CByteArray> hostHashes(const std::string& card) {
 
 // Cards whose security object is not signed as it should be, and cards whose files were changed
 // after signing (the data groups that no longer match).
-const std::set<std::string> kBadSignature = {"chip1-vob-sod-expired-signer", "chip1-vob-sod-rogue-signer",
-                                             "chip1-vob-sod-truncated"};
+// Each card whose security object fails its check, with the error that names why.
+const std::map<std::string, tErrorCode> kBadSignature = {
+    {"chip1-vob-sod-expired-signer", VELNA_SOD_ERR_VERIFY_SOD_SIGN},
+    {"chip1-vob-sod-rogue-signer", VELNA_SOD_ERR_SIGNER_NO_ISSUER},
+    {"chip1-vob-sod-truncated", VELNA_SOD_ERR_VERIFY_SOD_SIGN}};
 const std::map<std::string, std::set<int>> kChangedGroups = {{"chip1-vob-sod-bad-id", {1}},
                                                              {"chip1-vob-sod-bad-photo", {2}},
                                                              {"chip1-vob-sod-bad-key", {4}},
@@ -110,8 +113,9 @@ TEST(SecurityObjectOfCardImages, EachCheckedAgainstTheCertificatesDirectory) {
     for (const std::string& card : cards) {
         SCOPED_TRACE(card);
         const CByteArray file = JurnTest::ReadBytes(CardFilePath(card, kSodPath));
-        if (kBadSignature.count(card)) {
-            EXPECT_EQ(verifyError(file, cas), VELNA_SOD_ERR_VERIFY_SOD_SIGN);
+        const auto bad = kBadSignature.find(card);
+        if (bad != kBadSignature.end()) {
+            EXPECT_EQ(verifyError(file, cas), bad->second);
             seen.insert(card);
             continue;
         }
@@ -128,8 +132,8 @@ TEST(SecurityObjectOfCardImages, EachCheckedAgainstTheCertificatesDirectory) {
             seen.insert(card);
     }
     // Every wrong-on-purpose card was among them.
-    for (const std::string& card : kBadSignature)
-        EXPECT_TRUE(seen.count(card)) << card;
+    for (const auto& entry : kBadSignature)
+        EXPECT_TRUE(seen.count(entry.first)) << entry.first;
     for (const auto& entry : kChangedGroups)
         EXPECT_TRUE(seen.count(entry.first)) << entry.first;
 }
@@ -147,11 +151,12 @@ TEST(SecurityObjectVerification, TrustsOnlyTheDocumentSigningCa) {
     EXPECT_GT(verifySodSignature(file, {CByteArray(std::string("not a certificate"), false), pki("sod-ca.der")}).Size(),
               0u);
 
-    EXPECT_EQ(verifyError(file, {}), VELNA_SOD_ERR_VERIFY_SOD_SIGN);
-    EXPECT_EQ(verifyError(file, {pki("root-ca.der"), pki("citizen-ca.der")}), VELNA_SOD_ERR_VERIFY_SOD_SIGN);
-    EXPECT_EQ(verifyError(file, {pki("rogue-ca.der")}), VELNA_SOD_ERR_VERIFY_SOD_SIGN);
+    // Without the signer's CA the error names that cause, not a bad signature.
+    EXPECT_EQ(verifyError(file, {}), VELNA_SOD_ERR_SIGNER_NO_ISSUER);
+    EXPECT_EQ(verifyError(file, {pki("root-ca.der"), pki("citizen-ca.der")}), VELNA_SOD_ERR_SIGNER_NO_ISSUER);
+    EXPECT_EQ(verifyError(file, {pki("rogue-ca.der")}), VELNA_SOD_ERR_SIGNER_NO_ISSUER);
     // The signer's own certificate is no trust anchor for itself without its CA.
-    EXPECT_EQ(verifyError(file, {pki("sod-signer.der")}), VELNA_SOD_ERR_VERIFY_SOD_SIGN);
+    EXPECT_EQ(verifyError(file, {pki("sod-signer.der")}), VELNA_SOD_ERR_SIGNER_NO_ISSUER);
 }
 
 TEST(SecurityObjectVerification, RefusesShortAndDamagedFiles) {

@@ -40,7 +40,7 @@ private:
     CardTaskTracker& m_tracker;
 };
 
-bool IsSodError(uint32_t code) { return code >= 0xE1D01C01u && code <= 0xE1D01C08u; }
+bool IsSodError(uint32_t code) { return code >= 0xE1D01C01u && code <= 0xE1D01C09u; }
 
 // A card task as the pool runs it. The function handed to the pool keeps it on the heap (it is too
 // large to sit inside the function) and is moved, never copied, on its way to the pool thread, so
