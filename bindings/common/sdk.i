@@ -56,6 +56,7 @@ class QUARN_ExCardBadType : public QUARN_Exception { public: QUARN_ExCardBadType
 class QUARN_ExReaderSetChanged : public QUARN_Exception { public: QUARN_ExReaderSetChanged(); };
 class QUARN_ExCardChanged : public QUARN_Exception { public: QUARN_ExCardChanged(); };
 class QUARN_ExCertNoIssuer : public QUARN_Exception { public: QUARN_ExCertNoIssuer(); };
+class QUARN_ExDocTypeUnknown : public QUARN_Exception { public: QUARN_ExDocTypeUnknown(); };
 
 class QUARN_Object {
 public:

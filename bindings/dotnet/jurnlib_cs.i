@@ -248,8 +248,13 @@
       case 0xE1D02002: return new JURN_ExReaderSetChanged();
       case 0xE1D02003: return new JURN_ExCardBadType();
       case 0xE1D02004: return new JURN_ExCertNoIssuer();
+      case 0xE1D02005: return new JURN_ExDocTypeUnknown();
       case 0xE1D02006: return new JURN_ExFileTypeUnknown();
-      default: return new JURN_Exception(code);
+      default:
+        // The security object's errors: one class that keeps its code, as QUARN_ExSOD does.
+        if ((uint)code >= 0xE1D01C01 && (uint)code <= 0xE1D01C09)
+          return new JURN_ExSOD(code);
+        return new JURN_Exception(code);
     }
   }
 %}

@@ -117,6 +117,9 @@ static class Cases {
         Check.Equal(unchecked((int)0xE1D00205), jurnlib_dotNet.VELNA_ERR_NO_CARD, "an error code");
         Check.Equal("fasko", jurnlib_dotNet.XML_ROOT_ELEMENT, "an element name");
         Check.Equal(0x83u, JURN_Pin.ADDR_PIN, "the address PIN");
+        JURN_Exception docType = new JURN_ExDocTypeUnknown();
+        Check.Equal(unchecked((int)0xE1D02005), docType.GetError(), "the unknown document type's code");
+        Check.Equal("This document type is unknown", docType.Message, "the unknown document type's text");
         jurnlib_dotNet.JURN_LOG(JURN_LogLevel.JURN_LOG_LEVEL_ERROR, "binding-test", "%s%s%n");
     }
 
@@ -330,7 +333,7 @@ static class Cases {
     static void ExportedNames() {
         string symbols = Bench.Run("/", "nm", "-D --defined-only " + Bench.Library);
         int members = symbols.Split('\n').Count(l => l.Contains(" CSharp_zqfhoxanfeid_") && l.EndsWith("___"));
-        Check.Equal(486, members, "member exports");
+        Check.Equal(490, members, "member exports");
         foreach (string name in new[] {"SWIGRegisterExceptionCallbacks_jurnlib_dotNet",
                                        "SWIGRegisterExceptionArgumentCallbacks_jurnlib_dotNet", "SWIG_RegisterStringCallback",
                                        "CustomExceptionRegisterCallback", "CUSTOM_RegisterStringArrayCallback",
@@ -420,6 +423,11 @@ static class Cases {
         JURN_ReaderSet.instance().releaseReaders(false);
         var released = Check.Throws<JURN_ExReaderSetChanged>(() => current.getSurname(), "an object of released readers");
         Check.Equal(unchecked((int)0xE1D02002), released.GetError(), "its code");
+        Bench.Remove("Reader A");
+        JURN_EId rogue = Bench.InsertEIDCard("chip1-vob-sod-rogue-signer", "Reader A").getID();
+        var sod = Check.Throws<JURN_ExSOD>(() => rogue.getSurname(), "a security object whose signer no known CA issued");
+        Check.Equal(unchecked((int)0xE1D01C09), sod.GetError(), "its code");
+        Check.That(sod.Message.Contains("no known issuer"), sod.Message);
     }
 
     static void CardEvents() {

@@ -42,6 +42,8 @@ const char* OwnClassOf(int32_t code) {
         return "zq/hoxan/eid/JURN_ExCardBadType";
     case VELNA_ERR_CERT_NOISSUER:
         return "zq/hoxan/eid/JURN_ExCertNoIssuer";
+    case VELNA_ERR_DOC_TYPE_UNKNOWN:
+        return "zq/hoxan/eid/JURN_ExDocTypeUnknown";
     case VELNA_ERR_FILE_TYPE_UNKNOWN:
         return "zq/hoxan/eid/JURN_ExFileTypeUnknown";
     default:
@@ -49,13 +51,18 @@ const char* OwnClassOf(int32_t code) {
     }
 }
 
+// The security object's errors: one class that keeps its code, as QUARN_ExSOD does.
+bool IsSodCode(int32_t code) { return code >= VELNA_SOD_UNEXPECTED_VALUE && code <= VELNA_SOD_ERR_SIGNER_NO_ISSUER; }
+
 }  // namespace
 
 void ThrowJavaException(JNIEnv* env, long errorCode) {
     const int32_t code = static_cast<int32_t>(errorCode);
     const char* own = OwnClassOf(code);
     // A failed look-up leaves the Java machine's own error pending, which is then what the caller sees.
-    jclass type = env->FindClass(own ? own : "zq/hoxan/eid/JURN_Exception");
+    jclass type = env->FindClass(own               ? own
+                                 : IsSodCode(code) ? "zq/hoxan/eid/JURN_ExSOD"
+                                                   : "zq/hoxan/eid/JURN_Exception");
     if (!type)
         return;
     jmethodID constructor = env->GetMethodID(type, "<init>", own ? "()V" : "(I)V");

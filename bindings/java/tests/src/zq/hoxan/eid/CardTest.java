@@ -133,5 +133,12 @@ class CardTest extends BindingTestBase {
         JURN_ReaderSet.instance().releaseReaders(false);
         JURN_ExReaderSetChanged released = assertThrows(JURN_ExReaderSetChanged.class, current::getSurname);
         assertEquals(0xE1D02002, released.GetError());
+
+        // A security object whose signer no known CA issued: the security object's class, with the cause.
+        Bench.remove("Reader A");
+        JURN_EId rogue = Bench.insertEIDCard("chip1-vob-sod-rogue-signer", "Reader A").getID();
+        JURN_ExSOD sod = assertThrows(JURN_ExSOD.class, rogue::getSurname);
+        assertEquals(0xE1D01C09, sod.GetError());
+        assertTrue(sod.getMessage().contains("no known issuer"), sod.getMessage());
     }
 }
