@@ -4,8 +4,9 @@
 //   fasko-gui-bench card   the card's own reading through the SDK: identity data and photo, with
 //                          the check against the security object that GAPI's reading makes
 //   fasko-gui-bench gui    the program as main wires it: from the process's start to the first
-//                          frame, then the card menu opened as a person would, to the first frame
-//                          drawn after GAPI has the identity data and photo; the peak resident
+//                          frame, then the card menu opened as a person would; from the process's
+//                          start to the first frame drawn after GAPI has the identity data and
+//                          photo; the peak resident
 //                          memory and, of the memory resident at the end, the OpenGL driver's
 //                          libraries
 // Each prints "name value" lines: seconds, or MiB.
@@ -142,7 +143,8 @@ int Program(int argc, char* argv[]) {
             std::printf("the identity data was not shown: GAPI reported card access error %d\n", cardError);
         return status;
     }
-    std::printf("identity_shown %.3f\n", shownAt.load() - firstFrame.load());
+    // From the process's start, as a person waits for it: a slower first frame counts in it.
+    std::printf("identity_shown %.3f\n", shownAt.load());
     std::printf("peak_memory %.1f\n", benchmemory::PeakResidentMiB());
     std::printf("gl_driver_libraries %.1f\n", driverMiB);
     return 0;

@@ -8,8 +8,9 @@
 # card-file cache and default settings, in a home of their own. Each figure beside its goal, with
 # "met" or "missed":
 #   first frame of the second start < 1.0 s after the process started;
-#   identity data and photo shown at most 0.5 s later after the first frame than the card's own
-#   reading takes;
+#   identity data and photo shown, counted from the process's start as a person waits for them, at
+#   most 1.5 s later than the card's own reading takes (the first frame's second and 0.5 s that the
+#   program may add to the reading), so that a slower first frame never makes it look better;
 #   own memory < 100 MiB: the peak resident memory less the OpenGL driver's libraries (Mesa's
 #   driver with LLVM, mapped whole whatever the program draws).
 # Stops the bench on every way out.
@@ -77,8 +78,8 @@ report() {
       printf "  first frame %.3f s after the process started\n", frame
     else
       printf "  first frame %.3f s after the process started (goal < %.1f s): %s\n", frame, goal, verdict(frame < goal)
-    printf "  identity data and photo shown %.3f s after the first frame, the card'"'"'s own reading %.3f s: %+.3f s (goal <= +0.5 s): %s\n",
-           shown, card, shown - card, verdict(shown - card <= 0.5)
+    printf "  identity data and photo shown %.3f s after the process started, the card'"'"'s own reading %.3f s: %+.3f s (goal <= +1.5 s): %s\n",
+           shown, card, shown - card, verdict(shown - card <= 1.5)
     printf "  peak memory %.1f MiB, of it the OpenGL driver'"'"'s libraries %.1f MiB: own %.1f MiB (goal < 100 MiB): %s\n",
            peak, driver, peak - driver, verdict(peak - driver < 100)
   }'

@@ -3,9 +3,10 @@
 // the same key, and prints wall time and peak memory of each whole run, and each goal beside its
 // figure.
 //   jurn-pdfsign-bench [SIZE_MIB ...]        (default: 1 100)
-// Goals: both signatures valid, time <= 1.0x pdfsig, peak memory <= 3x the file size. For small
-// files the peak is mostly the fixed cost of any run (shared libraries), so the growth over a run
-// that signs a 1 kB document is shown too, as the reason when the peak goal is missed.
+// Goals: both signatures valid, time <= 1.0x pdfsig, peak memory <= a fixed part (what any run
+// costs: its libraries and their start-up, about 13 MiB) plus a multiple of the file size, so that
+// one goal holds for a small file, where the fixed part is most of the peak, and a large one. The
+// growth over a run that signs a 1 kB document is shown too.
 #include "bench/pdfsign/runs.h"
 #include "pdfsign/tests/support/PdfBuilder.h"
 #include "pdfsign/tests/support/SoftwareSigner.h"
@@ -24,7 +25,9 @@ using namespace Velna::pdfbench;
 namespace {
 
 const double TIME_GOAL = 1.0;  // at most this many times pdfsig's time
-const double PEAK_GOAL = 3.0;  // peak memory at most this many times the file size
+// Peak memory at most this fixed part plus this many times the file size.
+const double PEAK_FIXED_MIB = 20.0;
+const double PEAK_PER_FILE = 1.5;
 
 }  // namespace
 
@@ -71,7 +74,6 @@ int main(int argc, char** argv) {
         const bool jurnValid = jurn.ok && validSignature(ours);
         const bool pdfsigValid = pdfsig.ok && validSignature(theirs);
         const double timeRatio = pdfsig.seconds > 0 ? jurn.seconds / pdfsig.seconds : 0;
-        const double peakRatio = (jurn.peakKiB / 1024.0) / fileMiB;
         const double growthRatio = ((jurn.peakKiB - baseline.peakKiB) / 1024.0) / fileMiB;
         allOk = allOk && jurnValid && pdfsigValid;
 
@@ -91,7 +93,13 @@ int main(int argc, char** argv) {
         met = printGoal("time / pdfsig's time", timeRatio, TIME_GOAL, why) && met;
         std::snprintf(why, sizeof why, "peak %.1f MiB for a %.1f MiB file; %.1f MiB of it is any run's fixed cost",
                       jurn.peakKiB / 1024.0, fileMiB, baseline.peakKiB / 1024.0);
-        met = printGoal("peak memory / file size", peakRatio, PEAK_GOAL, why) && met;
+        const double peakMiB = jurn.peakKiB / 1024.0;
+        const double peakGoalMiB = PEAK_FIXED_MIB + PEAK_PER_FILE * fileMiB;
+        const bool peakMet = peakMiB <= peakGoalMiB;
+        std::printf("  %-30s %7.1f MiB   <= %.0f + %.1f x %.1f = %.1f MiB   %s%s\n", "peak memory", peakMiB,
+                    PEAK_FIXED_MIB, PEAK_PER_FILE, fileMiB, peakGoalMiB,
+                    peakMet ? "met" : "MISSED: ", peakMet ? "" : why);
+        met = peakMet && met;
         std::printf("  %-30s %9.2fx   %-8s   %s\n", "growth over a 1 kB run / file", growthRatio, "-",
                     "(no goal: the peak without the fixed cost)");
         std::printf("  all goals: %s\n\n", met ? "met" : "MISSED");
