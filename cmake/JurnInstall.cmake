@@ -13,17 +13,32 @@
 #   <libdir>/pkgconfig/jurn-lib.pc          for `pkg-config --cflags --libs jurn-lib`
 #   share/p11-kit/modules/jurn.module       the module file through which p11-kit, and so NSS and
 #                                           GnuTLS programs, load the PKCS#11 module
+#   share/java/jurnlib.jar                  the Java binding's classes, where Debian keeps jars
+#   <libdir>/libjurn-libj.so, libjurn-libcs.so
+#                                           the bindings' native libraries, beside the SDK
+#   lib/cli/jurnlib_dotNet/                 the .NET assembly, where Debian keeps them, with its
+#                                           .dll.config that maps the native library to its path
+#
+# <libdir> is GNUInstallDirs' CMAKE_INSTALL_LIBDIR, fixed when the build is configured: lib for
+# any prefix, lib/x86_64-linux-gnu when the build is configured with CMAKE_INSTALL_PREFIX=/usr.
 #
 # Included by the top CMakeLists.txt after every component, so that every target exists.
 include(GNUInstallDirs)
 
+# _jurn_install_libraries(<destination> <run path> <target>...): each library that is built, into
+# the destination, finding the project's libraries through the run path.
+function(_jurn_install_libraries destination rpath)
+  foreach(lib ${ARGN})
+    if(TARGET ${lib})
+      set_target_properties(${lib} PROPERTIES INSTALL_RPATH "${rpath}")
+      install(TARGETS ${lib} LIBRARY DESTINATION "${destination}")
+    endif()
+  endforeach()
+endfunction()
+
 set(_jurn_private_dir "${CMAKE_INSTALL_LIBDIR}/jurn")
-foreach(lib jurn-common jurn-cardlayer jurn-dlgswin32 jurn-dlgswin32-widgets jurn-poppler jurn-applayer)
-  if(TARGET ${lib})
-    set_target_properties(${lib} PROPERTIES INSTALL_RPATH "$ORIGIN")
-    install(TARGETS ${lib} LIBRARY DESTINATION "${_jurn_private_dir}")
-  endif()
-endforeach()
+_jurn_install_libraries("${_jurn_private_dir}" "$ORIGIN" jurn-common jurn-cardlayer jurn-dlgswin32
+                        jurn-dlgswin32-widgets jurn-poppler jurn-applayer)
 if(TARGET jurn-dlgswin32-helper)
   set_target_properties(jurn-dlgswin32-helper PROPERTIES INSTALL_RPATH "$ORIGIN")
   install(TARGETS jurn-dlgswin32-helper RUNTIME DESTINATION "${_jurn_private_dir}")
@@ -51,6 +66,23 @@ if(TARGET jurn-pkcs11)
     set(file \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/p11-kit/modules/jurn.module\")
     message(STATUS \"Installing: \${file}\")
     file(WRITE \"\${file}\" \"# The Torlanda national identity card (JURN)\\nmodule: \${module}\\n\")
+  ")
+endif()
+
+# The bindings: their native libraries find the project's libraries as the SDK does.
+_jurn_install_libraries("${CMAKE_INSTALL_LIBDIR}" "$ORIGIN/jurn" jurn-libj jurn-libcs)
+if(TARGET jurn-libj-jar)
+  install(FILES "${JURN_LIBJ_JAR}" DESTINATION "${CMAKE_INSTALL_DATADIR}/java")
+endif()
+if(TARGET jurn-libcs-assembly)
+  install(FILES "${JURN_LIBCS_DLL}" DESTINATION "lib/cli/jurnlib_dotNet")
+  # Mono finds the native library through the assembly's map, written at install time with the
+  # library's full path (the prefix may be given only then), so that no LD_LIBRARY_PATH is needed.
+  install(CODE "
+    set(library \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:jurn-libcs>\")
+    set(file \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/cli/jurnlib_dotNet/jurnlib_dotNet.dll.config\")
+    message(STATUS \"Installing: \${file}\")
+    file(WRITE \"\${file}\" \"<configuration>\\n  <dllmap dll=\\\"jurn-libcs\\\" target=\\\"\${library}\\\"/>\\n</configuration>\\n\")
   ")
 endif()
 
@@ -90,5 +122,5 @@ if(JURN_BUILD_TESTS AND TARGET jurn-lib AND TARGET jurn-pkcs11 AND COMMAND jurn_
             "$<TARGET_FILE:cardsim-ctl>" "${JURN_CARDSIM_IMAGES}/cards/chip1-vob/image.json"
             "${CMAKE_CXX_COMPILER}" ${_jurn_outside_flags}
     LABELS install
-    PROPERTIES TIMEOUT 300)
+    PROPERTIES TIMEOUT 600)
 endif()
