@@ -112,6 +112,7 @@ TEST_F(CardDataErrors, NothingToReadSaysWhy) {
         {"a card of no known kind", "blank", GAPI::CardUnknownError},
         {"identity data that does not match the security object", "chip1-vob-sod-bad-id", GAPI::SodCardReadError},
         {"a photo that does not match the security object", "chip1-vob-sod-bad-photo", GAPI::SodCardReadError},
+        {"a security object whose signer no known CA issued", "chip1-vob-sod-rogue-signer", GAPI::SodCardReadError},
     };
     for (const tCase& row : cases) {
         SCOPED_TRACE(row.what);
