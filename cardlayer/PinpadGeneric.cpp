@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 
 namespace Velna {
 
@@ -23,17 +22,6 @@ const int PROMPT_POLL_MS = 2;
 const auto PROMPT_SHOW_WAIT = std::chrono::seconds(2);
 const auto PROMPT_CLOSE_WAIT = std::chrono::seconds(1);
 const auto PROMPT_END_WAIT = std::chrono::seconds(5);
-
-// Answers-to-reset of the Gemsafe cards.
-const char* const GEMSAFE_ATRS[] = {
-    "3B7D95000080318065B0831100C883009000",
-    "3B7D95000080318065B0831100A983009000",
-    "3B7D95000080318065B0831100C883000000",
-    "3B7D95000080318065B08311C0A983009000",
-    "3BFF9600008131804380318065B0850300EF120FFF82900067",
-    "3BFF9600008131FE4380318065B085040120120FFF829000D0",
-    "3B7D95000080318065B0831100A983000000",
-};
 
 DlgPinUsage DialogUsage(unsigned char ucPinType) {
     switch (ucPinType) {
@@ -203,19 +191,6 @@ unsigned char GenericPinpad::GetMaxPinLen(const tPin& pin) const {
     if (m_csReader.rfind("Gemplus GemPC Pinpad", 0) == 0 && len > 8)
         len = 8;
     return static_cast<unsigned char>(len);
-}
-
-bool GenericPinpad::IsGemsafe(const CByteArray& oATR) {
-    const unsigned long size = oATR.Size();
-    if (size == 0)
-        return false;
-    for (const char* hex : GEMSAFE_ATRS) {
-        const CByteArray known(hex, true);
-        // A leading part of a known answer matches; a longer answer cannot.
-        if (size <= known.Size() && std::memcmp(oATR.GetBytes(), known.GetBytes(), size) == 0)
-            return true;
-    }
-    return false;
 }
 
 }  // namespace Velna

@@ -50,9 +50,6 @@ public:
     unsigned char ToPinLengthFormat(const tPin& pin) const;
     unsigned char GetMaxPinLen(const tPin& pin) const;
 
-    // True when the answer-to-reset is (the start of) one of the Gemsafe cards' answers-to-reset.
-    static bool IsGemsafe(const CByteArray& oATR);
-
 protected:
     // Verification, and change or unblock: the reader's response as it came.
     virtual CByteArray PinCmd1(tPinOperation operation, const tPin& pin, unsigned char ucPinType,

@@ -24,9 +24,24 @@ CByteArray Bytes(std::initializer_list<unsigned char> bytes) {
     return CByteArray(bytes.begin(), static_cast<unsigned long>(bytes.size()));
 }
 
+// The fields from bInsertionOffsetOld to bNumberMessage: the current PIN first in the data, the
+// new one where the command wants it, the digit limits, and the OK key ending each entry.
+CByteArray ModifyFields(const tModifyEntries& entries, uint8_t maxLen, uint8_t minLen) {
+    return Bytes(
+        {0x00, entries.bInsertionOffsetNew, maxLen, minLen, entries.bConfirmPIN, 0x02, entries.bNumberMessage});
+}
+
 }  // namespace
 
-bool CarriesTwoPins(const CByteArray& oAPDU) { return oAPDU.Size() == TWO_PIN_APDU_LEN; }
+tModifyEntries ModifyEntriesOf(const CByteArray& oAPDU, bool currentGiven) {
+    tModifyEntries entries;
+    const bool twoPins = oAPDU.Size() == TWO_PIN_APDU_LEN;
+    const bool typeCurrent = twoPins && !currentGiven;
+    entries.bInsertionOffsetNew = twoPins ? 0x08 : 0x00;
+    entries.bConfirmPIN = typeCurrent ? 0x03 : 0x01;
+    entries.bNumberMessage = typeCurrent ? 0x03 : 0x02;
+    return entries;
+}
 
 CByteArray MakeVerifyStructure(const tPinpadFormat& format, uint16_t wLangId, const CByteArray& oAPDU) {
     CByteArray s = Bytes({PINPAD_TIMEOUT_SECONDS, PINPAD_TIMEOUT_SECONDS, format.bmFormatString,
@@ -39,15 +54,9 @@ CByteArray MakeVerifyStructure(const tPinpadFormat& format, uint16_t wLangId, co
 }
 
 CByteArray MakeModifyStructure(const tPinpadFormat& format, uint16_t wLangId, const CByteArray& oAPDU) {
-    const bool twoPins = CarriesTwoPins(oAPDU);
     CByteArray s = Bytes({PINPAD_TIMEOUT_SECONDS, PINPAD_TIMEOUT_SECONDS, format.bmFormatString,
-                          format.bmPINBlockString, format.bmPINLengthFormat,
-                          0x00,                                               // bInsertionOffsetOld
-                          static_cast<unsigned char>(twoPins ? 0x08 : 0x00),  // bInsertionOffsetNew
-                          format.maxLen, format.minLen,
-                          static_cast<unsigned char>(twoPins ? 0x03 : 0x01),    // bConfirmPIN
-                          0x02,                                                 // bEntryValidationCondition
-                          static_cast<unsigned char>(twoPins ? 0x03 : 0x02)});  // bNumberMessage
+                          format.bmPINBlockString, format.bmPINLengthFormat});
+    s.Append(ModifyFields(ModifyEntriesOf(oAPDU, false), format.maxLen, format.minLen));
     AppendLE16(s, wLangId);
     s.Append(Bytes({0x00, 0x01, 0x02, 0x00, 0x00, 0x00}));  // bMsgIndex1..3, bTeoPrologue
     return WithApdu(s, oAPDU);
@@ -58,15 +67,9 @@ CByteArray MakeGemPcVerifyStructure(const CByteArray& oAPDU) {
                     oAPDU);
 }
 
-CByteArray MakeGemPcModifyStructure(bool gemsafe, bool unblockNoPuk, const CByteArray& oAPDU) {
-    CByteArray s = Bytes({0x1E, 0x1E, 0x02, 0x00});
-    if (unblockNoPuk) {
-        s.Append(Bytes({0x00, 0x00, 0x08, 0x08, 0x04, 0x01, 0x02, 0x02}));
-    } else {
-        s.Append(Bytes({0x00, 0x00, static_cast<unsigned char>(gemsafe ? 0x08 : 0x00), 0x08, 0x04,
-                        static_cast<unsigned char>(gemsafe ? 0x03 : 0x01), 0x02,
-                        static_cast<unsigned char>(gemsafe ? 0x03 : 0x02)}));
-    }
+CByteArray MakeGemPcModifyStructure(bool currentGiven, const CByteArray& oAPDU) {
+    CByteArray s = Bytes({0x1E, 0x1E, 0x02, 0x00, 0x00});
+    s.Append(ModifyFields(ModifyEntriesOf(oAPDU, currentGiven), 0x08, 0x04));
     s.Append(Bytes({0x16, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}));
     return WithApdu(s, oAPDU);
 }
@@ -76,12 +79,11 @@ CByteArray MakeAcr83VerifyStructure(const CByteArray& oAPDU) {
                     oAPDU);
 }
 
-CByteArray MakeAcr83ModifyStructure(bool gemsafe, const CByteArray& oAPDU) {
-    return WithApdu(Bytes({0x00, 0x00, 0x02, 0x00, 0x00, 0x00,
-                           0x08, 0x08, 0x04, 0x01, 0x02, static_cast<unsigned char>(gemsafe ? 0x01 : 0x02),
-                           0x09, 0x04, 0x00, 0x01, 0x02, 0x00,
-                           0x00, 0x00}),
-                    oAPDU);
+CByteArray MakeAcr83ModifyStructure(const CByteArray& oAPDU) {
+    CByteArray s = Bytes({0x00, 0x00, 0x02, 0x00, 0x00});
+    s.Append(ModifyFields(ModifyEntriesOf(oAPDU, false), 0x08, 0x04));
+    s.Append(Bytes({0x09, 0x04, 0x00, 0x01, 0x02, 0x00, 0x00, 0x00}));
+    return WithApdu(s, oAPDU);
 }
 
 }  // namespace Velna

@@ -31,18 +31,25 @@ struct tPinpadFormat {
     uint8_t minLen = 0;
 };
 
-// A command that carries two PIN blocks (header, Lc and two blocks of 8 bytes): the reader asks
-// for the current PIN (or PUK) and the new one.
-bool CarriesTwoPins(const CByteArray& oAPDU);
+// What a reader is asked to collect for a change or an unblock, read from the card command itself,
+// which every reader model gets alike: a command with two PIN blocks (header, Lc and two blocks of
+// 8 bytes) takes the current PIN (or PUK) in the first, unless the caller already put it there,
+// and the new PIN in the second; a command with one block takes the new PIN alone.
+struct tModifyEntries {
+    uint8_t bInsertionOffsetNew = 0;
+    uint8_t bConfirmPIN = 0;  // bit 1: the current PIN is typed; bit 0: the new one is confirmed
+    uint8_t bNumberMessage = 0;
+};
+tModifyEntries ModifyEntriesOf(const CByteArray& oAPDU, bool currentGiven);
 
 CByteArray MakeVerifyStructure(const tPinpadFormat& format, uint16_t wLangId, const CByteArray& oAPDU);
 CByteArray MakeModifyStructure(const tPinpadFormat& format, uint16_t wLangId, const CByteArray& oAPDU);
 
 CByteArray MakeGemPcVerifyStructure(const CByteArray& oAPDU);
-// unblockNoPuk: the variant for an unblock whose PUK the caller already holds.
-CByteArray MakeGemPcModifyStructure(bool gemsafe, bool unblockNoPuk, const CByteArray& oAPDU);
+// currentGiven: the command already holds the current value (an unblock whose PUK the caller holds).
+CByteArray MakeGemPcModifyStructure(bool currentGiven, const CByteArray& oAPDU);
 CByteArray MakeAcr83VerifyStructure(const CByteArray& oAPDU);
-CByteArray MakeAcr83ModifyStructure(bool gemsafe, const CByteArray& oAPDU);
+CByteArray MakeAcr83ModifyStructure(const CByteArray& oAPDU);
 
 }  // namespace Velna
 

@@ -57,7 +57,6 @@ void GemPcPinpad::LoadStrings(tPinOperation operation, unsigned char ucPinType) 
 
 CByteArray GemPcPinpad::PinCmd(tPinOperation operation, const tPin& pin, unsigned char ucPinType,
                                const CByteArray& oAPDU, unsigned long&, void* wndGeometry) {
-    const bool gemsafe = IsGemsafe(m_poContext->m_oPCSC.GetATR(m_hCard));
     LoadStrings(operation, ucPinType);
     CByteArray oStruct;
     switch (operation) {
@@ -68,7 +67,7 @@ CByteArray GemPcPinpad::PinCmd(tPinOperation operation, const tPin& pin, unsigne
     case PIN_OP_CHANGE:
     case PIN_OP_UNBLOCK:
     case PIN_OP_UNBLOCK_NO_PUK:
-        oStruct = MakeGemPcModifyStructure(gemsafe, operation == PIN_OP_UNBLOCK_NO_PUK, oAPDU);
+        oStruct = MakeGemPcModifyStructure(operation == PIN_OP_UNBLOCK_NO_PUK, oAPDU);
         CardLayerLog(CL_DEBUG,
                      operation == PIN_OP_CHANGE ? "[Modify Pin] GemPc Pinpad sending %lu bytes in MODIFY PIN structure"
                                                 : "[Reset Pin] GemPc Pinpad sending %lu bytes in MODIFY PIN structure",
@@ -80,7 +79,6 @@ CByteArray GemPcPinpad::PinCmd(tPinOperation operation, const tPin& pin, unsigne
 
 CByteArray ACR83Pinpad::PinCmd(tPinOperation operation, const tPin& pin, unsigned char ucPinType,
                                const CByteArray& oAPDU, unsigned long&, void* wndGeometry) {
-    const bool gemsafe = IsGemsafe(m_poContext->m_oPCSC.GetATR(m_hCard));
     CByteArray oStruct;
     switch (operation) {
     case PIN_OP_VERIFY:
@@ -89,7 +87,7 @@ CByteArray ACR83Pinpad::PinCmd(tPinOperation operation, const tPin& pin, unsigne
         return PinpadControl(CTL_ACR83_VERIFY, oStruct, operation, ucPinType, pin.csLabel, wndGeometry);
     case PIN_OP_CHANGE:
     case PIN_OP_UNBLOCK:
-        oStruct = MakeAcr83ModifyStructure(gemsafe, oAPDU);
+        oStruct = MakeAcr83ModifyStructure(oAPDU);
         if (operation == PIN_OP_CHANGE) {
             CardLayerLog(CL_DEBUG, "[Modify Pin] ACR83 Pinpad sending %lu bytes in MODIFY PIN structure",
                          oStruct.Size());

@@ -1,7 +1,6 @@
 #include "applayer/certificates/CryptoFwk.h"
 
 #include "applayer/certificates/BuiltinRoot.h"
-#include "applayer/network/ConfigAccess.h"
 #include "applayer/revocation/CrlMemoryCache.h"
 #include "common/Log.h"
 #include "common/MWException.h"
@@ -67,7 +66,6 @@ struct CrlDistPointsFree {
 }  // namespace
 
 APL_CryptoFwk::APL_CryptoFwk() {
-    LoadProxySettings();
     MWLOG(LEV_INFO, MOD_OPENSSL, L"Create CrlMemoryCache");
     m_crlCache = std::make_unique<CrlMemoryCache>();
 }
@@ -76,18 +74,6 @@ APL_CryptoFwk::~APL_CryptoFwk() {
     MWLOG(LEV_INFO, MOD_OPENSSL, L"Delete CrlMemoryCache");
     m_crlCache.reset();
     MWLOG(LEV_INFO, MOD_OPENSSL, L" ---> CrlMemoryCache deleted");
-}
-
-void APL_CryptoFwk::LoadProxySettings() {
-    APL_Config host(CConfig::VELNA_CONFIG_PARAM_PROXY_HOST);
-    APL_Config port(CConfig::VELNA_CONFIG_PARAM_PROXY_PORT);
-    APL_Config pacFile(CConfig::VELNA_CONFIG_PARAM_PROXY_PACFILE);
-    m_proxyHost = host.getString();
-    m_proxyPort = std::to_string(port.getLong());
-    m_proxyPacFile = pacFile.getString();
-    MWLOG(LEV_INFO, MOD_OPENSSL, L"Proxy settings: pac='%ls', host='%ls' and port=%ls",
-          utilStringWiden(m_proxyPacFile).c_str(), utilStringWiden(m_proxyHost).c_str(),
-          utilStringWiden(m_proxyPort).c_str());
 }
 
 X509Ptr APL_CryptoFwk::ParseCertificate(const CByteArray& der) {

@@ -60,12 +60,6 @@ public:
     // True when the bytes hold the built-in root certificate.
     virtual bool VerifyRoot(const CByteArray& der) = 0;
 
-    // Reads the proxy host, port and PAC file settings into the framework.
-    void LoadProxySettings();
-    const std::string& getProxyHost() const { return m_proxyHost; }
-    const std::string& getProxyPort() const { return m_proxyPort; }
-    const std::string& getProxyPacFile() const { return m_proxyPacFile; }
-
     // OpenSSL's X509_issuer_and_serial_hash: the status cache file keys certificates by it.
     unsigned long GetCertUniqueID(const CByteArray& der);
     // True when the issuer's public key verifies the certificate's signature.
@@ -114,8 +108,9 @@ public:
     // response receives the answer when one came. VELNA_ERR_CHECK for an empty url or a null id.
     int GetOCSPResponse(const char* url, OCSP_CERTID* certId, OcspResponsePtr& response, X509* issuer,
                         const std::vector<CByteArray>& trustedCAs);
-    // Where to connect for url: a proxy (then the target is the whole url and there is no TLS), or
-    // the url's own host, port (80 or 443 by default) and path. False when url does not parse.
+    // Where to connect for url: the proxy that the settings name at this moment (then the target is
+    // the whole url and there is no TLS), or the url's own host, port (80 or 443 by default) and
+    // path. False when url does not parse.
     bool ParseOcspUrl(const std::string& url, std::string& host, std::string& port, std::string& path, bool& tls,
                       bool& viaProxy);
 
@@ -139,9 +134,6 @@ public:
     static X509CrlPtr ParseCrl(const CByteArray& der);
 
 private:
-    std::string m_proxyHost;
-    std::string m_proxyPort;
-    std::string m_proxyPacFile;
     std::unique_ptr<CrlMemoryCache> m_crlCache;
     OcspLimits m_ocspLimits;
 };

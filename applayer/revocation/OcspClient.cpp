@@ -1,5 +1,6 @@
-// The OCSP client of the framework: where to connect (directly, through the proxy of the settings
-// or of the PAC file) and the check of the answer; the exchange itself is OcspExchange's.
+// The OCSP client of the framework: where to connect (directly, through the proxy that the settings
+// or their PAC file name at the time of the request) and the check of the answer; the exchange
+// itself is OcspExchange's.
 #include "applayer/certificates/CryptoFwk.h"
 #include "applayer/network/ConfigAccess.h"
 #include "applayer/network/ProxyDiscovery.h"
@@ -11,19 +12,33 @@
 
 namespace Velna {
 
+namespace {
+
+// The proxy for url as the settings name it at this moment (the person may change them while the
+// program runs): the one a PAC file gives, else the manual or system proxy; empty for none.
+void ProxyOfTheMoment(const std::string& url, std::string& host, std::string& port) {
+    APL_Config pacFile(CConfig::VELNA_CONFIG_PARAM_PROXY_PACFILE);
+    const std::string pacUrl = pacFile.getString();
+    if (!pacUrl.empty()) {
+        if (!GetProxyFromPac(pacUrl.c_str(), url.c_str(), &host, &port)) {
+            host.clear();
+            port.clear();
+        }
+        return;
+    }
+    APL_Config hostSetting(CConfig::VELNA_CONFIG_PARAM_PROXY_HOST);
+    APL_Config portSetting(CConfig::VELNA_CONFIG_PARAM_PROXY_PORT);
+    host = hostSetting.getString();
+    port = std::to_string(portSetting.getLong());
+}
+
+}  // namespace
+
 bool APL_CryptoFwk::ParseOcspUrl(const std::string& url, std::string& host, std::string& port, std::string& path,
                                  bool& tls, bool& viaProxy) {
     std::string proxyHost;
     std::string proxyPort;
-    if (!m_proxyPacFile.empty()) {
-        if (!GetProxyFromPac(m_proxyPacFile.c_str(), url.c_str(), &proxyHost, &proxyPort)) {
-            proxyHost.clear();
-            proxyPort.clear();
-        }
-    } else {
-        proxyHost = m_proxyHost;
-        proxyPort = m_proxyPort;
-    }
+    ProxyOfTheMoment(url, proxyHost, proxyPort);
 
     std::string originHost, originPort, originPath;
     if (!SplitOcspUrl(url, originHost, originPort, originPath, tls))

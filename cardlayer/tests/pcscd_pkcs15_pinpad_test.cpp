@@ -25,22 +25,19 @@ struct tPinpadReader {
     std::string verifyFinishCode, modifyFinishCode;  // start/finish readers only
     const char* verifyHead;
     const char* changeHead;
-    // The vendor structures for other cards than the Gemsafe ones ask only for the new PIN (twice)
-    // and write it into the current PIN's block.
-    bool changeAsksCurrent;
 };
 
 const tPinpadReader kReaders[] = {
     {"Jurn Sim PinPad B", "direct", Code(3506), Code(3507), "", "", "1E1E02080008040201090400000000",
-     "1E1E020800000808040302030904000102000000", true},
+     "1E1E020800000808040302030904000102000000"},
     {"Jurn Sim PinPad D", "startfinish", Code(3501), Code(3503), Code(3502), Code(3504),
-     "1E1E02080008040201090400000000", "1E1E020800000808040302030904000102000000", true},
+     "1E1E02080008040201090400000000", "1E1E020800000808040302030904000102000000"},
     {"Jurn Sim PinPad F", "unknowntag", Code(3506), Code(3507), "", "", "1E1E02080008040201090400000000",
-     "1E1E020800000808040302030904000102000000", true},
+     "1E1E020800000808040302030904000102000000"},
     {"Gemplus GemPC Pinpad", "gempc", Code(2116), Code(2117), "", "", "1E1E82000008040201160800000000",
-     "1E1E020000000008040102021608000000000000", false},
+     "1E1E020000000808040302031608000000000000"},
     {"ACS ACR83U", "acr83", Code(3406), Code(3407), "", "", "000082080008040201090400000000",
-     "0000020000000808040102020904000102000000", false},
+     "0000020000000808040302030904000102000000"},
 };
 
 class PinpadThroughPcscd : public PcscdCardTest {
@@ -101,26 +98,15 @@ TEST_F(PinpadThroughPcscd, EachReaderKindVerifiesAndChangesWithItsStructures) {
 
         // Change: current PIN, new PIN and its confirmation on the keypad.
         control->clearLog();
-        if (reader.changeAsksCurrent) {
-            control->keypad({AUTH_PIN, "2580", "2580"});
-            EXPECT_TRUE(Run(PIN_OP_CHANGE, auth));
-        } else {
-            // The national card refuses such a change: a wrong current PIN (the current block is
-            // left empty), or wrong data (the new block is).
-            control->keypad({"2580", "2580"});
-            bool accepted = false;
-            ErrorOf([&] { accepted = Run(PIN_OP_CHANGE, auth); });
-            EXPECT_FALSE(accepted);
-        }
+        control->keypad({AUTH_PIN, "2580", "2580"});
+        EXPECT_TRUE(Run(PIN_OP_CHANGE, auth));
         requests = PinRequests();
         ASSERT_FALSE(requests.empty());
         EXPECT_EQ(reader.modifyCode, requests[0].first);
         EXPECT_EQ(std::string(reader.changeHead) + "15000000" + "0024008110" + std::string(32, 'F'),
                   requests[0].second);
-        if (reader.changeAsksCurrent) {
-            control->keypad({"2580"});
-            EXPECT_TRUE(Run(PIN_OP_VERIFY, auth));
-        }
+        control->keypad({"2580"});
+        EXPECT_TRUE(Run(PIN_OP_VERIFY, auth));
 
         // The prompt showed around every request and is closed.
         EXPECT_GE(dialogs.PromptsShown(), 3u);
@@ -185,18 +171,6 @@ TEST_F(PinpadThroughPcscd, UnblockOnThePinpad) {
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(DLG_PIN_OP_UNBLOCK_CHANGE, calls.back().operation);
     control->keypad({"3690"});
-    EXPECT_TRUE(Run(PIN_OP_VERIFY, auth));
-}
-
-TEST_F(PinpadThroughPcscd, GemPcChangesTheGemsafeCardsPinWithThreeEntries) {
-    Insert("gemsafe", "Gemplus GemPC Pinpad");
-    const tPin auth = Pin(0x81);
-    control->keypad({AUTH_PIN, "2580", "2580"});
-    EXPECT_TRUE(Run(PIN_OP_CHANGE, auth));
-    const auto requests = PinRequests();
-    ASSERT_EQ(1u, requests.size());
-    EXPECT_EQ("1E1E020000000808040302031608000000000000", requests[0].second.substr(0, 40));
-    control->keypad({"2580"});
     EXPECT_TRUE(Run(PIN_OP_VERIFY, auth));
 }
 

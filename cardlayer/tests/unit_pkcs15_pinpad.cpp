@@ -1,5 +1,5 @@
 // The PIN-pad pieces that need no reader: feature lists, the control structures, the format bytes
-// taken from a PIN's description, the reader models chosen by name and the Gemsafe cards. (The
+// taken from a PIN's description and the reader models chosen by name. (The
 // handlers themselves are tested through pcscd and the simulated PIN-pad readers.)
 #include "cardlayer/Context.h"
 #include "cardlayer/Pinpad.h"
@@ -117,23 +117,38 @@ TEST(Pinpad, GenericStructures) {
     EXPECT_EQ(24u + 13u, unblockStruct.Size());
 }
 
+// The vendor structures keep their own timers, formats and languages, and ask for what the card
+// command needs as the generic one does: for two blocks the current PIN (or PUK), the new PIN and
+// its confirmation; for one block (a reset after the PUK) the new PIN and its confirmation; for an
+// unblock whose PUK the caller put in the first block, the new PIN into the second.
 TEST(Pinpad, VendorStructures) {
     const CByteArray verify("00200081 08 FFFFFFFFFFFFFFFF", true);
-    const CByteArray change("00240081 10 FFFFFFFFFFFFFFFF FFFFFFFFFFFFFFFF", true);
     EXPECT_EQ("1E1E820000080402011608000000000D000000", HexText(MakeGemPcVerifyStructure(verify).GetBytes(0, 19)));
-    EXPECT_EQ(
-        "1E1E020000000008040102021608000000000000"
-        "15000000",
-        HexText(MakeGemPcModifyStructure(false, false, change).GetBytes(0, 24)));
-    EXPECT_EQ("1E1E020000000808040302031608000000000000",
-              HexText(MakeGemPcModifyStructure(true, false, change).GetBytes(0, 20)));
-    EXPECT_EQ("1E1E020000000808040102021608000000000000",
-              HexText(MakeGemPcModifyStructure(true, true, change).GetBytes(0, 20)));
     EXPECT_EQ("0000820800080402010904000000000D000000", HexText(MakeAcr83VerifyStructure(verify).GetBytes(0, 19)));
-    EXPECT_EQ("000002000000080804010202090400010200000015000000",
-              HexText(MakeAcr83ModifyStructure(false, change).GetBytes(0, 24)));
-    EXPECT_EQ(0x01, MakeAcr83ModifyStructure(true, change).GetByte(11));
-    EXPECT_EQ(HexText(change), HexText(MakeAcr83ModifyStructure(true, change).GetBytes(24)));
+
+    const CByteArray change("00240081 10 FFFFFFFFFFFFFFFF FFFFFFFFFFFFFFFF", true);
+    const CByteArray reset("002C0281 08 FFFFFFFFFFFFFFFF", true);
+    const CByteArray unblockWithPuk("002C0081 10 3132333435363738 FFFFFFFFFFFFFFFF", true);
+    const struct {
+        const char* name;
+        CByteArray apdu;
+        CByteArray structure;
+        const char* head;
+    } rows[] = {
+        {"GemPC change", change, MakeGemPcModifyStructure(false, change),
+         "1E1E02000000080804030203160800000000000015000000"},
+        {"GemPC reset", reset, MakeGemPcModifyStructure(false, reset),
+         "1E1E0200000000080401020216080000000000000D000000"},
+        {"GemPC unblock with the PUK given", unblockWithPuk, MakeGemPcModifyStructure(true, unblockWithPuk),
+         "1E1E02000000080804010202160800000000000015000000"},
+        {"ACR83 change", change, MakeAcr83ModifyStructure(change), "000002000000080804030203090400010200000015000000"},
+        {"ACR83 reset", reset, MakeAcr83ModifyStructure(reset), "00000200000000080401020209040001020000000D000000"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.head, HexText(row.structure.GetBytes(0, 24)));
+        EXPECT_EQ(HexText(row.apdu), HexText(row.structure.GetBytes(24)));
+    }
 }
 
 TEST(Pinpad, GemPcDisplayTexts) {
@@ -173,16 +188,6 @@ TEST(Pinpad, APromptClosedBeforeItShowsIsStillClosed) {
     EXPECT_EQ(DLG_PIN_OP_CHANGE, calls[0].operation);
     EXPECT_EQ(DLG_PIN_SIGN, calls[0].usage);
     EXPECT_EQ(L"PIN", calls[0].name);
-}
-
-TEST(Pinpad, GemsafeCards) {
-    EXPECT_TRUE(GenericPinpad::IsGemsafe(CByteArray("3B7D95000080318065B0831100C883009000", true)));
-    EXPECT_TRUE(GenericPinpad::IsGemsafe(CByteArray("3BFF9600008131FE4380318065B085040120120FFF829000D0", true)));
-    // A leading part of a known answer-to-reset counts; a longer or another one does not.
-    EXPECT_TRUE(GenericPinpad::IsGemsafe(CByteArray("3B7D9500", true)));
-    EXPECT_FALSE(GenericPinpad::IsGemsafe(CByteArray("3B7D95000080318065B0831100C88300900000", true)));
-    EXPECT_FALSE(GenericPinpad::IsGemsafe(CByteArray("3B7F95000080318065B0831100C8120084829000", true)));
-    EXPECT_FALSE(GenericPinpad::IsGemsafe(CByteArray()));
 }
 
 }  // namespace

@@ -173,8 +173,8 @@ TEST_F(OcspClientTest, AnswersThatAreRefused) {
     EXPECT_EQ(requests[0].headers.find("Proxy-Authorization"), std::string::npos);
 }
 
-// The manual proxy and a PAC file send the request through the recording proxy, which forwards it
-// to the responder.
+// The manual proxy and then a PAC file, each named while the framework lives, send the request
+// through the recording proxy, which forwards it to the responder.
 TEST_F(OcspClientTest, ThroughTheProxy) {
     OcspCertIdPtr id = IdOf("chip1-vob-revoked");
     LoopbackHttpServer responder;
@@ -184,14 +184,9 @@ TEST_F(OcspClientTest, ThroughTheProxy) {
     LoopbackHttpServer proxy;
     proxy.Handle(responder.Url("/ocsp"), JurnTest::ForwardToOrigin);
     JurnTest::UseManualProxy(proxy.Port(), L"alice", L"s3cret");
-    {
-        APL_CryptoFwkQuarn manual;
-        OcspResponsePtr response;
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(manual.GetOCSPResponse(responder.Url("/ocsp").c_str(), id.get(), response, issuer.get(), trusted),
-                  REVOCATION_REVOKED);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "OCSP: Adding proxy auth header!\n");
-    }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Ask(responder.Url("/ocsp"), id.get()), REVOCATION_REVOKED);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "OCSP: Adding proxy auth header!\n");
     std::vector<HttpRequest> seen = proxy.WaitForRequests(1);
     EXPECT_EQ(seen[0].target, responder.Url("/ocsp"));
     EXPECT_NE(seen[0].headers.find("Proxy-Authorization: basic YWxpY2U6czNjcmV0"), std::string::npos);
@@ -200,10 +195,7 @@ TEST_F(OcspClientTest, ThroughTheProxy) {
 
     LoopbackHttpServer pacServer;
     JurnTest::UsePacProxy(pacServer, proxy.Port());
-    APL_CryptoFwkQuarn pac;
-    OcspResponsePtr response;
-    EXPECT_EQ(pac.GetOCSPResponse(responder.Url("/ocsp").c_str(), id.get(), response, issuer.get(), trusted),
-              REVOCATION_REVOKED);
+    EXPECT_EQ(Ask(responder.Url("/ocsp"), id.get()), REVOCATION_REVOKED);
     seen = proxy.WaitForRequests(2);
     EXPECT_EQ(seen[1].target, responder.Url("/ocsp"));
 }

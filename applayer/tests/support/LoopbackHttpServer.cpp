@@ -198,6 +198,11 @@ void LoopbackHttpServer::ServeOthers(int status, const std::string& contentType,
     m_others = Fixed(status, contentType, body);
 }
 
+void LoopbackHttpServer::HandleOthers(HttpHandler handler) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_others = std::move(handler);
+}
+
 void LoopbackHttpServer::Handle(const std::string& target, HttpHandler handler) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_handlers[target] = std::move(handler);

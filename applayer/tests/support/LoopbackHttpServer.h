@@ -65,6 +65,9 @@ public:
     void Serve(const std::string& target, int status, const std::string& contentType, const std::string& body);
     // The answer for every target without one of its own (404 until set).
     void ServeOthers(int status, const std::string& contentType, const std::string& body);
+    // Every target without an answer of its own is answered by the handler (a proxy that forwards
+    // whatever it is asked for: HandleOthers(ForwardToOrigin)).
+    void HandleOthers(HttpHandler handler);
     // Answers every request for target with what the handler makes of it. A handler that waits
     // must be let go before the server is destroyed.
     void Handle(const std::string& target, HttpHandler handler);

@@ -253,6 +253,57 @@ TEST_F(QuarnCardTest, Chip1UnblocksOnThePinPad) {
     EXPECT_TRUE(reader.PinCmd(PIN_OP_VERIFY, auth, "3690", "", tries, false));
 }
 
+// Every PIN-pad kind of the bench, on both chip versions: a change typed on the keypad (current
+// PIN, new PIN, confirmation) is made and made back, and an unblock with the PUK sets a new PIN
+// (chip version 0 in one command with two PINs, chip version 1 as a reset with the new PIN alone);
+// none of them costs a try and nothing is asked outside the PIN pad.
+struct tPinPadKind {
+    const char* reader;
+    const char* kind;
+};
+void PrintTo(const tPinPadKind& kind, std::ostream* os) { *os << kind.kind; }
+const tPinPadKind kPinPadKinds[] = {
+    {"PinPad B", "direct"},    {"PinPad D", "startfinish"}, {"PinPad F", "unknowntag"},
+    {"GemPC Pinpad", "gempc"}, {"ACR83U", "acr83"},
+};
+
+class PinPadKinds : public QuarnCardTest, public ::testing::WithParamInterface<tPinPadKind> {};
+
+TEST_P(PinPadKinds, ChangeAndUnblockOnTheKeypad) {
+    for (const char* card : {"chip0-vob", "chip1-vob"}) {
+        SCOPED_TRACE(card);
+        CReader& reader = Insert(card, GetParam().reader);
+        ASSERT_TRUE(reader.IsPinpadReader());
+        CScriptedPinDialogs dialogs;  // shows the PIN-pad prompt, never asks
+        cardsim::ControlClient& control = Bench().Control(GetParam().reader);
+        const tPin auth = reader.GetPinByID(0x81);
+        unsigned long tries = 0;
+
+        control.keypad({AUTH_PIN, "2580", "2580"});
+        EXPECT_TRUE(reader.PinCmd(PIN_OP_CHANGE, auth, "", "", tries, false));
+        EXPECT_EQ(reader.PinStatus(auth), 3UL) << "no try used";
+        control.keypad({"2580", AUTH_PIN, AUTH_PIN});
+        EXPECT_TRUE(reader.PinCmd(PIN_OP_CHANGE, auth, "", "", tries, false));
+        EXPECT_EQ(reader.PinStatus(auth), 3UL) << "no try used";
+        EXPECT_TRUE(reader.PinCmd(PIN_OP_VERIFY, auth, AUTH_PIN, "", tries, false)) << "changed back";
+
+        tries = 3;
+        while (tries > 0)
+            ASSERT_FALSE(reader.PinCmd(PIN_OP_VERIFY, auth, "0000", "", tries, false));
+        control.keypad({AUTH_PUK, "3690", "3690"});
+        EXPECT_TRUE(reader.unlockPIN(auth, nullptr, nullptr, nullptr, tries, UNLOCK_FLAG_NEW_PIN));
+        EXPECT_EQ(reader.PinStatus(auth), 3UL);
+        EXPECT_TRUE(reader.PinCmd(PIN_OP_VERIFY, auth, "3690", "", tries, false)) << "unblocked with the new PIN";
+
+        EXPECT_EQ(dialogs.PromptsOpen(), 0U);
+        for (const auto& call : dialogs.Calls())
+            EXPECT_EQ(call.function, "Pinpad") << "nothing asked outside the PIN pad";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachKind, PinPadKinds, ::testing::ValuesIn(kPinPadKinds),
+                         [](const auto& info) { return std::string(info.param.kind); });
+
 // A reader that refuses the request with 6B 80: a PIN-pad error, not a wrong PIN; no try is used
 // and the prompt is closed.
 TEST_F(QuarnCardTest, PinPadRefusalIsAPinPadError) {

@@ -1,16 +1,25 @@
 // The card's certificate chains and the status of each certificate through GAPI, against an OCSP
 // responder and CRLs on loopback (a test PKI whose certificates name this test's servers): good,
-// revoked and suspended cards, and a PKI whose services cannot be reached; the settings flags of
-// the certificates' registration.
+// revoked and suspended cards, and a PKI whose services cannot be reached; the proxy that the
+// settings name at each request; the settings flags of the certificates' registration.
 #include "GapiOpsBench.h"
 
 #include "LoopbackHttpServer.h"
 #include "Programs.h"
 #include "RevocationServers.h"
 
+#include "app/AppController.h"
+#include "common/Config.h"
+#include "common/tests/ScopedEnv.h"
 #include "eidlib.h"
+#include "settings/GUISettings.h"
 
 #include <QCoreApplication>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace gapitest {
 namespace {
@@ -105,6 +114,80 @@ TEST_F(Certificates, UnreachableServicesMarkTheWholeChain) {
     ASSERT_FALSE(tree.isEmpty());
     for (const char* key : {"level0", "level1", "level2", "levelB0", "levelB1"})
         EXPECT_EQ(StatusAt(tree, key), Velna::QUARN_CERTIF_STATUS_CONNECT) << key;
+}
+
+// Proxies on loopback that forward every request to its origin and count what they carried, the
+// first named in the settings before the program starts; the machine's proxy environment cleared,
+// and no certificate status kept, so that each check asks the services again.
+class CertificatesThroughProxies : public Certificates {
+protected:
+    CertificatesThroughProxies() {
+        for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+            env.Unset(name);
+        for (JurnTest::LoopbackHttpServer* proxy : {&first, &second})
+            proxy->HandleOthers(JurnTest::ForwardToOrigin);
+        using Velna::CConfig;
+        CConfig::SetLong(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_CERTCACHE_VALIDITY, 0);
+        CConfig::SetString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_HOST, L"127.0.0.1");
+        CConfig::SetLong(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_PORT, first.Port());
+    }
+    ~CertificatesThroughProxies() override {
+        using Velna::CConfig;
+        CConfig::DelLong(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_CERTCACHE_VALIDITY);
+        CConfig::DelString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_HOST);
+        CConfig::DelLong(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_PORT);
+    }
+
+    JurnTest::ScopedEnv env;
+    JurnTest::LoopbackHttpServer first;
+    JurnTest::LoopbackHttpServer second;
+};
+
+// The kinds of request ("crl", "ocsp") a proxy carried since it had carried `before` requests.
+std::set<std::string> CarriedSince(JurnTest::LoopbackHttpServer& proxy, size_t before) {
+    std::set<std::string> kinds;
+    const std::vector<JurnTest::HttpRequest> requests = proxy.Requests();
+    for (size_t i = before; i < requests.size(); ++i)
+        kinds.insert(requests[i].target.find("/crl/") != std::string::npos ? "crl" : "ocsp");
+    return kinds;
+}
+
+// The proxy is changed in the settings while the program runs, as the application settings page
+// does it: every request of a status check (the CA's CRL and the card certificate's OCSP) goes
+// through the proxy named at that moment, and none once it is switched off.
+TEST_F(CertificatesThroughProxies, EveryRequestUsesTheProxyOfTheMoment) {
+    InsertCardOf(pki, "chip1-vob");
+    GUISettings settings;
+    AppController controller(settings);
+    const std::set<std::string> both = {"crl", "ocsp"}, none;
+    struct tStep {
+        const char* name;
+        std::function<void()> change;
+        std::set<std::string> firstCarries, secondCarries;
+    };
+    const tStep steps[] = {
+        {"the proxy of the start", [] {}, both, none},
+        {"another proxy",
+         [&] {
+             controller.setProxyHostValue(QStringLiteral("127.0.0.1"));
+             controller.setProxyPortValue(second.Port());
+         },
+         none, both},
+        {"no proxy",
+         [&] {
+             controller.setProxyHostValue(QString());
+             controller.setProxyPortValue(0);
+         },
+         none, none},
+    };
+    for (const tStep& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        const size_t firstBefore = first.Requests().size(), secondBefore = second.Requests().size();
+        EXPECT_EQ(Status(0), Velna::QUARN_CERTIF_STATUS_VALID);
+        EXPECT_EQ(CarriedSince(first, firstBefore), step.firstCarries);
+        EXPECT_EQ(CarriedSince(second, secondBefore), step.secondCarries);
+    }
 }
 
 TEST_F(Certificates, NoCardSaysWhy) {

@@ -4,6 +4,9 @@
 
 #include <QQuickItem>
 
+#include <algorithm>
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace securitytest;
@@ -48,12 +51,13 @@ const PinCase kCases[] = {
     {"ChangeAuthCancelled", kAuth, true, {"cancel"}, "Error", "The PIN entry was cancelled.", "Remaining: 3 tries"},
 };
 
-class PinCodesPage : public SecurityPageTest, public ::testing::WithParamInterface<PinCase> {
+// Opens the PIN codes page with the card in a PIN-pad reader and types on its keypad.
+class PinCodesOnAPinPad : public SecurityPageTest {
 protected:
     // Opens the page on the tab, its tries read.
-    guitest::GuiProgram& OpenTab(const PinTab& pin) {
-        Insert("chip1-vob", kPinPad);
-        auto& program = Open(1, QStringLiteral("en"), kPinPad);
+    guitest::GuiProgram& OpenTab(const PinTab& pin, const std::string& reader = kPinPad) {
+        Insert("chip1-vob", reader);
+        auto& program = Open(1, QStringLiteral("en"), reader);
         EXPECT_EQ(program.pageName().toStdString(), "PageSecurityPinCodes");
         program.click(pin.tab);
         EXPECT_TRUE(program.waitFor([&] {
@@ -64,11 +68,14 @@ protected:
     }
 
     // Types the entries on the keypad for the button's PIN-pad operation and clicks the button.
-    void PressWithKeypad(const char* button, const std::vector<std::string>& entries) {
-        Control(kPinPad).keypad(entries);
+    void PressWithKeypad(const char* button, const std::vector<std::string>& entries,
+                         const std::string& reader = kPinPad) {
+        Control(reader).keypad(entries);
         Program().click(button);
     }
 };
+
+class PinCodesPage : public PinCodesOnAPinPad, public ::testing::WithParamInterface<PinCase> {};
 
 }  // namespace
 
@@ -103,6 +110,40 @@ TEST_P(PinCodesPage, ShowsTheResultAndTheTriesLeft) {
 
 INSTANTIATE_TEST_SUITE_P(Pins, PinCodesPage, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every PIN-pad reader the program can be given, whatever structures it takes (the PC/SC ones,
+// direct or in two steps, or a reader model's own): the PIN is changed on its keypad and changed
+// back, each time with the page's success and no try used.
+class PinCodesEachPinPad : public PinCodesOnAPinPad, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PinCodesEachPinPad, ChangesThePinAndBack) {
+    const std::string reader = GetParam();
+    auto& program = OpenTab(kAuth, reader);
+    const std::pair<const char*, const char*> changes[] = {{kAuth.rightPin, "2580"}, {"2580", kAuth.rightPin}};
+    for (const auto& [current, next] : changes) {
+        SCOPED_TRACE(next);
+        PressWithKeypad(kAuth.changeButton, {current, next, next}, reader);
+        ASSERT_TRUE(program.waitFor([&] {
+            AnswerBadPinDialogs("cancelButton");
+            return program.find("generalPopUpTitle") != nullptr;
+        }));
+        EXPECT_EQ(PopupTitle().toStdString(), "Change PIN");
+        EXPECT_EQ(PopupBody().toStdString(), "The PIN was changed.");
+        ClosePopup();
+        EXPECT_TRUE(program.waitFor([&] {
+            return program.text(kAuth.triesText) == "Remaining: 3 tries" &&
+                   !program.property("pinBusyIndicator", "running").toBool();
+        })) << program.text(kAuth.triesText).toStdString();
+    }
+    EXPECT_EQ(badPinDialogs, 0) << "no PIN was refused";
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, PinCodesEachPinPad,
+                         ::testing::Values("PinPad B", "PinPad D", "GemPC Pinpad", "ACR83U"), [](const auto& info) {
+                             std::string name = info.param;
+                             name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+                             return name;
+                         });
 
 // Three wrong PINs block it: the page says so and keeps that PIN's buttons disabled, while the
 // other PIN's tab still works.
