@@ -20,10 +20,10 @@ using namespace Velna;
 // steps: the registration of certificates in the store runs outside it.
 struct CardEventDispatch {
     static bool removeCertificatesWanted(GAPI& gapi) {
-        return gapi.autoCardReading() && gapi.m_settings->getRemoveCert();
+        return !gapi.m_certificateStoreLeft && gapi.autoCardReading() && gapi.m_settings->getRemoveCert();
     }
     static bool registerCertificatesWanted(GAPI& gapi) {
-        return gapi.autoCardReading() && gapi.m_settings->getRegCert();
+        return !gapi.m_certificateStoreLeft && gapi.autoCardReading() && gapi.m_settings->getRegCert();
     }
 
     // The state changes before the signal goes: the signal reaches the interface's thread queued,
@@ -285,7 +285,7 @@ void GAPI::checkReaderSet() {
 
 void GAPI::endCardEvents() {
     try {
-        if (autoCardReading() && m_settings->getRemoveCert()) {
+        if (!m_certificateStoreLeft && autoCardReading() && m_settings->getRemoveCert()) {
             QUARN_ReaderSet& readers = QUARN_ReaderSet::instance();
             for (unsigned long i = 0; i < readers.readerCount(false); i++)
                 CERTIFICATES::RemoveCertificates(QString::fromLatin1(readers.getReaderName(i)));
