@@ -31,6 +31,9 @@ public:
     // The readers present now (at most eight; virtual and Windows Hello readers left out). No
     // smart-card service gives an empty snapshot; other PC/SC failures raise.
     CReadersInfo ListReaders();
+    // How many times a listing found the service lost (CPCSC::ServiceLosses): a listing of the same
+    // readers on either side of a restart of the service differs in this count only.
+    uint64_t ServiceLosses() const { return m_oContext.m_oPCSC.ServiceLosses(); }
 
     // The reader of that name (empty: the default reader, the first one the service lists), created
     // on first request. VELNA_ERR_NO_READER when no name is given and no reader is attached;

@@ -1,6 +1,7 @@
 #include "cardlayer/EventCallbackThread.h"
 
 #include "cardlayer/PCSC.h"
+#include "common/MWException.h"
 
 #include <chrono>
 #include <system_error>
@@ -103,27 +104,50 @@ void CEventCallbackThread::LetGo() {
         m_thread.detach();
 }
 
+// The registration lives as long as its owner keeps it: a card service that stops or restarts, or a
+// reader that goes, is told to the callback once (lRet non-zero, ulState 0), and the thread goes on
+// asking on a fresh context until the service and the reader answer again; the first answer then is
+// the reader's state at that moment, as at the start.
 void CEventCallbackThread::Run(std::shared_ptr<State> poState) {
-    try {
-        CPCSC oPCSC(CPCSC::CONTEXT_ONE_THREAD);  // this thread's waits never hold up other callers
-        tReaderInfo info;
-        info.csReader = poState->csReader;
-        // Starting from state 0 makes the first query report the reader's present state.
-        while (!poState->StopRequested()) {
-            bool bChanged = oPCSC.GetStatusChange(QUERY_TIMEOUT_MS, &info, 1);
-            if (poState->StopRequested())
-                break;
-            if (bChanged) {
-                poState->callback(0, info.ulEventState, poState->pvRef);
-            } else if (poState->poLayerStop->SleepUnlessStopped(PAUSE_MS, poState->bStop)) {
-                break;
-            }
+    bool bLossReported = false;
+    while (!poState->StopRequested()) {
+        long lLoss = 0;
+        try {
+            WatchUntilLost(*poState, bLossReported);
+        } catch (const CMWException& e) {
+            lLoss = e.GetError();
+        } catch (...) {
+            lLoss = VELNA_ERR_UNKNOWN;
         }
-    } catch (...) {
-        // A reader that went away or a stopped service ends the thread; no callback reports it.
+        if (poState->StopRequested())
+            break;
+        if (lLoss != 0 && !bLossReported) {
+            bLossReported = true;
+            poState->callback(lLoss, 0, poState->pvRef);
+        }
+        if (poState->poLayerStop->SleepUnlessStopped(PAUSE_MS, poState->bStop))
+            break;
     }
     poState->bEnded = true;
     poState->poLayerStop->Wake();  // for an owner waiting until its threads have ended
+}
+
+void CEventCallbackThread::WatchUntilLost(State& oState, bool& bLossReported) {
+    CPCSC oPCSC(CPCSC::CONTEXT_ONE_THREAD);  // this thread's waits never hold up other callers
+    tReaderInfo info;
+    info.csReader = oState.csReader;
+    // Starting from state 0 makes the first query report the present state.
+    while (!oState.StopRequested()) {
+        bool bChanged = oPCSC.GetStatusChange(QUERY_TIMEOUT_MS, &info, 1);
+        if (oState.StopRequested())
+            return;
+        if (bChanged) {
+            bLossReported = false;  // the service and the reader answer: a later loss is news again
+            oState.callback(0, info.ulEventState, oState.pvRef);
+        } else if (oState.poLayerStop->SleepUnlessStopped(PAUSE_MS, oState.bStop)) {
+            return;
+        }
+    }
 }
 
 }  // namespace Velna

@@ -3,8 +3,11 @@
 //
 // Each thread waits on a PC/SC context of its own, so that its waits never hold up the commands of
 // other threads. A thread stops on its own stop flag or on its card layer's stop flag (never on
-// another card layer's), and on the first failed state query. Threads are joinable: their owner
-// waits for them before it goes, and can ask whether one has ended.
+// another card layer's), never by itself: when the card service stops or restarts, or the reader
+// goes, the callback hears of it once (a non-zero lRet) and the thread asks again every half
+// second until the service and the reader answer, then goes on with the reader's state at that
+// moment. Threads are joinable: their owner waits for them before it goes, and can ask whether one
+// has ended.
 #ifndef JURN_CARDLAYER_EVENTCALLBACKTHREAD_H
 #define JURN_CARDLAYER_EVENTCALLBACKTHREAD_H
 
@@ -18,10 +21,12 @@
 
 namespace Velna {
 
-// The card-event callback. lRet is always 0. ulState is the reader's event-state word after a
-// change: low 16 bits the service's state bits (0x10 empty, 0x20 card present, ...), high 16 bits
-// the service's event counter for that reader, with bit 0x2 set (the card presence changed).
-// pvRef is the pointer given at registration, passed unchanged.
+// The card-event callback. lRet is 0 for a card event; ulState is then the reader's event-state word
+// after the change: low 16 bits the service's state bits (0x10 empty, 0x20 card present, ...), high
+// 16 bits the service's event counter for that reader, with bit 0x2 set (the card presence changed).
+// lRet is a card-layer error code (VELNA_ERR_..., non-zero) once when the service or the reader is
+// lost, with ulState 0; calls with lRet 0 follow once they are back, the first with the reader's
+// state then. pvRef is the pointer given at registration, passed unchanged.
 typedef void (*tEventCallback)(long lRet, unsigned long ulState, void* pvRef);
 
 // The stop signal that all event threads of one card layer share. Raising it wakes every thread
@@ -69,6 +74,9 @@ public:
 private:
     struct State;
     static void Run(std::shared_ptr<State> poState);
+    // Reports the reader's card events on a context of its own until stopped (returns) or until the
+    // service or the reader is lost (raises).
+    static void WatchUntilLost(State& oState, bool& bLossReported);
 
     // Shared with the running thread, so that it stays valid even for a thread that was let go.
     std::shared_ptr<State> m_poState;

@@ -146,6 +146,7 @@ CByteArray CPCSC::ListReaders() {
         return CByteArray();
     if (lRet != SCARD_S_SUCCESS) {
         ReleaseContext();  // a restarted service is picked up by the next call
+        m_ullServiceLosses++;
         Raise(lRet, __FILE__, __LINE__);
     }
     return CByteArray(reinterpret_cast<const unsigned char*>(buffer.data()), std::min<DWORD>(dwLen, buffer.size()));

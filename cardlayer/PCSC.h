@@ -97,8 +97,12 @@ public:
 
     // The service's reader multi-string (names separated by one zero byte, ended by two); empty when
     // no reader is attached. Any other failure releases the context, so that a restarted service is
-    // picked up by the next call, and raises.
+    // picked up by the next call, counts as a loss of the service (ServiceLosses) and raises.
     CByteArray ListReaders();
+    // How many times a listing found the service lost since this object was made. The next listing
+    // succeeds on a fresh context and may list the very readers of before: a caller that compares
+    // reader lists compares this count too, or it misses a restart of the service.
+    uint64_t ServiceLosses() const { return m_ullServiceLosses.load(); }
 
     // Waits up to ulTimeout ms (0xFFFFFFFF: no limit, 0: only looks) until the card presence changes,
     // or a card is removed and inserted, in one of the readers; true when it did. The records are updated as
@@ -199,6 +203,7 @@ private:
     std::unique_ptr<CConnectionContext> m_poWaitContext;
     std::atomic<tPcscContext> m_hContext{0};  // m_poContext's handle, 0 without one
     std::atomic<uint32_t> m_ulListReadersLogCount{0};
+    std::atomic<uint64_t> m_ullServiceLosses{0};
     unsigned long m_ulTransmitDelay;
 };
 

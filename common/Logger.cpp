@@ -5,6 +5,7 @@
 #include "common/ConfigRead.h"
 #include "common/Folders.h"
 #include "common/MWException.h"
+#include "common/ProcessFork.h"
 #include "common/Util.h"
 
 #include <unistd.h>
@@ -29,16 +30,24 @@ struct CreatingLogger {
     ~CreatingLogger() { t_creatingLogger = false; }
 };
 
+// One per process: a child made by fork() while another thread held the parent's mutex would wait
+// for it for ever. The parent's lines are the parent's to write.
 struct DeferredLines {
+    explicit DeferredLines(const DeferredLines* /*parent*/) {}
     std::mutex mutex;
     std::vector<std::pair<tLOG_Level, std::string>> lines;
 };
 
 DeferredLines& Deferred() {
     // Never destroyed: lines may come while the process's statics are torn down.
-    static DeferredLines* deferred = new DeferredLines;
-    return *deferred;
+    static CPerProcess<DeferredLines>* deferred = new CPerProcess<DeferredLines>;
+    return deferred->Get();
 }
+
+struct LoggerLockOfProcess {
+    explicit LoggerLockOfProcess(const LoggerLockOfProcess* /*parent*/) {}
+    std::recursive_mutex mutex;
+};
 
 void WriteDeferredLines(CLogger& logger) {
     std::vector<std::pair<tLOG_Level, std::string>> lines;
@@ -79,6 +88,12 @@ void StoreDebugLevel() {
 }
 
 }  // namespace
+
+std::recursive_mutex& LoggerLock() {
+    // Never destroyed, as the logger itself.
+    static CPerProcess<LoggerLockOfProcess>* locks = new CPerProcess<LoggerLockOfProcess>;
+    return locks->Get().mutex;
+}
 
 std::string DefaultLogFolder() {
     return utilStringNarrow(ConfigRead::Expand(CConfig::VELNA_CONFIG_PARAM_LOGGING_DIRNAME.csDefault));
@@ -156,7 +171,7 @@ CLogger::~CLogger() {
 
 void CLogger::init(const wchar_t* directory, const wchar_t* prefix, long fileSize, long fileCount, tLOG_Level level,
                    bool groupInNewFile) {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    std::lock_guard<std::recursive_mutex> lock(LoggerLock());
     m_directory = directory != nullptr ? directory : L"";
     m_prefix = prefix != nullptr ? prefix : L"";
     m_fileSize = fileSize;
@@ -193,7 +208,7 @@ void CLogger::initFromConfig() {
 }
 
 CLog& CLogger::GetLog(const std::wstring& group) {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    std::lock_guard<std::recursive_mutex> lock(LoggerLock());
     const std::string name = utilStringNarrow(group);
     for (const auto& log : m_logs)
         if (log->m_group == name)

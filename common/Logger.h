@@ -151,9 +151,13 @@ private:
     long m_fileCount;
     tLOG_Level m_level;
     bool m_groupInNewFile;
-    std::vector<std::unique_ptr<CLog>> m_logs;
-    std::recursive_mutex m_lock;  // settings and the group list
+    std::vector<std::unique_ptr<CLog>> m_logs;  // settings and groups: under LoggerLock()
 };
+
+// The logger's own lock, around its settings and its group list (every line takes it to find its
+// group). One per process: a child made by fork() while another thread of the parent held it has a
+// lock of its own, and logs.
+std::recursive_mutex& LoggerLock();
 
 // One line in the common files (empty group name) from code that the logger itself relies on, such
 // as the settings store. Called while this thread is creating the logger (whose settings reads may

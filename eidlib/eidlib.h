@@ -867,6 +867,10 @@ private:
 
 // Card events: lRet 0, ulState the reader state (low 16 bits the card state, high 16 bits an
 // event counter), pvRef as given. Runs on a thread of the library.
+// When the card service stops or restarts (or the reader goes away), the callback is called once
+// with a non-zero lRet (the error code, as QUARN_Exception::GetError gives them) and ulState 0.
+// The registration stays: once the service and the reader are back, calls with lRet 0 go on, the
+// first one with the reader's state at that moment (a card put in meanwhile shows there).
 typedef void (*tEventCallback)(long lRet, unsigned long ulState, void* pvRef);
 
 class QUARN_ReaderContext : public QUARN_Object {
@@ -887,7 +891,8 @@ public:
     bool isPinpad();
 
     // The callback runs on a thread of its own for every card inserted or removed (and once at the
-    // start, with the reader's state). StopEventCallback returns once the callback no longer runs
+    // start, with the reader's state), across restarts of the card service (see tEventCallback for
+    // the call that reports the service lost). StopEventCallback returns once the callback no longer runs
     // (unless the callback itself calls it), so that pvRef can then be freed; releaseSDK() stops
     // every callback the same way.
     unsigned long SetEventCallback(tEventCallback callback, void* pvRef);
@@ -919,6 +924,9 @@ public:
 
     // bAllReference true: frees every reader context handed out (with its cards).
     void releaseReaders(bool bAllReference = false);
+    // True when the readers listed now differ from the reader list kept by readerList, readerCount
+    // (with bForceRefresh) or the first listing, or the card service was lost or restarted since
+    // that list was made. Asking does not reset it: it stays true until the list is made again.
     bool isReadersChanged() const;
     // Null-terminated; bForceRefresh rebuilds the list when the readers changed.
     const char* const* readerList(bool bForceRefresh = false);

@@ -119,11 +119,17 @@ void CAppLayer::releaseReaders() {
     m_readerNamePtrs.clear();
 }
 
+uint64_t CAppLayer::serviceLosses() const { return m_cardLayer ? m_cardLayer->ServiceLosses() : 0; }
+
+// A loss of the card service since the kept list was made stands until the list is made again: the
+// listing that met the loss drops its context, and the next one, on a fresh context, may list the
+// very same readers. Asking does not use the change up; only a new list does.
 bool CAppLayer::isReadersChanged() const {
     CMutexGuard guard(&LibraryState().mutex);
     try {
         const CReadersInfo readers = cardLayer().ListReaders();
-        if (m_readerListSize < 0 || readers.ReaderCount() != static_cast<unsigned long>(m_readerListSize))
+        if (m_readerListSize < 0 || readers.ReaderCount() != static_cast<unsigned long>(m_readerListSize) ||
+            serviceLosses() != m_serviceLossesAtList)
             return true;
         for (unsigned long i = 0; i < readers.ReaderCount(); i++) {
             if (readers.ReaderName(i) != m_readerNames[i])
@@ -131,7 +137,7 @@ bool CAppLayer::isReadersChanged() const {
         }
         return false;
     } catch (CMWException&) {
-        return m_readerListSize != 0;
+        return m_readerListSize != 0 || serviceLosses() != m_serviceLossesAtList;
     }
 }
 
@@ -140,6 +146,8 @@ void CAppLayer::readerListInit(bool bRefresh) {
     if (!(bRefresh || m_readerListSize == -1) || !isReadersChanged())
         return;
     std::vector<std::string> names;
+    // Taken before the listing: a loss that the listing itself meets makes the next question a change.
+    const uint64_t losses = serviceLosses();
     try {
         const CReadersInfo readers = cardLayer().ListReaders();
         for (unsigned long i = 0; i < readers.ReaderCount(); i++)
@@ -153,6 +161,7 @@ void CAppLayer::readerListInit(bool bRefresh) {
         m_readerNamePtrs.push_back(name.c_str());
     m_readerNamePtrs.push_back(nullptr);
     m_readerListSize = static_cast<int32_t>(m_readerNames.size());
+    m_serviceLossesAtList = losses;
     m_contextId++;
 }
 

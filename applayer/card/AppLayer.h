@@ -41,8 +41,10 @@ public:
     // Deletes every reader context (last created first) and forgets the kept reader list; the
     // generation counter keeps its value.
     void releaseReaders();
-    // True when the readers listed now differ from the kept list (count or any name). A listing
-    // that fails counts as a change unless the kept list is empty.
+    // True when the readers listed now differ from the kept list (count or any name), or the card
+    // service was lost (stopped, restarted) since the list was kept. A listing that fails counts as
+    // a change unless the kept list is empty. Asking changes nothing: the answer stays true for
+    // every caller until the list is made again (a refresh, or releaseReaders and a new listing).
     bool isReadersChanged() const;
 
     // Each rebuilds the kept list first when (bRefresh or no list is kept) and the readers changed.
@@ -79,6 +81,8 @@ private:
     void readerListInit(bool bRefresh);
     // The card layer; VELNA_ERR_CHECK when it does not exist.
     CCardLayer& cardLayer() const;
+    // The card layer's count of service losses (0 without a card layer); never raises.
+    uint64_t serviceLosses() const;
 
     std::vector<APL_ReaderContext*> m_readers;
     bool m_initFlag = false;  // stored by init; nothing reads it
@@ -86,6 +90,7 @@ private:
     std::vector<const char*> m_readerNamePtrs;  // the names as C strings, ended by a null entry
     int32_t m_readerListSize = -1;              // -1: no list read yet, or released
     uint32_t m_contextId = 0;
+    uint64_t m_serviceLossesAtList = 0;  // the card layer's count of service losses when the list was made
     std::unique_ptr<CCardLayer> m_cardLayer;
     std::unique_ptr<APL_CryptoFwk> m_cryptoFwk;
     std::unique_ptr<APL_CertStatusCache> m_certStatusCache;

@@ -277,7 +277,12 @@
       new global::System.Collections.Concurrent.ConcurrentDictionary<uint, long>();
   static long lastReference;
 
-  /// Calls callback with callbackData on every card event of this reader until StopEventCallback.
+  /// Calls callback with callbackData on every card event of this reader until StopEventCallback:
+  /// result 0 and state the reader's state (low 16 bits the card state, high 16 bits an event
+  /// counter). When the card service stops or restarts (or the reader goes away) the callback is
+  /// called once with a non-zero result (the error code, as JURN_Exception.GetError gives it) and
+  /// state 0; the registration stays, and once the service and the reader are back the events go
+  /// on, the first one with the reader's state at that moment.
   public uint SetEventCallback(Callback callback, object callbackData) {
     long reference = global::System.Threading.Interlocked.Increment(ref lastReference);
     registrations[reference] = new Registration { callback = callback, data = callbackData };

@@ -214,7 +214,14 @@ JURN_BYTES_IN(pucData, ulSize)
   private static final java.util.concurrent.atomic.AtomicInteger lastId =
       new java.util.concurrent.atomic.AtomicInteger();
 
-  /** Calls callback with callbackData on every card event of this reader until StopEventCallback. */
+  /**
+   * Calls callback with callbackData on every card event of this reader until StopEventCallback:
+   * lRet 0 and ulState the reader's state (low 16 bits the card state, high 16 bits an event
+   * counter). When the card service stops or restarts (or the reader goes away) the callback is
+   * called once with a non-zero lRet (the error code, as JURN_Exception.GetError gives it) and
+   * ulState 0; the registration stays, and once the service and the reader are back the events go
+   * on, the first one with the reader's state at that moment.
+   */
   public long SetEventCallback(Callback callback, Object callbackData) {
     int id = lastId.incrementAndGet();
     registrations.put(id, new Registration(callback, callbackData));

@@ -219,12 +219,18 @@ TEST(CardEvents, FinishThreadsStopsEveryThread) {
     EXPECT_TRUE(Present(later.WaitFor(1).at(0)));
 }
 
-TEST(CardEvents, ThreadOfAMissingReaderEndsQuietly) {
+// A reader that is not there (unplugged, or not back yet after a restart of the service): told once,
+// and watched for until the registration ends.
+TEST(CardEvents, AMissingReaderIsToldOnceAndWatchedFor) {
     CContext context;
     Recorder recorder;
     unsigned long ulHandle = Watch(context, "No Such Reader 00 00", recorder);
-    EXPECT_TRUE(WaitStopped(context.m_oThreadPool, ulHandle));
-    EXPECT_EQ(recorder.Count(), 0u);
+    ASSERT_EQ(recorder.WaitFor(1).size(), 1u);
+    EXPECT_FALSE(recorder.AllResultsZero());
+    EXPECT_EQ(recorder.WaitFor(1).at(0), 0u);
+    EXPECT_FALSE(context.m_oThreadPool.HasThreadStopped(ulHandle));
+    context.m_oThreadPool.JoinThread(ulHandle);
+    EXPECT_EQ(recorder.Count(), 1u);
 }
 
 TEST(CardEvents, CallbackMayStopItsOwnRegistration) {

@@ -1,4 +1,5 @@
-// The card layer when no PC/SC service runs: clear errors, no context kept, event threads that end.
+// The card layer when no PC/SC service runs: clear errors, no context kept, event threads that say
+// so once and wait for the service.
 #include "cardlayer/CardFactory.h"
 #include "cardlayer/Context.h"
 #include "TestSupport.h"
@@ -6,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace Velna;
 using namespace cardlayer_test;
@@ -36,18 +41,32 @@ TEST_F(NoService, EveryEntryRaisesNoReader) {
     NoReader([&] { CardFactoryConnect("Any Reader 00 00", &context); }, "CardFactoryConnect");
 }
 
-TEST_F(NoService, EventThreadEndsWithoutCallback) {
+// A registration lives on without the service: the callback hears once that the service is missing,
+// and the thread goes on asking for it until it is stopped.
+TEST_F(NoService, EventThreadReportsTheMissingServiceOnceAndWaitsForIt) {
     CContext context;
-    bool bCalled = false;
+    struct tCalls {
+        std::mutex mutex;
+        std::condition_variable came;
+        std::vector<std::pair<long, unsigned long>> calls;
+    } calls;
     unsigned long ulHandle = 0;
-    auto callback = [](long, unsigned long, void* pvRef) { *static_cast<bool*>(pvRef) = true; };
-    ASSERT_EQ(context.m_oThreadPool.NewThread("Any Reader 00 00", callback, ulHandle, &bCalled).Start(), 0);
-    // It ends by itself: nobody asks it to stop.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!context.m_oThreadPool.HasThreadStopped(ulHandle) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_TRUE(context.m_oThreadPool.HasThreadStopped(ulHandle));
+    auto callback = [](long lRet, unsigned long ulState, void* pvRef) {
+        auto& record = *static_cast<tCalls*>(pvRef);
+        std::lock_guard<std::mutex> lock(record.mutex);
+        record.calls.emplace_back(lRet, ulState);
+        record.came.notify_all();
+    };
+    ASSERT_EQ(context.m_oThreadPool.NewThread("Any Reader 00 00", callback, ulHandle, &calls).Start(), 0);
+    {
+        std::unique_lock<std::mutex> lock(calls.mutex);
+        ASSERT_TRUE(calls.came.wait_for(lock, std::chrono::minutes(1), [&] { return !calls.calls.empty(); }));
+        EXPECT_EQ(calls.calls[0].first, static_cast<long>(VELNA_ERR_NO_READER));
+        EXPECT_EQ(calls.calls[0].second, 0u);
+    }
+    EXPECT_FALSE(context.m_oThreadPool.HasThreadStopped(ulHandle)) << "it ended by itself";
     context.m_oThreadPool.JoinThread(ulHandle);
     EXPECT_EQ(context.m_oThreadPool.ThreadCount(), 0u);
-    EXPECT_FALSE(bCalled);
+    std::lock_guard<std::mutex> lock(calls.mutex);
+    EXPECT_EQ(calls.calls.size(), 1u) << "the loss is told once";
 }

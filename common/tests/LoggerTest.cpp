@@ -316,6 +316,38 @@ TEST(CLog, AChildForkedWhileALineIsWrittenLogsAllTheSame) {
     EXPECT_EQ(report, "");
 }
 
+// A child made by fork() while another thread of the process was finding its line's group (holding
+// the logger's own lock, as every line does for a moment) logs: the lock is the child's own.
+TEST(CLogger, AChildForkedWhileAThreadHoldsTheLoggersLockLogs) {
+    LogFolder logs;
+    CLogger& logger = CLogger::instance();
+    logger.init(logs.path.c_str(), "forked", 0, 2, LOG_LEVEL_ERROR, false);
+    int forked[2];
+    ASSERT_EQ(pipe(forked), 0);
+    std::promise<void> held;
+    std::thread finder([&] {
+        const std::lock_guard<std::recursive_mutex> lock(LoggerLock());
+        held.set_value();
+        char byte;
+        while (read(forked[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+    });
+    held.get_future().wait();
+    const std::string report = JurnTest::RunInForkedChild(
+        [&](JurnTest::ChildReport& child) {
+            child.Check(write(forked[1], "f", 1) == 1, "the parent was not told of the fork");
+            logger.writeToGroup("forked child", LOG_LEVEL_ERROR, "from the forked child");
+            child.Check(ReadFileText(logs.File("forked_0.log")).find("from the forked child") != std::string::npos,
+                        "the line was not written");
+        },
+        std::chrono::seconds(60));
+    finder.join();
+    close(forked[0]);
+    close(forked[1]);
+    logger.initFromConfig();  // the settings' folder again, for the cases after this one
+    EXPECT_EQ(report, "");
+}
+
 // The lock on a lock file goes with its holder's hold, not with a forked child's copy of the
 // descriptor: once the holder lets go, others take it while the child still lives.
 TEST(FileLock, AForkedChildsCopyHoldsNoLockOnceTheHolderLetsGo) {

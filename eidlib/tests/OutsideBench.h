@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace outside_test {
@@ -41,6 +42,8 @@ protected:
     // What another program may do to the card in the reader: connect, then disconnect resetting the
     // card. The card stays in the reader; what it had verified is gone.
     void ResetByAnotherProgram(const std::string& readerPart = "Reader A");
+    // Stops the card service (the bench's pcscd) until the outage resumes it, or ends.
+    std::unique_ptr<cardsim::ServiceOutage> StopService();
 
 private:
     cardsim::Bench m_bench = cardsim::Bench::fromEnvironment();

@@ -61,6 +61,10 @@ void OutsideTest::Insert(const std::string& card, const std::string& readerPart)
 
 void OutsideTest::Remove(const std::string& readerPart) { Control(readerPart).remove(); }
 
+std::unique_ptr<cardsim::ServiceOutage> OutsideTest::StopService() {
+    return std::make_unique<cardsim::ServiceOutage>(m_bench);
+}
+
 QUARN_ReaderContext& OutsideTest::Reader(const std::string& readerPart) {
     QUARN_ReaderSet& readers = QUARN_ReaderSet::instance();
     for (const char* const* name = readers.readerList(); name != nullptr && *name != nullptr; name++) {

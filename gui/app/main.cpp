@@ -22,9 +22,12 @@ int main(int argc, char* argv[]) {
     auto program = std::make_unique<DesktopProgram>(arguments);
     const auto restore = QObject::connect(&app, &SingleApplication::instanceStarted, &program->controller(),
                                           &AppController::restoreScreen);
-    // An ending program takes no more work: a later start becomes a program of its own.
-    QObject::connect(&program->gapi(), &GAPI::signalProgramEnding, &app, [&app, restore] {
+    // An ending program takes no more work: a later start becomes a program of its own, and the
+    // user's certificate store is that program's from then on.
+    GAPI* gapi = &program->gapi();
+    QObject::connect(gapi, &GAPI::signalProgramEnding, &app, [&app, restore, gapi] {
         QObject::disconnect(restore);
+        gapi->leaveCertificateStore();
         app.stepDown();
     });
     const int status = program->window() ? QCoreApplication::exec() : 1;

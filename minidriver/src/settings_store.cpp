@@ -15,20 +15,29 @@ std::string env(const char* name) {
     return value ? value : "";
 }
 
+// A folder variable only when it holds an absolute path: a relative one would be taken from the
+// folder the host program was started from (the XDG rules say to ignore it), as the common library
+// does.
+std::string absoluteEnv(const char* name) {
+    std::string value = env(name);
+    return !value.empty() && value[0] == '/' ? value : "";
+}
+
 std::string homeFolder() {
-    std::string home = env("HOME");
+    std::string home = absoluteEnv("HOME");
     if (!home.empty())
         return home;
     struct passwd entry {};
     struct passwd* found = nullptr;
     char buffer[4096];
-    if (getpwuid_r(geteuid(), &entry, buffer, sizeof(buffer), &found) == 0 && found && found->pw_dir)
+    if (getpwuid_r(geteuid(), &entry, buffer, sizeof(buffer), &found) == 0 && found && found->pw_dir &&
+        found->pw_dir[0] == '/')
         return found->pw_dir;
     return "";
 }
 
 std::string underHome(const char* variable, const char* fallback) {
-    std::string folder = env(variable);
+    std::string folder = absoluteEnv(variable);
     if (!folder.empty())
         return folder;
     std::string home = homeFolder();

@@ -19,7 +19,8 @@ std::string userStorePath();
 StoreRead readStoreText(const std::string& storePath, const std::string& key, const std::string& name,
                         std::string& value);
 
-// The user's data folder: $XDG_DATA_HOME, else ~/.local/share; empty when no home is known.
+// The user's data folder: $XDG_DATA_HOME, else ~/.local/share; empty when no home is known. Here and
+// for the user store, a relative XDG variable or HOME counts as unset.
 std::string userDataFolder();
 // The user's cache folder: $XDG_CACHE_HOME, else ~/.cache; empty when no home is known.
 std::string userCacheFolder();

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "md_fixture.h"
 
@@ -138,6 +139,44 @@ TEST_P(MinidriverCache, AnotherCardInTheReaderGetsItsOwnCertificate) {
     EXPECT_EQ(cardsim::fromHex(r["data"]), cardsim::test::cardFile("chip0-vob", "3F005F00EF08"));
     EXPECT_TRUE(second->call("delete").ok());
     EXPECT_EQ(second->finish(), 0);
+}
+
+// A relative cache folder would be found from the folder the host program was started from: a
+// relative XDG_CACHE_HOME (or HOME) counts as unset, as the common library has it.
+TEST_P(MinidriverCache, NeverInTheFolderTheHostStartedFrom) {
+    const std::string start = dir() + "/start";
+    const std::string home = dir() + "/home";
+    fs::create_directories(start + "/cache");
+    fs::create_directories(home);
+    insert(0, cardsim::test::imagePath("chip0-vob"));
+    const Bytes onCard = cardsim::test::cardFile("chip0-vob", "3F005F00EF09");
+    const std::string copyName = hexOf(serialOf("chip0-vob")) + "0000000000000000" + "09";
+    struct {
+        const char* name;
+        std::string home;
+        std::string copyFolder;  // where the copy goes instead; empty: nowhere
+    } cases[] = {
+        {"a relative cache folder", home, home + "/.cache/jurn-mdrv"},
+        {"a relative home too", "home", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<std::string, std::string> environment = env();
+        environment["XDG_CACHE_HOME"] = "cache";
+        environment["HOME"] = c.home;
+        Harness harness(bits(), environment, start);
+        ASSERT_TRUE(harness.call("connect " + bench().readers().at(0).name).ok());
+        ASSERT_TRUE(harness.call("acquire").ok());
+        Reply r = harness.call("read mscp ksc00");
+        ASSERT_TRUE(r.ok()) << r.line;
+        EXPECT_EQ(cardsim::fromHex(r["data"]), onCard);
+        EXPECT_TRUE(harness.call("delete").ok());
+        EXPECT_EQ(harness.finish(), 0);
+        EXPECT_TRUE(fs::is_empty(start + "/cache")) << "the copy went under the start folder";
+        if (!c.copyFolder.empty()) {
+            EXPECT_EQ(fileBytes(c.copyFolder + "/" + copyName), onCard);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, MinidriverCache, ::testing::Values(64, 32),

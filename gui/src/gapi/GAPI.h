@@ -195,6 +195,10 @@ public:
     // a task still running (a card read when the window closed) holds the SDK's card objects, which
     // the release frees. The only wait of the GUI thread for card work, and it comes after the loop.
     void waitForCardTasks();
+    // The program has given up its single-instance guard (it is ending): another start may show
+    // the card now, with its certificates in the user's NSS store. From now on this program leaves
+    // that store alone: no card event, nor the end, registers or removes certificates there.
+    void leaveCertificateStore() { m_certificateStoreLeft = true; }
 
     // The QML type GAPI in the module "eidguiV2" 1.0 (not creatable: QML names its enums).
     static void declareQMLTypes();
@@ -461,6 +465,7 @@ private:
     std::atomic<uintptr_t> m_dialogParent{0};
     int m_callbackStopTimeoutMs = 10000;
     std::atomic<bool> m_readerCheckQueued{false};
+    std::atomic<bool> m_certificateStoreLeft{false};  // leaveCertificateStore was called
     // On the GUI thread: the end has begun; quitApplication asked for it; its card work has ended.
     bool m_quitting = false;
     bool m_quitAsked = false;

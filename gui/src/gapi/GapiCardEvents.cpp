@@ -20,10 +20,10 @@ using namespace Velna;
 // steps: the registration of certificates in the store runs outside it.
 struct CardEventDispatch {
     static bool removeCertificatesWanted(GAPI& gapi) {
-        return gapi.autoCardReading() && gapi.m_settings->getRemoveCert();
+        return !gapi.m_certificateStoreLeft && gapi.autoCardReading() && gapi.m_settings->getRemoveCert();
     }
     static bool registerCertificatesWanted(GAPI& gapi) {
-        return gapi.autoCardReading() && gapi.m_settings->getRegCert();
+        return !gapi.m_certificateStoreLeft && gapi.autoCardReading() && gapi.m_settings->getRegCert();
     }
 
     // The state changes before the signal goes: the signal reaches the interface's thread queued,
@@ -147,11 +147,19 @@ void HandleCardEvent(CallBackData& data, unsigned long state) {
         QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eventCallback", "Event ignored");
 }
 
-void EventCallback(long /*result*/, unsigned long state, void* reference) {
+void EventCallback(long result, unsigned long state, void* reference) {
     CallBackRegistry::RunningCallback running;
     const std::shared_ptr<CallBackData> data = CallBackRegistry::find(reference);
     if (!data)
         return;  // stopped while this call was on its way
+    if (result != 0) {
+        // The card service was lost. The registration goes on (its next call is the reader's state
+        // once the service is back), and the reader-set check, which finds the loss too, makes the
+        // callbacks anew.
+        QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eventCallback", "Card service lost for reader %s: 0x%lx",
+                  data->readerName.toUtf8().constData(), static_cast<unsigned long>(result));
+        return;
+    }
     try {
         HandleCardEvent(*data, state);
     } catch (const QUARN_Exception& e) {
@@ -277,7 +285,7 @@ void GAPI::checkReaderSet() {
 
 void GAPI::endCardEvents() {
     try {
-        if (autoCardReading() && m_settings->getRemoveCert()) {
+        if (!m_certificateStoreLeft && autoCardReading() && m_settings->getRemoveCert()) {
             QUARN_ReaderSet& readers = QUARN_ReaderSet::instance();
             for (unsigned long i = 0; i < readers.readerCount(false); i++)
                 CERTIFICATES::RemoveCertificates(QString::fromLatin1(readers.getReaderName(i)));

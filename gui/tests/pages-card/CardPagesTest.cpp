@@ -16,6 +16,7 @@
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <fstream>
 
@@ -306,6 +307,31 @@ INSTANTIATE_TEST_SUITE_P(Ways, IdentityPage,
                                  c = c == '-' ? '_' : c;
                              return name;
                          });
+
+// A quick restart of the card service, and a card task before the program's reader-set check looks:
+// the person reloads the identity page, which asks the card layer first. A card inserted afterwards
+// is still shown: the card events go on across the restart, and the task has not used up the change
+// that the check looks for.
+TEST_F(PageTest, ACardTaskBeforeTheReaderCheckLosesNoCardEventAfterARestart) {
+    Insert("chip1-vob");
+    GuiProgram& program = Start();
+    Open(0, 0, "PageCardIdentify");
+    ASSERT_TRUE(
+        program.waitFor([&] { return program.text("givenNameField") == Generated("chip1-vob", "given_name"); }));
+
+    // Just after a run of the check (every 5 s), so that the restart and the card task come before
+    // its next run: the window's events wait while the service stops and starts again.
+    const QTimer* check = program.program().gapi().findChild<QTimer*>();
+    ASSERT_NE(check, nullptr);
+    ASSERT_TRUE(program.waitFor([&] { return check->remainingTime() > 4000; }));
+    StopService()->resume();
+    program.click("subMenuItem0");
+    ASSERT_TRUE(program.waitIdle()) << "the page's card task did not end";
+
+    Insert("chip1-kal");
+    EXPECT_TRUE(
+        program.waitFor([&] { return program.text("givenNameField") == Generated("chip1-kal", "given_name"); }));
+}
 
 // Qt's own save dialog that the export opens speaks the interface's language too: its buttons and
 // labels, read back, then cancelled with a click.

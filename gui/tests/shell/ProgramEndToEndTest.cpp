@@ -3,9 +3,11 @@
 // the title bar's quit button ends the program with status 0, at once from a person's view while
 // the card still works. Started from an empty folder, it logs into the log folder only, from its
 // first line on.
+#include "NssCheck.h"
 #include "XvfbServer.h"
 #include "common/tests/LogStart.h"
 #include "control/bench.h"
+#include "eidlib.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,6 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -180,6 +185,38 @@ TEST(ProgramEndToEnd, QuitWhileTheCardWorksHidesTheWindowAndAStartMeanwhileOpens
         ClickQuit(nextWindow);
     ASSERT_TRUE(next.waitForFinished(60000));
     EXPECT_EQ(next.exitCode(), 0);
+}
+
+// The certificates of chip1-vob's holder in the user's NSS database, as the program registers them.
+int HolderCertificatesInTheUsersStore() {
+    const char* const holder = "Ana Lu\xC3\xADsa Concei\xC3\xA7\xC3\xA3o Vaz Brand\xC3\xA3o";
+    int count = 0;
+    for (const auto& entry : guitest::CertutilList(std::string(std::getenv("HOME")) + "/.pki/nssdb"))
+        count += entry.nickname.rfind(holder, 0) == 0 ? 1 : 0;
+    return count;
+}
+
+// With the removal of the card's certificates on, the program that ends gives its guard up at once:
+// a start meanwhile is a program of its own, which shows the card, with its certificates in the
+// user's NSS database. The ending program leaves that database alone.
+TEST(ProgramEndToEnd, AnEndingProgramLeavesTheCertificatesToTheNextStart) {
+    ProgramBench bench;
+    Velna::QUARN_Config(Velna::QUARN_PARAM_GUITOOL_REMOVECERTIF).setLong(1);
+    QProcess program;
+    StartProgram(program);
+    ASSERT_TRUE(program.waitForStarted());
+    const QString window = ProgramWindow();
+    ASSERT_FALSE(window.isEmpty()) << "no window named Torlanda eID";
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    while (HolderCertificatesInTheUsersStore() != 2 && sinceStart.elapsed() < 120000)
+        QThread::msleep(100);
+    ASSERT_EQ(HolderCertificatesInTheUsersStore(), 2) << "the card's certificates were not registered";
+
+    ClickQuit(window);
+    ASSERT_TRUE(program.waitForFinished(60000)) << "the program did not end after its quit button";
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(HolderCertificatesInTheUsersStore(), 2) << "the ending program removed them";
 }
 
 // Started from an empty folder in a home whose data folder is not made yet, with each log folder
