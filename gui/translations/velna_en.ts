@@ -538,6 +538,14 @@
         <translation>Click or drop a picture here</translation>
     </message>
     <message>
+        <source>STR_CUSTOM_SIGN_TOO_LARGE</source>
+        <translation>This picture is too large: a seal picture may have at most %1 × %2 pixels.</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_UNUSABLE</source>
+        <translation>This file cannot be used as the seal picture: it is not a picture, or it is damaged.</translation>
+    </message>
+    <message>
         <source>STR_CUSTOM_SIGN_REASON</source>
         <translation>Reason</translation>
     </message>

@@ -538,6 +538,14 @@
         <translation>Cliquez ou déposez une image ici</translation>
     </message>
     <message>
+        <source>STR_CUSTOM_SIGN_TOO_LARGE</source>
+        <translation>Cette image est trop grande : une image de cachet peut avoir au plus %1 × %2 pixels.</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_UNUSABLE</source>
+        <translation>Ce fichier ne peut pas servir d'image de cachet : ce n'est pas une image, ou il est endommagé.</translation>
+    </message>
+    <message>
         <source>STR_CUSTOM_SIGN_REASON</source>
         <translation>Motif</translation>
     </message>

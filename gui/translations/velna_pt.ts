@@ -538,6 +538,14 @@
         <translation>Clique ou largue aqui uma imagem</translation>
     </message>
     <message>
+        <source>STR_CUSTOM_SIGN_TOO_LARGE</source>
+        <translation>Esta imagem é demasiado grande: uma imagem para o selo pode ter no máximo %1 × %2 píxeis.</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_UNUSABLE</source>
+        <translation>Este ficheiro não pode ser usado como imagem do selo: não é uma imagem, ou está danificado.</translation>
+    </message>
+    <message>
         <source>STR_CUSTOM_SIGN_REASON</source>
         <translation>Motivo</translation>
     </message>

@@ -29,6 +29,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTranslator>
+#include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -168,6 +169,13 @@ public:
     };
     Q_ENUM(CertActivation)
 
+    // Why a picture chosen for the user's own seal was not taken.
+    enum SealPictureRefusal {
+        SealPictureTooLarge = 0,
+        SealPictureUnusable = 1,
+    };
+    Q_ENUM(SealPictureRefusal)
+
     enum Notes {
         PublicNotes = 0,
         PrivateNotes = 1,
@@ -260,6 +268,10 @@ signals:
     void signalImportCertificatesFail();
     void signalRemoveCertificatesFail();
     void signalPluginNotLoadedError();
+    // The answers to startTakingSealPicture: the picture is kept in the cache folder as the user's
+    // own seal picture; or it was refused (SealPictureRefusal) and the earlier one stays.
+    void signalSealPictureTaken();
+    void signalSealPictureRefused(int reason);
     // After a PDF batch, before its result signal: the input files that were signed (the first
     // file that fails ends a batch; the files signed before it stay).
     void signalPdfBatchSigned(const QStringList& signedFiles);
@@ -335,6 +347,11 @@ public slots:
     // Signing (GapiSigning.cpp).
     bool customSignImageExist();
     void customSignRemove();
+    // The user's own seal picture from a file of the person's (GapiSealPicture.cpp): read and
+    // scaled beside the GUI thread, answered by signalSealPictureTaken or signalSealPictureRefused.
+    void startTakingSealPicture(QUrl file);
+    // The largest picture taken, in pixels on each side.
+    int getSealPictureMaxSide();
     // Card events (GapiCardEvents.cpp).
     void updateReaderList();
     // Signing and certificates settings.
