@@ -259,6 +259,14 @@
         <translation>Le délai de saisie du PIN est dépassé.</translation>
     </message>
     <message>
+        <source>STR_POPUP_PIN_CONFIRMATION_DIFFERS</source>
+        <translation>Le nouveau PIN et sa confirmation sont différents.</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_PIN_WRONG_LENGTH</source>
+        <translation>Le PIN saisi a trop peu ou trop de chiffres.</translation>
+    </message>
+    <message>
         <source>STR_POPUP_CARD_PIN_BLOCKED</source>
         <translation>Le PIN est bloqué.</translation>
     </message>
@@ -481,6 +489,10 @@
     <message>
         <source>STR_HOXAN_WS_SERVER_ERROR</source>
         <translation>Le service des attributs n'a pas répondu comme prévu.</translation>
+    </message>
+    <message>
+        <source>STR_HOXAN_WS_TIMEOUT</source>
+        <translation>Le service des attributs n'a pas répondu à temps.</translation>
     </message>
     <message>
         <source>STR_USER_CANCELED_ERROR</source>
@@ -996,6 +1008,10 @@
     <message>
         <source>STR_CHANGE_ADDRESS_BUTTON</source>
         <translation>Changer d'adresse</translation>
+    </message>
+    <message>
+        <source>STR_NO_WEB_BROWSER</source>
+        <translation>Aucun navigateur web n'a été trouvé sur cet ordinateur. Ouvrez cette adresse dans un navigateur :</translation>
     </message>
 </context>
 <context>

@@ -111,6 +111,11 @@ public:
         CardPinTimeout = 7,
         CardActivatePinBlocked = 8,
         CardActivatePinIncorrect = 9,
+        // The card left its reader while the work ran (a PIN asked on its PIN pad, a read).
+        CardRemoved = 10,
+        // Typed on a PIN pad: the new PIN and its confirmation differ; a PIN too short or too long.
+        PinConfirmationDiffers = 11,
+        PinWrongLength = 12,
     };
     Q_ENUM(CardAccessError)
 
