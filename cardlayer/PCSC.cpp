@@ -437,6 +437,10 @@ CByteArray CPCSC::Control(tCardHandle hCard, unsigned long ulControl, const CByt
                              &dwReturned);
     if (lRet != SCARD_S_SUCCESS) {
         CardLayerLog(CL_DEBUG, "        SCardControl() err: 0x%0x", Code(lRet));
+        // A card taken out while the reader waited on its keypad: the service says only that the
+        // request failed. The card's absence is what the caller must hear.
+        if (IsLostCommunication(lRet) && !Status(hCard))
+            throw CMWException(VELNA_ERR_NO_CARD, __FILE__, __LINE__);
         Raise(lRet, __FILE__, __LINE__);
     }
     dwReturned = std::min<DWORD>(dwReturned, static_cast<DWORD>(ulMaxResponseSize));

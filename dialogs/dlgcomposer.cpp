@@ -115,7 +115,7 @@ BadPinTexts BadPinLines(const std::wstring& pinName, uint32_t triesLeft, DlgLang
 
     BadPinTexts texts;
     texts.firstLine = bad + L" " + Quoted(shownName) + L": " + std::to_wstring(triesLeft) + L" " +
-                      DlgText(TXT_REMAINING_ATTEMPTS, language);
+                      RemainingAttempts(triesLeft, language);
     texts.secondLine = DlgText(triesLeft > 0 ? TXT_TRY_AGAIN_OR_CANCEL : TXT_PIN_BLOCKED, language);
     texts.title = (settingAtLoad == L"nl" ? std::wstring(L"Atenção") : DlgText(TXT_NOTIFICATION, language)) + L": " +
                   bad + L" " + shownName;

@@ -7,7 +7,7 @@ struct TextRow {
     const wchar_t* forms[3];  // indexed by DlgLanguage
 };
 
-// Row n holds text n; the spelling of each form is the product's own, slips included.
+// Row n holds text n; the wording of each form is the product's own.
 const TextRow kTexts[] = {
     {{L"", L"", L""}},
     {{L"PIN", L"PIN", L"PIN"}},
@@ -70,8 +70,9 @@ const TextRow kTexts[] = {
     {{L"Notification", L"Atenção", L"Attention"}},
     {{L"Bad", L"Erro", L"Erreur"}},
     {{L"remaining attempts", L"tentativas restantes", L"tentatives restantes"}},
-    {{L"Try again or cancel?", L"Tentar novamente ou cancelar?", L"Réesayer de nouveau ou annuler?"}},
+    {{L"Try again or cancel?", L"Tentar novamente ou cancelar?", L"Réessayer ou annuler?"}},
     {{L"PIN blocked", L"PIN bloqueado", L"PIN bloqué"}},
+    {{L"remaining attempt", L"tentativa restante", L"tentative restante"}},
 };
 
 static_assert(sizeof(kTexts) / sizeof(kTexts[0]) == kLastTextId + 1, "one row per text id");
@@ -82,6 +83,11 @@ const wchar_t* DlgText(DlgTextId id, DlgLanguage language) {
     if (id < kFirstTextId || id > kLastTextId || language < LANG_EN || language > LANG_FR)
         return L"";
     return kTexts[id].forms[language];
+}
+
+const wchar_t* RemainingAttempts(uint32_t triesLeft, DlgLanguage language) {
+    const bool singular = language == LANG_FR ? triesLeft < 2 : triesLeft == 1;
+    return DlgText(singular ? TXT_REMAINING_ATTEMPT : TXT_REMAINING_ATTEMPTS, language);
 }
 
 }  // namespace Velna::Dlg

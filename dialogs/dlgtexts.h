@@ -1,6 +1,7 @@
 // The dialogs' texts in English, Portuguese and French.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace Velna::Dlg {
@@ -45,12 +46,18 @@ enum DlgTextId {
     TXT_REMAINING_ATTEMPTS = 34,
     TXT_TRY_AGAIN_OR_CANCEL = 35,
     TXT_PIN_BLOCKED = 36,
+    // The singular of TXT_REMAINING_ATTEMPTS (see RemainingAttempts).
+    TXT_REMAINING_ATTEMPT = 37,
 };
 
 constexpr int kFirstTextId = TXT_PIN;
-constexpr int kLastTextId = TXT_PIN_BLOCKED;
+constexpr int kLastTextId = TXT_REMAINING_ATTEMPT;
 
 // An unknown id or language gives the empty text.
 const wchar_t* DlgText(DlgTextId id, DlgLanguage language);
+
+// "remaining attempt(s)" in the form that agrees with the number in the language: the singular
+// for 1 (and for 0 in French), the plural otherwise.
+const wchar_t* RemainingAttempts(uint32_t triesLeft, DlgLanguage language);
 
 }  // namespace Velna::Dlg

@@ -9,6 +9,10 @@
 //     The preview of a one-page document whose page is 13000 × 13000 points (a file of a few
 //     hundred bytes), at the size the signature pages ask for: its time (median of 5 runs, each
 //     opening the document) and how much it raised the process's peak memory, each beside its goal.
+//   fasko-gui-gapi-bench seal-picture FILE taken|refused
+//     The user's own seal picture read from FILE as the signature settings page takes it: the time
+//     and how much it raised the process's peak memory, each beside its goal, and whether it was
+//     taken or refused as expected (run each file in a process of its own).
 //   fasko-gui-gapi-bench identity sdk|gapi IMAGE CERTS_DIR
 //     Identity data and photo of the card in the bench's first reader, cold (a new SDK over an
 //     empty card-file cache: run each mode in a fresh HOME; the card seen and its kind known, as
@@ -20,6 +24,7 @@
 #include "gapi/CallBackData.h"
 #include "gapi/GAPI.h"
 #include "preview/PDFPreviewImageProvider.h"
+#include "preview/SealPicture.h"
 
 #include "control/bench.h"
 #include "eidlib.h"
@@ -29,6 +34,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -153,6 +159,28 @@ int PreviewLarge() {
     return 0;
 }
 
+int SealPictureOf(const QString& file, const std::string& expected) {
+    constexpr double GOAL_MS = 1000;
+    constexpr long GOAL_MIB = 16;
+    const long peakBefore = PeakKiB();
+    preview::SealPicture picture;
+    const double ms = MillisecondsOf([&] { picture = preview::ReadSealPicture(file); });
+    const long grownMiB = (PeakKiB() - peakBefore) / 1024;
+    const bool taken = picture.outcome == preview::SealPictureOutcome::Taken;
+    const bool asExpected =
+        taken == (expected == "taken") && (taken || picture.outcome == preview::SealPictureOutcome::TooLarge);
+    std::printf("Seal picture from %s (%lld bytes): %s\n", qPrintable(QFileInfo(file).fileName()),
+                static_cast<long long>(QFileInfo(file).size()),
+                taken ? "taken"
+                      : (picture.outcome == preview::SealPictureOutcome::TooLarge ? "refused: too large"
+                                                                                  : "refused: unusable"));
+    std::printf("  %s as expected: %s\n", expected.c_str(), Verdict(asExpected));
+    std::printf("  time: %7.1f ms (goal < %.0f ms): %s\n", ms, GOAL_MS, Verdict(ms < GOAL_MS));
+    std::printf("  peak memory grown by %ld MiB (goal < %ld MiB): %s\n", grownMiB, GOAL_MIB,
+                Verdict(grownMiB < GOAL_MIB));
+    return 0;
+}
+
 QUARN_ReaderContext& FirstBenchReader() {
     const cardsim::Bench bench = cardsim::Bench::fromEnvironment();
     QUARN_ReaderSet& readers = QUARN_ReaderSet::instance();
@@ -253,6 +281,8 @@ int main(int argc, char** argv) {
             return Preview(QString::fromLocal8Bit(argv[2]));
         if (what == "preview-large" && argc == 2)
             return PreviewLarge();
+        if (what == "seal-picture" && argc == 4)
+            return SealPictureOf(QString::fromLocal8Bit(argv[2]), argv[3]);
         if (what == "identity" && argc == 5)
             return Identity(argv[2], argv[3], QString::fromLocal8Bit(argv[4]));
     } catch (const std::exception& e) {
@@ -263,6 +293,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::fprintf(stderr,
-                 "usage: fasko-gui-gapi-bench preview PDF | preview-large | identity sdk|gapi IMAGE CERTS_DIR\n");
+                 "usage: fasko-gui-gapi-bench preview PDF | preview-large | seal-picture FILE taken|refused | "
+                 "identity sdk|gapi IMAGE CERTS_DIR\n");
     return 2;
 }

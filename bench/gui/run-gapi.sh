@@ -4,6 +4,9 @@
 #   pdftoppm -r 120 (goal: at most 1.1x; the second page opens no document);
 #   the preview of a 13000 x 13000 point page at the signature pages' size (goals: under 100 ms,
 #   the peak memory raised by under 64 MiB);
+#   the user's own seal picture from a 20000 x 20000 PNG (refused from its header) and from a
+#   5000 x 5000 PNG (decoded at the seal's size): each under 1 s, the peak memory raised by under
+#   16 MiB;
 #   identity data and photo through GAPI, cold and warm, beside the SDK's own reading of the same
 #   card (goal: GAPI adds under 50 ms), for each national card profile (or the images given).
 # Each identity run starts in a fresh HOME (an empty card-file cache); a pcscd bench is started and
@@ -18,6 +21,30 @@ program="$build/bin/fasko-gui-gapi-bench"
 
 "$root/scripts/ctest-env" "$program" preview /usr/share/doc/libtasn1-doc/libtasn1.pdf
 "$root/scripts/ctest-env" "$program" preview-large
+
+# The seal pictures: PNG files written row by row (a grey picture with a band), never whole in memory.
+pictures=$(mktemp -d /tmp/fasko-gui-gapi-bench-pictures.XXXXXX)
+python3 - "$pictures" <<'PY'
+import struct, sys, zlib
+def png(path, side, colour):
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    packer = zlib.compressobj(1)
+    body = b""
+    for y in range(side):
+        shade = 40 if side * 3 // 8 <= y < side * 5 // 8 else 200
+        body += packer.compress(b"\0" + bytes([shade]) * (side * colour))
+    body += packer.flush()
+    kind = 2 if colour == 3 else 0
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, kind, 0, 0, 0))
+                  + chunk(b"IDAT", body) + chunk(b"IEND", b""))
+png(sys.argv[1] + "/huge.png", 20000, 1)
+png(sys.argv[1] + "/large.png", 5000, 3)
+PY
+"$root/scripts/ctest-env" "$program" seal-picture "$pictures/huge.png" refused
+"$root/scripts/ctest-env" "$program" seal-picture "$pictures/large.png" taken
+rm -rf "$pictures"
 
 bench_card_images "$@"
 bench_start fasko-gui-gapi-bench

@@ -9,7 +9,7 @@ using namespace Velna::Dlg;
 
 TEST(DialogTexts, UnknownIdOrLanguageGivesEmptyText) {
     EXPECT_STREQ(L"", DlgText(static_cast<DlgTextId>(0), LANG_EN));
-    EXPECT_STREQ(L"", DlgText(static_cast<DlgTextId>(37), LANG_EN));
+    EXPECT_STREQ(L"", DlgText(static_cast<DlgTextId>(38), LANG_EN));
     EXPECT_STREQ(L"", DlgText(TXT_PIN, static_cast<DlgLanguage>(3)));
     EXPECT_STREQ(L"", DlgText(TXT_UNBLOCK_PIN_CODE, LANG_FR));  // the table has no French form
     EXPECT_STREQ(L"Déverouiller le code PIN", DlgText(TXT_TITLE_UNBLOCK, LANG_FR));
@@ -176,8 +176,8 @@ TEST(DialogTexts, BadPinLines) {
 
     // The old authentication PIN label is shown in its corrected form.
     BadPinTexts legacy = BadPinLines(L"O PIN da Autenticação", 1, LANG_FR, L"nl");
-    EXPECT_EQ(L"Erreur \"Pin da Autenticação\": 1 tentatives restantes", legacy.firstLine);
-    EXPECT_EQ(L"Réesayer de nouveau ou annuler?", legacy.secondLine);
+    EXPECT_EQ(L"Erreur \"Pin da Autenticação\": 1 tentative restante", legacy.firstLine);
+    EXPECT_EQ(L"Réessayer ou annuler?", legacy.secondLine);
     // "nl" read at load time picks the Portuguese notification word.
     EXPECT_EQ(0u, legacy.title.find(L"Atenção: Erreur Pin da Autenticação"));
 }

@@ -2,6 +2,7 @@
 // and every way each one ends.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFontInfo>
 
 #include "dialogs/dlgwndaskpin.h"
@@ -107,7 +108,7 @@ const LanguageTexts kLanguages[] = {
      L"Restaurer le code PIN.Saisir le votre PIN de signature PIN actuelNouveau PINConfirmer le nouveau PIN",
      L"PIN actuel", L"Nouveau PIN", L"Confirmer le nouveau PIN", L"Erreur: les nouveaux PINs ne sont pas identique",
      L"Pour déverrouiller votre code PIN, vous devez connaître le code PUK correspondant",
-     L"Erreur \"PIN d'authentification\": 2 tentatives restantes", L"Réesayer de nouveau ou annuler?", L"PIN bloqué",
+     L"Erreur \"PIN d'authentification\": 2 tentatives restantes", L"Réessayer ou annuler?", L"PIN bloqué",
      L"S'il vous plait, veuillez saisir le code PIN dans votre lecteur PINPAD",
      L"La fonctionnalité PINPAD peut être désactivée dans la configuration de l'application. Voir manuel."},
 };
@@ -322,6 +323,47 @@ TEST(DialogWindows, EveryWayOutOfAPinWindowButOkIsCancel) {
         leave(pins.get());
         ASSERT_TRUE(QTest::qWaitFor([&] { return pins->HasEnded(); }, 5000));
         EXPECT_EQ(RESULT_CANCEL, pins->DialogResult());
+    }
+}
+
+namespace {
+
+// The wrong-PIN window's two lines for a number of tries left.
+struct TriesLines {
+    DlgLanguage language;
+    uint32_t triesLeft;
+    const wchar_t* firstLine;
+    const wchar_t* secondLine;
+};
+
+const TriesLines kTriesLines[] = {
+    {LANG_EN, 2, L"Bad \"Authentication PIN\": 2 remaining attempts", L"Try again or cancel?"},
+    {LANG_EN, 1, L"Bad \"Authentication PIN\": 1 remaining attempt", L"Try again or cancel?"},
+    {LANG_EN, 0, L"Bad \"Authentication PIN\": 0 remaining attempts", L"PIN blocked"},
+    {LANG_PT, 2, L"Erro \"PIN de autenticação\": 2 tentativas restantes", L"Tentar novamente ou cancelar?"},
+    {LANG_PT, 1, L"Erro \"PIN de autenticação\": 1 tentativa restante", L"Tentar novamente ou cancelar?"},
+    {LANG_PT, 0, L"Erro \"PIN de autenticação\": 0 tentativas restantes", L"PIN bloqueado"},
+    {LANG_FR, 2, L"Erreur \"PIN d'authentification\": 2 tentatives restantes", L"Réessayer ou annuler?"},
+    {LANG_FR, 1, L"Erreur \"PIN d'authentification\": 1 tentative restante", L"Réessayer ou annuler?"},
+    {LANG_FR, 0, L"Erreur \"PIN d'authentification\": 0 tentative restante", L"PIN bloqué"},
+};
+
+}  // namespace
+
+// The tries left agree with their number, each language by its own grammar (French takes the
+// singular for 0 too); each window is saved as a picture to be looked at.
+TEST(DialogWindows, WrongPinWindowTriesAgreeWithTheirNumber) {
+    const QString pictures = QStringLiteral(JURN_DIALOG_SCREENSHOTS);
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    const char* languageNames[] = {"en", "pt", "fr"};
+    for (const TriesLines& t : kTriesLines) {
+        SCOPED_TRACE(testing::Message() << "language " << t.language << ", " << t.triesLeft << " tries");
+        auto window = BadPinWindow(t.triesLeft, t.language);
+        EXPECT_EQ(QStringList{Text(t.firstLine)}, window->PaintedTexts());
+        EXPECT_EQ(Text(t.secondLine), LabelText(window.get(), "secondLine"));
+        EXPECT_TRUE(window->windowTitle().contains(Text(t.firstLine))) << window->windowTitle().toStdString();
+        const QString name = QStringLiteral("wrong-pin-%1-%2.png").arg(languageNames[t.language]).arg(t.triesLeft);
+        EXPECT_TRUE(window->grab().save(QDir(pictures).filePath(name))) << name.toStdString();
     }
 }
 

@@ -259,6 +259,14 @@
         <translation>The time to enter the PIN ran out.</translation>
     </message>
     <message>
+        <source>STR_POPUP_PIN_CONFIRMATION_DIFFERS</source>
+        <translation>The new PIN and its confirmation differ.</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_PIN_WRONG_LENGTH</source>
+        <translation>The PIN entered has too few or too many digits.</translation>
+    </message>
+    <message>
         <source>STR_POPUP_CARD_PIN_BLOCKED</source>
         <translation>The PIN is blocked.</translation>
     </message>
@@ -483,6 +491,10 @@
         <translation>The attribute service did not answer as expected.</translation>
     </message>
     <message>
+        <source>STR_HOXAN_WS_TIMEOUT</source>
+        <translation>The attribute service did not answer in time.</translation>
+    </message>
+    <message>
         <source>STR_USER_CANCELED_ERROR</source>
         <translation>The operation was cancelled.</translation>
     </message>
@@ -536,6 +548,14 @@
     <message>
         <source>STR_CUSTOM_SIGN_DROP</source>
         <translation>Click or drop a picture here</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_TOO_LARGE</source>
+        <translation>This picture is too large: a seal picture may have at most %1 × %2 pixels.</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_UNUSABLE</source>
+        <translation>This file cannot be used as the seal picture: it is not a picture, or it is damaged.</translation>
     </message>
     <message>
         <source>STR_CUSTOM_SIGN_REASON</source>
@@ -988,6 +1008,10 @@
     <message>
         <source>STR_CHANGE_ADDRESS_BUTTON</source>
         <translation>Change address</translation>
+    </message>
+    <message>
+        <source>STR_NO_WEB_BROWSER</source>
+        <translation>No web browser was found on this computer. Open this address in a web browser:</translation>
     </message>
 </context>
 <context>

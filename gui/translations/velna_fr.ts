@@ -259,6 +259,14 @@
         <translation>Le délai de saisie du PIN est dépassé.</translation>
     </message>
     <message>
+        <source>STR_POPUP_PIN_CONFIRMATION_DIFFERS</source>
+        <translation>Le nouveau PIN et sa confirmation sont différents.</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_PIN_WRONG_LENGTH</source>
+        <translation>Le PIN saisi a trop peu ou trop de chiffres.</translation>
+    </message>
+    <message>
         <source>STR_POPUP_CARD_PIN_BLOCKED</source>
         <translation>Le PIN est bloqué.</translation>
     </message>
@@ -483,6 +491,10 @@
         <translation>Le service des attributs n'a pas répondu comme prévu.</translation>
     </message>
     <message>
+        <source>STR_HOXAN_WS_TIMEOUT</source>
+        <translation>Le service des attributs n'a pas répondu à temps.</translation>
+    </message>
+    <message>
         <source>STR_USER_CANCELED_ERROR</source>
         <translation>L'opération a été annulée.</translation>
     </message>
@@ -536,6 +548,14 @@
     <message>
         <source>STR_CUSTOM_SIGN_DROP</source>
         <translation>Cliquez ou déposez une image ici</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_TOO_LARGE</source>
+        <translation>Cette image est trop grande : une image de cachet peut avoir au plus %1 × %2 pixels.</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_UNUSABLE</source>
+        <translation>Ce fichier ne peut pas servir d'image de cachet : ce n'est pas une image, ou il est endommagé.</translation>
     </message>
     <message>
         <source>STR_CUSTOM_SIGN_REASON</source>
@@ -988,6 +1008,10 @@
     <message>
         <source>STR_CHANGE_ADDRESS_BUTTON</source>
         <translation>Changer d'adresse</translation>
+    </message>
+    <message>
+        <source>STR_NO_WEB_BROWSER</source>
+        <translation>Aucun navigateur web n'a été trouvé sur cet ordinateur. Ouvrez cette adresse dans un navigateur :</translation>
     </message>
 </context>
 <context>

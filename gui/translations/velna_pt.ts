@@ -259,6 +259,14 @@
         <translation>O tempo para introduzir o PIN esgotou-se.</translation>
     </message>
     <message>
+        <source>STR_POPUP_PIN_CONFIRMATION_DIFFERS</source>
+        <translation>O novo PIN e a sua confirmação são diferentes.</translation>
+    </message>
+    <message>
+        <source>STR_POPUP_PIN_WRONG_LENGTH</source>
+        <translation>O PIN introduzido tem dígitos a menos ou a mais.</translation>
+    </message>
+    <message>
         <source>STR_POPUP_CARD_PIN_BLOCKED</source>
         <translation>O PIN está bloqueado.</translation>
     </message>
@@ -483,6 +491,10 @@
         <translation>O serviço de atributos não respondeu como esperado.</translation>
     </message>
     <message>
+        <source>STR_HOXAN_WS_TIMEOUT</source>
+        <translation>O serviço de atributos não respondeu a tempo.</translation>
+    </message>
+    <message>
         <source>STR_USER_CANCELED_ERROR</source>
         <translation>A operação foi cancelada.</translation>
     </message>
@@ -536,6 +548,14 @@
     <message>
         <source>STR_CUSTOM_SIGN_DROP</source>
         <translation>Clique ou largue aqui uma imagem</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_TOO_LARGE</source>
+        <translation>Esta imagem é demasiado grande: uma imagem para o selo pode ter no máximo %1 × %2 píxeis.</translation>
+    </message>
+    <message>
+        <source>STR_CUSTOM_SIGN_UNUSABLE</source>
+        <translation>Este ficheiro não pode ser usado como imagem do selo: não é uma imagem, ou está danificado.</translation>
     </message>
     <message>
         <source>STR_CUSTOM_SIGN_REASON</source>
@@ -988,6 +1008,10 @@
     <message>
         <source>STR_CHANGE_ADDRESS_BUTTON</source>
         <translation>Alterar morada</translation>
+    </message>
+    <message>
+        <source>STR_NO_WEB_BROWSER</source>
+        <translation>Não foi encontrado nenhum navegador de Internet neste computador. Abra este endereço num navegador:</translation>
     </message>
 </context>
 <context>

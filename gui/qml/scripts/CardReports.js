@@ -15,6 +15,12 @@ function cardErrorText(code) {
         return qsTranslate("Popup Card", "STR_POPUP_PIN_CANCELED")
     case EidGui.GAPI.CardPinTimeout:
         return qsTranslate("Popup Card", "STR_POPUP_PIN_TIMEOUT")
+    case EidGui.GAPI.CardRemoved:
+        return qsTranslate("Popup Card", "STR_POPUP_CARD_REMOVED")
+    case EidGui.GAPI.PinConfirmationDiffers:
+        return qsTranslate("Popup Card", "STR_POPUP_PIN_CONFIRMATION_DIFFERS")
+    case EidGui.GAPI.PinWrongLength:
+        return qsTranslate("Popup Card", "STR_POPUP_PIN_WRONG_LENGTH")
     default:
         return qsTranslate("Popup Card", "STR_POPUP_CARD_ACCESS_ERROR")
     }

@@ -29,6 +29,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTranslator>
+#include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -110,6 +111,11 @@ public:
         CardPinTimeout = 7,
         CardActivatePinBlocked = 8,
         CardActivatePinIncorrect = 9,
+        // The card left its reader while the work ran (a PIN asked on its PIN pad, a read).
+        CardRemoved = 10,
+        // Typed on a PIN pad: the new PIN and its confirmation differ; a PIN too short or too long.
+        PinConfirmationDiffers = 11,
+        PinWrongLength = 12,
     };
     Q_ENUM(CardAccessError)
 
@@ -167,6 +173,13 @@ public:
         CardCommError = 10,
     };
     Q_ENUM(CertActivation)
+
+    // Why a picture chosen for the user's own seal was not taken.
+    enum SealPictureRefusal {
+        SealPictureTooLarge = 0,
+        SealPictureUnusable = 1,
+    };
+    Q_ENUM(SealPictureRefusal)
 
     enum Notes {
         PublicNotes = 0,
@@ -264,6 +277,10 @@ signals:
     void signalImportCertificatesFail();
     void signalRemoveCertificatesFail();
     void signalPluginNotLoadedError();
+    // The answers to startTakingSealPicture: the picture is kept in the cache folder as the user's
+    // own seal picture; or it was refused (SealPictureRefusal) and the earlier one stays.
+    void signalSealPictureTaken();
+    void signalSealPictureRefused(int reason);
     // After a PDF batch, before its result signal: the input files that were signed (the first
     // file that fails ends a batch; the files signed before it stay).
     void signalPdfBatchSigned(const QStringList& signedFiles);
@@ -339,6 +356,11 @@ public slots:
     // Signing (GapiSigning.cpp).
     bool customSignImageExist();
     void customSignRemove();
+    // The user's own seal picture from a file of the person's (GapiSealPicture.cpp): read and
+    // scaled beside the GUI thread, answered by signalSealPictureTaken or signalSealPictureRefused.
+    void startTakingSealPicture(QUrl file);
+    // The largest picture taken, in pixels on each side.
+    int getSealPictureMaxSide();
     // Card events (GapiCardEvents.cpp).
     void updateReaderList();
     // Signing and certificates settings.

@@ -7,6 +7,7 @@
 // which of its files were signed (signalPdfBatchSigned), since the first failing file ends it.
 #include "gapi/GAPI.h"
 #include "gapi/SignedBatchOutputs.h"
+#include "preview/SealPicture.h"
 #include "settings/GUISettings.h"
 
 #include "eidlib.h"
@@ -26,10 +27,12 @@ namespace {
 QString CustomPicturePath(const QString& cacheFolder) { return cacheFolder + "/CustomSignPicture.png"; }
 
 // The user's signature picture as the SDK takes it: a JPEG on white (transparent parts become
-// white). Empty when the picture is off, missing or unreadable: the SDK's own picture is used.
+// white), at the seal's size whatever the file in the cache folder holds. Empty when the picture
+// is off, missing, unreadable or too large: the SDK's own picture is used.
 QByteArray CustomPictureJpeg(bool useCustomSignature, const QString& cacheFolder) {
-    const QImage picture(CustomPicturePath(cacheFolder));
-    if (!useCustomSignature || picture.isNull()) {
+    const QImage picture =
+        useCustomSignature ? preview::ReadSealPicture(CustomPicturePath(cacheFolder)).image : QImage();
+    if (picture.isNull()) {
         qDebug() << "Using default Picture to QV sign";
         return QByteArray();
     }

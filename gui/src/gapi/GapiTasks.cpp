@@ -111,8 +111,10 @@ bool GAPI::withCardErrors(const std::function<void()>& work) {
         qDebug() << "No card reader found !";
         emit signalCardAccessError(NoReaderFound);
     } catch (const QUARN_ExNoCardPresent&) {
-        qDebug() << "No card present.";
-        emit signalCardAccessError(NoCardFound);
+        // The card lookup reports an empty reader itself: a card missing here was found and has
+        // left its reader since, while the work ran.
+        qDebug() << "The card was removed during the operation.";
+        emit signalCardAccessError(CardRemoved);
     } catch (const QUARN_ExCardChanged&) {
         // The card this task started with left its reader (or another took its place): the task
         // ends as the card lookup does when it meets a changed card.
@@ -140,6 +142,11 @@ void GAPI::emitErrorFor(const QUARN_Exception& e) {
         emit signalCardAccessError(CardUserPinCancel);
     } else if (code == 0xE1D0021Bu) {
         emit signalCardAccessError(CardPinTimeout);
+    } else if (code == 0xE1D0021Cu) {
+        // The PIN pad's answers 64 02 and 64 03: the card saw no command, the tries are unchanged.
+        emit signalCardAccessError(PinConfirmationDiffers);
+    } else if (code == 0xE1D0021Du) {
+        emit signalCardAccessError(PinWrongLength);
     } else if (code == 0xE1D00221u) {
         emit signalPdfSignFail(SignFilePermissionFailed);
     } else if (IsSodError(code)) {

@@ -304,7 +304,8 @@ TEST_F(Signing, TheCustomPictureOnWhite) {
               }).signal,
               "success");
     ExpectSignedOnce(out);
-    // The picture went in as a JPEG whose transparent corner is white.
+    // The picture went in as a JPEG of the seal's picture size (185 × 41), the picture fitted in its
+    // middle (123 × 41 from x = 31), whose transparent parts are white.
     const std::string images = dir.file("images");
     ASSERT_EQ(runCommand("mkdir " + quoted(images) + " && pdfimages -all " + quoted(out) + " " + quoted(images + "/i"))
                   .exitCode,
@@ -312,13 +313,14 @@ TEST_F(Signing, TheCustomPictureOnWhite) {
     bool found = false;
     for (const QString& name : QDir(Q(images)).entryList({"*.jpg"}, QDir::Files)) {
         const QImage image(Q(images) + "/" + name);
-        if (image.size() != picture.size())
+        if (image.size() != QSize(185, 41))
             continue;
         found = true;
         EXPECT_GT(qGray(image.pixel(0, 0)), 245) << "white where the picture was transparent";
-        EXPECT_LT(qGray(image.pixel(20, 20)), 100) << "the drawing itself";
+        EXPECT_GT(qGray(image.pixel(40, 5)), 245) << "white where the picture was transparent";
+        EXPECT_LT(qGray(image.pixel(52, 20)), 100) << "the drawing itself";
     }
-    EXPECT_TRUE(found) << "no JPEG of the picture's size in the signed file";
+    EXPECT_TRUE(found) << "no JPEG of the seal picture's size in the signed file";
     ClearKeypad();
 
     Gapi().customSignRemove();

@@ -211,8 +211,8 @@ TEST_F(GapiReaders, TheUserChoosesWhenTwoReadersHoldCards) {
     EXPECT_EQ(gapi.getReaderIndex(), 0);
 }
 
-// The card leaves while the task reads it: the task ends with the lookup's answer for a missing
-// card, and a later reading of another card is whole.
+// The card leaves while the task reads it: the task ends saying that the card was removed, and a
+// later reading of another card is whole.
 TEST_F(GapiReaders, CardPulledInTheMiddleOfAReading) {
     GAPI& gapi = Gapi();
     ASSERT_TRUE(InsertAndSettle("chip0-vob"));
@@ -227,7 +227,7 @@ TEST_F(GapiReaders, CardPulledInTheMiddleOfAReading) {
     EXPECT_EQ(read.count(), 0);
     EXPECT_EQ(generic.count(), 0) << (generic.isEmpty() ? "" : generic.at(0).at(0).toString().toStdString());
     ASSERT_EQ(errors.count(), 1);
-    EXPECT_EQ(errors.at(0).at(0).toInt(), GAPI::NoCardFound);
+    EXPECT_EQ(errors.at(0).at(0).toInt(), GAPI::CardRemoved);
     ASSERT_TRUE(changed.wait()) << "the card event of the pull";
     EXPECT_EQ(LastEvent(changed), GAPI::ET_CARD_REMOVED);
     ASSERT_TRUE(CallbacksSettled());

@@ -139,49 +139,38 @@ TEST_F(AttributesPage, ServedAttributesAreListedAsText) {
     EXPECT_FALSE(program.property("loadAttributesButton", "enabled").toBool());
 }
 
-// The service's failures, each ending in the page's error text with its code, and the request
-// offered again.
+// The service's failures, each ending in the page's error text and nothing more (no code, nor the
+// text of an unexpected error, which they are not), and the request offered again.
 TEST_F(AttributesPage, ServiceFailuresEndInTheirTexts) {
     const QString serverError = "The attribute service did not answer as expected.";
-    const QString generic = "The operation failed with an unexpected error.";
     const struct {
         const char* name;
         std::optional<JurnTest::HttpResponse> token;
         std::optional<JurnTest::HttpResponse> attributes;
         std::vector<std::string> keypad;
-        int code;
         QString text;
     } cases[] = {
         {"token refused",
          plugin_test::JsonAnswer(401, "{\"error\":\"invalid_client\"}"),
          std::nullopt,
          {AUTH_PIN},
-         GAPI::ServerError,
          serverError},
         {"query refused",
          std::nullopt,
          plugin_test::JsonAnswer(500, "{\"error\":\"internal\"}"),
          {AUTH_PIN, AUTH_PIN},
-         GAPI::ServerError,
          serverError},
         {"malformed answer",
          std::nullopt,
          plugin_test::JsonAnswer(200, "{\"Entries\":{\"Entry\":[1,"),
          {AUTH_PIN, AUTH_PIN},
-         GAPI::ServerError,
          serverError},
         {"no card holder data",
          std::nullopt,
          plugin_test::JsonAnswer(200, "{\"Entries\":null}"),
          {AUTH_PIN, AUTH_PIN},
-         GAPI::NoCardHolderData,
          serverError},
-        {"PIN cancelled on the keypad",
-         std::nullopt,
-         std::nullopt,
-         {"cancel"},
-         GAPI::UserCanceled,
-         "The operation was cancelled."},
+        {"PIN cancelled on the keypad", std::nullopt, std::nullopt, {"cancel"}, "The operation was cancelled."},
     };
     GuiProgram& program = OpenWithCard();
     for (const auto& c : cases) {
@@ -192,31 +181,47 @@ TEST_F(AttributesPage, ServiceFailuresEndInTheirTexts) {
         Request(program);
         ASSERT_TRUE(program.popupShown());
         EXPECT_EQ(program.text("generalPopUpTitle"), "Attribute service");
-        const QString body = TakePopup();
-        const QString withCode = c.text + " Error code: " + QString::number(c.code);
-        EXPECT_TRUE(body.startsWith(withCode) && !body.at(withCode.size()).isDigit()) << body.toStdString();
-        EXPECT_TRUE(body.endsWith(generic)) << body.toStdString();
+        EXPECT_EQ(TakePopup().toStdString(), c.text.toStdString());
         ExpectRequestBoxAgain(program);
         EXPECT_TRUE(program.property("loadAttributesButton", "enabled").toBool());
     }
 }
 
-// A service that never answers: the request ends in the client's time-out, reported as the
-// service's failure.
-TEST_F(AttributesPage, ServiceThatNeverAnswers) {
+// A service that never answers: the request ends in the client's time-out, and the page says that
+// the service did not answer in time, in each language.
+struct TimeOutWording {
+    const char* language;
+    const char* text;
+};
+
+void PrintTo(const TimeOutWording& w, std::ostream* out) { *out << w.language; }
+
+class AttributesTimeOut : public AttributesPage, public ::testing::WithParamInterface<TimeOutWording> {};
+
+TEST_P(AttributesTimeOut, SaysTheServiceDidNotAnswerInTime) {
     JurnTest::HttpResponse silent = plugin_test::JsonAnswer(200, "{}");
     silent.untilClientLeaves = true;
     m_standIn->AttributesAnswer(silent);
-    GuiProgram& program = OpenWithCard();
+    GuiProgram& program = OpenWithCard(StartSettings{GetParam().language});
     Keypad({AUTH_PIN, AUTH_PIN});
     Press(program);
     EXPECT_TRUE(program.find("textConnecting") != nullptr) << "the connecting display while it waits";
     ASSERT_TRUE(program.waitFor([&] { return program.popupShown(); }, 120000));
     ASSERT_TRUE(program.waitIdle());
-    const QString body = TakePopup();
-    EXPECT_TRUE(body.contains("Error code: " + QString::number(GAPI::PluginTimeout))) << body.toStdString();
+    EXPECT_EQ(program.plainText("generalPopUpBodyText").toStdString(), GetParam().text);
+    EXPECT_EQ(program.faultyTexts(), QStringList());
+    WaitBusyIndicatorGone(program);
+    ASSERT_TRUE(program.waitFor([&] { return program.property("generalPopUp", "opened").toBool(); }));
+    program.screenshot("attributes-time-out");
+    TakePopup();
     ExpectRequestBoxAgain(program);
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, AttributesTimeOut,
+                         ::testing::Values(TimeOutWording{"en", "The attribute service did not answer in time."},
+                                           TimeOutWording{"pt", "O serviço de atributos não respondeu a tempo."},
+                                           TimeOutWording{"fr", "Le service des attributs n'a pas répondu à temps."}),
+                         [](const auto& info) { return std::string(info.param.language); });
 
 // The card pulled while the request waits for its PIN on the keypad: the request ends, the page
 // reports the card gone and offers nothing until a card is read again.

@@ -6,7 +6,9 @@
 #include "gapi/GAPI.h"
 #include "settings/GUISettings.h"
 
+#include <QDesktopServices>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QQuickItem>
 
 using namespace guitest;
@@ -67,6 +69,88 @@ TEST_F(PageTest, ChangeAddressOpensThePortal) {
     EXPECT_EQ(m_opened.urls.last(), testMode ? "https://preprod.eportal.gov.torlanda/servicos/alteracao-morada"
                                              : "https://eportal.gov.torlanda/servicos/alteracao-morada");
 }
+
+// A machine without a web browser: no browser program on the search path nor named in the
+// environment, and no handler of the test's own. Undone at the end of the scope.
+class NoWebBrowser {
+public:
+    NoWebBrowser() : m_path(qgetenv("PATH")), m_browser(qgetenv("BROWSER")), m_default(qgetenv("DEFAULT_BROWSER")) {
+        for (const char* scheme : {"http", "https"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+        qputenv("PATH", m_emptyFolder.path().toLocal8Bit());
+        qunsetenv("BROWSER");
+        qunsetenv("DEFAULT_BROWSER");
+    }
+    ~NoWebBrowser() {
+        qputenv("PATH", m_path);
+        Restore("BROWSER", m_browser);
+        Restore("DEFAULT_BROWSER", m_default);
+    }
+    NoWebBrowser(const NoWebBrowser&) = delete;
+    NoWebBrowser& operator=(const NoWebBrowser&) = delete;
+
+private:
+    static void Restore(const char* name, const QByteArray& value) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    QTemporaryDir m_emptyFolder;
+    QByteArray m_path;
+    QByteArray m_browser;
+    QByteArray m_default;
+};
+
+struct NoBrowserWording {
+    const char* language;
+    const char* title;
+    const char* text;
+};
+
+void PrintTo(const NoBrowserWording& w, std::ostream* out) { *out << w.language; }
+
+class ChangeAddressWithoutBrowser : public PageTest, public ::testing::WithParamInterface<NoBrowserWording> {};
+
+// Without a web browser the address change says so and shows the portal's address, in each
+// language; the page stays usable.
+TEST_P(ChangeAddressWithoutBrowser, SaysSoAndShowsTheAddress) {
+    const NoBrowserWording& w = GetParam();
+    Insert("chip1-vob");
+    GuiProgram& program = Start(StartSettings{w.language});
+    Open(1, 1, "PageChangeAddress");
+    const QString address = program.program().controller().getTestMode()
+                                ? "https://preprod.eportal.gov.torlanda/servicos/alteracao-morada"
+                                : "https://eportal.gov.torlanda/servicos/alteracao-morada";
+    {
+        NoWebBrowser none;
+        program.click("changeAddressButton");
+        ASSERT_TRUE(program.waitFor([&] { return program.popupShown(); }));
+    }
+    EXPECT_EQ(program.text("generalPopUpTitle").toStdString(), w.title);
+    const QString body = program.plainText("generalPopUpBodyText");
+    EXPECT_TRUE(body.startsWith(QString::fromUtf8(w.text))) << body.toStdString();
+    EXPECT_TRUE(body.endsWith(address)) << body.toStdString();
+    EXPECT_EQ(program.faultyTexts(), QStringList());
+    ASSERT_TRUE(program.waitFor([&] { return program.property("generalPopUp", "opened").toBool(); }));
+    program.screenshot("change-address-no-browser");
+    TakePopup();
+    EXPECT_TRUE(m_opened.urls.isEmpty());
+    EXPECT_TRUE(program.property("changeAddressButton", "enabled").toBool());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, ChangeAddressWithoutBrowser,
+    ::testing::Values(
+        NoBrowserWording{"en", "Change of address",
+                         "No web browser was found on this computer. Open this address in a web browser:"},
+        NoBrowserWording{"pt", "Alteração de morada",
+                         "Não foi encontrado nenhum navegador de Internet neste computador. Abra este endereço num "
+                         "navegador:"},
+        NoBrowserWording{"fr", "Changement d'adresse",
+                         "Aucun navigateur web n'a été trouvé sur cet ordinateur. Ouvrez cette adresse dans un "
+                         "navigateur :"}),
+    [](const auto& info) { return std::string(info.param.language); });
 
 // With the plug-in beside the program the request is offered once the card has been read; a
 // card removed takes it away again.

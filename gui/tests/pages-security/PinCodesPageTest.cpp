@@ -5,6 +5,7 @@
 #include <QQuickItem>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +50,21 @@ const PinCase kCases[] = {
      "The PIN entry was cancelled.",
      "Remaining: 2 tries"},
     {"ChangeAuthCancelled", kAuth, true, {"cancel"}, "Error", "The PIN entry was cancelled.", "Remaining: 3 tries"},
+    // The PIN pad's own refusals (64 02, 64 03) are named; the card saw nothing.
+    {"ChangeAuthConfirmationDiffers",
+     kAuth,
+     true,
+     {"", "4321", "4322"},
+     "Error",
+     "The new PIN and its confirmation differ.",
+     "Remaining: 3 tries"},
+    {"ChangeSignNewPinTooShort",
+     kSign,
+     true,
+     {"", "12", "12"},
+     "Error",
+     "The PIN entered has too few or too many digits.",
+     "Remaining: 3 tries"},
 };
 
 // Opens the PIN codes page with the card in a PIN-pad reader and types on its keypad.
@@ -145,6 +161,20 @@ INSTANTIATE_TEST_SUITE_P(Readers, PinCodesEachPinPad,
                              return name;
                          });
 
+// The card pulled while its PIN pad waits for the PIN: the page says that the card was removed.
+TEST_F(PinCodesPage, CardPulledDuringThePinPadPrompt) {
+    auto& program = OpenTab(kAuth);
+    program.click(kAuth.verifyButton);
+    ASSERT_TRUE(program.waitFor([&] { return Control(kPinPad).waitKeypad(std::chrono::milliseconds(50)); }))
+        << "the PIN pad asks for the PIN";
+    Control(kPinPad).remove();
+    ASSERT_TRUE(WaitPopup());
+    EXPECT_EQ(PopupTitle(), "Error");
+    EXPECT_EQ(PopupBody(), "The card was removed from the reader.");
+    CheckAndShoot("pin-card-pulled");
+    ClosePopup();
+}
+
 // Three wrong PINs block it: the page says so and keeps that PIN's buttons disabled, while the
 // other PIN's tab still works.
 TEST_F(PinCodesPage, ABlockedPinDisablesItsButtons) {
@@ -197,6 +227,7 @@ struct TriesWording {
     const char* language;
     const char* three;
     const char* one;
+    const char* confirmationDiffers;
 };
 
 void PrintTo(const TriesWording& w, std::ostream* out) { *out << w.language; }
@@ -220,10 +251,22 @@ TEST_P(PinCodesLanguages, BothTabsShowTheirTries) {
         return;
     WrongPin(kPinPad, kSign.verifyButton, kSign.triesText, QString::fromUtf8(w.one));
     CheckAndShoot("pin-codes-one-try");
+
+    // A new PIN whose confirmation differs, typed on the PIN pad: named, and no try is spent.
+    Control(kPinPad).keypad({kSign.rightPin, "654321", "654322"});
+    program.click(kSign.changeButton);
+    ASSERT_TRUE(WaitPopup());
+    EXPECT_EQ(PopupBody().toStdString(), w.confirmationDiffers);
+    CheckAndShoot("pin-codes-confirmation-differs");
+    ClosePopup();
+    EXPECT_TRUE(program.waitFor([&] { return program.text(kSign.triesText) == QString::fromUtf8(w.one); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, PinCodesLanguages,
-                         ::testing::Values(TriesWording{"en", "Remaining: 3 tries", "Remaining: 1 try"},
-                                           TriesWording{"pt", "Restam 3 tentativas", "Resta 1 tentativa"},
-                                           TriesWording{"fr", "Il reste 3 essais", "Il reste 1 essai"}),
+                         ::testing::Values(TriesWording{"en", "Remaining: 3 tries", "Remaining: 1 try",
+                                                        "The new PIN and its confirmation differ."},
+                                           TriesWording{"pt", "Restam 3 tentativas", "Resta 1 tentativa",
+                                                        "O novo PIN e a sua confirmação são diferentes."},
+                                           TriesWording{"fr", "Il reste 3 essais", "Il reste 1 essai",
+                                                        "Le nouveau PIN et sa confirmation sont différents."}),
                          [](const auto& info) { return std::string(info.param.language); });

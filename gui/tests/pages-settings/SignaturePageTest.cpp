@@ -42,6 +42,39 @@ QString MakePicture(const QTemporaryDir& folder, const QString& name, QColor col
     return path;
 }
 
+// A picture of any size, red with a blue band across its middle.
+QString MakePictureOfSize(const QTemporaryDir& folder, const QString& name, QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QPainter painter(&image);
+    painter.fillRect(0, size.height() * 3 / 8, size.width(), size.height() / 4, Qt::blue);
+    painter.end();
+    const QString path = folder.filePath(name);
+    image.save(path, "PNG");
+    return path;
+}
+
+// A PNG cut after its first half: its header says a picture, its data ends early.
+QString MakeCutPicture(const QTemporaryDir& folder, const QString& name) {
+    const QString whole = MakePictureOfSize(folder, "whole-" + name, QSize(370, 82));
+    QFile file(whole);
+    file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+    const QString path = folder.filePath(name);
+    QFile cut(path);
+    cut.open(QIODevice::WriteOnly);
+    cut.write(bytes.left(bytes.size() / 2));
+    return path;
+}
+
+QString MakeTextFile(const QTemporaryDir& folder, const QString& name) {
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write("Not a picture, whatever its name says.\n");
+    return path;
+}
+
 bool HasColour(const QImage& image, QColor colour) {
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -92,10 +125,13 @@ protected:
         QCoreApplication::sendEvent(Program().window(), &drop);
     }
 
+    // The picture kept in the cache folder, then shown in the user's seal and chosen.
     bool WaitSaved(QColor colour) {
         return Program().waitFor([&] {
             QImage saved;
-            return saved.load(SavedPicture()) && saved.size() == QSize(185, 41) && HasColour(saved, colour);
+            return saved.load(SavedPicture()) && saved.size() == QSize(185, 41) && HasColour(saved, colour) &&
+                   Program().property("sealCustomPicture", "status").toInt() == 1 &&
+                   Program().property("radioButtonCustom", "checked").toBool();
         });
     }
 };
@@ -225,6 +261,86 @@ TEST_F(SignaturePage, DroppedPictures) {
     ASSERT_TRUE(WaitSaved(Qt::green));
 }
 
+namespace {
+
+// A file the seal cannot take, and what the page says of it.
+struct RefusedPicture {
+    const char* name;
+    QString (*make)(const QTemporaryDir&);
+    const char* says;
+};
+
+void PrintTo(const RefusedPicture& r, std::ostream* out) { *out << r.name; }
+
+const char kTooLarge[] = "This picture is too large: a seal picture may have at most 5000 × 5000 pixels.";
+const char kUnusable[] = "This file cannot be used as the seal picture: it is not a picture, or it is damaged.";
+
+const RefusedPicture kRefusedPictures[] = {
+    {"WiderThanTheLimit", [](const QTemporaryDir& f) { return MakePictureOfSize(f, "wide.png", QSize(5001, 20)); },
+     kTooLarge},
+    {"HigherThanTheLimit", [](const QTemporaryDir& f) { return MakePictureOfSize(f, "high.png", QSize(20, 5001)); },
+     kTooLarge},
+    {"CutFile", [](const QTemporaryDir& f) { return MakeCutPicture(f, "cut.png"); }, kUnusable},
+    {"NotAPicture", [](const QTemporaryDir& f) { return MakeTextFile(f, "notes.png"); }, kUnusable},
+};
+
+class SignatureRefusedPictures : public SignaturePage, public ::testing::WithParamInterface<RefusedPicture> {
+protected:
+    void ExpectRefused() {
+        ASSERT_TRUE(WaitPopup());
+        EXPECT_EQ(PopupTitle(), "Error");
+        EXPECT_EQ(PopupBody().toStdString(), GetParam().says);
+        ClosePopup();
+    }
+};
+
+}  // namespace
+
+// A file the seal cannot take is refused with the reason; the picture and the choice made before
+// stay as they were: the user's own picture, or the default one when there was none.
+TEST_P(SignatureRefusedPictures, LeaveTheEarlierChoice) {
+    QTemporaryDir folder;
+    const QString refused = GetParam().make(folder);
+    GuiProgram& program = OpenWithCard();
+    Drop({refused});
+    ExpectRefused();
+    EXPECT_FALSE(QFile::exists(SavedPicture()));
+    EXPECT_TRUE(program.property("radioButtonDefault", "checked").toBool());
+    EXPECT_FALSE(program.property("buttonRemoveCustomSign", "enabled").toBool());
+    EXPECT_FALSE(GUISettings().getUseCustomSignature());
+
+    Drop({MakePicture(folder, "red.png")});
+    ASSERT_TRUE(WaitSaved(Qt::red));
+    const QByteArray kept = FileHash(SavedPicture());
+    const QString shown = program.property("sealCustomPicture", "source").toString();
+    Drop({refused});
+    ExpectRefused();
+    EXPECT_EQ(FileHash(SavedPicture()), kept);
+    EXPECT_EQ(program.property("sealCustomPicture", "source").toString(), shown);
+    EXPECT_EQ(program.property("sealCustomPicture", "status").toInt(), 1) << "the earlier picture still shows";
+    EXPECT_TRUE(program.property("radioButtonCustom", "checked").toBool());
+    EXPECT_TRUE(program.property("buttonRemoveCustomSign", "enabled").toBool());
+    EXPECT_TRUE(GUISettings().getUseCustomSignature());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SignatureRefusedPictures, ::testing::ValuesIn(kRefusedPictures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A large picture within the limit is taken, kept at the seal's picture size, its shape kept: a
+// band across the middle of the seal, transparent above and below.
+TEST_F(SignaturePage, ALargePictureIsKeptAtTheSealsSize) {
+    QTemporaryDir folder;
+    GuiProgram& program = OpenWithCard();
+    Drop({MakePictureOfSize(folder, "large.png", QSize(5000, 500))});
+    ASSERT_TRUE(WaitSaved(Qt::red));
+    QImage saved(SavedPicture());
+    EXPECT_EQ(saved.pixelColor(92, 0).alpha(), 0);
+    EXPECT_EQ(saved.pixelColor(92, 40).alpha(), 0);
+    EXPECT_EQ(saved.pixelColor(92, 20), QColor(Qt::blue));
+    EXPECT_TRUE(program.property("radioButtonCustom", "checked").toBool());
+    EXPECT_EQ(program.property("sealCustomPicture", "status").toInt(), 1);
+}
+
 // Without a card the page says so, returns to the menu and shows the seals without card data.
 TEST_F(SignaturePage, CardReports) {
     GuiProgram& program = StartIn();
@@ -250,18 +366,52 @@ TEST_F(SignaturePage, CardPulledClearsTheSeals) {
     EXPECT_EQ(program.property("sealDefaultPicture", "source").toString(), "");
 }
 
-class SignaturePageLanguages : public SignaturePage, public ::testing::WithParamInterface<const char*> {};
+// The page in each language, with the user's own picture and with the refusals of a file.
+struct RefusalWording {
+    const char* language;
+    const char* tooLarge;
+    const char* unusable;
+};
+
+void PrintTo(const RefusalWording& w, std::ostream* out) { *out << w.language; }
+
+class SignaturePageLanguages : public SignaturePage, public ::testing::WithParamInterface<RefusalWording> {};
 
 TEST_P(SignaturePageLanguages, Screenshots) {
+    const RefusalWording& w = GetParam();
     QTemporaryDir folder;
-    OpenWithCard("chip1-vob", QString::fromLatin1(GetParam()));
+    OpenWithCard("chip1-vob", QString::fromLatin1(w.language));
     CheckAndShoot(QStringLiteral("signature"));
     Drop({MakePicture(folder, "seal.png")});
     ASSERT_TRUE(WaitSaved(Qt::red));
     CheckAndShoot(QStringLiteral("signature-custom"));
+
+    const struct {
+        QString file;
+        const char* says;
+        const char* shot;
+    } refusals[] = {{MakePictureOfSize(folder, "wide.png", QSize(5001, 20)), w.tooLarge, "signature-too-large"},
+                    {MakeTextFile(folder, "notes.png"), w.unusable, "signature-unusable"}};
+    for (const auto& refusal : refusals) {
+        Drop({refusal.file});
+        ASSERT_TRUE(WaitPopup());
+        EXPECT_EQ(PopupBody().toStdString(), refusal.says);
+        CheckAndShoot(QString::fromLatin1(refusal.shot));
+        ClosePopup();
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, SignaturePageLanguages, ::testing::Values("en", "pt", "fr"));
+INSTANTIATE_TEST_SUITE_P(
+    Languages, SignaturePageLanguages,
+    ::testing::Values(
+        RefusalWording{"en", kTooLarge, kUnusable},
+        RefusalWording{"pt",
+                       "Esta imagem é demasiado grande: uma imagem para o selo pode ter no máximo 5000 × 5000 píxeis.",
+                       "Este ficheiro não pode ser usado como imagem do selo: não é uma imagem, ou está danificado."},
+        RefusalWording{
+            "fr", "Cette image est trop grande : une image de cachet peut avoir au plus 5000 × 5000 pixels.",
+            "Ce fichier ne peut pas servir d'image de cachet : ce n'est pas une image, ou il est endommagé."}),
+    [](const auto& info) { return std::string(info.param.language); });
 
 namespace {
 

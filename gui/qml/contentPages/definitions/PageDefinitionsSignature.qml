@@ -7,14 +7,12 @@ import "../../scripts/CardReports.js" as CardReports
 import "../../scripts/SealDate.js" as SealDate
 
 // The seal's picture for the signatures: the default one of the document, or the user's own,
-// which is kept, at the seal's picture size, in the cache folder as CustomSignPicture.png.
+// which GAPI keeps, at the seal's picture size, in the cache folder as CustomSignPicture.png.
 PageDefinitionsSignatureForm {
     id: page
     objectName: "PageDefinitionsSignature"
 
     property bool pictureLoaded: false
-    // A picture was just chosen and is saved once it shows.
-    property bool savePending: false
 
     function customPictureUrl() {
         var prefix = Qt.platform.os === "windows" ? "file:///" : "file://"
@@ -66,25 +64,24 @@ PageDefinitionsSignatureForm {
         propertyTextDropHint.visible = !loaded
     }
 
-    // One picture, from the file dialog or a drop: shown in the user's seal, chosen, and saved at
-    // the seal's picture size once it shows.
+    // One picture, from the file dialog or a drop: read and kept at the seal's picture size beside
+    // the window (signalSealPictureTaken), then shown in the user's seal and chosen. A file that is
+    // refused is reported, and the earlier choice and picture stay.
     function usePicture(url) {
-        savePending = true
-        propertySealCustom.propertyPicture.source = ""
-        propertySealCustom.propertyPicture.source = url
-        propertyRadioButtonCustom.checked = true
-        setPictureLoaded(true)
-        if (propertySealCustom.propertyPicture.status === Image.Ready)
-            savePicture()
+        gapi.startTakingSealPicture(url)
     }
 
-    function savePicture() {
-        savePending = false
-        var path = gapi.getCachePath() + "/CustomSignPicture.png"
-        propertySealCustom.propertyPicture.grabToImage(function(result) {
-            if (!result.saveToFile(path))
-                console.log("The signature picture could not be saved in the cache folder")
-        }, Qt.size(185, 41))
+    function showKeptPicture() {
+        propertySealCustom.propertyPicture.source = ""
+        propertySealCustom.propertyPicture.source = customPictureUrl()
+    }
+
+    function refusalText(reason) {
+        if (reason === GAPI.SealPictureTooLarge) {
+            var side = gapi.getSealPictureMaxSide()
+            return qsTranslate("PageDefinitionsSignature", "STR_CUSTOM_SIGN_TOO_LARGE").arg(side).arg(side)
+        }
+        return qsTranslate("PageDefinitionsSignature", "STR_CUSTOM_SIGN_UNUSABLE")
     }
 
     Platform.FileDialog {
@@ -99,13 +96,6 @@ PageDefinitionsSignatureForm {
             qsTranslate("Popup File", "STR_FILE_FILTER_ALL") + controler.autoTr + " (*)"
         ]
         onAccepted: page.usePicture(fileDialog.file)
-    }
-
-    propertySealCustom.propertyPicture.onStatusChanged: {
-        if (savePending && propertySealCustom.propertyPicture.status === Image.Ready)
-            savePicture()
-        else if (savePending && propertySealCustom.propertyPicture.status === Image.Error)
-            savePending = false
     }
 
     propertyMouseAreaCustom.onClicked: fileDialog.open()
@@ -163,6 +153,15 @@ PageDefinitionsSignatureForm {
             }
         }
         function onSignalGenericError() { propertyBusyIndicator.running = false }
+        function onSignalSealPictureTaken() {
+            page.showKeptPicture()
+            propertyRadioButtonCustom.checked = true
+            page.setPictureLoaded(true)
+        }
+        function onSignalSealPictureRefused(reason) {
+            mainFormID.propertyPageLoader.activateGeneralPopup(
+                qsTranslate("Popup Card", "STR_POPUP_ERROR") + controler.autoTr, page.refusalText(reason), false)
+        }
     }
 
     Component.onCompleted: {
@@ -175,7 +174,7 @@ PageDefinitionsSignatureForm {
         else
             propertyRadioButtonDefault.checked = true
         if (gapi.customSignImageExist()) {
-            propertySealCustom.propertyPicture.source = customPictureUrl()
+            showKeptPicture()
             setPictureLoaded(true)
         }
     }

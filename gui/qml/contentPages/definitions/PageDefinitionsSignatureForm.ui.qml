@@ -111,6 +111,9 @@ Item {
                     objectName: "sealCustom"
                     width: parent.width
                     propertyPicture.objectName: "sealCustomPicture"
+                    // The kept picture is of this size; a larger file is decoded at it.
+                    propertyPicture.sourceSize.width: 185
+                    propertyPicture.sourceSize.height: 41
                     propertySignedBy.objectName: "sealCustomSignedBy"
                     propertyNumber.objectName: "sealCustomNumber"
                     propertyDate.objectName: "sealCustomDate"

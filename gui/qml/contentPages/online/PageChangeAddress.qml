@@ -10,7 +10,14 @@ PageChangeAddressForm {
     readonly property string portalAddress: "https://eportal.gov.torlanda/servicos/alteracao-morada"
     readonly property string testPortalAddress: "https://preprod.eportal.gov.torlanda/servicos/alteracao-morada"
 
-    propertyChangeAddressButton.onClicked: Qt.openUrlExternally(controler.getTestMode() ? testPortalAddress : portalAddress)
+    // Opened in the system's web browser; without one the page says so and shows the address.
+    propertyChangeAddressButton.onClicked: {
+        var address = controler.getTestMode() ? testPortalAddress : portalAddress
+        if (!Qt.openUrlExternally(address))
+            mainFormID.propertyPageLoader.activateGeneralPopup(
+                qsTranslate("PageCardAdress", "STR_CHANGE_ADDRESS") + controler.autoTr,
+                qsTranslate("PageCardAdress", "STR_NO_WEB_BROWSER") + "<br/><br/>" + address, false)
+    }
 
     Keys.onPressed: Functions.detectBackKeys(event.key, Constants.MenuState.SUB_MENU)
 

@@ -56,32 +56,30 @@ PageHOXANAttributesForm {
         propertyLoadAttributes.visible = true
     }
 
+    // The service's failure in its own words, and nothing more; a time-out says so.
     function errorText(code) {
-        var text
         switch (code) {
         case GAPI.PluginFailed:
-            text = qsTranslate("PageHOXANAttributes", "STR_PLUGIN_ERROR"); break
+            return qsTranslate("PageHOXANAttributes", "STR_PLUGIN_ERROR")
         case GAPI.InternetError:
-            text = qsTranslate("PageHOXANAttributes", "STR_INTERNET_ERROR"); break
+            return qsTranslate("PageHOXANAttributes", "STR_INTERNET_ERROR")
         case GAPI.PluginTimeout:
+            return qsTranslate("PageHOXANAttributes", "STR_HOXAN_WS_TIMEOUT")
         case GAPI.ServerCertError:
         case GAPI.ServerError:
         case GAPI.NoCardHolderData:
-            text = qsTranslate("PageHOXANAttributes", "STR_HOXAN_WS_SERVER_ERROR"); break
+            return qsTranslate("PageHOXANAttributes", "STR_HOXAN_WS_SERVER_ERROR")
         case GAPI.UserCanceled:
-            text = qsTranslate("PageHOXANAttributes", "STR_USER_CANCELED_ERROR"); break
+            return qsTranslate("PageHOXANAttributes", "STR_USER_CANCELED_ERROR")
         case GAPI.CardAccessError:
-            text = qsTranslate("PageHOXANAttributes", "STR_CARD_ACCESS_ERROR"); break
+            return qsTranslate("PageHOXANAttributes", "STR_CARD_ACCESS_ERROR")
         case GAPI.CardCommError:
-            text = qsTranslate("PageHOXANAttributes", "STR_POPUP_CARD_COMM_ERROR"); break
+            return qsTranslate("PageHOXANAttributes", "STR_POPUP_CARD_COMM_ERROR")
         case GAPI.AuthPinBlocked:
-            return qsTranslate("PageHOXANAttributes", "STR_AUTH_PIN_BLOCKED") + " "
-                   + qsTranslate("Popup Card", "STR_ERROR_CODE") + code
+            return qsTranslate("PageHOXANAttributes", "STR_AUTH_PIN_BLOCKED")
         default:
-            text = qsTranslate("PageHOXANAttributes", "STR_HOXAN_WEBSERVICE_GENERIC_ERROR")
+            return qsTranslate("PageHOXANAttributes", "STR_HOXAN_WEBSERVICE_GENERIC_ERROR")
         }
-        return text + " " + qsTranslate("Popup Card", "STR_ERROR_CODE") + code + "<br/>"
-               + qsTranslate("Popup Card", "STR_GENERIC_ERROR_MSG")
     }
 
     Connections {

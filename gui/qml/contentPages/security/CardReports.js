@@ -14,6 +14,12 @@ function cardErrorText(code, withPinBlocked) {
         return qsTranslate("Popup Card", "STR_POPUP_PIN_CANCELED")
     case GAPI.CardPinTimeout:
         return qsTranslate("Popup Card", "STR_POPUP_PIN_TIMEOUT")
+    case GAPI.CardRemoved:
+        return qsTranslate("Popup Card", "STR_POPUP_CARD_REMOVED")
+    case GAPI.PinConfirmationDiffers:
+        return qsTranslate("Popup Card", "STR_POPUP_PIN_CONFIRMATION_DIFFERS")
+    case GAPI.PinWrongLength:
+        return qsTranslate("Popup Card", "STR_POPUP_PIN_WRONG_LENGTH")
     case GAPI.PinBlocked:
         if (withPinBlocked)
             return qsTranslate("Popup Card", "STR_POPUP_CARD_PIN_BLOCKED")

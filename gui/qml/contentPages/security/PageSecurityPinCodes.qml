@@ -134,7 +134,10 @@ PageSecurityPinCodesForm {
             mainFormID.propertyPageLoader.activateGeneralPopup(
                         qsTranslate("Popup Card", "STR_POPUP_ERROR") + controler.autoTr,
                         CardReports.cardErrorText(error_code, false), false)
-            if (error_code !== GAPI.CardUserPinCancel && error_code !== GAPI.CardPinTimeout)
+            // A PIN entry that ended without reaching the card leaves the card usable.
+            var pinEntryEnded = error_code === GAPI.CardUserPinCancel || error_code === GAPI.CardPinTimeout
+                    || error_code === GAPI.PinConfirmationDiffers || error_code === GAPI.PinWrongLength
+            if (!pinEntryEnded)
                 page.setAllButtons(false)
             page.propertyBusyIndicator.running = false
         }
