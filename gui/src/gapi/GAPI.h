@@ -412,6 +412,9 @@ private:
     uint pukTriesLeftOf(int usage);
     ulong unlockPinOf(ulong pinType, bool newPin, const char* puk, const char* pin);
     void connectToCard();
+    // Keeps the card's kind (GAPI::Documenttype) for the pages; the identity data kept for a card
+    // of the other kind goes (GapiCardData.cpp).
+    void keepCardKind(Velna::QUARN_EIDCard& card);
     void savePhoto(const QString& outputFile);
     void getPersoDataFile(int notesType);
     void writePersoDataFile(const QString& text, int notesType);
