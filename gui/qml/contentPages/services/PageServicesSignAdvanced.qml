@@ -266,10 +266,10 @@ PageServicesSignAdvancedForm {
         }
     }
 
+    // The looks of the format shown. Only the user's choice of format is kept (the radio buttons'
+    // handler): the page's own set-up, before its choices come back, keeps nothing.
     function applyFormat() {
         var pades = isPades()
-        if (!restoring)
-            loader.propertyBackupFormatPades = pades
         propertyDropFileText.text = qsTranslate("PageServicesSign", "STR_SIGN_DROP_MULTI") + controler.autoTr
         propertyDropPreviewText.text = (pades ? qsTranslate("PageServicesSign", "STR_SIGN_DROP_MULTI")
                                               : qsTranslate("PageServicesSign", "STR_SIGN_NOT_PREVIEW")) + controler.autoTr
@@ -617,6 +617,7 @@ PageServicesSignAdvancedForm {
     propertyRadioButtonPADES.onCheckedChanged: {
         if (restoring)
             return
+        loader.propertyBackupFormatPades = isPades()
         applyFormat()
         rebuildList()
         filesChanged()
