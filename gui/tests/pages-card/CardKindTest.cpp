@@ -83,8 +83,14 @@ protected:
         GuiProgram& program = Program();
         const QString kind = Permit(swap.after) ? "kal.png" : "vob.png";
         return program.waitFor([&] {
-            if (program.find("generalPopUpOk") != nullptr && program.property("generalPopUp", "opened").toBool())
-                program.key(Qt::Key_Return);
+            if (program.find("generalPopUpOk") != nullptr && program.property("generalPopUp", "opened").toBool()) {
+                // Return closes the report that has the keys; one that a page took them from
+                // takes a click (the pointer then leaves the menu).
+                if (program.property("generalPopUpBody", "activeFocus").toBool())
+                    program.key(Qt::Key_Return);
+                else
+                    program.click("generalPopUpOk");
+            }
             if (Control(kPinPad).waitKeypad(std::chrono::milliseconds(0)))
                 Control(kPinPad).keypad({kAuthPin});
             return program.pageName() == swap.pageAfter && program.program().gapi().runningCardTasks() == 0 &&
