@@ -1305,6 +1305,27 @@
         <source>STR_SIGN_REPLACE_TITLE</source>
         <translation>Replace files?</translation>
     </message>
+    <message numerus="yes">
+        <source>STR_SIGN_FILES_UNREADABLE</source>
+        <translation>
+            <numerusform>This file no longer exists or cannot be read, and was not signed: %1</numerusform>
+            <numerusform>These files no longer exist or cannot be read, and were not signed: %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>STR_SIGN_BATCH_WRITTEN</source>
+        <translation>
+            <numerusform>Signed copy saved: %1</numerusform>
+            <numerusform>Signed copies saved: %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>STR_SIGN_BATCH_NOT_SIGNED</source>
+        <translation>
+            <numerusform>Not signed: %1</numerusform>
+            <numerusform>Not signed: %1</numerusform>
+        </translation>
+    </message>
     <message>
         <source>STR_SIGN_BATCH_REPLACES_FILES</source>
         <translation>Files of these names are already in the folder and would be replaced: %1. Replace them?</translation>

@@ -1305,6 +1305,27 @@
         <source>STR_SIGN_REPLACE_TITLE</source>
         <translation>Remplacer les fichiers ?</translation>
     </message>
+    <message numerus="yes">
+        <source>STR_SIGN_FILES_UNREADABLE</source>
+        <translation>
+            <numerusform>Ce fichier n'existe plus ou ne peut pas être lu, et n'a pas été signé : %1</numerusform>
+            <numerusform>Ces fichiers n'existent plus ou ne peuvent pas être lus, et n'ont pas été signés : %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>STR_SIGN_BATCH_WRITTEN</source>
+        <translation>
+            <numerusform>Copie signée enregistrée : %1</numerusform>
+            <numerusform>Copies signées enregistrées : %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>STR_SIGN_BATCH_NOT_SIGNED</source>
+        <translation>
+            <numerusform>Non signé : %1</numerusform>
+            <numerusform>Non signés : %1</numerusform>
+        </translation>
+    </message>
     <message>
         <source>STR_SIGN_BATCH_REPLACES_FILES</source>
         <translation>Des fichiers portant ces noms se trouvent déjà dans le dossier et seraient remplacés : %1. Les remplacer ?</translation>

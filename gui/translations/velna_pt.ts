@@ -1305,6 +1305,27 @@
         <source>STR_SIGN_REPLACE_TITLE</source>
         <translation>Substituir ficheiros?</translation>
     </message>
+    <message numerus="yes">
+        <source>STR_SIGN_FILES_UNREADABLE</source>
+        <translation>
+            <numerusform>Este ficheiro já não existe ou não pode ser lido, e não foi assinado: %1</numerusform>
+            <numerusform>Estes ficheiros já não existem ou não podem ser lidos, e não foram assinados: %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>STR_SIGN_BATCH_WRITTEN</source>
+        <translation>
+            <numerusform>Cópia assinada guardada: %1</numerusform>
+            <numerusform>Cópias assinadas guardadas: %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>STR_SIGN_BATCH_NOT_SIGNED</source>
+        <translation>
+            <numerusform>Não assinado: %1</numerusform>
+            <numerusform>Não assinados: %1</numerusform>
+        </translation>
+    </message>
     <message>
         <source>STR_SIGN_BATCH_REPLACES_FILES</source>
         <translation>Já existem na pasta ficheiros com estes nomes, que seriam substituídos: %1. Substituí-los?</translation>

@@ -9,6 +9,19 @@ Item {
     objectName: "subMenuItem" + index
     property ListView list: ListView.view
     property bool isCurrent: ListView.isCurrentItem
+    // The pointer's look (hovered) only once the pointer has moved since the entry was made: the
+    // card menu made anew for a card of the other kind puts other entries under a resting pointer,
+    // and one of them would look marked beside the current entry, for no move of the person's.
+    property point pointerAtMaking
+    property bool pointerMoved: false
+    readonly property bool hovered: mouseArea.containsMouse && pointerMoved
+    Component.onCompleted: pointerAtMaking = controler.getCursorPos()
+
+    function notePointer() {
+        var at = controler.getCursorPos()
+        if (at.x !== pointerAtMaking.x || at.y !== pointerAtMaking.y)
+            pointerMoved = true
+    }
     width: list.width
     height: mainFormID.propertyMainView.height * Constants.SUB_MENU_RELATIVE_V_ITEM_SIZE
 
@@ -41,6 +54,8 @@ Item {
         id: mouseArea
         anchors.fill: parent
         hoverEnabled: true
+        onEntered: item.notePointer()
+        onPositionChanged: item.notePointer()
         onClicked: Functions.subMenuPressed(index, url)
     }
     Text {
@@ -54,13 +69,14 @@ Item {
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.WordWrap
         text: qsTranslate("MainMenuModel", subName) + controler.autoTr
-        color: Functions.getSubNameColor(index, mouseArea.containsMouse)
+        color: Functions.getSubNameColor(index, item.hovered)
         font.pixelSize: item.isCurrent && list.activeFocus ? Constants.SIZE_TEXT_SUB_MENU + 2 : Constants.SIZE_TEXT_SUB_MENU
-        font.bold: mouseArea.containsMouse || (item.isCurrent && list.activeFocus)
+        font.bold: item.hovered || (item.isCurrent && list.activeFocus)
         font.family: lato.name
     }
     Image {
         id: arrow
+        objectName: "subMenuArrow" + index
         anchors.right: parent.right
         anchors.rightMargin: Constants.IMAGE_ARROW_SUB_MENU_MARGIN
         anchors.verticalCenter: parent.verticalCenter
@@ -68,7 +84,7 @@ Item {
         height: Constants.SIZE_IMAGE_ARROW_MAIN_MENU
         sourceSize.width: width
         sourceSize.height: height
-        source: Functions.getSubMenuArrowSource(index, mouseArea.containsMouse)
+        source: Functions.getSubMenuArrowSource(index, item.hovered)
     }
     Rectangle {
         visible: Functions.getIsVisibleSubMenuViewHorizontalLine(index)

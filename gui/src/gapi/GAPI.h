@@ -284,6 +284,9 @@ signals:
     // After a PDF batch, before its result signal: the input files that were signed (the first
     // file that fails ends a batch; the files signed before it stay).
     void signalPdfBatchSigned(const QStringList& signedFiles);
+    // A signature stopped because these of its input files can no longer be read (gone, or not to
+    // be opened): before the card was asked, or when the signing failed after they went.
+    void signalSignInputsUnreadable(const QStringList& files);
     // The program has begun to end (quitApplication, or its event loop ended): the window goes at
     // once, and the program gives up its single-instance guard, while the card work that runs
     // (a batch of signatures) finishes before the loop ends.
@@ -381,6 +384,9 @@ public slots:
     bool isDirectory(QString path);
     bool isFile(QString path);
     bool fileExists(QString path);
+    // The paths that are no file that can be opened for reading now (gone since they were chosen,
+    // say), in the order given.
+    QStringList unreadableFiles(QStringList paths);
     QList<QString> getFilesFromDirectory(QString path);
 
 private:
@@ -438,6 +444,9 @@ private:
     uint pukTriesLeftOf(int usage);
     ulong unlockPinOf(ulong pinType, bool newPin, const char* puk, const char* pin);
     void connectToCard();
+    // Keeps the card's kind (GAPI::Documenttype) for the pages; the identity data kept for a card
+    // of the other kind goes (GapiCardData.cpp).
+    void keepCardKind(Velna::QUARN_EIDCard& card);
     void savePhoto(const QString& outputFile);
     void getPersoDataFile(int notesType);
     void writePersoDataFile(const QString& text, int notesType);
@@ -445,6 +454,13 @@ private:
     void doSignBatchPDF(const SignParams& params);
     void doSignXADES(const QString& loadedFilePath, const QString& outputFile, bool isTimestamp);
     void doSignBatchXADES(const SignParams& params);
+    // Runs a signature of the inputs with the card errors mapped (withCardErrors): inputs that
+    // cannot be read stop it before the card is asked, and a failure of the signing while one of
+    // them has gone since is told as that (signalSignInputsUnreadable), not as the signing
+    // library's failure to read it.
+    void withSignInputs(const QList<QString>& inputs, const std::function<void()>& sign);
+    // Emits signalSignInputsUnreadable when some of the inputs cannot be read; true then.
+    bool reportUnreadableInputs(const QList<QString>& inputs);
     void fillCertificateList();
     void doGetCertStatus(int certType);
     void activateCertificate(int certType);

@@ -16,6 +16,9 @@ using gapitext::Utf8;
 
 namespace {
 
+// The kind of document as the pages name it: a national card or a residence permit.
+QString CardKindText(QUARN_CardType type) { return type == QUARN_CARDTYPE_VOB ? "VOB" : "KALZQ"; }
+
 QMap<GAPI::IDInfoKey, QString> IdentityFields(QUARN_EIDCard& card, QUARN_EId& id) {
     QMap<GAPI::IDInfoKey, QString> data;
     data[GAPI::Surname] = Utf8(id.getSurname());
@@ -28,7 +31,7 @@ QMap<GAPI::IDInfoKey, QString> IdentityFields(QUARN_EIDCard& card, QUARN_EId& id
     data[GAPI::Mother] = Utf8(id.getGivenNameMother()) + " " + Utf8(id.getSurnameMother());
     data[GAPI::AccidentalIndications] = Utf8(id.getAccidentalIndications());
     const QUARN_CardType type = card.getType();
-    data[GAPI::Documenttype] = type == QUARN_CARDTYPE_VOB ? "VOB" : "KALZQ";
+    data[GAPI::Documenttype] = CardKindText(type);
     data[GAPI::CardType] = Utf8(id.getDocumentType());
     data[GAPI::Documentnum] = Utf8(id.getDocumentNumber());
     data[GAPI::Documentversion] = Utf8(id.getDocumentVersion());
@@ -97,6 +100,15 @@ void GAPI::connectToCard() {
         }
         emit signalCardDataChanged();
     });
+}
+
+void GAPI::keepCardKind(QUARN_EIDCard& card) {
+    const QString kind = CardKindText(card.getType());
+    std::lock_guard<std::mutex> lock(m_mutex);
+    // Data of a card of the other kind describes a card that has gone: none is better.
+    if (m_data.value(Documenttype) != kind)
+        m_data.clear();
+    m_data[Documenttype] = kind;
 }
 
 QString GAPI::getDataCardIdentifyValue(GAPI::IDInfoKey key) {

@@ -3,6 +3,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 bool GAPI::isDirectory(QString path) { return QFileInfo(path).isDir(); }
@@ -10,6 +11,16 @@ bool GAPI::isDirectory(QString path) { return QFileInfo(path).isDir(); }
 bool GAPI::isFile(QString path) { return QFileInfo(path).isFile(); }
 
 bool GAPI::fileExists(QString path) { return QFileInfo::exists(path); }
+
+QStringList GAPI::unreadableFiles(QStringList paths) {
+    QStringList unreadable;
+    for (const QString& path : paths) {
+        QFile file(path);
+        if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+            unreadable << path;
+    }
+    return unreadable;
+}
 
 QList<QString> GAPI::getFilesFromDirectory(QString path) {
     QList<QString> files;

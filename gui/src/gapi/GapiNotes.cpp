@@ -33,6 +33,9 @@ void GAPI::getPersoDataFile(int notesType) {
         if (card == nullptr)
             return;
         QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "GetCardInstance getPersoDataFile");
+        // The notes pages show the card's kind and build the card menu from it: after a card
+        // change they learn it here, without a reading of the identity.
+        keepCardKind(*card);
         const char* notes = card->readPersonalNotes(static_cast<QUARN_Notes>(notesType));
         emit signalPersoDataLoaded(QString::fromUtf8(notes != nullptr ? notes : ""));
     });

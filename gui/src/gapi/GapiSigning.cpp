@@ -134,10 +134,35 @@ int GAPI::getPDFpageCount(QString loadedFilePath) {
     }
 }
 
+bool GAPI::reportUnreadableInputs(const QList<QString>& inputs) {
+    const QStringList unreadable = unreadableFiles(inputs);
+    if (unreadable.isEmpty())
+        return false;
+    qDebug() << "Signing stops: input files that cannot be read" << unreadable;
+    emit signalSignInputsUnreadable(unreadable);
+    return true;
+}
+
+void GAPI::withSignInputs(const QList<QString>& inputs, const std::function<void()>& sign) {
+    withCardErrors([&] {
+        RefuseNoFiles(inputs);
+        if (reportUnreadableInputs(inputs))
+            return;
+        try {
+            sign();
+        } catch (const QUARN_Exception&) {
+            // The library reads an input only when it comes to it: one deleted meanwhile fails there
+            // as a document it cannot load.
+            if (reportUnreadableInputs(inputs))
+                return;
+            throw;
+        }
+    });
+}
+
 void GAPI::doSignPDF(const SignParams& params) {
     QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "GetCardInstance doSignPDF");
-    withCardErrors([&] {
-        RefuseNoFiles(params.loadedFileBatchPath);
+    withSignInputs(params.loadedFileBatchPath, [&] {
         QUARN_EIDCard* card = getCardInstance();
         if (card == nullptr)
             return;
@@ -156,8 +181,7 @@ void GAPI::doSignBatchPDF(const SignParams& params) {
              << "coord_y" << params.coord_y << "reason = " << params.reason << "location = " << params.location;
     QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "GetCardInstance doSignBatchPDF");
     SignedBatchOutputs outputs(params.loadedFileBatchPath, params.outputFile);
-    withCardErrors([&] {
-        RefuseNoFiles(params.loadedFileBatchPath);
+    withSignInputs(params.loadedFileBatchPath, [&] {
         QUARN_EIDCard* card = getCardInstance();
         if (card == nullptr)
             return;
@@ -183,8 +207,7 @@ void GAPI::doSignBatchPDF(const SignParams& params) {
 
 void GAPI::doSignXADES(const QString& loadedFilePath, const QString& outputFile, bool isTimestamp) {
     QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "GetCardInstance doSignXADES");
-    withCardErrors([&] {
-        RefuseNoFiles({loadedFilePath});
+    withSignInputs({loadedFilePath}, [&] {
         QUARN_EIDCard* card = getCardInstance();
         if (card == nullptr)
             return;
@@ -199,8 +222,7 @@ void GAPI::doSignBatchXADES(const SignParams& params) {
              << "coord_y" << params.coord_y << "reason = " << params.reason << "location = " << params.location
              << "isTimestamp = " << params.isTimestamp;
     QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "GetCardInstance doSignBatchXADES");
-    withCardErrors([&] {
-        RefuseNoFiles(params.loadedFileBatchPath);
+    withSignInputs(params.loadedFileBatchPath, [&] {
         QUARN_EIDCard* card = getCardInstance();
         if (card == nullptr)
             return;

@@ -516,3 +516,146 @@ TEST_F(AdvancedSignPage, TabGoesRoundEveryControlBothWays) {
     EXPECT_EQ(program.tabRound(false).join(", ").toStdString(), back.join(", ").toStdString());
     CheckAndShoot("advanced-tab-round");
 }
+
+// Each choice of the page, alone, comes back after the person has been elsewhere: away to the card
+// menu and back through the signature menu, then away to the signature help through the sub-menu
+// strip and back. The other choices stay as they were (the page's own set-up keeps nothing).
+namespace advancedchoices {
+
+struct Choices {
+    bool pdf = true;
+    bool visible = true;
+    bool small = false;
+    int page = 1;
+    bool lastPage = false;
+    QString reason;
+    QString location;
+    bool sealMoved = false;
+};
+
+class AdvancedSignPageChoices;
+
+struct ChoiceCase {
+    const char* name;
+    std::function<void(AdvancedSignPageChoices&)> choose;
+    Choices expected;
+};
+
+class AdvancedSignPageChoices : public AdvancedSignPage, public ::testing::WithParamInterface<ChoiceCase> {
+public:
+    using AdvancedSignPage::TypeInto;
+    using SignPageTest::Program;
+
+    Choices Shown() {
+        auto& program = Program();
+        Choices shown;
+        shown.pdf = program.property("signAdvancedFormatPdf", "checked").toBool();
+        EXPECT_NE(shown.pdf, program.property("signAdvancedFormatXades", "checked").toBool());
+        shown.visible = program.property("signAdvancedVisible", "checked").toBool();
+        shown.small = program.property("signAdvancedReduced", "checked").toBool();
+        shown.page = program.property("signAdvancedPageSpin", "value").toInt();
+        shown.lastPage = program.property("signAdvancedLastPage", "checked").toBool();
+        shown.reason = program.text("signAdvancedReason");
+        shown.location = program.text("signAdvancedLocation");
+        shown.sealMoved = SealAt().x() > 0.05;
+        return shown;
+    }
+
+    // The seal's top left corner as fractions of the page shown.
+    QPointF SealAt() {
+        auto* page = qobject_cast<QQuickItem*>(Program().findAny("pdfPreviewPage"));
+        auto* seal = qobject_cast<QQuickItem*>(Program().findAny("pdfPreviewSeal"));
+        if (page == nullptr || seal == nullptr || !seal->isVisible() || page->width() <= 0)
+            return QPointF(-1, -1);
+        return QPointF(seal->x() / page->width(), seal->y() / page->height());
+    }
+
+    QPointF placed{-1, -1};
+};
+
+void PrintTo(const ChoiceCase& c, std::ostream* out) { *out << c.name; }
+
+Choices With(std::function<void(Choices&)> change) {
+    Choices choices;
+    change(choices);
+    return choices;
+}
+
+const ChoiceCase kChoiceCases[] = {
+    {"Xades", [](auto& t) { t.Program().click("signAdvancedFormatXades"); }, With([](Choices& c) { c.pdf = false; })},
+    {"SealHidden", [](auto& t) { t.Program().click("signAdvancedVisible"); },
+     With([](Choices& c) { c.visible = false; })},
+    {"SmallSeal", [](auto& t) { t.Program().click("signAdvancedReduced"); }, With([](Choices& c) { c.small = true; })},
+    {"Page",
+     [](auto& t) {
+         t.Program().click("signAdvancedPageSpinUp");
+         t.Program().click("signAdvancedPageSpinUp");
+     },
+     With([](Choices& c) { c.page = 3; })},
+    {"LastPage", [](auto& t) { t.Program().click("signAdvancedLastPage"); }, With([](Choices& c) {
+         c.lastPage = true;
+         c.page = 10;
+     })},
+    {"SealPosition",
+     [](auto& t) {
+         QQuickItem* preview = t.Program().item("signAdvancedPreview");
+         t.Program().drag("pdfPreviewSealDrag", QPoint(int(preview->width() / 3), int(preview->height() / 4)));
+         t.placed = t.SealAt();
+     },
+     With([](Choices& c) { c.sealMoved = true; })},
+    {"Reason", [](auto& t) { t.TypeInto("signAdvancedReason", "Aprovado"); },
+     With([](Choices& c) { c.reason = "Aprovado"; })},
+    {"Location", [](auto& t) { t.TypeInto("signAdvancedLocation", "Porto"); },
+     With([](Choices& c) { c.location = "Porto"; })},
+};
+
+bool operator==(const Choices& a, const Choices& b) {
+    return a.pdf == b.pdf && a.visible == b.visible && a.small == b.small && a.page == b.page &&
+           a.lastPage == b.lastPage && a.reason == b.reason && a.location == b.location && a.sealMoved == b.sealMoved;
+}
+
+void PrintTo(const Choices& c, std::ostream* out) {
+    *out << (c.pdf ? "PDF" : "XAdES") << (c.visible ? " visible" : " hidden") << (c.small ? " small" : " full")
+         << " page " << c.page << (c.lastPage ? " last page" : "") << " reason '" << c.reason.toStdString()
+         << "' location '" << c.location.toStdString() << "'" << (c.sealMoved ? " seal moved" : "");
+}
+
+TEST_P(AdvancedSignPageChoices, ComeBackAfterAVisitElsewhere) {
+    const ChoiceCase& c = GetParam();
+    Insert();
+    const std::string ten = PdfWithPages("ten.pdf", 10);
+    auto& program = OpenPage();
+    AddFiles({ten});
+    ASSERT_EQ(ListedFiles().size(), 1);
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_EQ(Shown(), Choices{});
+    c.choose(*this);
+    ASSERT_EQ(Shown(), c.expected) << "as chosen";
+
+    // The card menu, then the signature menu's advanced page again.
+    program.click("mainMenuItem0");
+    ASSERT_TRUE(program.waitFor([&] { return program.pageName() == "PageCardIdentify"; }));
+    ASSERT_TRUE(program.waitSettled());
+    program.click("mainMenuItem2");
+    ASSERT_TRUE(program.waitSettled());
+    program.click("subMenuItem2");
+    ASSERT_TRUE(program.waitFor([&] { return program.pageName() == "PageServicesSignAdvanced"; }));
+    ASSERT_TRUE(program.waitSettled());
+    ASSERT_TRUE(WaitCardRead());
+    EXPECT_TRUE(program.waitFor([&] { return Shown() == c.expected; })) << ::testing::PrintToString(Shown());
+    if (c.expected.sealMoved) {
+        EXPECT_NEAR(SealAt().x(), placed.x(), 0.01);
+        EXPECT_NEAR(SealAt().y(), placed.y(), 0.01);
+    }
+    EXPECT_EQ(ListedFiles(), QStringList{QString::fromStdString(ten)});
+    CheckAndShoot(QStringLiteral("advanced-back-%1").arg(c.name));
+
+    // The signature help through the sub-menu strip, and back.
+    ASSERT_TRUE(GoToAdvancedPage());
+    EXPECT_TRUE(program.waitFor([&] { return Shown() == c.expected; })) << ::testing::PrintToString(Shown());
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, AdvancedSignPageChoices, ::testing::ValuesIn(kChoiceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace advancedchoices

@@ -30,9 +30,11 @@ PageCardNotesForm {
         settingText = false
     }
 
-    // Empties the page after an error that ends its use: nothing is left to save or to ask about.
+    // Empties the page after an error that ends its use: nothing is left to save or to ask about,
+    // and no card's kind is shown.
     function emptyAndDisable() {
         showText("")
+        propertyCardRowTop.propertyImageTop.source = ""
         loader.propertyUnsavedNotes = false
         editingEnabled = false
     }
@@ -106,10 +108,14 @@ PageCardNotesForm {
         function onSignalCardAccessError(error_code) {
             var pinDialogEnded = error_code === GAPI.CardUserPinCancel || error_code === GAPI.CardPinTimeout
             CardReports.reportCardError(error_code, !pinDialogEnded)
-            if (!pinDialogEnded)
+            if (!pinDialogEnded) {
                 page.emptyAndDisable()
-            else if (page.privateNotes && !page.propertyAlreadyRead)
-                page.editingEnabled = false
+            } else {
+                // The card is there and its kind known (the reading learns it before the PIN).
+                Functions.updateCardType()
+                if (page.privateNotes && !page.propertyAlreadyRead)
+                    page.editingEnabled = false
+            }
             propertyBusyIndicator.running = false
         }
         function onSignalCardChanged(error_code) {

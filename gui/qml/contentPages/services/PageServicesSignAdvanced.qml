@@ -27,6 +27,11 @@ PageServicesSignAdvancedForm {
     property var pageCounts: ({})
     // While the page takes back its choices, the changes are not written back.
     property bool restoring: false
+    // The PDF batch being signed (its inputs and folder) and the inputs it has signed so far, as
+    // GAPI reports them before the batch's result: a batch that ends early tells what it wrote.
+    property var batchInputs: []
+    property string batchFolder: ""
+    property var batchSigned: []
 
     readonly property var loader: mainFormID.propertyPageLoader
     readonly property var backupModel: mainFormID.propertyPageLoader.propertyBackupfilesModel
@@ -266,10 +271,10 @@ PageServicesSignAdvancedForm {
         }
     }
 
+    // The looks of the format shown. Only the user's choice of format is kept (the radio buttons'
+    // handler): the page's own set-up, before its choices come back, keeps nothing.
     function applyFormat() {
         var pades = isPades()
-        if (!restoring)
-            loader.propertyBackupFormatPades = pades
         propertyDropFileText.text = qsTranslate("PageServicesSign", "STR_SIGN_DROP_MULTI") + controler.autoTr
         propertyDropPreviewText.text = (pades ? qsTranslate("PageServicesSign", "STR_SIGN_DROP_MULTI")
                                               : qsTranslate("PageServicesSign", "STR_SIGN_NOT_PREVIEW")) + controler.autoTr
@@ -324,6 +329,12 @@ PageServicesSignAdvancedForm {
         return filesModel.count > 0 && cardLoaded
     }
 
+    // A failure's text, followed for a PDF batch that ended early by what it wrote and what not.
+    function failureWithBatch(text) {
+        var batch = batchInputs.length > 0 ? SignPages.batchResultText(batchInputs, batchFolder, batchSigned) : ""
+        return batch === "" ? text : text + "\n\n" + batch
+    }
+
     // Card work the page waits for ends without its answer (a card error, a card event).
     function stopWaiting() {
         checkingSignPin = false
@@ -340,6 +351,7 @@ PageServicesSignAdvancedForm {
             return
         }
         propertyBusyIndicator.running = true
+        batchInputs = []
         signing = true
         if (isPades()) {
             var xy = signingCoordinates()
@@ -391,6 +403,9 @@ PageServicesSignAdvancedForm {
         propertyBusyIndicator.running = true
         var xy = signingCoordinates()
         propertyOutputSignedFile = folder
+        batchInputs = inputs
+        batchFolder = folder
+        batchSigned = []
         signing = true
         gapi.startSigningBatchPDF(inputs, folder, propertyCheckLastPage.checked ? 0 : propertySpinBox.value, xy[0], xy[1],
                                   propertyTextFieldReason.text, propertyTextFieldLocal.text, false,
@@ -462,13 +477,25 @@ PageServicesSignAdvancedForm {
                                     propertyOutputSignedFile)
             propertyBusyIndicator.running = false
         }
+        function onSignalPdfBatchSigned(signedFiles) {
+            if (signing)
+                batchSigned = signedFiles
+        }
         function onSignalPdfSignFail(error_code) {
             if (!signing)
                 return
             signing = false
-            signDialogs.showFailure(SignPages.failureText(error_code) + controler.autoTr)
+            signDialogs.showFailure(page.failureWithBatch(SignPages.failureText(error_code)) + controler.autoTr)
             propertyBusyIndicator.running = false
             propertyOutputSignedFile = ""
+        }
+        function onSignalSignInputsUnreadable(files) {
+            if (!signing)
+                return
+            signing = false
+            propertyBusyIndicator.running = false
+            propertyOutputSignedFile = ""
+            signDialogs.showFailure(page.failureWithBatch(SignPages.unreadableText(files)) + controler.autoTr)
         }
         function onSignalGenericError(error_code) {
             stopWaiting()
@@ -594,6 +621,8 @@ PageServicesSignAdvancedForm {
         if (!SignPages.signCheckPassed(triesLeft, propertySignCertActive))
             return
         var files = listedFiles()
+        if (!SignPages.inputsReadable(files, signDialogs))
+            return
         var last = files[files.length - 1]
         if (files.length === 1) {
             var proposed = SignPages.freeName(Functions.replaceFileSuffix(files[0], isPades() ? "_signed.pdf"
@@ -617,6 +646,7 @@ PageServicesSignAdvancedForm {
     propertyRadioButtonPADES.onCheckedChanged: {
         if (restoring)
             return
+        loader.propertyBackupFormatPades = isPades()
         applyFormat()
         rebuildList()
         filesChanged()

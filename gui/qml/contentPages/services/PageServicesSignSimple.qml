@@ -116,6 +116,8 @@ PageServicesSignSimpleForm {
             return
         if (!SignPages.signCheckPassed(triesLeft, propertySignCertActive))
             return
+        if (!SignPages.inputsReadable([currentFile()], signDialogs))
+            return
         var proposed = SignPages.freeName(Functions.replaceFileSuffix(currentFile(), "_signed.pdf"))
         outputDialog.folder = SignPages.fileUrl(proposed.substring(0, proposed.lastIndexOf("/")))
         outputDialog.open()
@@ -213,6 +215,14 @@ PageServicesSignSimpleForm {
             signDialogs.showFailure(SignPages.failureText(error_code) + controler.autoTr)
             propertyBusyIndicator.running = false
             propertyOutputSignedFile = ""
+        }
+        function onSignalSignInputsUnreadable(files) {
+            if (!signing)
+                return
+            signing = false
+            propertyBusyIndicator.running = false
+            propertyOutputSignedFile = ""
+            signDialogs.showFailure(SignPages.unreadableText(files) + controler.autoTr)
         }
         function onSignalGenericError(error_code) {
             stopWaiting()

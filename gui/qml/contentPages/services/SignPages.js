@@ -95,15 +95,56 @@ function batchOutputNames(inputs, folder) {
     return names
 }
 
-// The question before a batch replaces files of its folder: the names of the first few of them.
-function replacedFilesText(paths) {
+// The names of the files (without their folders), the first few of them, for a message.
+function fewNames(paths) {
     var shown = 3
     var names = []
     for (var i = 0; i < paths.length && i < shown; ++i)
         names.push(paths[i].substring(paths[i].lastIndexOf("/") + 1))
     if (paths.length > shown)
         names.push("…")
-    return qsTranslate("PageServicesSign", "STR_SIGN_BATCH_REPLACES_FILES").arg(names.join(", "))
+    return names.join(", ")
+}
+
+// The question before a batch replaces files of its folder: the names of the first few of them.
+function replacedFilesText(paths) {
+    return qsTranslate("PageServicesSign", "STR_SIGN_BATCH_REPLACES_FILES").arg(fewNames(paths))
+}
+
+// A signature stopped on input files that can no longer be read: their names.
+function unreadableText(paths) {
+    return qsTranslate("PageServicesSign", "STR_SIGN_FILES_UNREADABLE", "", paths.length).arg(fewNames(paths))
+}
+
+// What a PDF batch that ended early left: the signed copies written into the folder (the files
+// before the one that failed stay) and the inputs not signed. Empty when it wrote nothing.
+function batchResultText(inputs, folder, signedInputs) {
+    if (signedInputs.length === 0)
+        return ""
+    var outputs = batchOutputNames(inputs, folder)
+    var written = []
+    var failed = []
+    for (var i = 0; i < inputs.length; ++i) {
+        if (signedInputs.indexOf(inputs[i]) >= 0)
+            written.push(outputs[i])
+        else
+            failed.push(inputs[i])
+    }
+    var text = qsTranslate("PageServicesSign", "STR_SIGN_BATCH_WRITTEN", "", written.length).arg(fewNames(written))
+    if (failed.length > 0)
+        text += "\n" + qsTranslate("PageServicesSign", "STR_SIGN_BATCH_NOT_SIGNED", "", failed.length)
+                .arg(fewNames(failed))
+    return text
+}
+
+// Whether the files can still be signed when the sign button's check answers: those that can no
+// longer be read (deleted meanwhile, say) stop the signature with their names. True when all can.
+function inputsReadable(paths, dialogs) {
+    var unreadable = gapi.unreadableFiles(paths)
+    if (unreadable.length === 0)
+        return true
+    dialogs.showFailure(unreadableText(unreadable) + controler.autoTr)
+    return false
 }
 
 // A blocked signature PIN or a suspended certificate stops signing before any dialog: true when
