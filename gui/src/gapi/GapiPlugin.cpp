@@ -166,7 +166,28 @@ void GAPI::startActivateCertificate(int certType) {
 }
 
 void GAPI::getHOXANAttributes() {
-    runTask([this] { doGetHOXANAttributes(); });
+    // One query at a time: each asks the card's PIN and the service; the running one answers.
+    if (m_attributesQueryRunning) {
+        qDebug() << "GAPI::getHOXANAttributes: a query runs already; its answer is awaited";
+        return;
+    }
+    const bool started = runTask([this] {
+        // Its end follows its answer through the GUI thread's queue, whichever way the task ends.
+        struct EndReport {
+            GAPI* gapi;
+            ~EndReport() { QMetaObject::invokeMethod(gapi, "attributesQueryEnded", Qt::QueuedConnection); }
+        } end{this};
+        doGetHOXANAttributes();
+    });
+    if (started) {
+        m_attributesQueryRunning = true;
+        emit signalAttributesQueryRunningChanged();
+    }
+}
+
+void GAPI::attributesQueryEnded() {
+    m_attributesQueryRunning = false;
+    emit signalAttributesQueryRunningChanged();
 }
 
 void GAPI::activateCertificate(int certType) {
