@@ -476,6 +476,8 @@ private:
     std::atomic<bool> m_unlocking{false};
     // On the GUI thread: an attribute query has started and its task has not reported its end.
     bool m_attributesQueryRunning = false;
+    // A query was asked for while one ran: it starts when that one has ended.
+    bool m_attributesQueryAgain = false;
     mutable std::mutex m_readerNamesMutex;
     QStringList m_readerNames;
     // Ended by the destructor before it touches what the jobs use.

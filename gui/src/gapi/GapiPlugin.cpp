@@ -166,9 +166,11 @@ void GAPI::startActivateCertificate(int certType) {
 }
 
 void GAPI::getHOXANAttributes() {
-    // One query at a time: each asks the card's PIN and the service; the running one answers.
+    // One query at a time: each asks the card's PIN and the service. A call made while one runs
+    // (its answer on its way, say) is answered by a query of its own once that one has ended.
     if (m_attributesQueryRunning) {
-        qDebug() << "GAPI::getHOXANAttributes: a query runs already; its answer is awaited";
+        qDebug() << "GAPI::getHOXANAttributes: a query runs already; this one follows it";
+        m_attributesQueryAgain = true;
         return;
     }
     const bool started = runTask([this] {
@@ -187,6 +189,12 @@ void GAPI::getHOXANAttributes() {
 
 void GAPI::attributesQueryEnded() {
     m_attributesQueryRunning = false;
+    if (m_attributesQueryAgain) {
+        m_attributesQueryAgain = false;
+        getHOXANAttributes();
+        if (m_attributesQueryRunning)
+            return;
+    }
     emit signalAttributesQueryRunningChanged();
 }
 
