@@ -316,6 +316,10 @@ tSignAlgo CCard::GetSupportedAlgorithms() { return 0; }
 
 CByteArray CCard::Sign(const tPrivKey&, const tPin&, tSignAlgo, const CByteArray&) { NotSupported(__FILE__, __LINE__); }
 
+CByteArray CCard::SignWithVerifiedPin(const tPrivKey&, tSignAlgo, const CByteArray&) {
+    NotSupported(__FILE__, __LINE__);
+}
+
 CByteArray CCard::GetRandom(unsigned long) { NotSupported(__FILE__, __LINE__); }
 
 CByteArray CCard::SendAPDU(const CByteArray& oCmdAPDU) {

@@ -107,6 +107,9 @@ public:
     virtual DlgPinUsage PinUsage2Dlg(const tPin& Pin, const tPrivKey* pKey);
     virtual tSignAlgo GetSupportedAlgorithms();
     virtual CByteArray Sign(const tPrivKey& key, const tPin& Pin, tSignAlgo algo, const CByteArray& oData);
+    // Signs as Sign does without presenting the key's PIN, for a caller that has just had it
+    // verified: VELNA_ERR_NOT_AUTHENTICATED when the card no longer holds it verified.
+    virtual CByteArray SignWithVerifiedPin(const tPrivKey& key, tSignAlgo algo, const CByteArray& oData);
     virtual CByteArray GetRandom(unsigned long ulLen);
 
     // Sends a command in a transaction of its own (nested in any open one). A 61xx answer is followed

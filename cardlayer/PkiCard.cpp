@@ -177,6 +177,12 @@ CByteArray CPkiCard::Sign(const tPrivKey& key, const tPin& Pin, tSignAlgo algo, 
     return SignInternal(key, algo, oData, &Pin);
 }
 
+CByteArray CPkiCard::SignWithVerifiedPin(const tPrivKey& key, tSignAlgo algo, const CByteArray& oData) {
+    CardLayerLog(CL_INFO, "PKiCard::SignWithVerifiedPin(): sign (key: ID=0x%0x, algo=0x%0lx, %lu bytes input)",
+                 key.ulID, algo, oData.Size());
+    return SignInternal(key, algo, oData, nullptr);
+}
+
 unsigned char CPkiCard::PinUsage2Pinpad(const tPin& Pin, const tPrivKey*) {
     return static_cast<unsigned char>(Pin.ulID);
 }

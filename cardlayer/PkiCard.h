@@ -56,6 +56,7 @@ public:
     DlgPinUsage PinUsage2Dlg(const tPin& Pin, const tPrivKey* pKey) override = 0;
 
     CByteArray Sign(const tPrivKey& key, const tPin& Pin, tSignAlgo algo, const CByteArray& oData) override;
+    CByteArray SignWithVerifiedPin(const tPrivKey& key, tSignAlgo algo, const CByteArray& oData) override;
     // Exactly ulLen bytes from the card's GET CHALLENGE; the class byte of later commands stays.
     CByteArray GetRandom(unsigned long ulLen) override;
     bool SelectApplet() override;

@@ -293,6 +293,11 @@ CByteArray CReader::Sign(const tPrivKey& key, tSignAlgo algo, const CByteArray& 
     return Card().Sign(key, pin, input.algo, input.data);
 }
 
+CByteArray CReader::SignWithVerifiedPin(const tPrivKey& key, tSignAlgo algo, const CByteArray& oData) {
+    const tCardSignInput input = CardSignInput(Card().GetSupportedAlgorithms(), algo, oData, key.ulKeyLenBytes);
+    return Card().SignWithVerifiedPin(key, input.algo, input.data);
+}
+
 CByteArray CReader::GetRandom(unsigned long ulLen) { return Card().GetRandom(ulLen); }
 
 CByteArray CReader::SendAPDU(const CByteArray& oCmdAPDU) { return Card().SendAPDU(oCmdAPDU); }

@@ -108,6 +108,9 @@ public:
     // DigestInfo. What the card cannot build (the DigestInfo, the PKCS#1 block) is built here;
     // VELNA_ERR_CHECK when the card can sign neither way.
     CByteArray Sign(const tPrivKey& key, tSignAlgo algo, const CByteArray& oData);
+    // The same without presenting the key's PIN, which the caller has just had verified
+    // (VELNA_ERR_NOT_AUTHENTICATED when the card no longer holds it verified).
+    CByteArray SignWithVerifiedPin(const tPrivKey& key, tSignAlgo algo, const CByteArray& oData);
     CByteArray GetRandom(unsigned long ulLen);
     // A raw command, with the GET RESPONSE and wrong-length retries; the status word is kept.
     CByteArray SendAPDU(const CByteArray& oCmdAPDU);

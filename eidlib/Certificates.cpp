@@ -5,6 +5,7 @@
 
 #include "applayer/certificates/Certif.h"
 #include "applayer/certificates/Certifs.h"
+#include "applayer/revocation/CertifStatusCopies.h"
 
 namespace Velna {
 
@@ -126,7 +127,11 @@ QUARN_CertifType QUARN_Certificate::getType() {
 }
 
 QUARN_CertifStatus QUARN_Certificate::getStatus() {
-    return QUARN_ObjectAccess::frame(*this, [&] { return sdk::PublicCertifStatus(Cert(m_impl).getStatus()); });
+    // The validation waits for the revocation services, up to their time-outs: it runs on copies
+    // taken under the lock, after letting it go, so that the card's other work is not held.
+    const APL_CertifStatusCopies copies =
+        QUARN_ObjectAccess::frame(*this, [&] { return APL_CertifStatusCopies(Cert(m_impl)); });
+    return sdk::Unlocked([&] { return sdk::PublicCertifStatus(copies.validate()); });
 }
 
 const QUARN_ByteArray& QUARN_Certificate::getCertData() {

@@ -27,6 +27,12 @@ CByteArray APL_Card::Sign(const CByteArray& data, bool bSignatureKey, bool bUseS
     return calReader().Sign(key, bUseSha256 ? SIGN_SHA256_RSA_PKCS : SIGN_RSA_PKCS, data);
 }
 
+CByteArray APL_Card::SignWithVerifiedAuthenticationPin(const CByteArray& data, bool bUseSha256) {
+    APL_ReaderLock lock(*m_reader);
+    const tPrivKey key = calReader().GetPrivKeyByID(APL_AUTH_KEY_ID);
+    return calReader().SignWithVerifiedPin(key, bUseSha256 ? SIGN_SHA256_RSA_PKCS : SIGN_RSA_PKCS, data);
+}
+
 unsigned long APL_Card::readFile(const char* csPath, CByteArray& oData, unsigned long ulOffset,
                                  unsigned long ulMaxLength) {
     APL_ReaderLock lock(*m_reader);

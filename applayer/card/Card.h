@@ -39,6 +39,10 @@ public:
     // bUseSha256 the data is a bare SHA-256 hash, else a whole DigestInfo. The card layer asks for
     // the key's PIN when it needs it.
     virtual CByteArray Sign(const CByteArray& data, bool bSignatureKey = false, bool bUseSha256 = false);
+    // The same with the authentication key, without asking its PIN: for a caller whose last
+    // signature with it has just asked the PIN. VELNA_ERR_NOT_AUTHENTICATED when the card no longer
+    // holds the PIN verified.
+    CByteArray SignWithVerifiedAuthenticationPin(const CByteArray& data, bool bUseSha256);
     // Reads ulMaxLength bytes from ulOffset (0: to the end of the file) into oData and returns its
     // size; a card-layer failure leaves oData as it was and returns 0.
     virtual unsigned long readFile(const char* csPath, CByteArray& oData, unsigned long ulOffset = 0,

@@ -189,17 +189,32 @@ CByteArray SSLConnection::signWithCard(int digestNid, const CByteArray& digest) 
             return CByteArray();
         }
         MWLOG(LEV_DEBUG, MOD_APPLAYER, "SSLConnection.rsa_sign() called with type=%d", digestNid);
-        if (digestNid == NID_sha256 && digest.Size() == 32)
-            return card->Sign(digest, false, true);
-        // Any other hash goes to the card inside its DigestInfo, which PKCS#1 v1.5 signs.
-        const tSignAlgo hash = HashFlag(digestNid);
+        // A bare SHA-256 hash the card wraps itself; any other hash goes to the card inside its
+        // DigestInfo, which PKCS#1 v1.5 signs.
+        const bool bareSha256 = digestNid == NID_sha256 && digest.Size() == 32;
+        const tSignAlgo hash = bareSha256 ? SIGN_SHA256_RSA_PKCS : HashFlag(digestNid);
         if (hash == 0) {
             MWLOG(LEV_ERROR, MOD_APPLAYER, "SSLConnection.rsa_sign(): digest type %d is not signed by the card",
                   digestNid);
             m_error = VELNA_TLS_UNKNOWN_ERROR;
             return CByteArray();
         }
-        return card->Sign(MakeDigestInfo(hash, digest), false, false);
+        const CByteArray input = bareSha256 ? digest : MakeDigestInfo(hash, digest);
+        // A server that closes after each answer makes every request of this client a handshake of
+        // its own. The PIN the first one asked for stays verified on the card: one use of the client
+        // asks it once. The card decides: where it no longer holds the PIN, it is asked again.
+        if (card == m_pinVerifiedCard) {
+            try {
+                return card->SignWithVerifiedAuthenticationPin(input, bareSha256);
+            } catch (const CMWException& e) {
+                if (e.GetError() != VELNA_ERR_NOT_AUTHENTICATED)
+                    throw;
+                m_pinVerifiedCard = nullptr;
+            }
+        }
+        CByteArray signature = card->Sign(input, false, bareSha256);
+        m_pinVerifiedCard = card;
+        return signature;
     } catch (const CMWException& e) {
         MWLOG(LEV_ERROR, MOD_APPLAYER,
               L"SSLConnection->rsa_sign(): Exception caught in card.Sign. Aborting connection");

@@ -22,6 +22,7 @@
 
 namespace Velna {
 
+class APL_Card;
 class APL_Certifs;
 
 class SSLConnection {
@@ -74,6 +75,8 @@ private:
     bool m_responseTooLong = false;
     // The error of the card or of the TLS set-up during the transfer under way; 0 for none.
     tErrorCode m_error = 0;
+    // The card whose authentication PIN this connection's last handshake had verified; null before.
+    APL_Card* m_pinVerifiedCard = nullptr;
 };
 
 }  // namespace Velna

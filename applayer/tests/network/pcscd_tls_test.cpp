@@ -173,8 +173,10 @@ TEST_F(TlsConnection, AnswersOfTheServiceAreReturnedAsTheyCame) {
             expected.push_back(c.extraHeader);
         EXPECT_EQ(OwnHeaderLines(request.headers), expected);
     }
-    // Each connection is signed by the card: the server closes after every answer.
+    // Each connection is signed by the card: the server closes after every answer. The PIN that
+    // the first handshake asked stays verified on the card: the connection asks it once.
     EXPECT_EQ(CardSignatures(Bench().Commands("Reader A")), requests);
+    EXPECT_EQ(dialogs.Calls().size(), 1U) << "the authentication PIN asked once";
 
     // The card's key method stays with the connection's key: a software key signs as usual.
     EvpPkeyPtr softwareKey(EVP_RSA_gen(2048));

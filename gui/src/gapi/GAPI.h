@@ -71,6 +71,8 @@ class GAPI : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString persoData READ getPersoData WRITE setPersoData NOTIFY signalPersoDataLoaded)
     Q_PROPERTY(bool isAddressLoaded READ addressLoaded WRITE setAddressLoaded NOTIFY signalAddressLoadedChanged)
+    // An attribute query runs (getHOXANAttributes): another is not started until it has answered.
+    Q_PROPERTY(bool attributesQueryRunning READ attributesQueryRunning NOTIFY signalAttributesQueryRunningChanged)
 
 public:
     enum IDInfoKey {
@@ -225,6 +227,7 @@ public:
     QString getPersoData();
     void setPersoData(const QString& text);
     bool addressLoaded() const { return m_addressLoaded.load(); }
+    bool attributesQueryRunning() const { return m_attributesQueryRunning; }
 
     // The number of card-event callbacks running at this moment, in every GAPI of the process.
     static int runningEventCallbacks();
@@ -274,6 +277,7 @@ signals:
     void signalActivatePINError(int triesLeft);
     void signalGetHOXANAttributesFinishedSuccess(const QVariantMap& attributes);
     void signalGetHOXANAttributesFinishedError(int error_code);
+    void signalAttributesQueryRunningChanged();
     void signalImportCertificatesFail();
     void signalRemoveCertificatesFail();
     void signalPluginNotLoadedError();
@@ -428,6 +432,8 @@ private:
     void endCardWork();
     // On the GUI thread, once endCardWork's job has run: ends the loop if a quit was asked for.
     Q_INVOKABLE void cardWorkEnded();
+    // On the GUI thread, after the attribute query's answer: another may start.
+    Q_INVOKABLE void attributesQueryEnded();
     // The timer's tick: queues a reader-set check unless one is queued.
     void scheduleReaderSetCheck();
     bool autoCardReading() const;
@@ -511,6 +517,10 @@ private:
     // An unblock is running: a call made meanwhile (a second click before the first one's answer)
     // is refused, as it would give the same PUK again.
     std::atomic<bool> m_unlocking{false};
+    // On the GUI thread: an attribute query has started and its task has not reported its end.
+    bool m_attributesQueryRunning = false;
+    // A query was asked for while one ran: it starts when that one has ended.
+    bool m_attributesQueryAgain = false;
     mutable std::mutex m_readerNamesMutex;
     QStringList m_readerNames;
     // Ended by the destructor before it touches what the jobs use.

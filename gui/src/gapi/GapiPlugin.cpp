@@ -166,7 +166,36 @@ void GAPI::startActivateCertificate(int certType) {
 }
 
 void GAPI::getHOXANAttributes() {
-    runTask([this] { doGetHOXANAttributes(); });
+    // One query at a time: each asks the card's PIN and the service. A call made while one runs
+    // (its answer on its way, say) is answered by a query of its own once that one has ended.
+    if (m_attributesQueryRunning) {
+        qDebug() << "GAPI::getHOXANAttributes: a query runs already; this one follows it";
+        m_attributesQueryAgain = true;
+        return;
+    }
+    const bool started = runTask([this] {
+        // Its end follows its answer through the GUI thread's queue, whichever way the task ends.
+        struct EndReport {
+            GAPI* gapi;
+            ~EndReport() { QMetaObject::invokeMethod(gapi, "attributesQueryEnded", Qt::QueuedConnection); }
+        } end{this};
+        doGetHOXANAttributes();
+    });
+    if (started) {
+        m_attributesQueryRunning = true;
+        emit signalAttributesQueryRunningChanged();
+    }
+}
+
+void GAPI::attributesQueryEnded() {
+    m_attributesQueryRunning = false;
+    if (m_attributesQueryAgain) {
+        m_attributesQueryAgain = false;
+        getHOXANAttributes();
+        if (m_attributesQueryRunning)
+            return;
+    }
+    emit signalAttributesQueryRunningChanged();
 }
 
 void GAPI::activateCertificate(int certType) {

@@ -455,6 +455,44 @@ bool GuiProgram::waitIdle() const {
     return true;
 }
 
+bool GuiProgram::waitSpinnersGone() const {
+    return waitFor([this] {
+        for (QObject* object : everything()) {
+            auto* indicator = qobject_cast<QQuickItem*>(object);
+            if (indicator == nullptr || !indicator->inherits("QQuickBusyIndicator") || !Shown(indicator))
+                continue;
+            if (indicator->property("running").toBool())
+                return false;
+            // Stopped, but still fading out.
+            auto* content = indicator->property("contentItem").value<QQuickItem*>();
+            if (content != nullptr && content->opacity() > 0)
+                return false;
+        }
+        return true;
+    });
+}
+
+int GuiProgram::framesDrawnWithin(int ms) const {
+    // Swapped on the rendering thread.
+    auto frames = std::make_shared<std::atomic<int>>(0);
+    const QMetaObject::Connection connection =
+        QObject::connect(m_window, &QQuickWindow::frameSwapped, [frames] { ++*frames; });
+    QTest::qWait(ms);
+    QObject::disconnect(connection);
+    return frames->load();
+}
+
+QStringList GuiProgram::running() const {
+    QStringList found;
+    for (QObject* object : everything()) {
+        const QVariant running = object->property("running");
+        if (running.isValid() && running.toBool())
+            found << QString::fromLatin1(object->metaObject()->className()) + " " + object->objectName() + " in " +
+                         (object->parent() ? object->parent()->objectName() : QString());
+    }
+    return found;
+}
+
 bool GuiProgram::popupShown() const {
     QObject* popup = findAny(QStringLiteral("generalPopUp"));
     return popup != nullptr && popup->property("visible").toBool();

@@ -98,6 +98,13 @@ public:
     bool waitIdle() const;
     // True while the general pop-up shows (also while it fades in or out).
     bool popupShown() const;
+    // Waits until every busy indicator that shows has stopped and ended its fading.
+    bool waitSpinnersGone() const;
+    // The frames the window draws while the events of the next `ms` milliseconds are served: a
+    // span in which to see that nothing happens, not a wait for something to happen.
+    int framesDrawnWithin(int ms) const;
+    // What runs in the interface (animations, timers, busy indicators): "class objectName" lines.
+    QStringList running() const;
     // Closes the general pop-up with its OK button once it is opened, and waits until it has gone;
     // one that the program closed and that still fades out goes by itself. True when one was closed.
     bool closePopup();

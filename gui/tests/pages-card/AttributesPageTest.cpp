@@ -108,7 +108,9 @@ const std::map<QString, QString> SHOWN = {
 TEST_F(AttributesPage, ServedAttributesAreListedAsText) {
     m_standIn->AttributesAnswer(plugin_test::JsonAnswer(200, SERVED));
     GuiProgram& program = OpenWithCard();
-    Keypad({AUTH_PIN, AUTH_PIN});
+    // One PIN for one request: the stand-in closes the connection after the token, and the
+    // query's own connection does not ask it again.
+    Keypad({AUTH_PIN});
     Request(program);
     EXPECT_FALSE(program.popupShown());
     EXPECT_EQ(ShownAttributes(program), SHOWN);
@@ -158,17 +160,17 @@ TEST_F(AttributesPage, ServiceFailuresEndInTheirTexts) {
         {"query refused",
          std::nullopt,
          plugin_test::JsonAnswer(500, "{\"error\":\"internal\"}"),
-         {AUTH_PIN, AUTH_PIN},
+         {AUTH_PIN},
          serverError},
         {"malformed answer",
          std::nullopt,
          plugin_test::JsonAnswer(200, "{\"Entries\":{\"Entry\":[1,"),
-         {AUTH_PIN, AUTH_PIN},
+         {AUTH_PIN},
          serverError},
         {"no card holder data",
          std::nullopt,
          plugin_test::JsonAnswer(200, "{\"Entries\":null}"),
-         {AUTH_PIN, AUTH_PIN},
+         {AUTH_PIN},
          serverError},
         {"PIN cancelled on the keypad", std::nullopt, std::nullopt, {"cancel"}, "The operation was cancelled."},
     };
@@ -188,7 +190,8 @@ TEST_F(AttributesPage, ServiceFailuresEndInTheirTexts) {
 }
 
 // A service that never answers: the request ends in the client's time-out, and the page says that
-// the service did not answer in time, in each language.
+// the service did not answer in time, in each language. Meanwhile the request is not offered again:
+// neither the button pressed again nor the page left and opened anew starts another query.
 struct TimeOutWording {
     const char* language;
     const char* text;
@@ -203,9 +206,20 @@ TEST_P(AttributesTimeOut, SaysTheServiceDidNotAnswerInTime) {
     silent.untilClientLeaves = true;
     m_standIn->AttributesAnswer(silent);
     GuiProgram& program = OpenWithCard(StartSettings{GetParam().language});
-    Keypad({AUTH_PIN, AUTH_PIN});
+    Keypad({AUTH_PIN});
     Press(program);
     EXPECT_TRUE(program.find("textConnecting") != nullptr) << "the connecting display while it waits";
+    ASSERT_TRUE(program.waitFor([&] { return m_standIn->Requests().size() == 2; })) << "token and query";
+    EXPECT_FALSE(program.property("loadAttributesButton", "enabled").toBool());
+    for (int press = 0; press < 3; ++press)
+        program.click("loadAttributesButton");
+    // Away and back while the query waits: the page opened anew waits for the same answer.
+    Open(1, 1, "PageChangeAddress");
+    Open(1, 0, "PageHOXANAttributes");
+    ASSERT_TRUE(program.waitFor([&] { return program.find("textConnecting") != nullptr; }));
+    EXPECT_FALSE(program.property("loadAttributesButton", "enabled").toBool());
+    program.click("loadAttributesButton");
+
     ASSERT_TRUE(program.waitFor([&] { return program.popupShown(); }, 120000));
     ASSERT_TRUE(program.waitIdle());
     EXPECT_EQ(program.plainText("generalPopUpBodyText").toStdString(), GetParam().text);
@@ -214,7 +228,10 @@ TEST_P(AttributesTimeOut, SaysTheServiceDidNotAnswerInTime) {
     ASSERT_TRUE(program.waitFor([&] { return program.property("generalPopUp", "opened").toBool(); }));
     program.screenshot("attributes-time-out");
     TakePopup();
+    EXPECT_FALSE(program.popupShown()) << "one answer";
     ExpectRequestBoxAgain(program);
+    EXPECT_EQ(m_standIn->Requests().size(), 2U) << "one query";
+    EXPECT_TRUE(program.property("loadAttributesButton", "enabled").toBool());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, AttributesTimeOut,
@@ -257,7 +274,7 @@ TEST_P(AttributesInLanguages, ScreenshotOfTheList) {
     m_standIn->AttributesAnswer(plugin_test::JsonAnswer(200, SERVED));
     GuiProgram& program = OpenWithCard(StartSettings{GetParam()});
     program.screenshot("attributes-request");
-    Keypad({AUTH_PIN, AUTH_PIN});
+    Keypad({AUTH_PIN});
     Request(program);
     EXPECT_EQ(ShownAttributes(program), SHOWN);
     EXPECT_EQ(program.faultyTexts(), QStringList());
@@ -272,7 +289,7 @@ TEST_P(AttributesInLanguages, ScreenshotOfTheList) {
     // The report of the card read again comes before the card data.
     if (program.popupShown())
         TakePopup();
-    Keypad({AUTH_PIN, AUTH_PIN});
+    Keypad({AUTH_PIN});
     Request(program);
     ASSERT_TRUE(program.popupShown());
     EXPECT_EQ(m_standIn->Requests().size(), 4U) << "token and query, twice";

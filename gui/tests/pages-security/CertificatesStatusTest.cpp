@@ -3,6 +3,10 @@
 // and services that cannot be reached, in each language.
 #include "SecurityPagesServices.h"
 
+#include "gapi/GAPI.h"
+
+#include <QSignalSpy>
+
 using namespace securitytest;
 
 namespace {
@@ -102,6 +106,47 @@ TEST_P(CertificatesStatus, UnreachableServicesShowANetworkError) {
     CheckAndShoot("certificates-unreachable");
     for (const char* node : {"accordionNode_level0", "accordionNode_level1", "accordionNode_level2"})
         EXPECT_EQ(StatusOf(node), GetParam().networkError) << node;
+}
+
+// A status service that takes the request and does not answer: the certificates page says it
+// waits, while the card's data shows on the page the person goes to meanwhile, and the answer that
+// comes later changes nothing there. The certificates page opened again shows the chain.
+TEST_F(SecurityServicesTest, SilentStatusServiceHoldsNoOtherPage) {
+    JurnTest::LoopbackHttpServer responder;
+    // Declared after the server: let go before the server ends.
+    JurnTest::HeldAnswer silence(JurnTest::HttpResponse{200, "application/ocsp-response", ""});
+    responder.Handle("/ocsp", silence.Handler());
+    const std::string closed = JurnTest::UnreachableLoopbackUrl();
+    const JurnTest::LoopbackPki silent(closed, responder.Url("/ocsp"));
+    InsertCardOf(silent, "chip1-vob", "Reader A");
+    auto& program = Start();
+    GAPI& gapi = program.program().gapi();
+    QSignalSpy chainShown(&gapi, &GAPI::signalCertificatesChanged);
+
+    program.click(kSecurityMenu);
+    ASSERT_TRUE(program.waitSettled());
+    ASSERT_TRUE(program.waitFor([&] { return !responder.Requests().empty(); })) << "the status is asked";
+    EXPECT_NE(program.find("textConnecting"), nullptr) << "the page says it waits";
+
+    program.click("mainMenuItem0");
+    ASSERT_TRUE(program.waitFor(
+        [&] { return program.pageName() == "PageCardIdentify" && !program.text("givenNameField").isEmpty(); }));
+    EXPECT_TRUE(chainShown.isEmpty()) << "the card's data waited for the status service";
+    EXPECT_EQ(program.find("textConnecting"), nullptr);
+    const QString name = program.text("givenNameField");
+
+    silence.Release();
+    ASSERT_TRUE(program.waitFor([&] { return !chainShown.isEmpty(); }));
+    ASSERT_TRUE(program.waitIdle());
+    EXPECT_FALSE(PopupShown());
+    EXPECT_EQ(program.pageName(), "PageCardIdentify");
+    EXPECT_EQ(program.text("givenNameField"), name);
+
+    program.click(kSecurityMenu);
+    ASSERT_TRUE(program.waitSettled());
+    ASSERT_TRUE(program.waitFor([&] { return program.find("certEntity") && !program.text("certEntity").isEmpty(); }));
+    EXPECT_EQ(program.find("textConnecting"), nullptr);
+    EXPECT_FALSE(PopupShown());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, CertificatesStatus, ::testing::ValuesIn(kWording),

@@ -29,7 +29,7 @@ void SecurityPageTest::Insert(const std::string& card, const std::string& reader
     Control(readerPart).insert(outside_test::ImageFile("cards/" + card + "/image.json"));
 }
 
-GuiProgram& SecurityPageTest::Open(int subIndex, const QString& language, const std::string& readerPart) {
+GuiProgram& SecurityPageTest::Start(const QString& language) {
     StartSettings start;
     start.language = language;
     start.animations = false;
@@ -37,6 +37,11 @@ GuiProgram& SecurityPageTest::Open(int subIndex, const QString& language, const 
     // one's card events would not outlive.
     m_program.reset();
     m_program = std::make_unique<GuiProgram>(QStringList{}, start);
+    return *m_program;
+}
+
+GuiProgram& SecurityPageTest::Open(int subIndex, const QString& language, const std::string& readerPart) {
+    Start(language);
     if (!readerPart.empty()) {
         GAPI& gapi = m_program->program().gapi();
         const QVariantList readers = gapi.getRetReaderList();

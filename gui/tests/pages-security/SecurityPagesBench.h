@@ -23,6 +23,8 @@ protected:
     cardsim::ControlClient Control(const std::string& readerPart);
     void Insert(const std::string& card, const std::string& readerPart);
 
+    // Starts the program in the language, on its home page.
+    guitest::GuiProgram& Start(const QString& language = QStringLiteral("en"));
     // Starts the program in the language, with the reader chosen as in the reader dialog when
     // given, and opens the security menu's page at subIndex.
     guitest::GuiProgram& Open(int subIndex, const QString& language = QStringLiteral("en"),

@@ -13,6 +13,10 @@ PageHOXANAttributesForm {
     // The identity agency's site and its citizens' support address, shown when the plug-in is missing.
     readonly property string agencySite: "https://www.agencia-identidade.torlanda"
     readonly property string supportMail: "apoio.titular@agencia-identidade.torlanda"
+    // The card was read and the plug-in is there: a query may be asked for, once the one that runs
+    // (from this page or from an earlier visit of it) has answered.
+    property bool queryOffered: false
+    propertyLoadAttributesButton.enabled: queryOffered && !gapi.attributesQueryRunning
 
     ListModel {
         id: hoxanAttributesModel
@@ -85,13 +89,13 @@ PageHOXANAttributesForm {
     Connections {
         target: gapi
         function onSignalCardDataChanged() {
-            Functions.showConnectingMsg(false)
+            Functions.showConnectingMsg(gapi.attributesQueryRunning)
             if (gapi.isPluginLoaded()) {
                 propertyRectPluginFail.visible = false
-                propertyLoadAttributesButton.enabled = true
+                page.queryOffered = true
                 propertyLoadAttributesButton.forceActiveFocus()
             } else {
-                propertyLoadAttributesButton.enabled = false
+                page.queryOffered = false
                 propertyRectPluginFail.visible = true
                 // The notice's links are what the page offers then.
                 propertyPluginFailText.forceActiveFocus()
@@ -123,7 +127,7 @@ PageHOXANAttributesForm {
         }
         function onSignalCardChanged(error_code) {
             CardReports.reportCardEvent(error_code, error_code !== GAPI.ET_CARD_CHANGED)
-            propertyLoadAttributesButton.enabled = false
+            page.queryOffered = false
             if (error_code === GAPI.ET_CARD_REMOVED) {
                 page.clearList()
             } else if (error_code === GAPI.ET_CARD_CHANGED) {
@@ -132,9 +136,17 @@ PageHOXANAttributesForm {
             }
         }
         function onSignalGenericError() { Functions.showConnectingMsg(false) }
+        // A query that ended without an answer (the plug-in lacks its entry point) waits no more.
+        function onSignalAttributesQueryRunningChanged() {
+            if (!gapi.attributesQueryRunning && propertyTextConnecting.visible)
+                Functions.showConnectingMsg(false)
+        }
     }
 
+    // The button is disabled from the press on: a second press, or a key, starts nothing more.
     propertyLoadAttributesButton.onClicked: {
+        if (gapi.attributesQueryRunning)
+            return
         Functions.showConnectingMsg(true)
         gapi.getHOXANAttributes()
     }

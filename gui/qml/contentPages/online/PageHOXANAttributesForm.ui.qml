@@ -24,6 +24,9 @@ Item {
         id: busyIndicator
         objectName: "busyIndicator"
         running: false
+        // Hidden once stopped and faded: the style's indicator animates for as long as it is
+        // visible, also at no opacity, and the window would draw without pause.
+        visible: running || contentItem.opacity > 0
         anchors.centerIn: parent
         z: 1
     }
