@@ -21,7 +21,8 @@ namespace {
 constexpr const char* kNationalCard = "chip1-vob";
 constexpr const char* kResidencePermit = "chip1-kal";
 
-class TabKeys : public PageTest, public ::testing::WithParamInterface<TabCaseInLanguage<TabKeys>> {
+// The card pages opened by the mouse, in a language, for a test of their keys.
+class CardPageKeys : public PageTest {
 public:
     using PageTest::Program;
 
@@ -29,7 +30,7 @@ public:
     void StartWith(const std::string& card, const std::string& reader = "Reader A") {
         Insert(card, reader);
         StartSettings start;
-        start.language = QString::fromLatin1(std::get<1>(GetParam()));
+        start.language = Language();
         start.animations = false;
         Start(start);
     }
@@ -59,14 +60,27 @@ public:
         ASSERT_TRUE(program.waitFor([&] { return program.property("exportPanel", "y").toDouble() == 0; }));
     }
 
-    // The photo saved as PNG: the dialog that offers to open it.
-    void SavePhoto() {
-        OpenExportPanel();
+    // The photo saved as PNG: the dialog that offers to open it. By the mouse, or by keys alone
+    // (Tab to the export button, then `press` on it and on the panel's PNG button).
+    void SavePhoto(int press = 0) {
         GuiProgram& program = Program();
-        program.click("exportPngButton");
+        if (press == 0) {
+            OpenExportPanel();
+            program.click("exportPngButton");
+        } else {
+            Open(0, 0, "PageCardIdentify");
+            ASSERT_TRUE(program.waitFor([&] { return program.property("exportPhotoButton", "enabled").toBool(); }));
+            for (int i = 0; i < 4 && program.focusedName() != "exportPhotoButton"; ++i)
+                program.key(Qt::Key_Tab);
+            ASSERT_EQ(program.focusedName().toStdString(), "exportPhotoButton");
+            program.key(press);
+            ASSERT_TRUE(program.waitFor([&] { return program.property("exportPanel", "y").toDouble() == 0; }));
+            ASSERT_EQ(program.focusedName().toStdString(), "exportPngButton");
+            program.key(press);
+        }
         QFileDialog* dialog = program.waitFileDialog();
         ASSERT_NE(dialog, nullptr);
-        dialog->selectFile(m_folder.filePath("FotoDoTitular.png"));
+        dialog->selectFile(PhotoPath());
         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
         ASSERT_TRUE(program.waitFor([&] { return program.property("photoSavedDialog", "opened").toBool(); }));
         // The keys go to the program's window again once the file dialog has gone.
@@ -74,8 +88,18 @@ public:
         ASSERT_TRUE(QTest::qWaitForWindowActive(program.window()));
     }
 
+    QString PhotoPath() const { return m_folder.filePath("FotoDoTitular.png"); }
+
+protected:
+    virtual QString Language() const { return QStringLiteral("en"); }
+
 private:
     QTemporaryDir m_folder;
+};
+
+class TabKeys : public CardPageKeys, public ::testing::WithParamInterface<TabCaseInLanguage<TabKeys>> {
+protected:
+    QString Language() const override { return QString::fromLatin1(std::get<1>(GetParam())); }
 };
 
 const TabCase<TabKeys> kTabCases[] = {
@@ -85,11 +109,12 @@ const TabCase<TabKeys> kTabCases[] = {
      {"photoImage", "exportPhotoButton", "photoImage"},
      "photoImage",
      {}},
-    // The export panel puts the focus on its PNG button; Tab goes on from its close arrow too.
+    // The export panel puts the focus on its PNG button; Tab goes on from its close arrow too. The
+    // photo that the panel covers is no stop then.
     {"IdentityExport",
      [](TabKeys& t) { t.OpenExportPanel(); },
      "exportPngButton",
-     {"exportJpegButton", "photoImage", "exportPhotoClose", "exportPngButton"},
+     {"exportJpegButton", "exportPhotoClose", "exportPngButton"},
      "exportPhotoClose",
      {}},
     // The dialog keeps Tab among its buttons; its text, where it puts the focus, is no stop.
@@ -151,5 +176,52 @@ const TabCase<TabKeys> kTabCases[] = {
 TEST_P(TabKeys, GoRoundThePageBothWays) { RunTabCase(*this); }
 
 INSTANTIATE_TEST_SUITE_P(Pages, TabKeys, TabCasesInLanguages(kTabCases), TabCaseName());
+
+// Return, Enter and Space each press the button that has the focus: the export button, the
+// panel's PNG button, then a button of the "file saved" dialog; Escape closes that dialog as its
+// Cancel does. Only Open opens the saved photo.
+struct ButtonKey {
+    const char* name;
+    int key;
+    const char* button;  // where Tab takes the focus in the dialog before the key; "" for none
+    bool opensPhoto;
+};
+
+void PrintTo(const ButtonKey& c, std::ostream* out) { *out << c.name; }
+
+const ButtonKey kButtonKeys[] = {
+    {"ReturnOnOpen", Qt::Key_Return, "photoSavedOpen", true},
+    {"EnterOnOpen", Qt::Key_Enter, "photoSavedOpen", true},
+    {"SpaceOnOpen", Qt::Key_Space, "photoSavedOpen", true},
+    {"ReturnOnCancel", Qt::Key_Return, "photoSavedCancel", false},
+    {"EnterOnCancel", Qt::Key_Enter, "photoSavedCancel", false},
+    {"Escape", Qt::Key_Escape, "", false},
+};
+
+class ButtonKeys : public CardPageKeys, public ::testing::WithParamInterface<ButtonKey> {};
+
+TEST_P(ButtonKeys, PressTheFocusedButton) {
+    const ButtonKey& c = GetParam();
+    SavePhoto(c.key == Qt::Key_Escape ? int(Qt::Key_Return) : c.key);
+    if (HasFatalFailure())
+        return;
+    GuiProgram& program = Program();
+    for (int i = 0; i < 3 && *c.button && program.focusedName() != c.button; ++i)
+        program.key(Qt::Key_Tab);
+    if (*c.button) {
+        ASSERT_EQ(program.focusedName().toStdString(), c.button);
+    }
+    program.key(c.key);
+    ASSERT_TRUE(program.waitFor([&] { return !program.property("photoSavedDialog", "visible").toBool(); }));
+    if (c.opensPhoto) {
+        ASSERT_EQ(m_opened.urls.size(), 1);
+        EXPECT_EQ(QUrl(m_opened.urls.last()).toLocalFile(), PhotoPath());
+    } else {
+        EXPECT_EQ(m_opened.urls, QStringList());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PhotoSaved, ButtonKeys, ::testing::ValuesIn(kButtonKeys),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
