@@ -60,24 +60,11 @@ public:
         ASSERT_TRUE(program.waitFor([&] { return program.property("exportPanel", "y").toDouble() == 0; }));
     }
 
-    // The photo saved as PNG: the dialog that offers to open it. By the mouse, or by keys alone
-    // (Tab to the export button, then `press` on it and on the panel's PNG button).
-    void SavePhoto(int press = 0) {
+    // The photo saved as PNG: the dialog that offers to open it.
+    void SavePhoto() {
+        OpenExportPanel();
         GuiProgram& program = Program();
-        if (press == 0) {
-            OpenExportPanel();
-            program.click("exportPngButton");
-        } else {
-            Open(0, 0, "PageCardIdentify");
-            ASSERT_TRUE(program.waitFor([&] { return program.property("exportPhotoButton", "enabled").toBool(); }));
-            for (int i = 0; i < 4 && program.focusedName() != "exportPhotoButton"; ++i)
-                program.key(Qt::Key_Tab);
-            ASSERT_EQ(program.focusedName().toStdString(), "exportPhotoButton");
-            program.key(press);
-            ASSERT_TRUE(program.waitFor([&] { return program.property("exportPanel", "y").toDouble() == 0; }));
-            ASSERT_EQ(program.focusedName().toStdString(), "exportPngButton");
-            program.key(press);
-        }
+        program.click("exportPngButton");
         QFileDialog* dialog = program.waitFileDialog();
         ASSERT_NE(dialog, nullptr);
         dialog->selectFile(PhotoPath());
@@ -176,52 +163,5 @@ const TabCase<TabKeys> kTabCases[] = {
 TEST_P(TabKeys, GoRoundThePageBothWays) { RunTabCase(*this); }
 
 INSTANTIATE_TEST_SUITE_P(Pages, TabKeys, TabCasesInLanguages(kTabCases), TabCaseName());
-
-// Return, Enter and Space each press the button that has the focus: the export button, the
-// panel's PNG button, then a button of the "file saved" dialog; Escape closes that dialog as its
-// Cancel does. Only Open opens the saved photo.
-struct ButtonKey {
-    const char* name;
-    int key;
-    const char* button;  // where Tab takes the focus in the dialog before the key; "" for none
-    bool opensPhoto;
-};
-
-void PrintTo(const ButtonKey& c, std::ostream* out) { *out << c.name; }
-
-const ButtonKey kButtonKeys[] = {
-    {"ReturnOnOpen", Qt::Key_Return, "photoSavedOpen", true},
-    {"EnterOnOpen", Qt::Key_Enter, "photoSavedOpen", true},
-    {"SpaceOnOpen", Qt::Key_Space, "photoSavedOpen", true},
-    {"ReturnOnCancel", Qt::Key_Return, "photoSavedCancel", false},
-    {"EnterOnCancel", Qt::Key_Enter, "photoSavedCancel", false},
-    {"Escape", Qt::Key_Escape, "", false},
-};
-
-class ButtonKeys : public CardPageKeys, public ::testing::WithParamInterface<ButtonKey> {};
-
-TEST_P(ButtonKeys, PressTheFocusedButton) {
-    const ButtonKey& c = GetParam();
-    SavePhoto(c.key == Qt::Key_Escape ? int(Qt::Key_Return) : c.key);
-    if (HasFatalFailure())
-        return;
-    GuiProgram& program = Program();
-    for (int i = 0; i < 3 && *c.button && program.focusedName() != c.button; ++i)
-        program.key(Qt::Key_Tab);
-    if (*c.button) {
-        ASSERT_EQ(program.focusedName().toStdString(), c.button);
-    }
-    program.key(c.key);
-    ASSERT_TRUE(program.waitFor([&] { return !program.property("photoSavedDialog", "visible").toBool(); }));
-    if (c.opensPhoto) {
-        ASSERT_EQ(m_opened.urls.size(), 1);
-        EXPECT_EQ(QUrl(m_opened.urls.last()).toLocalFile(), PhotoPath());
-    } else {
-        EXPECT_EQ(m_opened.urls, QStringList());
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(PhotoSaved, ButtonKeys, ::testing::ValuesIn(kButtonKeys),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

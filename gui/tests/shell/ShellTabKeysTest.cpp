@@ -105,3 +105,27 @@ const TabCase<ShellTabKeys> kTabCases[] = {
 TEST_P(ShellTabKeys, GoRoundTheDialogOrThePageBothWays) { RunTabCase(*this); }
 
 INSTANTIATE_TEST_SUITE_P(Shell, ShellTabKeys, TabCasesInLanguages(kTabCases), TabCaseName());
+
+namespace {
+
+// Return, Enter and Space each press the button that has the focus: here the OK of the general
+// pop-up, which its text hands the focus to by Tab.
+class ShellButtonKeys : public ::testing::TestWithParam<int> {};
+
+TEST_P(ShellButtonKeys, PressTheFocusedButton) {
+    GuiProgram program;
+    program.click("mainMenuItem0");
+    ASSERT_TRUE(program.waitFor([&] {
+        QObject* popup = program.findAny("generalPopUp");
+        return popup && popup->property("opened").toBool();
+    }));  // no card
+    program.key(Qt::Key_Tab);
+    ASSERT_EQ(program.focusedName().toStdString(), "generalPopUpOk");
+    program.key(GetParam());
+    EXPECT_TRUE(program.waitFor([&] { return !program.popupShown(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ShellButtonKeys, ::testing::Values(Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space),
+                         [](const auto& info) { return std::to_string(info.index); });
+
+}  // namespace
