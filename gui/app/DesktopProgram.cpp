@@ -1,4 +1,5 @@
 #include "DesktopProgram.h"
+#include "ButtonKeys.h"
 #include "InterfaceTypeface.h"
 #include "SceneGraphMemory.h"
 
@@ -70,6 +71,8 @@ DesktopProgram::DesktopProgram(const QStringList& arguments) : m_commandLine(Par
     QObject::disconnect(noteController);
 
     m_engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
+    if (QQuickWindow* shown = window())
+        new ButtonKeys(shown);  // owned by the window
     // The window goes as soon as the program begins to end; card work still running (a batch of
     // signatures) finishes behind it before the loop ends.
     QObject::connect(m_gapi.get(), &GAPI::signalProgramEnding, m_engine.get(), [this] {

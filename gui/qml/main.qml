@@ -134,15 +134,25 @@ ApplicationWindow {
         propertyMainMenuView.color: state === Constants.MenuState.HOME ? Constants.COLOR_MAIN_WHITE
                                                                          : Constants.COLOR_BACKGROUND_MAIN_MENU
         onLogoClicked: Functions.goHomeFromLogo()
+        // From the logo Tab goes to the menus and Shift+Tab back to their end; Space, Return and
+        // Enter press it, and a modifier alone (the Shift of Shift+Tab) does nothing.
         onLogoKeyPressed: {
-            if (event.key === Qt.Key_Backtab) {
+            var startHelp = state === Constants.MenuState.FIRST_RUN && propertyPageLoader.item
+                    && propertyPageLoader.item.propertyShowHelpCheckBox !== undefined
+            if (event.key === Qt.Key_Backtab && startHelp) {
+                // The start help's page lies in the window's round, Tab's way from it to the logo.
+                propertyMainMenuListView.currentIndex = -1
+                propertyPageLoader.item.propertyShowHelpCheckBox.forceActiveFocus(Qt.BacktabFocusReason)
+            } else if (event.key === Qt.Key_Backtab) {
                 propertyMainMenuListView.currentIndex = -1
                 propertyMainMenuBottomListView.currentIndex = 1
                 propertyMainMenuBottomListView.forceActiveFocus()
-            } else {
+            } else if (event.key === Qt.Key_Tab || event.key === Qt.Key_Down) {
                 propertyMainMenuBottomListView.currentIndex = -1
                 propertyMainMenuListView.currentIndex = 0
                 propertyMainMenuListView.forceActiveFocus()
+            } else {
+                return
             }
             event.accepted = true
         }
@@ -326,6 +336,14 @@ ApplicationWindow {
                 Layout.fillWidth: true
                 font.pixelSize: Constants.SIZE_TEXT_LABEL
                 font.family: lato.name
+                // The keyboard's place: the style marks it by a shade too faint to see.
+                Rectangle {
+                    anchors.fill: parent
+                    visible: readerCombo.activeFocus
+                    color: "transparent"
+                    border.width: 2
+                    border.color: Constants.COLOR_MAIN_BLUE
+                }
             }
             Label {
                 objectName: "readerDialogInfo"

@@ -74,17 +74,13 @@ Column {
         return false
     }
 
-    // Gives the focus to the selected node's row, or to the first row when none is selected.
-    function focusSelectedRow() {
+    // Gives the focus to the first shown row (the last one when not first), as Tab (Shift+Tab)
+    // comes into the tree; false when there is none.
+    function focusEndRow(first) {
         var rows = shownRows()
         if (rows.length === 0)
             return false
-        var chosen = rows[0]
-        for (var i = 0; i < rows.length; ++i) {
-            if (rows[i].parent.selected)
-                chosen = rows[i]
-        }
-        chosen.forceActiveFocus(Qt.TabFocusReason)
+        rows[first ? 0 : rows.length - 1].forceActiveFocus(first ? Qt.TabFocusReason : Qt.BacktabFocusReason)
         return true
     }
 

@@ -52,14 +52,27 @@ Item {
             } else {
                 list.currentIndex = index + 1
             }
-        } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Space || event.key === Qt.Key_Right) {
+        } else if (event.key === Qt.Key_Backtab) {
+            // Tab's way back: from the first entry to the main menu's last.
+            if (index === 0) {
+                list.currentIndex = -1
+                main.currentIndex = main.count - 1
+                main.forceActiveFocus()
+            } else {
+                list.currentIndex = index - 1
+            }
+        } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space
+                   || event.key === Qt.Key_Right) {
             Functions.mainMenuBottomPressed(index)
         } else if (event.key === Qt.Key_Back) {
             list.currentIndex = -1
             main.currentIndex = 0
             main.forceActiveFocus()
         } else {
+            // Other keys go on to the window (a shortcut), but the back keys, which go home.
+            event.accepted = Functions.isBackKey(event.key)
             Functions.detectBackKeys(event.key, Constants.MenuState.HOME)
+            return
         }
         event.accepted = true
     }

@@ -3,7 +3,8 @@ import "../scripts/Constants.js" as Constants
 import "../scripts/Functions.js" as Functions
 
 // One entry of the main menu. Keyboard: Down/Tab and Up move (into the bottom menu past either
-// end), Return, Space and Right open the entry, the back keys go home.
+// end; Shift+Tab from the first entry goes back to the logo), Return, Enter, Space and Right open
+// the entry, the back keys go home.
 Item {
     id: item
     objectName: "mainMenuItem" + index
@@ -32,6 +33,10 @@ Item {
             } else {
                 list.currentIndex = index + 1
             }
+        } else if (event.key === Qt.Key_Backtab && index === 0) {
+            // Tab's way back: from the first entry to the logo, where Tab comes in.
+            list.currentIndex = -1
+            mainFormID.propertyLogoButton.forceActiveFocus(Qt.BacktabFocusReason)
         } else if (event.key === Qt.Key_Up || event.key === Qt.Key_Backtab) {
             if (index === 0) {
                 list.currentIndex = -1
@@ -40,7 +45,8 @@ Item {
             } else {
                 list.currentIndex = index - 1
             }
-        } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Space || event.key === Qt.Key_Right) {
+        } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space
+                   || event.key === Qt.Key_Right) {
             Functions.mainMenuPressed(index)
         } else {
             Functions.detectBackKeys(event.key, Constants.MenuState.HOME)

@@ -140,7 +140,8 @@ Rectangle {
 
     Accessible.role: Accessible.Graphic
     Accessible.name: sealHasChanged ? "" : qsTranslate("PageServicesSign", "STR_SIGN_NAV_DESCRIPTION") + controler.autoTr
-    activeFocusOnTab: true
+    // A stop only while the seal shows: the keys move it, and its frame shows the focus.
+    activeFocusOnTab: dragSigRect.visible
     function handleKey(event) {
         switch (event.key) {
         case Qt.Key_Up: moveUp(); event.accepted = true; break
@@ -178,10 +179,11 @@ Rectangle {
             height: dragSigRect.height + 2 * Constants.FOCUS_BORDER
             visible: dragSigRect.visible
             color: "transparent"
-            opacity: 0.7
+            // The keyboard's place stands out from the frame that the mouse grips.
+            readonly property bool focused: container.activeFocus || positionText.activeFocus
+            opacity: focused ? 1 : 0.7
             border.width: Constants.FOCUS_BORDER
-            border.color: container.activeFocus || positionText.activeFocus ? Constants.COLOR_MAIN_DARK_GRAY
-                                                                             : Constants.COLOR_GREY_BUTTON_BACKGROUND
+            border.color: focused ? Constants.COLOR_MAIN_BLUE : Constants.COLOR_GREY_BUTTON_BACKGROUND
         }
 
         Rectangle {

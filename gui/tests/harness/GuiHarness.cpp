@@ -374,15 +374,96 @@ QString GuiProgram::focusedName() const {
     return item != nullptr ? item->objectName() : QString();
 }
 
+namespace {
+
+// The part of the item that the window shows: its rectangle in the window, cut by every item around
+// it that clips what it holds (a scrolled column) and by the window. Grown by `margin` first, for a
+// focus frame drawn around the item.
+QRect ShownRect(QQuickItem* item, qreal margin) {
+    QRectF shown =
+        item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).adjusted(-margin, -margin, margin, margin);
+    for (QQuickItem* at = item->parentItem(); at; at = at->parentItem()) {
+        if (at->clip())
+            shown &= at->mapRectToScene(QRectF(0, 0, at->width(), at->height()));
+    }
+    shown &= QRectF(0, 0, item->window()->width(), item->window()->height());
+    return shown.toAlignedRect();
+}
+
+// How many pixels of the area, outside `left`, differ between the two pictures by more than a
+// shade: a focus frame that stands out changes a line of pixels by far more than that.
+int PixelsChanged(const QImage& before, const QImage& after, const QRect& area, const QRect& left) {
+    constexpr int kShade = 64;
+    int changed = 0;
+    const QRect inside = area & before.rect() & after.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (left.contains(x, y))
+                continue;
+            const QRgb a = before.pixel(x, y), b = after.pixel(x, y);
+            const int difference =
+                std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+            changed += difference > kShade ? 1 : 0;
+        }
+    }
+    return changed;
+}
+
+}  // namespace
+
+QString GuiProgram::focusNotShown(const QImage& before, const QImage& after, QQuickItem* from, QQuickItem* to) const {
+    // Room for a frame drawn around the control rather than on it.
+    constexpr qreal kFrameMargin = 6;
+    constexpr int kFramePixels = 12;
+    if (ShownRect(to, 0).isEmpty())
+        return QStringLiteral("the control is out of view");
+    const QRect area = ShownRect(to, kFrameMargin);
+    // What the control that had the focus shows differently now is no sign of the new one's focus,
+    // unless the new one lies wholly inside it (a page that had the focus itself).
+    const QRect left = from ? ShownRect(from, kFrameMargin) : QRect();
+    const int changed = PixelsChanged(before, after, area, left.contains(area) ? QRect() : left);
+    if (changed < kFramePixels)
+        return QStringLiteral("nothing visible changes there (%1 pixels in %2,%3 %4x%5)")
+            .arg(changed)
+            .arg(area.x())
+            .arg(area.y())
+            .arg(area.width())
+            .arg(area.height());
+    return QString();
+}
+
+void GuiProgram::movePointerAway() {
+    // Below the window's bottom right corner, or above its top left one when the screen ends there.
+    const QRect frame = m_window->frameGeometry();
+    const QPoint outside = frame.bottom() + 2 < kScreenHeight ? frame.bottomRight() + QPoint(2, 2) : QPoint(0, 0);
+    QCursor::setPos(outside);
+    QTest::mouseMove(m_window, m_window->mapFromGlobal(outside));
+    waitLaidOut();
+}
+
 QStringList GuiProgram::tabRound(bool forward, int limit) {
+    // What the pointer hovers shows as the focus does: the keys alone change the window here.
+    movePointerAway();
     QSet<QString> seen = {focusedName()};
     QStringList reached;
+    QImage before = m_window->grabWindow();
+    QPointer<QQuickItem> from = m_window->activeFocusItem();
     for (int i = 0; i < limit; ++i) {
         if (forward)
             key(Qt::Key_Tab);
         else
             key(Qt::Key_Backtab, Qt::ShiftModifier);
         reached << focusedName();
+        // Each stop shows that it has the focus: the window looks different there once it has.
+        QImage after = m_window->grabWindow();
+        QQuickItem* to = m_window->activeFocusItem();
+        if (to && to != from) {
+            const QString fault = focusNotShown(before, after, from.data(), to);
+            EXPECT_TRUE(fault.isEmpty()) << (forward ? "Tab" : "Shift+Tab") << " to " << reached.last().toStdString()
+                                         << ": " << fault.toStdString();
+        }
+        before = after;
+        from = to;
         if (seen.contains(reached.last()))
             break;
         seen.insert(reached.last());
@@ -408,6 +489,8 @@ void GuiProgram::checkTabRounds(const QString& start, const QStringList& round, 
         ADD_FAILURE() << "the focus is on " << focusedName().toStdString() << ", not on " << start.toStdString();
         return;
     }
+    if (round == QStringList{start})
+        checkOnlyStopShown(start);
     EXPECT_EQ(tabRound(true).join(", ").toStdString(), round.join(", ").toStdString()) << "Tab";
     EXPECT_EQ(tabRound(false).join(", ").toStdString(),
               (back.isEmpty() ? BackRound(round) : back).join(", ").toStdString())
@@ -415,8 +498,23 @@ void GuiProgram::checkTabRounds(const QString& start, const QStringList& round, 
     for (int i = 0; i < round.size() && focusedName() != shot; ++i)
         key(Qt::Key_Tab);
     EXPECT_EQ(focusedName().toStdString(), shot.toStdString());
-    EXPECT_EQ(faultyTexts(), QStringList());
+    EXPECT_EQ(faultyTexts().join("\n").toStdString(), "");
     screenshot(name);
+}
+
+void GuiProgram::checkOnlyStopShown(const QString& stop) {
+    // Tab cannot take the focus away from a page's only control: the control is looked at with the
+    // focus in the sub-menu, where the back keys put it, and back on the control.
+    QPointer<QQuickItem> control = m_window->activeFocusItem();
+    auto* away = qobject_cast<QQuickItem*>(findAny(QStringLiteral("subMenuList")));
+    ASSERT_TRUE(control && away);
+    away->forceActiveFocus();
+    movePointerAway();
+    const QImage before = m_window->grabWindow();
+    control->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_EQ(focusedName().toStdString(), stop.toStdString());
+    const QString fault = focusNotShown(before, m_window->grabWindow(), nullptr, control);
+    EXPECT_TRUE(fault.isEmpty()) << "the focus on " << stop.toStdString() << ": " << fault.toStdString();
 }
 
 QStringList BackRound(const QStringList& round) {
@@ -563,6 +661,43 @@ QStringList GuiProgram::faultyTexts() const {
             faults << where + ": raw key: " + value;
         if (object->property("truncated").toBool())
             faults << where + ": cut: " + value;
+    }
+    return faults + cutButtonLabels();
+}
+
+QStringList GuiProgram::cutButtonLabels() const {
+    QStringList faults;
+    for (QObject* object : everything()) {
+        auto* button = qobject_cast<QQuickItem*>(object);
+        if (!button || !button->inherits("QQuickAbstractButton") || !Shown(button))
+            continue;
+        auto* label = button->property("contentItem").value<QQuickItem*>();
+        const QVariant text = label ? label->property("text") : QVariant();
+        if (!label || !label->isVisible() || text.userType() != QMetaType::QString || text.toString().isEmpty())
+            continue;
+        // The room the button gives its label, what it draws as the button (its size less the
+        // insets around its background), and what the label needs: its whole width on one line,
+        // or, for a label that wraps, its height at the width it has.
+        const qreal roomWidth =
+            button->width() - button->property("leftInset").toReal() - button->property("rightInset").toReal();
+        const qreal roomHeight =
+            button->height() - button->property("topInset").toReal() - button->property("bottomInset").toReal();
+        const QVariant wrap = label->property("wrapMode");
+        const bool wraps = wrap.isValid() && wrap.toInt() != 0;
+        const bool fits =
+            (wraps || label->implicitWidth() <= roomWidth + 0.5) && label->implicitHeight() <= roomHeight + 0.5;
+        if (!fits) {
+            const QString where = button->objectName().isEmpty()
+                                      ? QString::fromLatin1(button->metaObject()->className())
+                                      : button->objectName();
+            faults << QStringLiteral("%1: label %2x%3 in %4x%5: %6")
+                          .arg(where)
+                          .arg(label->implicitWidth())
+                          .arg(label->implicitHeight())
+                          .arg(roomWidth)
+                          .arg(roomHeight)
+                          .arg(text.toString().simplified());
+        }
     }
     return faults;
 }

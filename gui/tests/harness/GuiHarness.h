@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 class QFileDialog;
+class QImage;
 class QObject;
 class QQuickItem;
 class QQuickWindow;
@@ -122,15 +123,27 @@ public:
     QString focusedName() const;
     // The controls that Tab (or Shift+Tab) reaches from the one with the focus, in order, until
     // the focus is back there, or at a control it reached before (from a start that Tab does not
-    // stop at): the round of the page's Tab chain. It stops after `limit` keys.
+    // stop at): the round of the page's Tab chain. It stops after `limit` keys. Every stop must
+    // show its focus: a stop that is out of view, or where the window's pixels change by less than
+    // a focus frame, fails the test (focusNotShown).
     QStringList tabRound(bool forward, int limit = 40);
+    // Why the window's pictures before and after the focus went from one control to the other show
+    // no focus on the second ("" when they do): out of view, or too few pixels changed clearly
+    // around it (besides those of the control that lost the focus).
+    // Moves the mouse pointer off the window, so that no control shows the pointer over it.
+    void movePointerAway();
+    QString focusNotShown(const QImage& before, const QImage& after, QQuickItem* from, QQuickItem* to) const;
+    // A page whose only control Tab reaches: the control looks different with the focus on it than
+    // with the focus in the sub-menu.
+    void checkOnlyStopShown(const QString& stop);
     // Opens a page as a person does with the mouse: the menu entry (mainMenuItemN, bottomMenuItemN),
     // its first page's reading ended and its report closed, then the sub-menu entry, which loads the
     // page afresh as one opened from the sub-menu (such a page moves the focus into itself). True
     // once that page shows.
     bool openFromSubMenu(const QString& menuItem, int subEntry, const QString& page);
     // Checks the rounds of the page's Tab chain once the focus is at `start`, where the page puts
-    // it: the stops of Tab's round (`round`, see tabRound), then Shift+Tab's from where Tab ended
+    // it (a round of that control alone: checkOnlyStopShown): the stops of Tab's round (`round`,
+    // see tabRound), then Shift+Tab's from where Tab ended
     // (`back`, or the same round the other way when empty). Then Tab takes the focus to `shot`, and
     // the window, free of raw keys and cut texts, is saved with the focus there as screenshot `name`.
     void checkTabRounds(const QString& start, const QStringList& round, const QStringList& back, const QString& shot,
@@ -139,8 +152,12 @@ public:
     // The loaded page's objectName ("" when none).
     QString pageName() const;
 
-    // Visible texts that are raw translation keys or cut off, as "objectName: text" lines.
+    // Visible texts that are raw translation keys or cut off, as "objectName: text" lines; the
+    // labels of buttons (check boxes, switches, tabs...) that do not fit them among them.
     QStringList faultyTexts() const;
+    // The shown buttons whose label needs more room than the button gives it (beside its padding),
+    // with both sizes.
+    QStringList cutButtonLabels() const;
 
     // Saves the window as <folder>/<test case>-<language>-<name>.png and returns the path.
     QString screenshot(const QString& name) const;

@@ -21,7 +21,8 @@ namespace {
 constexpr const char* kNationalCard = "chip1-vob";
 constexpr const char* kResidencePermit = "chip1-kal";
 
-class TabKeys : public PageTest, public ::testing::WithParamInterface<TabCaseInLanguage<TabKeys>> {
+// The card pages opened by the mouse, in a language, for a test of their keys.
+class CardPageKeys : public PageTest {
 public:
     using PageTest::Program;
 
@@ -29,7 +30,7 @@ public:
     void StartWith(const std::string& card, const std::string& reader = "Reader A") {
         Insert(card, reader);
         StartSettings start;
-        start.language = QString::fromLatin1(std::get<1>(GetParam()));
+        start.language = Language();
         start.animations = false;
         Start(start);
     }
@@ -66,7 +67,7 @@ public:
         program.click("exportPngButton");
         QFileDialog* dialog = program.waitFileDialog();
         ASSERT_NE(dialog, nullptr);
-        dialog->selectFile(m_folder.filePath("FotoDoTitular.png"));
+        dialog->selectFile(PhotoPath());
         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
         ASSERT_TRUE(program.waitFor([&] { return program.property("photoSavedDialog", "opened").toBool(); }));
         // The keys go to the program's window again once the file dialog has gone.
@@ -74,8 +75,18 @@ public:
         ASSERT_TRUE(QTest::qWaitForWindowActive(program.window()));
     }
 
+    QString PhotoPath() const { return m_folder.filePath("FotoDoTitular.png"); }
+
+protected:
+    virtual QString Language() const { return QStringLiteral("en"); }
+
 private:
     QTemporaryDir m_folder;
+};
+
+class TabKeys : public CardPageKeys, public ::testing::WithParamInterface<TabCaseInLanguage<TabKeys>> {
+protected:
+    QString Language() const override { return QString::fromLatin1(std::get<1>(GetParam())); }
 };
 
 const TabCase<TabKeys> kTabCases[] = {
@@ -85,11 +96,12 @@ const TabCase<TabKeys> kTabCases[] = {
      {"photoImage", "exportPhotoButton", "photoImage"},
      "photoImage",
      {}},
-    // The export panel puts the focus on its PNG button; Tab goes on from its close arrow too.
+    // The export panel puts the focus on its PNG button; Tab goes on from its close arrow too. The
+    // photo that the panel covers is no stop then.
     {"IdentityExport",
      [](TabKeys& t) { t.OpenExportPanel(); },
      "exportPngButton",
-     {"exportJpegButton", "photoImage", "exportPhotoClose", "exportPngButton"},
+     {"exportJpegButton", "exportPhotoClose", "exportPngButton"},
      "exportPhotoClose",
      {}},
     // The dialog keeps Tab among its buttons; its text, where it puts the focus, is no stop.

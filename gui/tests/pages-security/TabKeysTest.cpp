@@ -26,8 +26,8 @@ public:
 };
 
 const TabCase<TabKeys> kTabCases[] = {
-    // Tab goes from the details into the tree at the chosen certificate, the signature's, the last
-    // node; Shift+Tab goes through every node above it too. Up and Down go from node to node.
+    // Tab goes from the details into the tree at its first node, the root, and down through every
+    // node to the chosen certificate, the signature's; Shift+Tab the same way up.
     {"Certificates",
      [](TabKeys& t) {
          t.Open(0);
@@ -35,9 +35,9 @@ const TabCase<TabKeys> kTabCases[] = {
          ASSERT_TRUE(t.Program().openFromSubMenu(kSecurityMenu, 0, "PageSecurityCertificates"));
      },
      "certEntityBox",
-     {"accordionRow_levelB0", "certEntityBox"},
-     "accordionRow_levelB0",
-     {"accordionRow_levelB0", "accordionRow_level0", "accordionRow_level1", "accordionRow_level2", "certEntityBox"}},
+     {"accordionRow_level2", "accordionRow_level1", "accordionRow_level0", "accordionRow_levelB0", "certEntityBox"},
+     "accordionRow_level1",
+     {}},
     {"PinCodes",
      [](TabKeys& t) {
          t.Open(1);

@@ -430,7 +430,7 @@ TEST_P(AppPageLanguages, Screenshots) {
 INSTANTIATE_TEST_SUITE_P(Languages, AppPageLanguages, ::testing::Values("en", "pt", "fr"));
 
 // The page's column follows the keyboard: going up from its first element shows its end, going on
-// from its last shows its beginning again, and Tab scrolls down on the way.
+// from its last shows its beginning again. (Every control that Tab reaches is in view: TabKeysTest.)
 TEST_F(AppPage, KeyboardScrollsThePage) {
     GuiProgram& program = OpenPage();
     QObject* flickable = program.findAny("definitionsAppFlickable");
@@ -442,8 +442,4 @@ TEST_F(AppPage, KeyboardScrollsThePage) {
     program.item("checkboxAutProxy")->forceActiveFocus();
     program.key(Qt::Key_Tab);
     EXPECT_TRUE(program.waitFor([&] { return flickable->property("atYBeginning").toBool(); }));
-
-    program.item("checkboxEnablePinpad")->forceActiveFocus();
-    program.key(Qt::Key_Tab);
-    EXPECT_TRUE(program.waitFor([&] { return flickable->property("contentY").toReal() > 0; }));
 }

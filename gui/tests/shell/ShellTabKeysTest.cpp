@@ -1,8 +1,8 @@
 // Without a mouse: Tab and Shift+Tab round the shell's dialogs, the start help's home page and the
 // signature help page, from where each puts the focus. A dialog keeps Tab among its controls; a page
 // keeps it among its own, but the home page of the start help, which lies in the window's round:
-// Tab goes on from it through the logo and the menus, whose last entry brings the focus back. In
-// each language, with a screenshot of the focus on a control.
+// Tab goes on from it through the logo and the menus, whose last entry brings the focus back, and
+// Shift+Tab the same way back. In each language, with a screenshot of the focus on a control.
 #include "GuiHarness.h"
 
 #include "gapi/GAPI.h"
@@ -47,6 +47,14 @@ private:
 };
 
 const TabCase<ShellTabKeys> kTabCases[] = {
+    // The window's round from the logo, where the program puts the focus: the menus' entries.
+    {"Menus",
+     [](ShellTabKeys& t) { t.Start(); },
+     "logoButton",
+     {"mainMenuItem0", "mainMenuItem1", "mainMenuItem2", "mainMenuItem3", "bottomMenuItem0", "bottomMenuItem1",
+      "logoButton"},
+     "bottomMenuItem0",
+     {}},
     {"StartHelp",
      [](ShellTabKeys& t) {
          // From the logo along the menus: Tab past the last entry of the bottom menu.
@@ -58,7 +66,7 @@ const TabCase<ShellTabKeys> kTabCases[] = {
      {"homeSubTitle", "buttonUserManual", "buttonSdkManual", "homeReminderCheckBox", "logoButton", "mainMenuItem0",
       "mainMenuItem1", "mainMenuItem2", "mainMenuItem3", "bottomMenuItem0", "bottomMenuItem1", "homeTitle"},
      "buttonUserManual",
-     {"homeReminderCheckBox", "buttonSdkManual", "buttonUserManual", "homeSubTitle", "homeTitle"}},
+     {}},
     {"SignatureHelp",
      [](ShellTabKeys& t) { ASSERT_TRUE(t.Start().openFromSubMenu("mainMenuItem2", 0, "PageServicesSignHelp")); },
      "signHelpTitle",
@@ -97,3 +105,27 @@ const TabCase<ShellTabKeys> kTabCases[] = {
 TEST_P(ShellTabKeys, GoRoundTheDialogOrThePageBothWays) { RunTabCase(*this); }
 
 INSTANTIATE_TEST_SUITE_P(Shell, ShellTabKeys, TabCasesInLanguages(kTabCases), TabCaseName());
+
+namespace {
+
+// Return, Enter and Space each press the button that has the focus: here the OK of the general
+// pop-up, which its text hands the focus to by Tab.
+class ShellButtonKeys : public ::testing::TestWithParam<int> {};
+
+TEST_P(ShellButtonKeys, PressTheFocusedButton) {
+    GuiProgram program;
+    program.click("mainMenuItem0");
+    ASSERT_TRUE(program.waitFor([&] {
+        QObject* popup = program.findAny("generalPopUp");
+        return popup && popup->property("opened").toBool();
+    }));  // no card
+    program.key(Qt::Key_Tab);
+    ASSERT_EQ(program.focusedName().toStdString(), "generalPopUpOk");
+    program.key(GetParam());
+    EXPECT_TRUE(program.waitFor([&] { return !program.popupShown(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ShellButtonKeys, ::testing::Values(Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space),
+                         [](const auto& info) { return std::to_string(info.index); });
+
+}  // namespace

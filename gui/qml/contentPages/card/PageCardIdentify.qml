@@ -118,6 +118,7 @@ PageCardIdentifyForm {
         width: 400
         height: 200
         modal: true
+        closePolicy: Popup.CloseOnEscape
         // Centred over the whole main view, though the page is only its content column.
         x: -(mainFormID.propertyMainMenuView.width + mainFormID.propertySubMenuView.width
              + Constants.SIZE_ROW_H_SPACE / 2) + (mainFormID.propertyMainView.width - width) / 2
@@ -153,6 +154,7 @@ PageCardIdentifyForm {
                 anchors.leftMargin: 24
                 text: qsTranslate("Popup File", "STR_POPUP_FILE_CANCEL") + controler.autoTr
                 font.family: lato.name
+                highlighted: activeFocus
                 onClicked: createSuccessDialog.close()
             }
             Button {

@@ -108,7 +108,8 @@ Item {
                     anchors.margins: Constants.FORM_GLOW_RADIUS
                     fillMode: Image.PreserveAspectFit
                     cache: false
-                    activeFocusOnTab: true
+                    // Not while the export panel covers it, and its focus frame with it.
+                    activeFocusOnTab: !exportPanel.visible
                     Accessible.role: Accessible.Graphic
                     Accessible.name: qsTranslate("GAPI", "STR_PHOTO") + controler.autoTr
                 }
@@ -182,20 +183,28 @@ Item {
                         Button {
                             id: exportPngButton
                             objectName: "exportPngButton"
-                            width: exportPanel.width * 0.9
+                            width: exportPanel.width - 8
                             height: Constants.HEIGHT_SIGN_BOTTOM_COMPONENT
+                            // The panel is narrow: the longest wording ("EXPORTAR COMO") needs
+                            // nearly all of it, in a letter a size smaller than the fields'.
+                            leftPadding: 2
+                            rightPadding: 2
                             text: qsTranslate("GAPI", "STR_EXPORT_AS") + controler.autoTr + "\n PNG"
-                            font.pixelSize: Constants.SIZE_TEXT_FIELD
+                            font.pixelSize: Constants.SIZE_TEXT_FIELD - 1
                             font.family: lato.name
                             highlighted: activeFocus
                         }
                         Button {
                             id: exportJpegButton
                             objectName: "exportJpegButton"
-                            width: exportPanel.width * 0.9
+                            width: exportPanel.width - 8
                             height: Constants.HEIGHT_SIGN_BOTTOM_COMPONENT
+                            // The panel is narrow: the longest wording ("EXPORTAR COMO") needs
+                            // nearly all of it, in a letter a size smaller than the fields'.
+                            leftPadding: 2
+                            rightPadding: 2
                             text: qsTranslate("GAPI", "STR_EXPORT_AS") + controler.autoTr + "\n JPEG"
-                            font.pixelSize: Constants.SIZE_TEXT_FIELD
+                            font.pixelSize: Constants.SIZE_TEXT_FIELD - 1
                             font.family: lato.name
                             highlighted: activeFocus
                         }

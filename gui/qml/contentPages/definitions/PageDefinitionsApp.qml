@@ -1,4 +1,5 @@
 import QtQuick 2.14
+import QtQuick.Window 2.2
 import "../../scripts/Constants.js" as Constants
 import "../../scripts/Functions.js" as Functions
 import "ProxyInput.js" as ProxyInput
@@ -62,34 +63,31 @@ PageDefinitionsAppForm {
         updatePages()
     }
 
-    // Keyboard scrolling: the content follows the focus up and down, and wraps round at its ends.
-    function handleKeyPressed(key, element) {
-        var direction = Constants.NO_DIRECTION
-        if (key === Qt.Key_Backtab || key === Qt.Key_Up || key === Qt.Key_Left)
-            direction = Constants.DIRECTION_UP
-        else if (key === Qt.Key_Tab || key === Qt.Key_Down || key === Qt.Key_Right)
-            direction = Constants.DIRECTION_DOWN
+    // The content follows the keyboard: the control that takes the focus is scrolled into view,
+    // and one near either end shows that end (the first control the beginning, the last the end).
+    property Item focusedControl: Window.activeFocusItem
+    onFocusedControlChanged: showInView(focusedControl)
+
+    function showInView(control) {
         var flickable = propertyFlickable
-        var strongVelocity = 200 + Constants.FLICK_Y_VELOCITY_MAX * (1 - flickable.visibleArea.heightRatio)
-        if (direction === Constants.DIRECTION_UP) {
-            if (element === propertyReaderTitle && !flickable.atYEnd)
-                flickable.flick(0, -strongVelocity)
-            else if (!flickable.atYBeginning)
-                flickable.flick(0, Constants.FLICK_Y_VELOCITY)
-        } else if (direction === Constants.DIRECTION_DOWN) {
-            var last = element === propertyTextFieldAutPass
-                    || (element === propertyCheckboxAutProxy && !propertyCheckboxAutProxy.checked)
-            if (last && !flickable.atYBeginning)
-                flickable.flick(0, strongVelocity)
-            else if (!flickable.atYEnd)
-                flickable.flick(0, -Constants.FLICK_Y_VELOCITY)
-        }
+        var inside = control
+        while (inside && inside !== flickable.contentItem)
+            inside = inside.parent
+        if (!inside)
+            return
+        var top = control.mapToItem(flickable.contentItem, 0, 0).y
+        var bottom = top + control.height
+        var room = Math.max(0, flickable.contentHeight - flickable.height)
+        if (top < flickable.contentY)
+            flickable.contentY = top < flickable.height / 2 ? 0 : top - Constants.SIZE_ROW_V_SPACE
+        else if (bottom > flickable.contentY + flickable.height)
+            flickable.contentY = flickable.contentHeight - bottom < flickable.height / 2
+                    ? room : Math.min(room, bottom - flickable.height + Constants.SIZE_ROW_V_SPACE)
     }
 
     onElementKeyPressed: {
         if (element === propertyComboBoxReader && event.key === Qt.Key_Down)
             return
-        handleKeyPressed(event.key, element)
         // In a text field the back keys edit the text; they never leave the page.
         var textFields = [propertyTextFieldAdress, propertyTextFieldPort, propertyTextFieldAutUser,
                           propertyTextFieldAutPass]

@@ -81,6 +81,14 @@ Item {
                     font.bold: activeFocus
                     Accessible.name: qsTranslate("PageDefinitionsApp", "STR_CARD_READER_TEXT") + controler.autoTr
                     Keys.onPressed: form.elementKeyPressed(event, comboBoxReader)
+                    // The keyboard's place, also while no reader is chosen (no text to show bold).
+                    Rectangle {
+                        anchors.fill: parent
+                        visible: comboBoxReader.activeFocus
+                        color: "transparent"
+                        border.width: 2
+                        border.color: Constants.COLOR_MAIN_BLUE
+                    }
                 }
             }
 

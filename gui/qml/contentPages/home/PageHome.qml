@@ -21,6 +21,18 @@ PageHomeForm {
     propertyButtonSdkManual.onClicked: openManual(true)
     propertyShowHelpCheckBox.onCheckedChanged: controler.setNotShowHelpStartUp(propertyShowHelpCheckBox.checked)
 
+    // On the start help the page lies in the window's round: Shift+Tab from its first control goes
+    // back the way Tab came in, from the bottom menu's last entry.
+    onTitleKeyPressed: {
+        var bottom = mainFormID.propertyMainMenuBottomListView
+        if (event.key === Qt.Key_Backtab && mainFormID.state === Constants.MenuState.FIRST_RUN) {
+            mainFormID.propertyMainMenuListView.currentIndex = -1
+            bottom.currentIndex = bottom.count - 1
+            bottom.forceActiveFocus()
+            event.accepted = true
+        }
+    }
+
     Component.onCompleted: {
         propertyShowHelpCheckBox.checked = controler.getNotShowHelpStartUp()
         propertyTextTitle.forceActiveFocus()

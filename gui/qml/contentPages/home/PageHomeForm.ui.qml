@@ -9,6 +9,8 @@ import "../../components" as Components
 Item {
     anchors.fill: parent
 
+    // A key on the title, before Tab and Shift+Tab move the focus from it.
+    signal titleKeyPressed(var event)
     property alias propertyTextTitle: textTitle
     property alias propertyTextSubTitle: textSubTitle
     property alias propertyButtonUserManual: buttonUserManual
@@ -36,6 +38,7 @@ Item {
             activeFocusOnTab: true
             Accessible.role: Accessible.TitleBar
             Accessible.name: text
+            Keys.onPressed: titleKeyPressed(event)
         }
         Text {
             id: textSubTitle

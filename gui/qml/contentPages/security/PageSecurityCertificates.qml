@@ -19,10 +19,11 @@ PageSecurityCertificatesForm {
 
     propertyAcordion.propertyDetailFields: detailFields
 
-    // Tab and Backtab go between the tree (its rows take them inside it) and the details.
+    // Tab and Backtab go between the tree (its rows take them inside it) and the details: Tab into
+    // the tree at its first node, Shift+Tab at its last, so that both go through every node.
     Keys.onPressed: {
         if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
-            if (!propertyAcordion.hasFocusedRow() && propertyAcordion.focusSelectedRow()) {
+            if (!propertyAcordion.hasFocusedRow() && propertyAcordion.focusEndRow(event.key === Qt.Key_Tab)) {
                 event.accepted = true
                 return
             }

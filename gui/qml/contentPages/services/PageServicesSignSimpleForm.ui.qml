@@ -99,6 +99,15 @@ Item {
                 text: qsTranslate("PageServicesSign", "STR_SIGN_ADD_BUTTON") + controler.autoTr
                 Accessible.name: dropText.text
             }
+            // The box's frame while that button has the focus, drawn over the page shown.
+            Rectangle {
+                objectName: "signSimpleAddFocus"
+                anchors.fill: parent
+                visible: buttonAdd.activeFocus
+                color: "transparent"
+                border.width: Constants.FOCUS_BORDER
+                border.color: Constants.COLOR_MAIN_BLUE
+            }
 
             MouseArea {
                 id: mouseAreaPreview
