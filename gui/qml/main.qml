@@ -287,7 +287,7 @@ ApplicationWindow {
         }
     }
 
-    // Several readers hold a card: the user chooses one; Esc opens the choice again.
+    // Several readers hold a card: the user chooses one of them; Esc opens the choice again.
     Dialog {
         id: readerDialog
         objectName: "readerDialog"
@@ -323,6 +323,8 @@ ApplicationWindow {
             ComboBox {
                 id: readerCombo
                 objectName: "readerCombo"
+                // The readers that hold a card: their names, and their indexes in the reader list.
+                textRole: "name"
                 Layout.fillWidth: true
                 font.pixelSize: Constants.SIZE_TEXT_LABEL
                 font.family: lato.name
@@ -352,13 +354,15 @@ ApplicationWindow {
             }
         }
         function openChoice() {
-            readerCombo.model = gapi.getRetReaderList()
+            readerCombo.model = gapi.getReadersWithCard()
             mainFormID.opacity = Constants.OPACITY_POPUP_FOCUS
             chosen = false
             open()
         }
         function choose() {
-            gapi.setReaderByUser(readerCombo.currentIndex)
+            var readers = readerCombo.model
+            if (readerCombo.currentIndex >= 0 && readerCombo.currentIndex < readers.length)
+                gapi.setReaderByUser(readers[readerCombo.currentIndex].index)
             chosen = true
             close()
             mainFormID.opacity = Constants.OPACITY_MAIN_FOCUS
