@@ -5,6 +5,7 @@
 #include "SecurityPagesBench.h"
 
 #include "gapi/CallBackData.h"
+#include "gapi/GAPI.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>
@@ -51,9 +52,15 @@ class ActivationTriesError : public SecurityPageTest, public ::testing::WithPara
 TEST_P(ActivationTriesError, ThePageTakesNoCountForAnActivePin) {
     const TriesErrorCase& c = GetParam();
     Insert("chip1-vob", kReaderA);
-    // The card answers the page's query of the PIN's tries with an error.
+    auto& program = Open(0, QString::fromLatin1(c.language));
+    // Once the card's first event has been handled (it registers the card's certificates, which
+    // asks the card the authentication PIN's state too), the card answers the page's query of the
+    // PIN's tries with an error.
+    const int readers = program.program().gapi().getRetReaderList().size();
+    ASSERT_TRUE(program.waitFor([&] { return CallBackRegistry::ended() >= readers && CallBackRegistry::running() == 0; }));
     Control(kReaderA).fault(c.statusCommand, "answer 6F00");
-    auto& program = Open(c.subIndex, QString::fromLatin1(c.language));
+    program.dismissPopup();
+    program.click(QStringLiteral("subMenuItem%1").arg(c.subIndex));
     ASSERT_TRUE(program.waitFor([&] { return FaultsLeft(Control(kReaderA)) == 0; })) << "the tries were not asked";
     ASSERT_TRUE(program.waitIdle());
     EXPECT_TRUE(PopupShown()) << "the error was not reported";
