@@ -41,12 +41,14 @@ struct CardEventDispatch {
             emit gapi.signalCardChanged(selected ? GAPI::ET_CARD_CHANGED : GAPI::ET_CARD_REMOVED);
     }
 
-    // A card put in the chosen reader keeps the choice: the pages read that card.
+    // A card put in the reader in use: the pages read it there (the reader stays in use while it
+    // holds a card, so another reader's card asks for no choice).
     static void cardInserted(GAPI& gapi, const QString& reader, bool tellInterface) {
         gapi.noteCardPresence(reader, true);
         if (!gapi.concernsReaderInUse(reader))
             return;
         gapi.m_addressLoaded.store(false);
+        gapi.m_selectedReaderIndex.store(-1);
         if (tellInterface)
             emit gapi.signalCardChanged(GAPI::ET_CARD_CHANGED);
     }

@@ -94,9 +94,13 @@ int GAPI::getReaderIndex() {
 
 void GAPI::setReaderByUser(ulong setReaderIndex) {
     qDebug() << "GAPI::setReaderByUser" << setReaderIndex;
-    const unsigned long count = static_cast<unsigned long>(readerNames().size());
-    m_selectedReaderIndex.store(setReaderIndex < count ? static_cast<int>(setReaderIndex)
-                                                       : static_cast<int>(count) - 1);
+    const QStringList names = readerNames();
+    const unsigned long count = static_cast<unsigned long>(names.size());
+    const int selected = setReaderIndex < count ? static_cast<int>(setReaderIndex) : static_cast<int>(count) - 1;
+    m_selectedReaderIndex.store(selected);
+    // The chosen reader is the one in use, also once a card put in it has ended the choice.
+    if (selected >= 0)
+        useReader(names.at(selected));
 }
 
 void GAPI::resetReaderSelected() { m_selectedReaderIndex.store(-1); }
