@@ -102,9 +102,8 @@ void CardRemoved(CallBackData& data, bool tellInterface) {
             data.gate->with(&CardEventDispatch::removeCertificatesFailed);
         }
     }
-    data.gate->with([&data, tellInterface](GAPI& gapi) {
-        CardEventDispatch::cardRemoved(gapi, data.readerName, tellInterface);
-    });
+    data.gate->with(
+        [&data, tellInterface](GAPI& gapi) { CardEventDispatch::cardRemoved(gapi, data.readerName, tellInterface); });
 }
 
 void CardInserted(CallBackData& data, QUARN_ReaderContext& reader, bool tellInterface) {

@@ -82,23 +82,20 @@ private:
 
 // The common frame of the verify, change and tries-left workers, in a card task: the call's answer,
 // the dialogs' parent, the log line, the card lookup, the operation inside the error mapping, then
-// the answer with the tries left held at that moment (also after an SDK error, when that is the
-// no-value count); a lookup that failed answers with the no-value count.
-#define GAPI_PIN_WORKER(logName, kind, signal, operation)                                          \
-    PinAnswer answer([this](int tries) { emit signal(tries, kind.usage); });                       \
-    parentPinDialogs();                                                                            \
-    unsigned long triesLeft = static_cast<unsigned long>(NO_TRIES_VALUE);                          \
-    QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "GetCardInstance " logName);                        \
-    bool found = false;                                                                            \
-    withCardErrors([&] {                                                                           \
-        QUARN_EIDCard* card = getCardInstance();                                                   \
-        if (card == nullptr)                                                                       \
-            return;                                                                                \
-        found = true;                                                                              \
-        QUARN_Pin& pinObject = PinOf(*card, kind);                                                 \
-        operation;                                                                                 \
-    });                                                                                            \
-    if (found)                                                                                     \
+// the answer with the tries left held at that moment: the no-value count when the lookup failed,
+// or when an SDK error came before the card gave a count.
+#define GAPI_PIN_WORKER(logName, kind, signal, operation)                    \
+    PinAnswer answer([this](int tries) { emit signal(tries, kind.usage); }); \
+    parentPinDialogs();                                                      \
+    unsigned long triesLeft = static_cast<unsigned long>(NO_TRIES_VALUE);    \
+    QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "GetCardInstance " logName);  \
+    withCardErrors([&] {                                                     \
+        QUARN_EIDCard* card = getCardInstance();                             \
+        if (card == nullptr)                                                 \
+            return;                                                          \
+        QUARN_Pin& pinObject = PinOf(*card, kind);                           \
+        operation;                                                           \
+    });                                                                      \
     answer.give(static_cast<int>(triesLeft))
 
 namespace {
@@ -134,7 +131,8 @@ std::shared_ptr<const SecretBytes> TakePin(QString& pin) {
 
 void GAPI::verifyPinOf(int usage, const char* pin) {
     if (usage == AuthPin) {
-        GAPI_PIN_WORKER("verifyAuthPin", AUTH_KIND, signalTestPinFinished, Verify(pinObject, pin, triesLeft, AUTH_KIND));
+        GAPI_PIN_WORKER("verifyAuthPin", AUTH_KIND, signalTestPinFinished,
+                        Verify(pinObject, pin, triesLeft, AUTH_KIND));
         return;
     }
     GAPI_PIN_WORKER("verifySignPin", SIGN_KIND, signalTestPinFinished, Verify(pinObject, pin, triesLeft, SIGN_KIND));

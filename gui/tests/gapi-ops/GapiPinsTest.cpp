@@ -93,8 +93,8 @@ struct tPin {
 const tPin PINS[] = {
     {"authentication", &GAPI::verifyAuthPin, &GAPI::changeAuthPin, &GAPI::getTriesLeftAuthPin,
      &GAPI::getTriesLeftAuthPuk, AUTH_PIN, AUTH_PUK, QUARN_Pin::AUTH_PIN, GAPI::AuthPin},
-    {"signature", &GAPI::verifySignPin, &GAPI::changeSignPin, &GAPI::getTriesLeftSignPin,
-     &GAPI::getTriesLeftSignPuk, SIGN_PIN, SIGN_PUK, QUARN_Pin::SIGN_PIN, GAPI::SignPin},
+    {"signature", &GAPI::verifySignPin, &GAPI::changeSignPin, &GAPI::getTriesLeftSignPin, &GAPI::getTriesLeftSignPuk,
+     SIGN_PIN, SIGN_PUK, QUARN_Pin::SIGN_PIN, GAPI::SignPin},
 };
 
 TEST_P(Pins, VerifyChangeAndTriesLeftOfEachPin) {
@@ -523,7 +523,8 @@ TEST_F(WhileThePinPadWaits, AnEndOfTheLoopWithoutQuitServesTheEntry) {
 }
 
 // What the GUI thread asks meanwhile with the readers (the callbacks registered again, as after a
-// change of the reader set; the signature PIN's and PUK's tries, which the pages ask) returns at once: the work waits for the entry on other threads and answers once it has ended.
+// change of the reader set; the signature PIN's and PUK's tries, which the pages ask) returns at once: the work waits
+// for the entry on other threads and answers once it has ended.
 TEST_F(WhileThePinPadWaits, TheGuiThreadsCallsReturnAtOnceAndAnswerAfterTheEntry) {
     GAPI& gapi = Gapi();
     QueuedSpy tested(&gapi, &GAPI::signalTestPinFinished);

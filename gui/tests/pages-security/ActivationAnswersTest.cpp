@@ -57,7 +57,8 @@ TEST_P(ActivationTriesError, ThePageTakesNoCountForAnActivePin) {
     // asks the card the authentication PIN's state too), the card answers the page's query of the
     // PIN's tries with an error.
     const int readers = program.program().gapi().getRetReaderList().size();
-    ASSERT_TRUE(program.waitFor([&] { return CallBackRegistry::ended() >= readers && CallBackRegistry::running() == 0; }));
+    ASSERT_TRUE(
+        program.waitFor([&] { return CallBackRegistry::ended() >= readers && CallBackRegistry::running() == 0; }));
     Control(kReaderA).fault(c.statusCommand, "answer 6F00");
     program.dismissPopup();
     program.click(QStringLiteral("subMenuItem%1").arg(c.subIndex));
@@ -111,7 +112,8 @@ TEST_F(SecurityPageTest, ACardPutInAnotherReaderLeavesTheUnblockItsAnswer) {
     Control(kReaderA).release();
     EXPECT_TRUE(program.waitFor([&] {
         return PopupTitle() == "Signature PIN activation" && PopupBody() == "The signature PIN is active.";
-    })) << PopupTitle().toStdString() << " / " << PopupBody().toStdString();
+    })) << PopupTitle().toStdString()
+        << " / " << PopupBody().toStdString();
     EXPECT_FALSE(program.findAny("readerDialog")->property("opened").toBool()) << "the reader choice was asked";
     ClosePopup();
     ASSERT_TRUE(program.waitFor([&] { return program.text("activationState") == "Active"; }))
