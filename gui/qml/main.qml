@@ -354,6 +354,10 @@ ApplicationWindow {
             }
         }
         function openChoice() {
+            // Asked again while it shows (two pages' card work found the cards): the person's
+            // choice in progress stays.
+            if (visible)
+                return
             readerCombo.model = gapi.getReadersWithCard()
             mainFormID.opacity = Constants.OPACITY_POPUP_FOCUS
             chosen = false
