@@ -297,7 +297,7 @@ ApplicationWindow {
         }
     }
 
-    // Several readers hold a card: the user chooses one; Esc opens the choice again.
+    // Several readers hold a card: the user chooses one of them; Esc opens the choice again.
     Dialog {
         id: readerDialog
         objectName: "readerDialog"
@@ -333,6 +333,8 @@ ApplicationWindow {
             ComboBox {
                 id: readerCombo
                 objectName: "readerCombo"
+                // The readers that hold a card: their names, and their indexes in the reader list.
+                textRole: "name"
                 Layout.fillWidth: true
                 font.pixelSize: Constants.SIZE_TEXT_LABEL
                 font.family: lato.name
@@ -370,13 +372,19 @@ ApplicationWindow {
             }
         }
         function openChoice() {
-            readerCombo.model = gapi.getRetReaderList()
+            // Asked again while it shows (two pages' card work found the cards): the person's
+            // choice in progress stays.
+            if (visible)
+                return
+            readerCombo.model = gapi.getReadersWithCard()
             mainFormID.opacity = Constants.OPACITY_POPUP_FOCUS
             chosen = false
             open()
         }
         function choose() {
-            gapi.setReaderByUser(readerCombo.currentIndex)
+            var readers = readerCombo.model
+            if (readerCombo.currentIndex >= 0 && readerCombo.currentIndex < readers.length)
+                gapi.setReaderByUser(readers[readerCombo.currentIndex].index)
             chosen = true
             close()
             mainFormID.opacity = Constants.OPACITY_MAIN_FOCUS

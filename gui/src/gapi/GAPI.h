@@ -4,11 +4,19 @@
 //
 // A slot that touches the card starts a task on Qt's global thread pool and returns at once; the
 // task answers through a signal (queued to the GUI thread). The GUI thread never waits for the
-// card: a worker slot with a result (doGetTriesLeftSignPin, unlockPIN, ...) called there runs as
-// a task too and returns its no-value answer (1000) at once; in a task it runs there and returns
-// its result. Slots that need no card run on the caller's thread. Every card task finds its card anew
-// (getCardInstance), so that no task works on an object of a card that has left its reader, and reports SDK failures
-// through one shared mapping of exceptions to signals (CardTaskErrors.cpp).
+// card. Slots that need no card run on the caller's thread. Every card task finds its card anew
+// (getCardInstance), so that no task works on an object of a card that has left its reader, and
+// reports SDK failures through one shared mapping of exceptions to signals (GapiTasks.cpp).
+//
+// A PIN call (tries left of a PIN or of its PUK, verify, change, unblock) answers exactly once,
+// through its own result signal, which names the PIN (a PinUsage value): with the card's count, or
+// with the no-value count TRIES_NO_VALUE when it has none: the call failed (its error was reported
+// through the error signals, or the reader choice was asked for) or GAPI refused it (another
+// unblock runs, the program ends). A page that waits for a PIN call waits for that answer only.
+//
+// Card events are told to the pages (signalCardChanged) only for the reader in use: the reader the
+// person chose, else the one whose card the last card task used, else any. A card put in or taken
+// out of another reader changes nothing shown.
 //
 // The implementation is split by concern: GAPI.cpp (construction, properties, QML registration),
 // GapiTasks.cpp (task model, error mapping), GapiTranslation.cpp, GapiFiles.cpp, GapiReaders.cpp
@@ -24,6 +32,7 @@
 #include <QImage>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QObject>
 #include <QSize>
 #include <QString>
@@ -161,6 +170,9 @@ public:
     };
     Q_ENUM(PinUsage)
 
+    // The count of a PIN call's answer that has none (see above).
+    static constexpr int TRIES_NO_VALUE = 1000;
+
     enum CertActivation {
         SelectedWrongCert = 0,
         PluginFailed = 1,
@@ -273,8 +285,11 @@ signals:
     void signalCacheFolderNotCreated();
     void signalActivateCardError(int error_code);
     void signalActivateCardSucess();
-    void signalActivatePINSuccess();
-    void signalActivatePINError(int triesLeft);
+    // The unblock's answer, naming the PIN (a PinUsage value; -1 for a reference that names no PIN
+    // of the card): unblocked, or not with the PUK's tries left (TRIES_NO_VALUE when the card gave
+    // no count: see above).
+    void signalActivatePINSuccess(int pin);
+    void signalActivatePINError(int triesLeft, int pin);
     void signalGetHOXANAttributesFinishedSuccess(const QVariantMap& attributes);
     void signalGetHOXANAttributesFinishedError(int error_code);
     void signalAttributesQueryRunningChanged();
@@ -300,10 +315,14 @@ public slots:
     // Plug-in (GapiPlugin.cpp).
     void loadPlugin();
     bool isPluginLoaded();
-    // PINs (GapiPins.cpp).
-    ulong unlockPIN(QString activationPuk, QString activationPin, ulong pinType, bool newPin);
+    // PINs (GapiPins.cpp). The unblock of the PIN of that reference (QUARN_Pin::AUTH_PIN or
+    // SIGN_PIN) with the PUK, as a card task; one at a time.
+    void unlockPIN(QString activationPuk, QString activationPin, ulong pinType, bool newPin);
     // Readers (GapiReaders.cpp).
     QVariantList getRetReaderList();
+    // The readers that hold a card, as the card events and the card tasks last saw them, in the
+    // readers' order: each a map of its "name" and its "index" in getRetReaderList.
+    QVariantList getReadersWithCard();
     int getReaderIndex();
     void setReaderByUser(ulong setReaderIndex);
     void resetReaderSelected();
@@ -337,14 +356,6 @@ public slots:
     void getTriesLeftSignPin();
     void getTriesLeftAuthPuk();
     void getTriesLeftSignPuk();
-    void doGetTriesLeftAuthPuk();
-    void doGetTriesLeftSignPuk();
-    uint doGetTriesLeftAuthPin();
-    uint doGetTriesLeftSignPin();
-    uint doVerifyAuthPin(QString pin);
-    uint doVerifySignPin(QString pin);
-    uint doChangeAuthPin(QString currentPin, QString newPin);
-    uint doChangeSignPin(QString currentPin, QString newPin);
     void changeAuthPin(QString currentPin, QString newPin);
     void changeSignPin(QString currentPin, QString newPin);
     // Card data (GapiCardData.cpp).
@@ -399,12 +410,10 @@ private:
     // Task model (GapiTasks.cpp): runs work on the global pool, tracked so that the destructor
     // waits for it. Once the program ends (quitApplication) no task starts: false then.
     bool runTask(std::function<void()> work);
-    // Card work asked for on the GUI thread (a worker or the unblock that the interface calls
-    // directly) runs as a card task and answers through its signals: true then, and the caller
-    // returns its no-value answer at once. The GUI thread never waits for the card: the interface
-    // stays live meanwhile, and a page replaced while the card works has no handler on the stack.
-    // Elsewhere (in a task already) false, and the caller does the work itself.
-    bool runAsTaskFromGui(std::function<void()> work);
+    // A PIN call's work as a card task; a call that is refused (the program ends) answers at once,
+    // queued as the task's answer would be, with the no-value count through its result signal.
+    void runPinTask(std::function<void()> work, void (GAPI::*answer)(int, int), int usage);
+    void answerRefused(void (GAPI::*answer)(int, int), int usage);
     // Queues the reader-set job on the reader worker (ReaderWorker.h), where it runs with the
     // readers' gate taken alone, so after every card task that holds a reader; returns at once.
     void postReaderJob(std::function<void()> job);
@@ -413,8 +422,18 @@ private:
     bool withCardErrors(const std::function<void()>& work);
     void emitErrorFor(const Velna::QUARN_Exception& e);
 
-    // Card lookup (GapiReaders.cpp): the card of the chosen reader, or null after it has said why.
+    // Card lookup (GapiReaders.cpp): the card of the reader in use (the chosen one, else the one
+    // used last while it holds a card, else the only one with a card), or null after it has said why.
     Velna::QUARN_EIDCard* getCardInstance();
+    // The reader in use and the readers that hold a card, as the card events and the lookups see
+    // them (GapiReaders.cpp); any thread.
+    void noteCardPresence(const QString& reader, bool present);
+    void useReader(const QString& reader);
+    void forgetReaderInUse();
+    QString readerInUse() const;
+    // Whether a card event of the reader concerns what the pages show: it is the chosen reader, or
+    // with none chosen the reader in use, or no reader is in use.
+    bool concernsReaderInUse(const QString& reader) const;
     // The reader names as the last reader-set job found them (GapiReaders.cpp). The GUI thread reads
     // this copy: the SDK's list may be read only under the readers' gate, which a reader-set job can
     // hold for as long as running callbacks take to stop.
@@ -444,11 +463,12 @@ private:
 
     // Workers of the tasks.
     // PINs (GapiPins.cpp), on PINs already taken out of their texts; usage is a PinUsage value.
-    uint verifyPinOf(int usage, const char* pin);
-    uint changePinOf(int usage, const char* currentPin, const char* newPin);
-    uint triesLeftOf(int usage);
-    uint pukTriesLeftOf(int usage);
-    ulong unlockPinOf(ulong pinType, bool newPin, const char* puk, const char* pin);
+    // Each gives its call's one answer.
+    void verifyPinOf(int usage, const char* pin);
+    void changePinOf(int usage, const char* currentPin, const char* newPin);
+    void triesLeftOf(int usage);
+    void pukTriesLeftOf(int usage);
+    void unlockPinOf(ulong pinType, bool newPin, const char* puk, const char* pin);
     void connectToCard();
     // Keeps the card's kind (GAPI::Documenttype) for the pages; the identity data kept for a card
     // of the other kind goes (GapiCardData.cpp).
@@ -521,8 +541,11 @@ private:
     bool m_attributesQueryRunning = false;
     // A query was asked for while one ran: it starts when that one has ended.
     bool m_attributesQueryAgain = false;
+    // Guards the reader names, the reader in use and the readers with a card.
     mutable std::mutex m_readerNamesMutex;
     QStringList m_readerNames;
+    QString m_readerInUse;
+    QSet<QString> m_readersWithCard;
     // Ended by the destructor before it touches what the jobs use.
     std::unique_ptr<ReaderWorker> m_readerWorker;
 };

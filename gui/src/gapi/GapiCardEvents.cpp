@@ -28,19 +28,32 @@ struct CardEventDispatch {
 
     // The state changes before the signal goes: the signal reaches the interface's thread queued,
     // and what the interface asks on it (the chosen reader, the address) must already be the new.
-    static void cardRemoved(GAPI& gapi, bool tellInterface) {
+    // An event of a reader other than the one in use changes nothing the pages show: neither the
+    // choice nor the card they work with.
+    static void cardRemoved(GAPI& gapi, const QString& reader, bool tellInterface) {
+        gapi.noteCardPresence(reader, false);
+        if (!gapi.concernsReaderInUse(reader))
+            return;
         const bool selected = gapi.m_selectedReaderIndex.exchange(-1) != -1;
+        gapi.forgetReaderInUse();
         gapi.m_addressLoaded.store(false);
         if (tellInterface)
             emit gapi.signalCardChanged(selected ? GAPI::ET_CARD_CHANGED : GAPI::ET_CARD_REMOVED);
     }
 
-    static void cardInserted(GAPI& gapi, bool tellInterface) {
+    // A card put in the reader in use: the pages read it there (the reader stays in use while it
+    // holds a card, so another reader's card asks for no choice).
+    static void cardInserted(GAPI& gapi, const QString& reader, bool tellInterface) {
+        gapi.noteCardPresence(reader, true);
+        if (!gapi.concernsReaderInUse(reader))
+            return;
         gapi.m_addressLoaded.store(false);
         gapi.m_selectedReaderIndex.store(-1);
         if (tellInterface)
             emit gapi.signalCardChanged(GAPI::ET_CARD_CHANGED);
     }
+
+    static void cardStillThere(GAPI& gapi, const QString& reader) { gapi.noteCardPresence(reader, true); }
 
     static void removeCertificatesFailed(GAPI& gapi) { emit gapi.signalRemoveCertificatesFail(); }
     static void importCertificatesFailed(GAPI& gapi) { emit gapi.signalImportCertificatesFail(); }
@@ -89,11 +102,14 @@ void CardRemoved(CallBackData& data, bool tellInterface) {
             data.gate->with(&CardEventDispatch::removeCertificatesFailed);
         }
     }
-    data.gate->with([tellInterface](GAPI& gapi) { CardEventDispatch::cardRemoved(gapi, tellInterface); });
+    data.gate->with(
+        [&data, tellInterface](GAPI& gapi) { CardEventDispatch::cardRemoved(gapi, data.readerName, tellInterface); });
 }
 
 void CardInserted(CallBackData& data, QUARN_ReaderContext& reader, bool tellInterface) {
-    if (!data.gate->with([tellInterface](GAPI& gapi) { CardEventDispatch::cardInserted(gapi, tellInterface); }))
+    if (!data.gate->with([&data, tellInterface](GAPI& gapi) {
+            CardEventDispatch::cardInserted(gapi, data.readerName, tellInterface);
+        }))
         return;
     const QUARN_CardType type = CardTypeOf(reader);
     if (type != QUARN_CARDTYPE_UNKNOWN && DebugLogging()) {
@@ -143,8 +159,10 @@ void HandleCardEvent(CallBackData& data, unsigned long state) {
         CardRemoved(data, !atRegistration);
     else if (reader.isCardChanged(data.cardId))
         CardInserted(data, reader, !atRegistration || data.cardAtRegistration == CardAtRegistration::Inserted);
-    else
+    else {
+        data.gate->with([&data](GAPI& gapi) { CardEventDispatch::cardStillThere(gapi, data.readerName); });
         QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eventCallback", "Event ignored");
+    }
 }
 
 void EventCallback(long result, unsigned long state, void* reference) {

@@ -5,13 +5,11 @@
 #include "gapi/GAPI.h"
 #include "gapi/SecretText.h"
 
-#include "dialogs/guithread.h"
-
 #include "eidlib.h"
 
 #include <QDebug>
-#include <QScopeGuard>
 
+#include <functional>
 #include <memory>
 
 using namespace Velna;
@@ -20,7 +18,7 @@ using gapisecret::WipeText;
 
 namespace {
 
-constexpr uint NO_TRIES_VALUE = 1000;
+constexpr int NO_TRIES_VALUE = GAPI::TRIES_NO_VALUE;
 
 struct tPinKind {
     unsigned long reference;
@@ -41,28 +39,64 @@ void WarnWhenBlocked(const tPinKind& kind, unsigned long triesLeft) {
 // The tries left as the result signals carry them: the card's -1 ("cannot tell") stays -1.
 uint AsTries(long value) { return static_cast<uint>(value); }
 
+// The PinUsage of a PIN reference, -1 for one that names no PIN of the card.
+int UsageOfReference(unsigned long reference) {
+    if (reference == AUTH_KIND.reference)
+        return AUTH_KIND.usage;
+    if (reference == SIGN_KIND.reference)
+        return SIGN_KIND.usage;
+    return -1;
+}
+
+// The one answer of a PIN call: the count the work gives, or, once the work ends without giving
+// one (its error reported, a card lookup that failed, an exception of any kind), the no-value
+// count.
+class PinAnswer {
+public:
+    explicit PinAnswer(std::function<void(int)> send) : m_send(std::move(send)) {}
+    ~PinAnswer() {
+        if (m_given)
+            return;
+        try {
+            m_send(NO_TRIES_VALUE);
+        } catch (...) {
+            qDebug() << "GAPI: a PIN call's answer could not be sent";
+        }
+    }
+    PinAnswer(const PinAnswer&) = delete;
+    PinAnswer& operator=(const PinAnswer&) = delete;
+
+    void give(int triesLeft) {
+        m_given = true;
+        m_send(triesLeft);
+    }
+    // The work answered another way (the unblock's success).
+    void given() { m_given = true; }
+
+private:
+    std::function<void(int)> m_send;
+    bool m_given = false;
+};
+
 }  // namespace
 
-// The common frame of the verify, change and tries-left workers, in a card task: the dialogs'
-// parent, the log line, the card lookup, the operation inside the error mapping, then the result
-// signal with the tries left held at that moment (also after an SDK error).
-#define GAPI_PIN_WORKER(logName, kind, signal, operation)                   \
-    parentPinDialogs();                                                     \
-    unsigned long triesLeft = NO_TRIES_VALUE;                               \
-    QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "GetCardInstance " logName); \
-    bool found = false;                                                     \
-    withCardErrors([&] {                                                    \
-        QUARN_EIDCard* card = getCardInstance();                            \
-        if (card == nullptr)                                                \
-            return;                                                         \
-        found = true;                                                       \
-        QUARN_Pin& pinObject = PinOf(*card, kind);                          \
-        operation;                                                          \
-    });                                                                     \
-    if (!found)                                                             \
-        return NO_TRIES_VALUE;                                              \
-    emit signal(static_cast<int>(triesLeft), kind.usage);                   \
-    return static_cast<uint>(triesLeft)
+// The common frame of the verify, change and tries-left workers, in a card task: the call's answer,
+// the dialogs' parent, the log line, the card lookup, the operation inside the error mapping, then
+// the answer with the tries left held at that moment: the no-value count when the lookup failed,
+// or when an SDK error came before the card gave a count.
+#define GAPI_PIN_WORKER(logName, kind, signal, operation)                    \
+    PinAnswer answer([this](int tries) { emit signal(tries, kind.usage); }); \
+    parentPinDialogs();                                                      \
+    unsigned long triesLeft = static_cast<unsigned long>(NO_TRIES_VALUE);    \
+    QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "GetCardInstance " logName);  \
+    withCardErrors([&] {                                                     \
+        QUARN_EIDCard* card = getCardInstance();                             \
+        if (card == nullptr)                                                 \
+            return;                                                          \
+        QUARN_Pin& pinObject = PinOf(*card, kind);                           \
+        operation;                                                           \
+    });                                                                      \
+    answer.give(static_cast<int>(triesLeft))
 
 namespace {
 
@@ -95,36 +129,40 @@ std::shared_ptr<const SecretBytes> TakePin(QString& pin) {
 
 }  // namespace
 
-uint GAPI::verifyPinOf(int usage, const char* pin) {
+void GAPI::verifyPinOf(int usage, const char* pin) {
     if (usage == AuthPin) {
-        GAPI_PIN_WORKER("doVerifyAuthPin", AUTH_KIND, signalTestPinFinished,
+        GAPI_PIN_WORKER("verifyAuthPin", AUTH_KIND, signalTestPinFinished,
                         Verify(pinObject, pin, triesLeft, AUTH_KIND));
+        return;
     }
-    GAPI_PIN_WORKER("doVerifySignPin", SIGN_KIND, signalTestPinFinished, Verify(pinObject, pin, triesLeft, SIGN_KIND));
+    GAPI_PIN_WORKER("verifySignPin", SIGN_KIND, signalTestPinFinished, Verify(pinObject, pin, triesLeft, SIGN_KIND));
 }
 
-uint GAPI::changePinOf(int usage, const char* currentPin, const char* newPin) {
+void GAPI::changePinOf(int usage, const char* currentPin, const char* newPin) {
     if (usage == AuthPin) {
-        GAPI_PIN_WORKER("doChangeAuthPin", AUTH_KIND, signalModifyPinFinished,
+        GAPI_PIN_WORKER("changeAuthPin", AUTH_KIND, signalModifyPinFinished,
                         Change(pinObject, currentPin, newPin, triesLeft, AUTH_KIND));
+        return;
     }
-    GAPI_PIN_WORKER("doChangeSignPin", SIGN_KIND, signalModifyPinFinished,
+    GAPI_PIN_WORKER("changeSignPin", SIGN_KIND, signalModifyPinFinished,
                     Change(pinObject, currentPin, newPin, triesLeft, SIGN_KIND));
 }
 
-uint GAPI::triesLeftOf(int usage) {
+void GAPI::triesLeftOf(int usage) {
     if (usage == AuthPin) {
-        GAPI_PIN_WORKER("doGetTriesLeftAuthPin", AUTH_KIND, signalTriesLeftPinFinished,
+        GAPI_PIN_WORKER("getTriesLeftAuthPin", AUTH_KIND, signalTriesLeftPinFinished,
                         TriesLeft(pinObject, triesLeft, AUTH_KIND));
+        return;
     }
-    GAPI_PIN_WORKER("doGetTriesLeftSignPin", SIGN_KIND, signalTriesLeftPinFinished,
+    GAPI_PIN_WORKER("getTriesLeftSignPin", SIGN_KIND, signalTriesLeftPinFinished,
                     TriesLeft(pinObject, triesLeft, SIGN_KIND));
 }
 
-uint GAPI::pukTriesLeftOf(int usage) {
+void GAPI::pukTriesLeftOf(int usage) {
     if (usage == AuthPin) {
         GAPI_PIN_WORKER("getTriesLeftAuthPuk", AUTH_KIND, signalTriesLeftPukFinished,
                         triesLeft = pinObject.getTriesLeftPuk());
+        return;
     }
     GAPI_PIN_WORKER("getTriesLeftSignPuk", SIGN_KIND, signalTriesLeftPukFinished,
                     triesLeft = pinObject.getTriesLeftPuk());
@@ -132,129 +170,93 @@ uint GAPI::pukTriesLeftOf(int usage) {
 
 #undef GAPI_PIN_WORKER
 
-// The workers as slots. Called on the GUI thread (the interface calls some directly), each runs as
-// a card task and answers only through its signal: it returns the no-value answer at once.
-uint GAPI::doVerifyAuthPin(QString pin) {
-    const auto code = TakePin(pin);
-    if (runAsTaskFromGui([this, code] { verifyPinOf(AuthPin, code->get()); }))
-        return NO_TRIES_VALUE;
-    return verifyPinOf(AuthPin, code->get());
+void GAPI::runPinTask(std::function<void()> work, void (GAPI::*answer)(int, int), int usage) {
+    if (!runTask(std::move(work)))
+        answerRefused(answer, usage);
 }
 
-uint GAPI::doVerifySignPin(QString pin) {
-    const auto code = TakePin(pin);
-    if (runAsTaskFromGui([this, code] { verifyPinOf(SignPin, code->get()); }))
-        return NO_TRIES_VALUE;
-    return verifyPinOf(SignPin, code->get());
+void GAPI::answerRefused(void (GAPI::*answer)(int, int), int usage) {
+    // Queued, as a task's answer comes: the handler that asked ends before the answer's handler
+    // runs.
+    QMetaObject::invokeMethod(
+        this, [this, answer, usage] { (this->*answer)(TRIES_NO_VALUE, usage); }, Qt::QueuedConnection);
 }
 
-uint GAPI::doChangeAuthPin(QString currentPin, QString newPin) {
-    const auto current = TakePin(currentPin);
-    const auto next = TakePin(newPin);
-    if (runAsTaskFromGui([this, current, next] { changePinOf(AuthPin, current->get(), next->get()); }))
-        return NO_TRIES_VALUE;
-    return changePinOf(AuthPin, current->get(), next->get());
-}
-
-uint GAPI::doChangeSignPin(QString currentPin, QString newPin) {
-    const auto current = TakePin(currentPin);
-    const auto next = TakePin(newPin);
-    if (runAsTaskFromGui([this, current, next] { changePinOf(SignPin, current->get(), next->get()); }))
-        return NO_TRIES_VALUE;
-    return changePinOf(SignPin, current->get(), next->get());
-}
-
-uint GAPI::doGetTriesLeftAuthPin() {
-    if (runAsTaskFromGui([this] { triesLeftOf(AuthPin); }))
-        return NO_TRIES_VALUE;
-    return triesLeftOf(AuthPin);
-}
-
-uint GAPI::doGetTriesLeftSignPin() {
-    if (runAsTaskFromGui([this] { triesLeftOf(SignPin); }))
-        return NO_TRIES_VALUE;
-    return triesLeftOf(SignPin);
-}
-
-void GAPI::doGetTriesLeftAuthPuk() {
-    if (!runAsTaskFromGui([this] { pukTriesLeftOf(AuthPin); }))
-        pukTriesLeftOf(AuthPin);
-}
-
-void GAPI::doGetTriesLeftSignPuk() {
-    if (!runAsTaskFromGui([this] { pukTriesLeftOf(SignPin); }))
-        pukTriesLeftOf(SignPin);
-}
-
-ulong GAPI::unlockPIN(QString activationPuk, QString activationPin, ulong pinType, bool newPin) {
+void GAPI::unlockPIN(QString activationPuk, QString activationPin, ulong pinType, bool newPin) {
     // The PUK itself is never written.
-    QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "C++: activateSignature PUK: ");
+    QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "C++: unlockPIN");
     const auto puk = TakePin(activationPuk);
     const auto pin = TakePin(activationPin);
+    const int usage = UsageOfReference(pinType);
     if (m_unlocking.exchange(true)) {
+        // It would give the same PUK again (a second click before the first one's answer).
         qDebug() << "GAPI: an unblock is already running; this one is refused";
-        return NO_TRIES_VALUE;
+        answerRefused(&GAPI::signalActivatePINError, usage);
+        return;
     }
-    auto unlock = [this, puk, pin, pinType, newPin]() -> ulong {
-        const auto unlocked = qScopeGuard([this] { m_unlocking = false; });
-        return unlockPinOf(pinType, newPin, puk->get(), pin->get());
-    };
-    if (Velna::Dlg::OnGuiThread()) {
-        if (!runTask(unlock))
-            m_unlocking = false;  // the program is ending: no task ran
-        return NO_TRIES_VALUE;
+    if (!runTask([this, puk, pin, pinType, newPin] { unlockPinOf(pinType, newPin, puk->get(), pin->get()); })) {
+        m_unlocking = false;
+        answerRefused(&GAPI::signalActivatePINError, usage);
     }
-    return unlock();
 }
 
-ulong GAPI::unlockPinOf(ulong pinType, bool newPin, const char* puk, const char* pin) {
-    unsigned long triesLeft = NO_TRIES_VALUE;
+void GAPI::unlockPinOf(ulong pinType, bool newPin, const char* puk, const char* pin) {
+    const int usage = UsageOfReference(pinType);
+    // The next unblock may start once this one's answer is on its way.
+    PinAnswer answer([this, usage](int tries) {
+        m_unlocking = false;
+        emit signalActivatePINError(tries, usage);
+    });
+    if (usage < 0) {
+        QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "C++: invalid PIN type to unlock!");
+        return;
+    }
     withCardErrors([&] {
         QUARN_EIDCard* card = getCardInstance();
         if (card == nullptr)
             return;
-        if (pinType != QUARN_Pin::AUTH_PIN && pinType != QUARN_Pin::SIGN_PIN) {
-            QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "C++: invalid PIN type to unlock!");
-            return;
-        }
         parentPinDialogs();
         QUARN_Pin& pinObject = card->getPins().getPinByPinRef(pinType);
         const unsigned long flags = newPin ? QUARN_Pin::UNLOCK_FLAG_NEW_PIN_NO_ASKPIN : QUARN_Pin::UNLOCK_FLAG_SAME_PIN;
+        unsigned long triesLeft = static_cast<unsigned long>(NO_TRIES_VALUE);
         if (pinObject.unlockPin(puk, pin, triesLeft, flags)) {
             QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "C++: Signature PIN successfully unlocked!");
-            emit signalActivatePINSuccess();
+            answer.given();
+            m_unlocking = false;
+            emit signalActivatePINSuccess(usage);
         } else {
-            emit signalActivatePINError(static_cast<int>(triesLeft));
+            answer.give(static_cast<int>(triesLeft));
         }
     });
-    return triesLeft;
 }
 
 void GAPI::verifyAuthPin(QString pin) {
-    runTask([this, code = TakePin(pin)] { verifyPinOf(AuthPin, code->get()); });
+    runPinTask([this, code = TakePin(pin)] { verifyPinOf(AuthPin, code->get()); }, &GAPI::signalTestPinFinished,
+               AuthPin);
 }
 void GAPI::verifySignPin(QString pin) {
-    runTask([this, code = TakePin(pin)] { verifyPinOf(SignPin, code->get()); });
+    runPinTask([this, code = TakePin(pin)] { verifyPinOf(SignPin, code->get()); }, &GAPI::signalTestPinFinished,
+               SignPin);
 }
 void GAPI::changeAuthPin(QString currentPin, QString newPin) {
-    runTask([this, current = TakePin(currentPin), next = TakePin(newPin)] {
-        changePinOf(AuthPin, current->get(), next->get());
-    });
+    runPinTask([this, current = TakePin(currentPin),
+                next = TakePin(newPin)] { changePinOf(AuthPin, current->get(), next->get()); },
+               &GAPI::signalModifyPinFinished, AuthPin);
 }
 void GAPI::changeSignPin(QString currentPin, QString newPin) {
-    runTask([this, current = TakePin(currentPin), next = TakePin(newPin)] {
-        changePinOf(SignPin, current->get(), next->get());
-    });
+    runPinTask([this, current = TakePin(currentPin),
+                next = TakePin(newPin)] { changePinOf(SignPin, current->get(), next->get()); },
+               &GAPI::signalModifyPinFinished, SignPin);
 }
 void GAPI::getTriesLeftAuthPin() {
-    runTask([this] { triesLeftOf(AuthPin); });
+    runPinTask([this] { triesLeftOf(AuthPin); }, &GAPI::signalTriesLeftPinFinished, AuthPin);
 }
 void GAPI::getTriesLeftSignPin() {
-    runTask([this] { triesLeftOf(SignPin); });
+    runPinTask([this] { triesLeftOf(SignPin); }, &GAPI::signalTriesLeftPinFinished, SignPin);
 }
 void GAPI::getTriesLeftAuthPuk() {
-    runTask([this] { pukTriesLeftOf(AuthPin); });
+    runPinTask([this] { pukTriesLeftOf(AuthPin); }, &GAPI::signalTriesLeftPukFinished, AuthPin);
 }
 void GAPI::getTriesLeftSignPuk() {
-    runTask([this] { pukTriesLeftOf(SignPin); });
+    runPinTask([this] { pukTriesLeftOf(SignPin); }, &GAPI::signalTriesLeftPukFinished, SignPin);
 }

@@ -4,7 +4,6 @@
 #include "gapi/ReaderWorker.h"
 
 #include "common/ThreadHandOff.h"
-#include "dialogs/guithread.h"
 #include "eidErrors.h"
 #include "eidlib.h"
 
@@ -85,13 +84,6 @@ bool GAPI::runTask(std::function<void()> work) {
     std::function<void()> task = CardTask(*m_tasks, std::move(work));
     HandOffSent(task.target<CardTask>());
     QThreadPool::globalInstance()->start(std::move(task));
-    return true;
-}
-
-bool GAPI::runAsTaskFromGui(std::function<void()> work) {
-    if (!Velna::Dlg::OnGuiThread())
-        return false;
-    runTask(std::move(work));
     return true;
 }
 

@@ -49,14 +49,6 @@ protected:
 
 using Tries = std::pair<int, int>;
 
-// Runs the call on a thread of its own, as a card task runs a worker, and returns its result.
-template <class Call>
-auto OffGuiThread(Call call) {
-    decltype(call()) result{};
-    std::thread([&] { result = call(); }).join();
-    return result;
-}
-
 // Ends the test program with the reason when the scope has not ended within two minutes: a call
 // that waits for ever would otherwise hang the test program.
 class HangWatch {
@@ -90,7 +82,6 @@ private:
 struct tPin {
     const char* name;
     void (GAPI::*verify)(QString);
-    uint (GAPI::*doVerify)(QString);
     void (GAPI::*change)(QString, QString);
     void (GAPI::*tries)();
     void (GAPI::*pukTries)();
@@ -100,10 +91,10 @@ struct tPin {
     int kind;
 };
 const tPin PINS[] = {
-    {"authentication", &GAPI::verifyAuthPin, &GAPI::doVerifyAuthPin, &GAPI::changeAuthPin, &GAPI::getTriesLeftAuthPin,
+    {"authentication", &GAPI::verifyAuthPin, &GAPI::changeAuthPin, &GAPI::getTriesLeftAuthPin,
      &GAPI::getTriesLeftAuthPuk, AUTH_PIN, AUTH_PUK, QUARN_Pin::AUTH_PIN, GAPI::AuthPin},
-    {"signature", &GAPI::verifySignPin, &GAPI::doVerifySignPin, &GAPI::changeSignPin, &GAPI::getTriesLeftSignPin,
-     &GAPI::getTriesLeftSignPuk, SIGN_PIN, SIGN_PUK, QUARN_Pin::SIGN_PIN, GAPI::SignPin},
+    {"signature", &GAPI::verifySignPin, &GAPI::changeSignPin, &GAPI::getTriesLeftSignPin, &GAPI::getTriesLeftSignPuk,
+     SIGN_PIN, SIGN_PUK, QUARN_Pin::SIGN_PIN, GAPI::SignPin},
 };
 
 TEST_P(Pins, VerifyChangeAndTriesLeftOfEachPin) {
@@ -160,15 +151,6 @@ TEST_P(Pins, VerifyChangeAndTriesLeftOfEachPin) {
             ClearKeypad();
         }
     }
-    // The direct workers called on the GUI thread run as tasks: the no-value answer at once, the
-    // tries in the tasks' signals. Called elsewhere (as in a task) they return the tries.
-    QueuedSpy tries(&gapi, &GAPI::signalTriesLeftPinFinished);
-    QueuedSpy tested(&gapi, &GAPI::signalTestPinFinished);
-    EXPECT_EQ(gapi.doGetTriesLeftSignPin(), 1000u);
-    EXPECT_EQ(gapi.doVerifyAuthPin(AUTH_PIN), 1000u);
-    EXPECT_EQ(Result(tries), Tries(3, GAPI::SignPin));
-    EXPECT_EQ(Result(tested), Tries(3, GAPI::AuthPin));
-    EXPECT_EQ(OffGuiThread([&] { return gapi.doGetTriesLeftAuthPin(); }), 3u);
     EXPECT_FALSE(debug.mention("97531")) << "a PIN in a debug line";
 }
 
@@ -177,12 +159,11 @@ TEST_P(Pins, WrongPinsBlockAndThePukUnblocks) {
     DebugLines debug;
     for (const tPin& pin : PINS) {
         SCOPED_TRACE(pin.name);
-        // Given in the call, a wrong PIN asks nothing more: the tries left come back (returned
-        // off the GUI thread, as in a task).
-        for (uint expected : {2u, 1u, 0u}) {
+        // Given in the call, a wrong PIN asks nothing more: the tries left come back.
+        for (int expected : {2, 1, 0}) {
             QueuedSpy tested(&gapi, &GAPI::signalTestPinFinished);
-            EXPECT_EQ(OffGuiThread([&] { return (gapi.*pin.doVerify)("9999"); }), expected);
-            EXPECT_EQ(Result(tested), Tries(static_cast<int>(expected), pin.kind));
+            (gapi.*pin.verify)("9999");
+            EXPECT_EQ(Result(tested), Tries(expected, pin.kind));
         }
         {
             QueuedSpy errors(&gapi, &GAPI::signalCardAccessError);
@@ -202,33 +183,42 @@ TEST_P(Pins, WrongPinsBlockAndThePukUnblocks) {
             EXPECT_EQ(Result(tries), Tries(0, pin.kind));
         }
 
-        // The unblock on the GUI thread runs as a task and answers with its signals: a wrong PUK,
-        // then the PUK with a new PIN. A second unblock asked before the first one's answer is
-        // refused (it would give the same PUK again).
+        // The unblock runs as a card task and answers once, naming its PIN: a wrong PUK with the
+        // PUK's tries left, then the PUK with a new PIN. A second unblock asked while the first one
+        // waits for the card (held there) is refused (it would give the same PUK again): it
+        // answers at once, without a count.
         QueuedSpy success(&gapi, &GAPI::signalActivatePINSuccess);
-        QueuedSpy refused(&gapi, &GAPI::signalActivatePINError);
-        EXPECT_EQ(gapi.unlockPIN("11112222", "5678", pin.reference, true), 1000ul);
-        EXPECT_EQ(gapi.unlockPIN("11112222", "5678", pin.reference, true), 1000ul);
-        ASSERT_TRUE(refused.wait());
-        EXPECT_EQ(refused.last().at(0).toInt(), 4);
+        QueuedSpy failed(&gapi, &GAPI::signalActivatePINError);
+        Control(PINPAD).fault("*", "hold");
+        gapi.unlockPIN("11112222", "5678", pin.reference, true);
+        ASSERT_TRUE(Control(PINPAD).waitHeld(std::chrono::milliseconds(WAIT_MS)));
+        gapi.unlockPIN("11112222", "5678", pin.reference, true);
+        ASSERT_TRUE(failed.wait());
+        EXPECT_EQ(failed.last(), (QVariantList{1000, pin.kind})) << "the second unblock";
+        Control(PINPAD).release();
+        ASSERT_TRUE(failed.wait(2));
+        EXPECT_EQ(failed.last(), (QVariantList{4, pin.kind})) << "the first unblock";
         ASSERT_TRUE(WaitUntil([&] { return gapi.runningCardTasks() == 0; }));
         QCoreApplication::sendPostedEvents();
-        EXPECT_EQ(refused.count(), 1) << "one unblock ran";
+        EXPECT_EQ(failed.count(), 2) << "each unblock answered once";
 
         gapi.unlockPIN(pin.puk, "5678", pin.reference, true);
         ASSERT_TRUE(success.wait());
+        EXPECT_EQ(success.last(), QVariantList{pin.kind});
         QueuedSpy tested(&gapi, &GAPI::signalTestPinFinished);
         Type({"5678"});
         (gapi.*pin.verify)(QString());
         EXPECT_EQ(Result(tested), Tries(3, pin.kind)) << "the new PIN, typed";
     }
-    // An invalid PIN kind: nothing happens.
+    // A reference that names no PIN of the card: the unblock does nothing and says so.
     QueuedSpy success(&gapi, &GAPI::signalActivatePINSuccess);
-    QueuedSpy refused(&gapi, &GAPI::signalActivatePINError);
-    EXPECT_EQ(gapi.unlockPIN(AUTH_PUK, "5678", QUARN_Pin::ADDR_PIN, true), 1000ul);
+    QueuedSpy failed(&gapi, &GAPI::signalActivatePINError);
+    gapi.unlockPIN(AUTH_PUK, "5678", QUARN_Pin::ADDR_PIN, true);
+    ASSERT_TRUE(failed.wait());
+    EXPECT_EQ(failed.last(), (QVariantList{1000, -1}));
     ASSERT_TRUE(WaitUntil([&] { return gapi.runningCardTasks() == 0; }));
     QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(success.count() + refused.count(), 0);
+    EXPECT_EQ(success.count() + failed.count(), 1);
     for (const char* secret : {AUTH_PUK, SIGN_PUK, "11112222", "5678"})
         EXPECT_FALSE(debug.mention(secret)) << secret << " in a debug line";
 }
@@ -270,19 +260,37 @@ INSTANTIATE_TEST_SUITE_P(BothChips, Pins, ::testing::ValuesIn(BOTH_CHIPS),
 
 using PinsWithoutCard = GapiOpsTest;
 
-TEST_F(PinsWithoutCard, TheLookupSaysWhyAndNoResultFollows) {
+// Every PIN call answers once, naming its PIN, also when the lookup finds no card: after the
+// lookup's report, without a count, so that the page that waits for it goes on.
+TEST_F(PinsWithoutCard, TheLookupSaysWhyAndEachCallAnswersWithoutACount) {
     GAPI& gapi = Gapi();
-    QueuedSpy errors(&gapi, &GAPI::signalCardAccessError);
-    QueuedSpy puk(&gapi, &GAPI::signalTriesLeftPukFinished);
-    QueuedSpy tested(&gapi, &GAPI::signalTestPinFinished);
-    gapi.getTriesLeftSignPuk();
-    ASSERT_TRUE(errors.wait());
-    EXPECT_EQ(errors.last().at(0).toInt(), GAPI::NoCardFound);
-    EXPECT_EQ(gapi.doVerifySignPin(SIGN_PIN), 1000u);
-    EXPECT_EQ(gapi.unlockPIN(SIGN_PUK, "", QUARN_Pin::SIGN_PIN, false), 1000ul);
-    ASSERT_TRUE(errors.wait(3));
-    QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(puk.count() + tested.count(), 0);
+    struct tCall {
+        const char* name;
+        std::function<void()> call;
+        void (GAPI::*answer)(int, int);
+        int pin;
+    };
+    const tCall calls[] = {
+        {"PUK tries", [&] { gapi.getTriesLeftSignPuk(); }, &GAPI::signalTriesLeftPukFinished, GAPI::SignPin},
+        {"PIN tries", [&] { gapi.getTriesLeftAuthPin(); }, &GAPI::signalTriesLeftPinFinished, GAPI::AuthPin},
+        {"verify", [&] { gapi.verifySignPin(SIGN_PIN); }, &GAPI::signalTestPinFinished, GAPI::SignPin},
+        {"change", [&] { gapi.changeAuthPin(AUTH_PIN, "2468"); }, &GAPI::signalModifyPinFinished, GAPI::AuthPin},
+        {"unblock", [&] { gapi.unlockPIN(SIGN_PUK, "", QUARN_Pin::SIGN_PIN, false); }, &GAPI::signalActivatePINError,
+         GAPI::SignPin},
+    };
+    for (const tCall& c : calls) {
+        SCOPED_TRACE(c.name);
+        QueuedSpy errors(&gapi, &GAPI::signalCardAccessError);
+        QueuedSpy answers(&gapi, c.answer);
+        c.call();
+        ASSERT_TRUE(answers.wait());
+        EXPECT_EQ(answers.last(), (QVariantList{1000, c.pin}));
+        ASSERT_EQ(errors.count(), 1);
+        EXPECT_EQ(errors.last().at(0).toInt(), GAPI::NoCardFound);
+        ASSERT_TRUE(WaitUntil([&] { return gapi.runningCardTasks() == 0; }));
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(answers.count(), 1);
+    }
 }
 
 // A secret that this test gives the program, kept here only masked, so that the search of the
@@ -380,10 +388,6 @@ TEST_F(GapiOpsTest, NoCopyOfAGivenPinStaysBehind) {
         gapi.verifyAuthPin(next);
         ASSERT_TRUE(tested.wait());
         EXPECT_EQ(tested.last().at(0).toInt(), 3);
-        QueuedSpy testedAgain(&gapi, &GAPI::signalTestPinFinished);
-        EXPECT_EQ(gapi.doVerifyAuthPin(next), 1000u);
-        ASSERT_TRUE(testedAgain.wait());
-        EXPECT_EQ(testedAgain.last().at(0).toInt(), 3);
         ASSERT_TRUE(WaitUntil([&] { return gapi.runningCardTasks() == 0 && next.isDetached(); }));
         gapisecret::WipeText(next);
     }
@@ -519,8 +523,8 @@ TEST_F(WhileThePinPadWaits, AnEndOfTheLoopWithoutQuitServesTheEntry) {
 }
 
 // What the GUI thread asks meanwhile with the readers (the callbacks registered again, as after a
-// change of the reader set; the signature PIN's tries, which the signature pages ask; an unblock)
-// returns at once: the work waits for the entry on other threads and answers once it has ended.
+// change of the reader set; the signature PIN's and PUK's tries, which the pages ask) returns at once: the work waits
+// for the entry on other threads and answers once it has ended.
 TEST_F(WhileThePinPadWaits, TheGuiThreadsCallsReturnAtOnceAndAnswerAfterTheEntry) {
     GAPI& gapi = Gapi();
     QueuedSpy tested(&gapi, &GAPI::signalTestPinFinished);
@@ -535,8 +539,8 @@ TEST_F(WhileThePinPadWaits, TheGuiThreadsCallsReturnAtOnceAndAnswerAfterTheEntry
         // A call that waited for the reader would wait for ever: the entry ends only below.
         const HangWatch watch("the GUI thread waited for the reader that the PIN-pad entry holds");
         gapi.setEventCallbacks();
-        EXPECT_EQ(gapi.doGetTriesLeftSignPin(), 1000u);
-        gapi.doGetTriesLeftSignPuk();
+        gapi.getTriesLeftSignPin();
+        gapi.getTriesLeftSignPuk();
     }
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(tries.count() + puk.count(), 0) << "answered while the entry holds the reader";

@@ -68,29 +68,38 @@ TEST_F(EndWhileACallbackRuns, AGapiGoneWithoutQuittingIsNotReached) {
 // The end's last wait delivers the results of the tasks it waited for, and the interface's handlers
 // of those ask for more card work (the activation page reads a PUK's tries when it hears a PIN's,
 // a sign page a PIN's tries before it signs). None starts once the program ends: it would use the
-// SDK while it is released and reach the interface after GAPI has gone. A lookup that waits for
-// its answer does not wait for ever.
+// SDK while it is released and reach the interface after GAPI has gone. A PIN call that is refused
+// answers all the same, once and without a count, so that the page that waits for it goes on.
 using AfterTheEnd = GapiTest;
 
-TEST_F(AfterTheEnd, NoCardWorkStarts) {
+TEST_F(AfterTheEnd, NoCardWorkStartsAndThePinCallsAnswerRefused) {
     ASSERT_TRUE(InsertAndSettle("chip1-vob"));
     GAPI& gapi = Gapi();
     QueuedSpy cardRead(&gapi, &GAPI::signalCardDataChanged);
     QueuedSpy pukTries(&gapi, &GAPI::signalTriesLeftPukFinished);
+    QueuedSpy pinTries(&gapi, &GAPI::signalTriesLeftPinFinished);
+    QueuedSpy unblocked(&gapi, &GAPI::signalActivatePINError);
     bool endedWork = false;
     QTimer::singleShot(0, &gapi, [&] {
         gapi.quitApplication();
         gapi.startCardReading();
         gapi.getTriesLeftAuthPuk();
-        EXPECT_EQ(gapi.doGetTriesLeftSignPin(), 1000u);  // no value
+        gapi.getTriesLeftSignPin();
+        gapi.unlockPIN("12345678", "2468", Velna::QUARN_Pin::SIGN_PIN, true);
         EXPECT_EQ(gapi.runningCardTasks(), 0);
         endedWork = true;
     });
     QCoreApplication::exec();
     ASSERT_TRUE(endedWork);
     gapi.waitForCardTasks();  // delivers what the tasks it waited for posted
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(cardRead.count(), 0);
-    EXPECT_EQ(pukTries.count(), 0);
+    ASSERT_EQ(pukTries.count(), 1);
+    EXPECT_EQ(pukTries.at(0), (QVariantList{1000, GAPI::AuthPin}));
+    ASSERT_EQ(pinTries.count(), 1);
+    EXPECT_EQ(pinTries.at(0), (QVariantList{1000, GAPI::SignPin}));
+    ASSERT_EQ(unblocked.count(), 1);
+    EXPECT_EQ(unblocked.at(0), (QVariantList{1000, GAPI::SignPin}));
 }
 
 }  // namespace

@@ -406,17 +406,23 @@ TEST_F(PageTest, AnAddressPageThatANationalCardReplacesShowsTheIdentityPage) {
         ASSERT_TRUE(program.waitFor([&] { return program.text("addressField") != ""; }));
 
         if (way.byReaderChoice) {
+            // A card put in another reader changes nothing shown; the card in use taken out and put
+            // in again, the page reads again and finds two cards: the reader dialog.
             Insert("chip1-vob", "PinPad B");
-            // The card event reports; the page reads again and finds two cards: the reader dialog.
+            Remove();
+            ASSERT_TRUE(program.waitFor([&] { return program.popupShown(); }));
+            Insert("chip1-kal");
             ASSERT_TRUE(program.waitFor([&] {
                 if (program.find("generalPopUpOk") != nullptr && program.property("generalPopUp", "opened").toBool())
                     program.click("generalPopUpOk");
                 return program.find("readerDialogOk") != nullptr && program.property("readerDialog", "opened").toBool();
             }));
-            const QVariantList readers = program.program().gapi().getRetReaderList();
+            QObject* combo = program.item("readerCombo");
             int wanted = -1;
-            for (int i = 0; i < readers.size(); ++i) {
-                if (readers[i].toString().contains("PinPad B"))
+            for (int i = 0; i < combo->property("count").toInt(); ++i) {
+                QString reader;
+                QMetaObject::invokeMethod(combo, "textAt", Q_RETURN_ARG(QString, reader), Q_ARG(int, i));
+                if (reader.contains("PinPad B"))
                     wanted = i;
             }
             ASSERT_GE(wanted, 0);

@@ -120,10 +120,12 @@ protected:
         QMetaObject::invokeMethod(&program.program().gapi(), "signalReaderContext");
         ASSERT_TRUE(program.waitFor([&] { return program.find("readerDialogOk") != nullptr; }));
         // The user picks the reader that holds the card.
-        const QVariantList readers = program.program().gapi().getRetReaderList();
-        for (int i = 0; i < readers.size(); ++i) {
-            if (readers[i].toString().contains(kPinPad))
-                program.item("readerCombo")->setProperty("currentIndex", i);
+        QObject* combo = program.item("readerCombo");
+        for (int i = 0; i < combo->property("count").toInt(); ++i) {
+            QString reader;
+            QMetaObject::invokeMethod(combo, "textAt", Q_RETURN_ARG(QString, reader), Q_ARG(int, i));
+            if (reader.contains(kPinPad))
+                combo->setProperty("currentIndex", i);
         }
         program.click("readerDialogOk");
         ASSERT_TRUE(program.waitFor([&] {

@@ -43,11 +43,13 @@ void SignPageTest::Insert(const std::string& card) {
 
 void SignPageTest::Remove() { Control().remove(); }
 
-GuiProgram& SignPageTest::Start(const QStringList& arguments, const QString& language) {
+GuiProgram& SignPageTest::Start(const QStringList& arguments, const QString& language, bool choosePinPad) {
     StartSettings start;
     start.language = language;
     start.animations = false;
     m_program = std::make_unique<GuiProgram>(arguments, start);
+    if (!choosePinPad)
+        return *m_program;
     GAPI& gapi = m_program->program().gapi();
     const QVariantList readers = gapi.getRetReaderList();
     for (int i = 0; i < readers.size(); ++i) {

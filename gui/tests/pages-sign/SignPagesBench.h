@@ -38,13 +38,18 @@ protected:
     void TearDown() override;
 
     cardsim::ControlClient Control() { return m_bench.control(m_bench.reader(kPinPad)); }
+    cardsim::ControlClient ControlOf(const std::string& readerPart) {
+        return m_bench.control(m_bench.reader(readerPart));
+    }
     void Insert(const std::string& card = "chip1-vob");
     void Remove();
     // Entries typed on the PIN pad in its next operations.
     void Type(const std::vector<std::string>& entries) { Control().keypad(entries); }
 
-    // Starts the program with the arguments, in the language, with the PIN-pad reader chosen.
-    guitest::GuiProgram& Start(const QStringList& arguments, const QString& language = QStringLiteral("en"));
+    // Starts the program with the arguments, in the language, with the PIN-pad reader chosen (with
+    // choosePinPad false none: the person chooses once the program finds several cards).
+    guitest::GuiProgram& Start(const QStringList& arguments, const QString& language = QStringLiteral("en"),
+                               bool choosePinPad = true);
     // Starts it without arguments, opens the signature menu's page (0 help, 1 simple, 2 advanced)
     // and waits until it shows.
     guitest::GuiProgram& Open(int subIndex, const QString& language = QStringLiteral("en"));

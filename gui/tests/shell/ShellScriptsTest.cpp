@@ -69,3 +69,30 @@ TEST(ShellScripts, FunctionsAndConstantsGiveWhatTheDocumentsExpect) {
         EXPECT_EQ(Evaluate(program, QString::fromLatin1(c.expression)).toString(), QString::fromUtf8(c.expected))
             << c.expression;
 }
+
+// The documents reach GAPI's card work only through the calls that start it as a task and answer
+// with a signal: no worker that would return a meaningless value on the GUI thread, no step of the
+// program's end.
+TEST(ShellScripts, TheDocumentsSeeOnlyTheCallsMeantForThem) {
+    GuiProgram program;
+    struct Member {
+        const char* name;
+        const char* type;
+    };
+    const Member members[] = {
+        {"unlockPIN", "function"},
+        {"getTriesLeftSignPin", "function"},
+        {"verifyAuthPin", "function"},
+        {"getReadersWithCard", "function"},
+        {"cardWorkEnded", "undefined"},
+        {"doGetTriesLeftSignPin", "undefined"},
+        {"doGetTriesLeftAuthPuk", "undefined"},
+        {"doVerifyAuthPin", "undefined"},
+        {"doChangeSignPin", "undefined"},
+        {"runAsTaskFromGui", "undefined"},
+    };
+    for (const Member& m : members)
+        EXPECT_EQ(Evaluate(program, QStringLiteral("typeof gapi.%1").arg(QLatin1String(m.name))).toString(),
+                  QLatin1String(m.type))
+            << m.name;
+}

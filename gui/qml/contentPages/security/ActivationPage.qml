@@ -87,8 +87,9 @@ ActivationPageForm {
                 + qsTranslate("Popup Card", "STR_GENERIC_ERROR_MSG")
     }
 
-    // The unblock runs as a card task; its answer (signalActivatePINSuccess or
-    // signalActivatePINError) is taken only by the page that asked, while it waits for it.
+    // The unblock runs as a card task and answers once, naming its PIN (signalActivatePINSuccess or
+    // signalActivatePINError, whose no-value count says that it failed, its error reported, or was
+    // refused); the page that asked takes the answer while it waits for it.
     propertyButtonActivate.onClicked: {
         // The button is disabled while the unblock runs; a click already queued then ends here.
         if (propertyUnblocking)
@@ -99,7 +100,7 @@ ActivationPageForm {
         clearSecrets()
     }
 
-    // The unblock ended, with its answer or without (a card error or event).
+    // The unblock ended, with its answer or by an event of the card it works on.
     function unblockEnded() {
         propertyUnblocking = false
         propertyBusyIndicator.running = false
@@ -116,6 +117,9 @@ ActivationPageForm {
             if (pin !== page.pinKind)
                 return
             page.propertyBusyIndicator.running = false
+            // No count: the error's report has said why, and the page stays as that left it.
+            if (triesLeft === Constants.TRIES_LEFT_ERROR)
+                return
             if (triesLeft === 0) {
                 page.propertyTextBoxState.propertyDateField.text = page.pageText("blocked")
                 page.propertyActivationForm.visible = true
@@ -136,12 +140,22 @@ ActivationPageForm {
                 page.propertyTextBoxState.forceActiveFocus()
         }
         function onSignalTriesLeftPukFinished(triesLeft, pin) {
-            if (pin === page.pinKind)
+            if (pin !== page.pinKind)
+                return
+            if (triesLeft === Constants.TRIES_LEFT_ERROR)
+                Functions.showConnectingMsg(false)
+            else
                 page.showPukTries(triesLeft)
         }
-        function onSignalActivatePINSuccess() {
-            if (!page.propertyUnblocking)
+        function onSignalActivatePINSuccess(pin) {
+            if (pin !== page.pinKind)
                 return
+            // An unblock this page did not ask for (one asked before the page was shown anew): the
+            // page shows the PIN as the card now has it.
+            if (!page.propertyUnblocking) {
+                page.askPinTries()
+                return
+            }
             page.unblockEnded()
             Functions.showConnectingMsg(false)
             page.askPinTries()
@@ -149,13 +163,17 @@ ActivationPageForm {
                         page.pageText("pinActivationTitle") + controler.autoTr,
                         page.pageText("pinActivationSuccess"), false)
         }
-        function onSignalActivatePINError(triesLeft) {
-            if (!page.propertyUnblocking)
+        function onSignalActivatePINError(triesLeft, pin) {
+            if (pin !== page.pinKind || !page.propertyUnblocking)
                 return
             page.unblockEnded()
+            Functions.showConnectingMsg(false)
+            // No count: the unblock failed and its error's report has said why, or it was refused
+            // (another unblock of the PIN runs: its answer updates the page).
+            if (triesLeft === Constants.TRIES_LEFT_ERROR)
+                return
             // The tries the unblock reports are the PUK's.
             page.showPukTries(triesLeft)
-            Functions.showConnectingMsg(false)
             var error = page.pageText("pinActivationError")
             var body = page.isAuth ? error + " " + CardReports.remainingTriesText(triesLeft)
                                    : error + "<br/>" + CardReports.remainingTriesText(triesLeft)
@@ -195,14 +213,7 @@ ActivationPageForm {
             if (mainFormID.propertyPageLoader.propertyForceFocus)
                 page.propertyButtonActivate.forceActiveFocus()
         }
-        function onSignalReaderContext() {
-            page.unblockEnded()
-        }
-        function onSignalActivateCardError(error_code) {
-            page.unblockEnded()
-        }
         function onSignalCardAccessError(error_code) {
-            page.unblockEnded()
             mainFormID.propertyPageLoader.activateGeneralPopup(
                         qsTranslate("Popup Card", "STR_POPUP_ERROR") + controler.autoTr,
                         CardReports.cardErrorText(error_code, false), true)
@@ -221,7 +232,6 @@ ActivationPageForm {
             page.hideAll()
         }
         function onSignalGenericError(error_code) {
-            page.unblockEnded()
             Functions.showConnectingMsg(false)
         }
     }

@@ -52,7 +52,7 @@ PageSecurityPinCodesForm {
             triesText.text = qsTranslate("Popup Card", "STR_POPUP_CARD_PIN_BLOCKED") + controler.autoTr
             setButtons(testButton, modifyButton, false)
         } else if (triesLeft === Constants.TRIES_LEFT_ERROR) {
-            setButtons(testButton, modifyButton, true)
+            // No count: the error's report has said why and set the buttons as it needs.
         } else {
             triesText.text = CardReports.remainingTriesText(triesLeft) + controler.autoTr
             setButtons(testButton, modifyButton, true)
