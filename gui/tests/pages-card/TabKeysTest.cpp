@@ -164,4 +164,33 @@ TEST_P(TabKeys, GoRoundThePageBothWays) { RunTabCase(*this); }
 
 INSTANTIATE_TEST_SUITE_P(Pages, TabKeys, TabCasesInLanguages(kTabCases), TabCaseName());
 
+// The "file saved" dialog ends as its Cancel does: by Escape wherever the focus is, and by Return or
+// Enter on the focused Cancel.
+struct DialogKey {
+    const char* name;
+    bool onCancel;  // Tab to Cancel first
+    Qt::Key key;
+};
+
+void PrintTo(const DialogKey& key, std::ostream* out) { *out << key.name; }
+
+class PhotoSavedDialogKeys : public CardPageKeys, public ::testing::WithParamInterface<DialogKey> {};
+
+TEST_P(PhotoSavedDialogKeys, CloseTheDialog) {
+    SavePhoto();
+    GuiProgram& program = Program();
+    if (GetParam().onCancel) {
+        program.key(Qt::Key_Tab);
+        ASSERT_TRUE(program.waitFor([&] { return program.property("photoSavedCancel", "activeFocus").toBool(); }));
+    }
+    program.key(GetParam().key);
+    EXPECT_TRUE(program.waitFor([&] { return !program.property("photoSavedDialog", "opened").toBool(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, PhotoSavedDialogKeys,
+                         ::testing::Values(DialogKey{"Escape", false, Qt::Key_Escape},
+                                           DialogKey{"ReturnOnCancel", true, Qt::Key_Return},
+                                           DialogKey{"EnterOnCancel", true, Qt::Key_Enter}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

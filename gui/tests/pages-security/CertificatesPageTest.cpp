@@ -191,9 +191,9 @@ TEST_F(SecurityPageTest, MarkupInTheOwnersNameShowsAsText) {
     }
 }
 
-// The tree without a mouse: Tab goes from the details into the tree, at the chosen certificate; Up
-// and Down go from node to node, Space and Return choose the node; past the last node Tab goes back
-// to the details, Backtab into the tree again; Escape leaves for the sub-menu.
+// The tree without a mouse: Tab goes from the details into the tree at its first node, Shift+Tab at
+// its last; Up and Down go from node to node, Space, Return and Enter choose the node; past the last
+// node Tab goes back to the details; Escape leaves for the sub-menu.
 TEST_F(SecurityPageTest, TheTreeByKeyboard) {
     Insert("chip1-vob", "Reader A");
     auto& program = Open(0);
@@ -208,32 +208,31 @@ TEST_F(SecurityPageTest, TheTreeByKeyboard) {
         return program.waitFor([&] { return program.text("certEntity") == program.text(node); });
     };
 
+    // Tab from the details enters the tree at its first node, the root; the arrows move along it
+    // and Space, Return or Enter choose the focused certificate.
     program.key(Qt::Key_Tab);
-    EXPECT_TRUE(focused("accordionRow_levelB0"));
-    EXPECT_TRUE(chosen("accordionNode_levelB0"));
-    program.key(Qt::Key_Up);
-    EXPECT_TRUE(focused("accordionRow_level0"));
-    program.key(Qt::Key_Space);
-    EXPECT_TRUE(chosen("accordionNode_level0"));
-    CheckAndShoot("certificates-keyboard");
-    program.key(Qt::Key_Up);
-    EXPECT_TRUE(focused("accordionRow_level1"));
-    program.key(Qt::Key_Return);
-    EXPECT_TRUE(chosen("accordionNode_level1"));
-    program.key(Qt::Key_Up);
+    EXPECT_TRUE(focused("accordionRow_level2"));
     program.key(Qt::Key_Up);  // the root is the first node: the focus stays there
     EXPECT_TRUE(focused("accordionRow_level2"));
-    program.key(Qt::Key_Enter);
-    EXPECT_TRUE(chosen("accordionNode_level2"));
-
-    for (int i = 0; i < 3; ++i)
-        program.key(Qt::Key_Down);
+    program.key(Qt::Key_Down);
+    EXPECT_TRUE(focused("accordionRow_level1"));
+    program.key(Qt::Key_Space);
+    EXPECT_TRUE(chosen("accordionNode_level1"));
+    CheckAndShoot("certificates-keyboard");
+    program.key(Qt::Key_Down);
+    EXPECT_TRUE(focused("accordionRow_level0"));
+    program.key(Qt::Key_Return);
+    EXPECT_TRUE(chosen("accordionNode_level0"));
+    program.key(Qt::Key_Down);
     EXPECT_TRUE(focused("accordionRow_levelB0"));
+    program.key(Qt::Key_Enter);
+    EXPECT_TRUE(chosen("accordionNode_levelB0"));
+
+    // From the last node Tab goes back to the details, and Shift+Tab from there to the last node.
     program.key(Qt::Key_Tab);
     EXPECT_TRUE(program.waitFor([&] { return program.property("certEntityBox", "activeFocus").toBool(); }));
     program.key(Qt::Key_Backtab);
-    EXPECT_TRUE(focused("accordionRow_level2")) << "the chosen node";
-    EXPECT_TRUE(chosen("accordionNode_level2"));
+    EXPECT_TRUE(focused("accordionRow_levelB0"));
 
     program.key(Qt::Key_Escape);
     EXPECT_TRUE(program.waitFor([&] { return program.property("subMenuList", "activeFocus").toBool(); }));

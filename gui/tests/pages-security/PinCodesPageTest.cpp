@@ -161,7 +161,9 @@ INSTANTIATE_TEST_SUITE_P(Readers, PinCodesEachPinPad,
                              return name;
                          });
 
-// The card pulled while its PIN pad waits for the PIN: the page says that the card was removed.
+// The card pulled while its PIN pad waits for the PIN: the page says that the card is gone (the
+// PIN entry's own report, or the page's reading after the card event, whichever comes last), never
+// an unexpected error.
 TEST_F(PinCodesPage, CardPulledDuringThePinPadPrompt) {
     auto& program = OpenTab(kAuth);
     program.click(kAuth.verifyButton);
@@ -170,7 +172,9 @@ TEST_F(PinCodesPage, CardPulledDuringThePinPadPrompt) {
     Control(kPinPad).remove();
     ASSERT_TRUE(WaitPopup());
     EXPECT_EQ(PopupTitle(), "Error");
-    EXPECT_EQ(PopupBody(), "The card was removed from the reader.");
+    const QStringList cardGone = {"The card was removed from the reader.",
+                                  "No card was found in the reader. Insert your card."};
+    EXPECT_TRUE(cardGone.contains(PopupBody())) << PopupBody().toStdString();
     CheckAndShoot("pin-card-pulled");
     ClosePopup();
 }
