@@ -432,7 +432,7 @@ private:
     void forgetReaderInUse();
     QString readerInUse() const;
     // Whether a card event of the reader concerns what the pages show: it is the chosen reader, or
-    // with none chosen the reader in use, or no reader is in use.
+    // with none chosen the reader in use, or no reader is in use, or the one in use holds no card.
     bool concernsReaderInUse(const QString& reader) const;
     // The reader names as the last reader-set job found them (GapiReaders.cpp). The GUI thread reads
     // this copy: the SDK's list may be read only under the readers' gate, which a reader-set job can

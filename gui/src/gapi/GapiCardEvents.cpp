@@ -29,24 +29,28 @@ struct CardEventDispatch {
     // The state changes before the signal goes: the signal reaches the interface's thread queued,
     // and what the interface asks on it (the chosen reader, the address) must already be the new.
     // An event of a reader other than the one in use changes nothing the pages show: neither the
-    // choice nor the card they work with.
+    // choice nor the card they work with. The reader stays in use once its card has left, so that a
+    // lookup meanwhile (which may read a card elsewhere) does not make another reader the one in use
+    // behind the pages' back; a card put in anywhere then concerns the pages.
     static void cardRemoved(GAPI& gapi, const QString& reader, bool tellInterface) {
         gapi.noteCardPresence(reader, false);
         if (!gapi.concernsReaderInUse(reader))
             return;
         const bool selected = gapi.m_selectedReaderIndex.exchange(-1) != -1;
-        gapi.forgetReaderInUse();
         gapi.m_addressLoaded.store(false);
         if (tellInterface)
             emit gapi.signalCardChanged(selected ? GAPI::ET_CARD_CHANGED : GAPI::ET_CARD_REMOVED);
     }
 
     // A card put in the reader in use: the pages read it there (the reader stays in use while it
-    // holds a card, so another reader's card asks for no choice).
+    // holds a card, so another reader's card asks for no choice). A card put in another reader while
+    // the one in use is empty ends that reader's use: the pages' next lookup finds where the cards are.
     static void cardInserted(GAPI& gapi, const QString& reader, bool tellInterface) {
         gapi.noteCardPresence(reader, true);
         if (!gapi.concernsReaderInUse(reader))
             return;
+        if (gapi.readerInUse() != reader)
+            gapi.forgetReaderInUse();
         gapi.m_addressLoaded.store(false);
         gapi.m_selectedReaderIndex.store(-1);
         if (tellInterface)

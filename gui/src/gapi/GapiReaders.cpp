@@ -51,7 +51,7 @@ bool GAPI::concernsReaderInUse(const QString& reader) const {
     const std::lock_guard<std::mutex> lock(m_readerNamesMutex);
     if (selected >= 0 && selected < m_readerNames.size())
         return m_readerNames.at(selected) == reader;
-    return m_readerInUse.isEmpty() || m_readerInUse == reader;
+    return m_readerInUse.isEmpty() || m_readerInUse == reader || !m_readersWithCard.contains(m_readerInUse);
 }
 
 QStringList GAPI::readerNames() const {
@@ -175,7 +175,10 @@ QUARN_EIDCard* GAPI::getCardInstance() {
         const QUARN_CardType type = reader->getCardType();
         if (type == QUARN_CARDTYPE_VOB || type == QUARN_CARDTYPE_KAL) {
             QUARN_EIDCard* card = &reader->getEIDCard();
-            useReader(QString::fromLatin1(readers.getReaderName(readerIndex)));
+            // Only a lookup with no reader in use makes one: while the reader in use is empty, the
+            // card read elsewhere does not become the pages' card until its reader says so.
+            if (inUse.isEmpty())
+                useReader(QString::fromLatin1(readers.getReaderName(readerIndex)));
             return card;
         }
         m_selectedReaderIndex.store(-1);

@@ -386,12 +386,11 @@ TEST_F(PageTest, QtsSaveDialogSpeaksTheInterfacesLanguage) {
 
 // The address page of a residence permit, and then a national card in its place: the address entry
 // leaves the menu, and the identity page, the menu's first entry, takes the address page's place.
-// The national card comes by the card put in instead, or by the other reader chosen in the reader
-// dialog (with the keyboard: the list, the reader picked with the arrows, OK).
+// The national card comes by the card put in instead, or in another reader once the first is empty.
 TEST_F(PageTest, AnAddressPageThatANationalCardReplacesShowsTheIdentityPage) {
     struct Way {
         const char* language;
-        bool byReaderChoice;
+        bool inAnotherReader;
     };
     for (const Way way : {Way{"en", false}, Way{"pt", true}, Way{"fr", false}}) {
         SCOPED_TRACE(way.language);
@@ -405,38 +404,12 @@ TEST_F(PageTest, AnAddressPageThatANationalCardReplacesShowsTheIdentityPage) {
         Open(0, 2, "PageCardAdress");
         ASSERT_TRUE(program.waitFor([&] { return program.text("addressField") != ""; }));
 
-        if (way.byReaderChoice) {
-            // A card put in another reader changes nothing shown; the card in use taken out and put
-            // in again, the page reads again and finds two cards: the reader dialog.
-            Insert("chip1-vob", "PinPad B");
+        if (way.inAnotherReader) {
+            // The card in use taken out, then a card put in another reader: with the reader in use
+            // empty, that card is the pages' card.
             Remove();
             ASSERT_TRUE(program.waitFor([&] { return program.popupShown(); }));
-            Insert("chip1-kal");
-            ASSERT_TRUE(program.waitFor([&] {
-                if (program.find("generalPopUpOk") != nullptr && program.property("generalPopUp", "opened").toBool())
-                    program.click("generalPopUpOk");
-                return program.find("readerDialogOk") != nullptr && program.property("readerDialog", "opened").toBool();
-            }));
-            QObject* combo = program.item("readerCombo");
-            int wanted = -1;
-            for (int i = 0; i < combo->property("count").toInt(); ++i) {
-                QString reader;
-                QMetaObject::invokeMethod(combo, "textAt", Q_RETURN_ARG(QString, reader), Q_ARG(int, i));
-                if (reader.contains("PinPad B"))
-                    wanted = i;
-            }
-            ASSERT_GE(wanted, 0);
-            // With the keyboard: from OK back to the list, the reader picked with the arrows, OK.
-            program.key(Qt::Key_Backtab);
-            ASSERT_TRUE(program.waitFor([&] { return program.property("readerCombo", "activeFocus").toBool(); }));
-            const int from = program.property("readerCombo", "currentIndex").toInt();
-            for (int i = from; i != wanted; i += wanted > from ? 1 : -1)
-                program.key(wanted > from ? Qt::Key_Down : Qt::Key_Up);
-            ASSERT_TRUE(
-                program.waitFor([&] { return program.property("readerCombo", "currentIndex").toInt() == wanted; }));
-            program.key(Qt::Key_Tab);
-            ASSERT_TRUE(program.waitFor([&] { return program.property("readerDialogOk", "activeFocus").toBool(); }));
-            program.key(Qt::Key_Return);
+            Insert("chip1-vob", "PinPad B");
         } else {
             Remove();
             Insert("chip1-vob");
@@ -455,9 +428,7 @@ TEST_F(PageTest, AnAddressPageThatANationalCardReplacesShowsTheIdentityPage) {
         program.screenshot("identity-after-address");
 
         Stop();
-        Remove();
-        if (way.byReaderChoice)
-            Remove("PinPad B");
+        Remove(way.inAnotherReader ? "PinPad B" : "Reader A");
     }
 }
 
