@@ -167,6 +167,17 @@ Item {
                 activeFocusOnTab: true
                 Accessible.role: Accessible.ProgressBar
                 Accessible.name: sizeLabel.text + propertyPercentText
+                // The bar itself shows where the keyboard is, beside its label's bold.
+                Rectangle {
+                    x: -Constants.FOCUS_BORDER
+                    y: -Constants.FOCUS_BORDER
+                    width: parent.width + 2 * Constants.FOCUS_BORDER
+                    height: parent.height + 2 * Constants.FOCUS_BORDER
+                    visible: progressBar.activeFocus
+                    color: "transparent"
+                    border.width: Constants.FOCUS_BORDER
+                    border.color: Constants.COLOR_MAIN_BLUE
+                }
             }
         }
         Button {
