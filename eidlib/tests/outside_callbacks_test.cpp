@@ -131,7 +131,18 @@ TEST_P(EventCallbacksAcrossARestart, GoOnAfterOneReportOfTheLoss) {
     const tServiceReturn& way = GetParam();
     Insert("chip1-vob");
     tCallLog log;
-    Reader().SetEventCallback(&tCallLog::Record, &log);
+    QUARN_ReaderContext& reader = Reader();
+    // The callback runs no more once the test ends, whichever way: the log it writes to is the test's.
+    struct tStop {
+        QUARN_ReaderContext& reader;
+        unsigned long handle;
+        ~tStop() {
+            try {
+                reader.StopEventCallback(handle);
+            } catch (...) {
+            }
+        }
+    } stop{reader, reader.SetEventCallback(&tCallLog::Record, &log)};
     ASSERT_EQ(log.WaitFor(0, CardIn), 0) << "the reader's state at the registration";
 
     auto outage = StopService();
