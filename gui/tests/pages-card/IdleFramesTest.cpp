@@ -51,6 +51,10 @@ TEST_F(IdleFrames, NoFrameIsDrawnWhileIdleAfterAnyPage) {
     Control("PinPad B").keypad({"1234", "1234"});
     GuiProgram& program = Start();
     ASSERT_TRUE(program.waitSettled());
+    // The card menu gains its address entry once the start's reading knows the card's kind: the
+    // entries are clicked once the menu is made for good.
+    program.click("mainMenuItem0");
+    ASSERT_TRUE(program.waitFor([&] { return program.property("subMenuList", "count").toInt() == 5; }));
     QStringList drawing;
     for (const Menu& menu : kMenus) {
         for (int page = 0; page < menu.pages; ++page) {
