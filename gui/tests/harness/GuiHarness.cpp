@@ -580,6 +580,13 @@ int GuiProgram::framesDrawnWithin(int ms) const {
     return frames->load();
 }
 
+int GuiProgram::framesOnceQuiet(int ms) const {
+    constexpr int kQuietSpanMs = 500, kQuietLooks = 20;
+    for (int look = 0; look < kQuietLooks && framesDrawnWithin(kQuietSpanMs) != 0; ++look) {
+    }
+    return framesDrawnWithin(ms);
+}
+
 QStringList GuiProgram::running() const {
     QStringList found;
     for (QObject* object : everything()) {

@@ -104,6 +104,9 @@ public:
     // The frames the window draws while the events of the next `ms` milliseconds are served: a
     // span in which to see that nothing happens, not a wait for something to happen.
     int framesDrawnWithin(int ms) const;
+    // Lets what the last input set going end (a ripple, a fading; the window goes quiet in a span
+    // of half a second, or it never does), then counts the frames of the next `ms` milliseconds.
+    int framesOnceQuiet(int ms) const;
     // What runs in the interface (animations, timers, busy indicators): "class objectName" lines.
     QStringList running() const;
     // Closes the general pop-up with its OK button once it is opened, and waits until it has gone;

@@ -15,9 +15,6 @@ namespace {
 
 // How long the window is watched for frames: a span in which nothing happens, not a wait.
 constexpr int kIdleSpanMs = 2000;
-// The spans in which the effects of the last click must have ended, each looked at in turn.
-constexpr int kSettleSpanMs = 500;
-constexpr int kSettleLooks = 20;
 
 struct Menu {
     const char* item;
@@ -25,7 +22,7 @@ struct Menu {
 };
 
 // Every entry of the main and the bottom menus, with its pages.
-const Menu kMenus[] = {{"mainMenuItem0", 4}, {"mainMenuItem1", 2},   {"mainMenuItem2", 3},
+const Menu kMenus[] = {{"mainMenuItem0", 5}, {"mainMenuItem1", 2},   {"mainMenuItem2", 3},
                        {"mainMenuItem3", 4}, {"bottomMenuItem0", 4}, {"bottomMenuItem1", 2}};
 
 class IdleFrames : public PageTest {
@@ -37,11 +34,7 @@ protected:
         while (program.popupShown())
             TakePopup();
         EXPECT_TRUE(program.waitSpinnersGone()) << program.running().join("; ").toStdString();
-        // What the last click set going (a button's ripple, a box's check) ends first: the window
-        // goes quiet, or it never does.
-        for (int look = 0; look < kSettleLooks && program.framesDrawnWithin(kSettleSpanMs) != 0; ++look) {
-        }
-        return program.framesDrawnWithin(kIdleSpanMs);
+        return program.framesOnceQuiet(kIdleSpanMs);
     }
 };
 
@@ -65,10 +58,6 @@ TEST_F(IdleFrames, NoFrameIsDrawnWhileIdleAfterAnyPage) {
                 TakePopup();
             program.click(QStringLiteral("subMenuItem%1").arg(page));
             const QString shown = program.pageName();
-            // Not mended yet: the advanced signature page draws a few frames a second after the
-            // menu has folded away (no animation of its own runs then).
-            if (shown == "PageServicesSignAdvanced")
-                continue;
             const int frames = FramesWhileIdle(program);
             if (frames != 0)
                 drawing

@@ -454,6 +454,46 @@ TEST_F(AdvancedSignPage, KeysRemoveFiles) {
     EXPECT_EQ(program.pageName(), "PageServicesSignAdvanced");
 }
 
+// The file list shows its scroll bar while its files overflow it, and only then: on a list that
+// fits, the bar neither shows nor fades out seconds after the list was laid out.
+TEST_F(AdvancedSignPage, TheFileListShowsItsBarWhileTheFilesOverflow) {
+    Insert();
+    std::vector<std::string> many;
+    for (int i = 0; i < 12; ++i)
+        many.push_back(PdfWithPages("file" + std::to_string(i) + ".pdf", 1));
+    auto& program = OpenPage();
+    auto barShown = [&] {
+        auto* bar = qobject_cast<QQuickItem*>(program.findAny("signAdvancedFileScrollBar"));
+        auto* handle = bar != nullptr ? bar->property("contentItem").value<QQuickItem*>() : nullptr;
+        return handle != nullptr && bar->isVisible() && handle->opacity() > 0;
+    };
+    EXPECT_TRUE(program.waitSettled());
+    EXPECT_EQ(program.framesOnceQuiet(3000), 0) << "the empty list, once laid out";
+    EXPECT_FALSE(barShown());
+    AddFiles(many);
+    ASSERT_EQ(ListedFiles().size(), 12);
+    ASSERT_TRUE(program.waitFor(barShown)) << "twelve files overflow the list";
+    // Still there once every effect of the addition has ended.
+    EXPECT_EQ(program.framesOnceQuiet(3000), 0);
+    EXPECT_TRUE(barShown());
+    // Every file's remove button beside the bar, not under it.
+    auto* bar = qobject_cast<QQuickItem*>(program.findAny("signAdvancedFileScrollBar"));
+    for (int i = 0; i < 12; ++i) {
+        auto* remove = qobject_cast<QQuickItem*>(program.findAny(QStringLiteral("signAdvancedRemoveFile%1").arg(i)));
+        if (remove == nullptr || !remove->isVisible())
+            continue;
+        const QRectF icon = remove->mapRectToScene(QRectF(0, 0, remove->width(), remove->height()));
+        EXPECT_LE(icon.right(), bar->mapToScene(QPointF(0, 0)).x()) << "file " << i;
+    }
+    CheckAndShoot("advanced-file-list-overflows");
+
+    program.click("signAdvancedRemoveAllButton");
+    AddFiles({many[0], many[1]});
+    ASSERT_EQ(ListedFiles().size(), 2);
+    EXPECT_TRUE(program.waitFor([&] { return !barShown(); })) << "two files fit";
+    EXPECT_EQ(program.framesOnceQuiet(3000), 0) << "nothing fades out later";
+}
+
 // A page that cannot be drawn says so in the preview: here the file that the preview shows after
 // the last one was removed went from the disk since it was listed.
 TEST_F(AdvancedSignPage, APageThatCannotBeDrawnSaysSo) {

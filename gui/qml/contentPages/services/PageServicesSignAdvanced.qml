@@ -545,10 +545,13 @@ PageServicesSignAdvancedForm {
     // page rather than to the start of the window.
     propertyListViewFiles.activeFocusOnTab: filesModel.count > 0
     propertySettingsTitle.activeFocusOnTab: true
+    readonly property var fileScrollBar: propertyListViewFiles.ScrollBar.vertical
     propertyListViewFiles.delegate: Item {
         id: fileEntry
         objectName: "signAdvancedFileEntry" + index
+        // Beside the scroll bar while it shows, not under it.
         width: propertyListViewFiles.width - Constants.SIZE_LISTVIEW_IMAGE_SPACE
+               - (fileScrollBar && fileScrollBar.visible ? fileScrollBar.width : 0)
         height: Math.max(fileName.implicitHeight, Constants.SIZE_IMAGE_FILE_REMOVE) + 4
         focus: ListView.isCurrentItem
         Accessible.role: Accessible.Button

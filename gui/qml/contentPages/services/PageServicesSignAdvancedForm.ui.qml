@@ -102,7 +102,14 @@ Item {
                     clip: true
                     spacing: Constants.SIZE_LISTVIEW_SPACING
                     boundsBehavior: Flickable.StopAtBounds
-                    ScrollBar.vertical: ScrollBar { active: true }
+                    // Shown while the files overflow the list, without a fading: left to its
+                    // activity, the bar lit up while the empty list was first laid out and faded
+                    // out seconds later, and a bar switched off still fades out unseen.
+                    ScrollBar.vertical: ScrollBar {
+                        objectName: "signAdvancedFileScrollBar"
+                        policy: ScrollBar.AlwaysOn
+                        visible: listViewFiles.contentHeight > listViewFiles.height
+                    }
                 }
 
                 Text {
