@@ -10,6 +10,7 @@
 #include "eidlib.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QProcess>
@@ -29,8 +30,10 @@ namespace {
 QString Xdotool(const QStringList& arguments, int timeoutMs = 60000) {
     QProcess xdotool;
     xdotool.start(QStringLiteral("xdotool"), arguments);
-    if (!xdotool.waitForFinished(timeoutMs) || xdotool.exitCode() != 0)
+    if (!xdotool.waitForFinished(timeoutMs) || xdotool.exitCode() != 0) {
+        qWarning().noquote() << "xdotool" << arguments.join(' ') << "failed:" << xdotool.readAllStandardError();
         return {};
+    }
     return QString::fromLocal8Bit(xdotool.readAllStandardOutput()).trimmed();
 }
 
@@ -70,9 +73,19 @@ QProcessEnvironment ProgramEnvironment() {
     return environment;
 }
 
-// The program's window, once it shows; empty when none came.
+// The program's window, once it shows; empty when none came within a minute. A search that fails
+// (xdotool can end on the X error of a window that went while it read that window's name, and the
+// starting program makes and drops windows of its own) is made again.
 QString ProgramWindow() {
-    return Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Torlanda eID$"}).section('\n', 0, 0);
+    constexpr qint64 kWaitMs = 60000;
+    QElapsedTimer waited;
+    waited.start();
+    QString found;
+    while (found.isEmpty() && waited.elapsed() < kWaitMs)
+        found = Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Torlanda eID$"},
+                        static_cast<int>(kWaitMs - waited.elapsed()))
+                    .section('\n', 0, 0);
+    return found;
 }
 
 // Whether a window of the program shows now.
