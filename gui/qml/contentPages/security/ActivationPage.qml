@@ -216,7 +216,7 @@ ActivationPageForm {
         function onSignalCardAccessError(error_code) {
             mainFormID.propertyPageLoader.activateGeneralPopup(
                         qsTranslate("Popup Card", "STR_POPUP_ERROR") + controler.autoTr,
-                        CardReports.cardErrorText(error_code, false), true)
+                        CardReports.cardErrorText(error_code), true)
             page.hideAll()
             Functions.showConnectingMsg(false)
         }

@@ -105,7 +105,7 @@ PageSecurityCertificatesForm {
             Functions.showConnectingMsg(false)
             mainFormID.propertyPageLoader.activateGeneralPopup(
                         qsTranslate("Popup Card", "STR_POPUP_ERROR") + controler.autoTr,
-                        CardReports.cardErrorText(error_code, false), true)
+                        CardReports.cardErrorText(error_code), true)
         }
         function onSignalCardChanged(error_code) {
             mainFormID.propertyPageLoader.activateGeneralPopup(

@@ -133,7 +133,7 @@ PageSecurityPinCodesForm {
         function onSignalCardAccessError(error_code) {
             mainFormID.propertyPageLoader.activateGeneralPopup(
                         qsTranslate("Popup Card", "STR_POPUP_ERROR") + controler.autoTr,
-                        CardReports.cardErrorText(error_code, false), false)
+                        CardReports.cardErrorText(error_code), false)
             // A PIN entry that ended without reaching the card leaves the card usable.
             var pinEntryEnded = error_code === GAPI.CardUserPinCancel || error_code === GAPI.CardPinTimeout
                     || error_code === GAPI.PinConfirmationDiffers || error_code === GAPI.PinWrongLength
