@@ -110,7 +110,8 @@ class QUARN_ExCardBadType : public QUARN_Exception {  // 0xE1D02003
 public:
     QUARN_ExCardBadType();
 };
-// 0xE1D02002: an object obtained before releaseReaders() or releaseSDK(): its reader is gone. Also
+// 0xE1D02002: an object obtained before releaseReaders() or releaseSDK(): its reader is gone (a
+// reader object released by releaseReaders(false) still stops its reader's callbacks). Also
 // raised by every call that a card-event callback makes while releaseSDK() runs, and in a child made
 // by fork() by the objects obtained before the fork.
 class QUARN_ExReaderSetChanged : public QUARN_Exception {
@@ -892,9 +893,13 @@ public:
 
     // The callback runs on a thread of its own for every card inserted or removed (and once at the
     // start, with the reader's state), across restarts of the card service (see tEventCallback for
-    // the call that reports the service lost). StopEventCallback returns once the callback no longer runs
-    // (unless the callback itself calls it), so that pvRef can then be freed; releaseSDK() stops
-    // every callback the same way.
+    // the call that reports the service lost). The registration belongs to the reader, not to this
+    // object: StopEventCallback ends it through any reader object of the same reader (this one, a
+    // later one from getReaderByNum or getReaderByName, or one that releaseReaders(false) released),
+    // and returns once the callback no longer runs (unless the callback itself calls it), so that
+    // pvRef can then be freed. A handle that ended already returns at once; a handle never given
+    // out, or one of another reader, raises QUARN_ExParamRange. releaseSDK() stops every callback
+    // the same way.
     unsigned long SetEventCallback(tEventCallback callback, void* pvRef);
     void StopEventCallback(unsigned long ulHandle);
 
@@ -922,7 +927,11 @@ public:
 
     virtual ~QUARN_ReaderSet();
 
-    // bAllReference true: frees every reader context handed out (with its cards).
+    // Frees the readers' state: every reader object handed out before refuses its calls from now on
+    // (QUARN_ExReaderSetChanged), except StopEventCallback; ask for the reader again. bAllReference
+    // true: also frees those objects (with their cards). The card-event callbacks registered through
+    // them are not stopped: they go on being called, and StopEventCallback ends them through a
+    // reader object of the same reader (with bAllReference false, the released object too).
     void releaseReaders(bool bAllReference = false);
     // True when the readers listed now differ from the reader list kept by readerList, readerCount
     // (with bForceRefresh) or the first listing, or the card service was lost or restarted since

@@ -259,6 +259,15 @@
   }
 %}
 
+// What a caller must know of these calls beyond their signature, as eidlib.h says it.
+%csmethodmodifiers Velna::QUARN_ReaderContext::StopEventCallback %{
+  /// Ends the registration that SetEventCallback returned the handle of, and returns once its
+  /// callback no longer runs (unless the callback itself calls it). The registration belongs to the
+  /// reader: any reader object of the same reader ends it, also one got before releaseReaders(false),
+  /// which leaves the callbacks registered. A handle that ended already returns at once; a handle
+  /// never given out, or one of another reader, throws JURN_ExParamRange.
+  public%}
+
 // Card events: the one registered delegate hands each event to the callback registered under its
 // reference; a reference that was stopped finds nothing.
 %csmethodmodifiers Velna::QUARN_ReaderContext::SetEventCallback "private";
@@ -282,7 +291,8 @@
   /// counter). When the card service stops or restarts (or the reader goes away) the callback is
   /// called once with a non-zero result (the error code, as JURN_Exception.GetError gives it) and
   /// state 0; the registration stays, and once the service and the reader are back the events go
-  /// on, the first one with the reader's state at that moment.
+  /// on, the first one with the reader's state at that moment. The registration belongs to the
+  /// reader (see StopEventCallback).
   public uint SetEventCallback(Callback callback, object callbackData) {
     long reference = global::System.Threading.Interlocked.Increment(ref lastReference);
     registrations[reference] = new Registration { callback = callback, data = callbackData };
