@@ -824,6 +824,12 @@ public:
     // is_landscape is not used. An output that cannot be written (an empty path, a folder, or a
     // missing folder; for a batch a folder that does not exist) raises 0xE1D00222, a folder that
     // cannot be written 0xE1D00221, both before the PIN is asked. 0 when every file was signed.
+    // A time-stamp that cannot be had (enableTimestamp; the authority refuses, answers with something
+    // else or not in time) does not undo the signature: the file is signed and saved without a
+    // time-stamp, in place under its output name, and then a QUARN_Exception with
+    // VELNA_TIMESTAMP_ERROR (0xE1D01E01) is raised. That ends a batch: the files before it are signed
+    // with their time-stamps, that one without, the files after it not at all. (SignXadesT writes
+    // nothing when its time-stamp fails.)
     int SignPDF(QUARN_PDFSignature& sig_handler, int page, int page_sector, bool is_landscape, const char* location,
                 const char* reason, const char* outfile_path);
     // With x and y both 0 or more the signature is visible on that page with its bottom-left
@@ -833,9 +839,10 @@ public:
                 const char* reason, const char* outfile_path);
 
     // One XAdES signature over all the files, written as one ASiC container at output_path; the
-    // signature document is returned. The T form adds a signature time-stamp, the A form the
-    // archival form. An output path that cannot be written raises 0xE1D00222 (or 0xE1D00221 for
-    // a folder that cannot be written) before the PIN is asked, as for SignPDF.
+    // signature document is returned. The T form adds a signature time-stamp (when none can be had
+    // it raises VELNA_TIMESTAMP_ERROR and writes no container), the A form the archival form. An
+    // output path that cannot be written raises 0xE1D00222 (or 0xE1D00221 for a folder that cannot
+    // be written) before the PIN is asked, as for SignPDF.
     QUARN_ByteArray SignXades(const char* output_path, const char** paths, unsigned int n_paths);
     QUARN_ByteArray SignXadesT(const char* output_path, const char** paths, unsigned int n_paths);
     QUARN_ByteArray SignXadesA(const char* output_path, const char** paths, unsigned int n_paths);

@@ -267,6 +267,14 @@
   /// which leaves the callbacks registered. A handle that ended already returns at once; a handle
   /// never given out, or one of another reader, throws JURN_ExParamRange.
   public%}
+%csmethodmodifiers Velna::QUARN_EIDCard::SignPDF %{
+  /// Signs the job's file (outfile_path: the signed file) or batch (outfile_path: a folder). When the
+  /// job asks for a time-stamp and none can be had (the authority refuses, answers with something
+  /// else or not in time), the file is still signed and saved, without a time-stamp, under its
+  /// output name, and then a JURN_Exception with VELNA_TIMESTAMP_ERROR (0xE1D01E01) is thrown. That
+  /// ends a batch: the files before it are signed with their time-stamps, that one without, the
+  /// files after it not at all. (SignXadesT writes nothing when its time-stamp fails.)
+  public%}
 
 // Card events: the one registered delegate hands each event to the callback registered under its
 // reference; a reference that was stopped finds nothing.

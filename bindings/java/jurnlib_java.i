@@ -199,6 +199,16 @@ JURN_BYTES_IN(pucData, ulSize)
    * never given out, or one of another reader, throws JURN_ExParamRange.
    */
   public%}
+%javamethodmodifiers Velna::QUARN_EIDCard::SignPDF %{
+  /**
+   * Signs the job's file (outfile_path: the signed file) or batch (outfile_path: a folder). When the
+   * job asks for a time-stamp and none can be had (the authority refuses, answers with something
+   * else or not in time), the file is still signed and saved, without a time-stamp, under its
+   * output name, and then a JURN_Exception with VELNA_TIMESTAMP_ERROR (0xE1D01E01) is thrown. That
+   * ends a batch: the files before it are signed with their time-stamps, that one without, the
+   * files after it not at all. (SignXadesT writes nothing when its time-stamp fails.)
+   */
+  public%}
 
 // A card event reaches JURN_ReaderContext.doJavaCallBack, which calls the Java callback that was
 // registered under its id. Events for an id that was stopped are dropped.
