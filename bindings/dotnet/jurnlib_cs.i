@@ -114,6 +114,8 @@
   public static extern void CUSTOM_RegisterStringArrayCallback(JurnStringArrayDelegate callback);
   [global::System.Runtime.InteropServices.DllImport("jurn-libcs", EntryPoint="CUSTOM_RegisterSetEventCallback")]
   public static extern void CUSTOM_RegisterSetEventCallback(JurnEventDelegate callback);
+  [global::System.Runtime.InteropServices.DllImport("jurn-libcs", EntryPoint="CUSTOM_IsSecurityObjectError")]
+  public static extern int CUSTOM_IsSecurityObjectError(int errorCode);
 
   static readonly JurnExceptionDelegate exceptionDelegate = RaiseForCode;
   static readonly JurnStringArrayDelegate stringArrayDelegate = MakeStringArray;
@@ -252,7 +254,7 @@
       case 0xE1D02006: return new JURN_ExFileTypeUnknown();
       default:
         // The security object's errors: one class that keeps its code, as QUARN_ExSOD does.
-        if ((uint)code >= 0xE1D01C01 && (uint)code <= 0xE1D01C09)
+        if (jurnlib_dotNetPINVOKE.CUSTOM_IsSecurityObjectError(code) != 0)
           return new JURN_ExSOD(code);
         return new JURN_Exception(code);
     }
