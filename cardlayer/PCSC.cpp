@@ -80,6 +80,12 @@ const SCARD_IO_REQUEST* SendPci(unsigned long ulProtocol) {
     return ulProtocol == PCSC_PROTOCOL_T1 ? SCARD_PCI_T1 : SCARD_PCI_T0;
 }
 
+// The service that a context was made with is gone: stopped, or restarted since (a context stays
+// bound to the service it was made with, and a new one of the same name does not know it).
+bool IsServiceGone(LONG lRet) {
+    return lRet == SCARD_E_NO_SERVICE || lRet == SCARD_E_SERVICE_STOPPED || lRet == SCARD_E_INVALID_HANDLE;
+}
+
 tPcscContext NewContext() {
     SCARDCONTEXT hContext = 0;
     LONG lRet = SCardEstablishContext(SCARD_SCOPE_USER, nullptr, nullptr, &hContext);
@@ -122,6 +128,33 @@ std::shared_ptr<const CConnectionContext> CPCSC::ContextForCall() {
     return m_poContext;
 }
 
+void CPCSC::DropLostContext(const std::shared_ptr<const CConnectionContext>& poContext) {
+    std::shared_ptr<const CConnectionContext> poDropped;
+    {
+        std::lock_guard<std::mutex> lock(m_contextMutex);
+        // Another call that met the same loss may have dropped it and made a fresh one already.
+        if (m_poContext != poContext)
+            return;
+        poDropped.swap(m_poContext);
+        m_hContext = 0;
+        m_ullServiceLosses++;
+    }
+}
+
+// Every call on the kept context meets a restart of the service (a card service that stopped and
+// came back) as the listing does: the context is dropped and the loss counted. The call then runs
+// once more on a fresh context, so that a reader whose service came back answers at once, whoever
+// asks first; while the service is away, making that context fails.
+long CPCSC::OnKeptContext(const std::function<long(tPcscContext)>& call) {
+    std::shared_ptr<const CConnectionContext> poContext = ContextForCall();
+    const LONG lRet = call(poContext->Get());
+    if (!IsServiceGone(lRet))
+        return lRet;
+    DropLostContext(poContext);
+    poContext = ContextForCall();
+    return call(poContext->Get());
+}
+
 CByteArray CPCSC::ListReaders() {
     const std::shared_ptr<const CConnectionContext> poContext = ContextForCall();
     SCARDCONTEXT hContext = ScardContext(poContext->Get());
@@ -145,8 +178,7 @@ CByteArray CPCSC::ListReaders() {
     if (lRet == SCARD_E_NO_READERS_AVAILABLE)
         return CByteArray();
     if (lRet != SCARD_S_SUCCESS) {
-        ReleaseContext();  // a restarted service is picked up by the next call
-        m_ullServiceLosses++;
+        DropLostContext(poContext);  // a restarted service is picked up by the next call
         Raise(lRet, __FILE__, __LINE__);
     }
     return CByteArray(reinterpret_cast<const unsigned char*>(buffer.data()), std::min<DWORD>(dwLen, buffer.size()));
@@ -233,12 +265,16 @@ bool CPCSC::WaitOnContext(tPcscContext hWaitContext, unsigned long ulTimeout, tR
 
 bool CPCSC::Status(const std::string& csReader) {
     SCARD_READERSTATE state = SCARD_READERSTATE();
-    state.szReader = csReader.c_str();
-    state.dwCurrentState = SCARD_STATE_UNAWARE;
-    const std::shared_ptr<const CConnectionContext> poContext = ContextForCall();
-    LONG lRet = SCardGetStatusChange(ScardContext(poContext->Get()), 0, &state, 1);
+    const LONG lRet = OnKeptContext([&](tPcscContext hContext) -> long {
+        state = SCARD_READERSTATE();
+        state.szReader = csReader.c_str();
+        state.dwCurrentState = SCARD_STATE_UNAWARE;
+        return SCardGetStatusChange(ScardContext(hContext), 0, &state, 1);
+    });
     if (lRet != SCARD_S_SUCCESS && lRet != SCARD_E_TIMEOUT)
         Raise(lRet, __FILE__, __LINE__);
+    if ((state.dwEventState & SCARD_STATE_UNKNOWN) != 0)
+        throw CMWException(VELNA_ERR_NO_READER, __FILE__, __LINE__);
     return (state.dwEventState & SCARD_STATE_PRESENT) != 0;
 }
 

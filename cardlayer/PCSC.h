@@ -26,6 +26,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -99,9 +100,10 @@ public:
     // no reader is attached. Any other failure releases the context, so that a restarted service is
     // picked up by the next call, counts as a loss of the service (ServiceLosses) and raises.
     CByteArray ListReaders();
-    // How many times a listing found the service lost since this object was made. The next listing
-    // succeeds on a fresh context and may list the very readers of before: a caller that compares
-    // reader lists compares this count too, or it misses a restart of the service.
+    // How many times a listing or a reader's status found the service lost since this object was
+    // made. The next listing succeeds on a fresh context and may list the very readers of before: a
+    // caller that compares reader lists compares this count too, or it misses a restart of the
+    // service.
     uint64_t ServiceLosses() const { return m_ullServiceLosses.load(); }
 
     // Waits up to ulTimeout ms (0xFFFFFFFF: no limit, 0: only looks) until the card presence changes,
@@ -109,7 +111,9 @@ public:
     // tReaderInfo describes.
     bool GetStatusChange(unsigned long ulTimeout, tReaderInfo* pReaderInfos, unsigned long ulReaderCount);
 
-    // True when the reader shows a card.
+    // True when the reader shows a card; VELNA_ERR_NO_READER when the service does not know the
+    // reader (or is away). A kept context that a restart of the service left behind is replaced on
+    // the way, so that the reader answers at once when it is back.
     bool Status(const std::string& csReader);
 
     enum tCardEventWait {
@@ -191,6 +195,12 @@ private:
     // a ReleaseContext meanwhile (another thread's failed listing) releases it only once the last
     // call on it has returned.
     std::shared_ptr<const CConnectionContext> ContextForCall();
+    // After a call on the kept context found the service gone (stopped, or restarted since the
+    // context was made): drops that context, unless another call did already, and counts the loss.
+    void DropLostContext(const std::shared_ptr<const CConnectionContext>& poContext);
+    // Runs a call (it returns the service's code) on the kept context; when that context's service
+    // is gone, drops it and runs the call once more on a fresh one.
+    long OnKeptContext(const std::function<long(tPcscContext)>& call);
     tCardHandle ConnectOn(tPcscContext hContext, const std::string& csReader, unsigned long ulShareMode,
                           unsigned long ulPreferredProtocols, unsigned long* pulProtocol);
     bool WaitOnContext(tPcscContext hContext, unsigned long ulTimeout, tReaderInfo* pReaderInfos,

@@ -58,6 +58,8 @@ tErrorCode CPCSC::PcscToErr(long lRet) {
         return VELNA_ERR_NOT_TRANSACTED;
     case static_cast<uint32_t>(SCARD_E_NO_SERVICE):
     case static_cast<uint32_t>(SCARD_E_SERVICE_STOPPED):
+    // A reader the service does not know (any more): unplugged, or not back after a restart.
+    case static_cast<uint32_t>(SCARD_E_UNKNOWN_READER):
         return VELNA_ERR_NO_READER;
     case static_cast<uint32_t>(SCARD_E_NO_ACCESS):
         return VELNA_ERR_CMD_NOT_ALLOWED;  // 0x80100027

@@ -93,6 +93,11 @@ typedef int32_t tErrorCode;
 #define VELNA_SOD_ERR_VERIFY_SOD_SIGN VELNA_ERROR_CODE(0xE1D01C08u)  // the security object's signature does not verify
 #define VELNA_SOD_ERR_SIGNER_NO_ISSUER \
     VELNA_ERROR_CODE(0xE1D01C09u)  // no certificate in the certificates folder issued the security object's signer
+// The security object's errors, first to last: the SDK raises each of them as QUARN_ExSOD and the
+// bindings as JURN_ExSOD, all three through this one test. A code added to the group goes last.
+#define VELNA_SOD_FIRST VELNA_SOD_UNEXPECTED_VALUE
+#define VELNA_SOD_LAST VELNA_SOD_ERR_SIGNER_NO_ISSUER
+#define VELNA_IS_SOD_ERROR(code) ((code) >= VELNA_SOD_FIRST && (code) <= VELNA_SOD_LAST)
 
 // TLS connection (0xE1D01Dxx)
 #define VELNA_TLS_CONNECTION_ERROR VELNA_ERROR_CODE(0xE1D01D01u)    // TLS connection: connection failed

@@ -75,7 +75,7 @@ void ThrowFromInternal(const CMWException& e) {
     default:
         break;
     }
-    if (code >= VELNA_SOD_UNEXPECTED_VALUE && code <= VELNA_SOD_ERR_SIGNER_NO_ISSUER)
+    if (VELNA_IS_SOD_ERROR(code))
         throw QUARN_ExSOD(code);
     throw QUARN_Exception(code);
 }

@@ -4,6 +4,7 @@
 
 #include "applayer/card/EIDCard.h"
 #include "applayer/card/ReaderContext.h"
+#include "common/Log.h"
 
 namespace Velna {
 
@@ -98,14 +99,13 @@ void QUARN_ReaderContext::releaseCard(bool bAllReference) {
 unsigned long QUARN_ReaderContext::SetEventCallback(tEventCallback callback, void* pvRef) {
     return QUARN_ObjectAccess::frame(*this, [&] {
         sdk::EventCallbacks& callbacks = sdk::EventCallbacks::instance();
-        const unsigned long handle = callbacks.add(callback, pvRef, &Reader(m_impl));
+        APL_ReaderContext& reader = Reader(m_impl);
+        const unsigned long handle = callbacks.add(callback, pvRef, reader.getCalReader());
         try {
-            callbacks.setCardLayerHandle(handle,
-                                         Reader(m_impl).SetEventCallback(sdk::EventCallbacks::Relay,
+            callbacks.setCardLayerHandle(handle, reader.SetEventCallback(sdk::EventCallbacks::Relay,
                                                                          sdk::EventCallbacks::relayReference(handle)));
         } catch (...) {
-            unsigned long none = 0;
-            callbacks.remove(handle, &Reader(m_impl), none);
+            callbacks.discard(handle);
             throw;
         }
         return handle;
@@ -113,15 +113,19 @@ unsigned long QUARN_ReaderContext::SetEventCallback(tEventCallback callback, voi
 }
 
 // Returns once the callback no longer runs (unless the callback itself asks): the caller may then
-// free what it handed to the callback. The wait happens outside the reader's lock, which the
-// callback may be waiting for.
+// free what it handed to the callback. The registration is found by the reader's name, which the
+// object keeps in its own record: so it is also ended through an object that releaseReaders
+// released (whose application-layer reader context is freed), and through another object of the
+// same reader. No lock of the reader is taken: the callback may be waiting for it.
 void QUARN_ReaderContext::StopEventCallback(unsigned long ulHandle) {
-    QUARN_ObjectAccess::frame(*this, [] {});
-    unsigned long cardLayerHandle = 0;
-    if (!sdk::Unlocked(
-            [&] { return sdk::EventCallbacks::instance().remove(ulHandle, &Reader(m_impl), cardLayerHandle); }))
-        return;
-    QUARN_ObjectAccess::frame(*this, [&] { Reader(m_impl).StopEventCallback(cardLayerHandle); });
+    sdk::Unlocked([&] {
+        const std::string& readerName = m_context->readerName;
+        if (sdk::EventCallbacks::instance().remove(ulHandle, readerName) != sdk::EventCallbacks::NOT_OF_READER)
+            return;
+        MWLOG(LEV_ERROR, MOD_SDK, "StopEventCallback: %lu is no event callback handle of the reader %s", ulHandle,
+              readerName.c_str());
+        throw QUARN_ExParamRange();
+    });
 }
 
 void QUARN_ReaderContext::BeginTransaction() {

@@ -215,6 +215,7 @@ QUARN_ReaderContext& QUARN_ReaderSet::wrapReader(void* readerContext) {
         record.contextId = generation;
         record.mutex = std::make_shared<CMutex>();
         record.epoch = sdk::CurrentEpoch();
+        record.readerName = static_cast<APL_ReaderContext*>(readerContext)->getName();
         std::unique_ptr<QUARN_ReaderContext> wrapper(
             QUARN_ObjectAccess::make<QUARN_ReaderContext>(&record, readerContext));
         addObject(wrapper.get());

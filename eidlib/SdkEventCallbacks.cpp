@@ -1,5 +1,6 @@
 #include "eidlib/SdkEventCallbacks.h"
 
+#include "cardlayer/Reader.h"
 #include "common/ProcessFork.h"
 
 #include <cstdint>
@@ -13,10 +14,10 @@ CPerProcess<EventCallbacks> g_callbacks;
 
 EventCallbacks& EventCallbacks::instance() { return g_callbacks.Get(); }
 
-unsigned long EventCallbacks::add(tEventCallback callback, void* pvRef, const APL_ReaderContext* reader) {
+unsigned long EventCallbacks::add(tEventCallback callback, void* pvRef, CReader& reader) {
     std::lock_guard<std::mutex> lock(m_mutex);
     const unsigned long handle = ++m_lastHandle;
-    m_registrations[handle] = tRegistration{callback, pvRef, reader, 0};
+    m_registrations[handle] = tRegistration{callback, pvRef, &reader, 0};
     return handle;
 }
 
@@ -72,15 +73,32 @@ void EventCallbacks::waitUntilReturned(std::unique_lock<std::mutex>& lock, Predi
     });
 }
 
-bool EventCallbacks::remove(unsigned long handle, const APL_ReaderContext* reader, unsigned long& cardLayerHandle) {
+// The card layer's event thread is asked to stop under the lock: a registration that stands means
+// that removeAll has not run, so the card layer, which ends only after it, is still there. Asking
+// does not wait for the thread; the wait is for the callback, outside the lock.
+EventCallbacks::tRemoval EventCallbacks::remove(unsigned long handle, const std::string& readerName) {
     std::unique_lock<std::mutex> lock(m_mutex);
     auto found = m_registrations.find(handle);
-    if (found == m_registrations.end() || found->second.reader != reader)
-        return false;
-    cardLayerHandle = found->second.cardLayerHandle;
+    if (found == m_registrations.end())
+        return handle != 0 && handle <= m_lastHandle ? ENDED_BEFORE : NOT_OF_READER;
+    if (found->second.reader->GetReaderName() != readerName)
+        return NOT_OF_READER;
+    const tRegistration registration = found->second;
     m_registrations.erase(found);
+    try {
+        if (registration.cardLayerHandle != 0)
+            registration.reader->StopEventCallback(registration.cardLayerHandle);
+    } catch (...) {
+        // The thread then runs on until the card layer ends, and the relay calls nothing for it.
+    }
     waitUntilReturned(lock, [handle](unsigned long running) { return running == handle; });
-    return true;
+    return REMOVED;
+}
+
+void EventCallbacks::discard(unsigned long handle) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_registrations.erase(handle);
+    waitUntilReturned(lock, [handle](unsigned long running) { return running == handle; });
 }
 
 void EventCallbacks::removeAll() {

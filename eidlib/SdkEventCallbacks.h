@@ -3,6 +3,11 @@
 // calls that run: ending a registration (StopEventCallback, releaseSDK) waits until its callback
 // has returned, so nothing that the callback may reach is freed under it. A callback that ends its
 // own registration or the SDK is not waited for (it would wait for itself).
+//
+// A registration belongs to its reader, named as the card layer names it, not to the reader object
+// it was made through: releaseReaders frees the application layer's reader contexts and the SDK's
+// reader objects of before refuse their calls, while the card layer's reader, whose event thread
+// calls the relay, lives until the card layer ends (after every registration has ended).
 #ifndef JURN_EIDLIB_SDKEVENTCALLBACKS_H
 #define JURN_EIDLIB_SDKEVENTCALLBACKS_H
 
@@ -11,11 +16,12 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace Velna {
 
-class APL_ReaderContext;
+class CReader;
 
 namespace sdk {
 
@@ -26,17 +32,23 @@ public:
     static EventCallbacks& instance();
     explicit EventCallbacks(const EventCallbacks* /*parent*/) {}
 
-    // A registration of the caller's callback: its handle, and the reference that the card layer
-    // hands back to Relay.
-    unsigned long add(tEventCallback callback, void* pvRef, const APL_ReaderContext* reader);
+    // A registration of the caller's callback on the card layer's reader: its handle, and the
+    // reference that the card layer hands back to Relay.
+    unsigned long add(tEventCallback callback, void* pvRef, CReader& reader);
     static void* relayReference(unsigned long handle);
     static void Relay(long lRet, unsigned long ulState, void* relayReference);
     // The card layer's handle of the registration's event thread.
     void setCardLayerHandle(unsigned long handle, unsigned long cardLayerHandle);
 
-    // Ends the registration of that reader and waits for its running callback; the card layer's
-    // handle to stop, false when the reader holds no such registration.
-    bool remove(unsigned long handle, const APL_ReaderContext* reader, unsigned long& cardLayerHandle);
+    enum tRemoval {
+        REMOVED,       // the registration ended, its event thread was asked to stop
+        ENDED_BEFORE,  // a handle given out earlier whose registration has ended already
+        NOT_OF_READER  // a handle never given out, or the registration of another reader
+    };
+    // Ends the registration on the reader of that name and waits for its running callback.
+    tRemoval remove(unsigned long handle, const std::string& readerName);
+    // Ends a registration whose card-layer part could not be made.
+    void discard(unsigned long handle);
     // Ends every registration and waits for every running callback.
     void removeAll();
 
@@ -44,7 +56,7 @@ private:
     struct tRegistration {
         tEventCallback callback;
         void* pvRef;
-        const APL_ReaderContext* reader;
+        CReader* reader;
         unsigned long cardLayerHandle;
     };
     void relay(unsigned long handle, long lRet, unsigned long ulState);

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace Velna {
@@ -30,6 +31,9 @@ struct QUARN_SharedContext {
     uint32_t cardId = 0;                  // 0: no card check
     std::shared_ptr<CMutex> mutex;        // may be null: no lock
     uint32_t epoch = 0;
+    // The reader objects': their reader's name, kept for the card-event registrations, which belong
+    // to the reader and outlive the application-layer reader context (see StopEventCallback).
+    std::string readerName;
 };
 
 namespace sdk {

@@ -110,7 +110,8 @@ class QUARN_ExCardBadType : public QUARN_Exception {  // 0xE1D02003
 public:
     QUARN_ExCardBadType();
 };
-// 0xE1D02002: an object obtained before releaseReaders() or releaseSDK(): its reader is gone. Also
+// 0xE1D02002: an object obtained before releaseReaders() or releaseSDK(): its reader is gone (a
+// reader object released by releaseReaders(false) still stops its reader's callbacks). Also
 // raised by every call that a card-event callback makes while releaseSDK() runs, and in a child made
 // by fork() by the objects obtained before the fork.
 class QUARN_ExReaderSetChanged : public QUARN_Exception {
@@ -823,6 +824,12 @@ public:
     // is_landscape is not used. An output that cannot be written (an empty path, a folder, or a
     // missing folder; for a batch a folder that does not exist) raises 0xE1D00222, a folder that
     // cannot be written 0xE1D00221, both before the PIN is asked. 0 when every file was signed.
+    // A time-stamp that cannot be had (enableTimestamp; the authority refuses, answers with something
+    // else or not in time) does not undo the signature: the file is signed and saved without a
+    // time-stamp, in place under its output name, and then a QUARN_Exception with
+    // VELNA_TIMESTAMP_ERROR (0xE1D01E01) is raised. That ends a batch: the files before it are signed
+    // with their time-stamps, that one without, the files after it not at all. (SignXadesT writes
+    // nothing when its time-stamp fails.)
     int SignPDF(QUARN_PDFSignature& sig_handler, int page, int page_sector, bool is_landscape, const char* location,
                 const char* reason, const char* outfile_path);
     // With x and y both 0 or more the signature is visible on that page with its bottom-left
@@ -832,9 +839,10 @@ public:
                 const char* reason, const char* outfile_path);
 
     // One XAdES signature over all the files, written as one ASiC container at output_path; the
-    // signature document is returned. The T form adds a signature time-stamp, the A form the
-    // archival form. An output path that cannot be written raises 0xE1D00222 (or 0xE1D00221 for
-    // a folder that cannot be written) before the PIN is asked, as for SignPDF.
+    // signature document is returned. The T form adds a signature time-stamp (when none can be had
+    // it raises VELNA_TIMESTAMP_ERROR and writes no container), the A form the archival form. An
+    // output path that cannot be written raises 0xE1D00222 (or 0xE1D00221 for a folder that cannot
+    // be written) before the PIN is asked, as for SignPDF.
     QUARN_ByteArray SignXades(const char* output_path, const char** paths, unsigned int n_paths);
     QUARN_ByteArray SignXadesT(const char* output_path, const char** paths, unsigned int n_paths);
     QUARN_ByteArray SignXadesA(const char* output_path, const char** paths, unsigned int n_paths);
@@ -892,9 +900,13 @@ public:
 
     // The callback runs on a thread of its own for every card inserted or removed (and once at the
     // start, with the reader's state), across restarts of the card service (see tEventCallback for
-    // the call that reports the service lost). StopEventCallback returns once the callback no longer runs
-    // (unless the callback itself calls it), so that pvRef can then be freed; releaseSDK() stops
-    // every callback the same way.
+    // the call that reports the service lost). The registration belongs to the reader, not to this
+    // object: StopEventCallback ends it through any reader object of the same reader (this one, a
+    // later one from getReaderByNum or getReaderByName, or one that releaseReaders(false) released),
+    // and returns once the callback no longer runs (unless the callback itself calls it), so that
+    // pvRef can then be freed. A handle that ended already returns at once; a handle never given
+    // out, or one of another reader, raises QUARN_ExParamRange. releaseSDK() stops every callback
+    // the same way.
     unsigned long SetEventCallback(tEventCallback callback, void* pvRef);
     void StopEventCallback(unsigned long ulHandle);
 
@@ -922,7 +934,11 @@ public:
 
     virtual ~QUARN_ReaderSet();
 
-    // bAllReference true: frees every reader context handed out (with its cards).
+    // Frees the readers' state: every reader object handed out before refuses its calls from now on
+    // (QUARN_ExReaderSetChanged), except StopEventCallback; ask for the reader again. bAllReference
+    // true: also frees those objects (with their cards). The card-event callbacks registered through
+    // them are not stopped: they go on being called, and StopEventCallback ends them through a
+    // reader object of the same reader (with bAllReference false, the released object too).
     void releaseReaders(bool bAllReference = false);
     // True when the readers listed now differ from the reader list kept by readerList, readerCount
     // (with bForceRefresh) or the first listing, or the card service was lost or restarted since

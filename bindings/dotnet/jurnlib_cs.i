@@ -114,6 +114,8 @@
   public static extern void CUSTOM_RegisterStringArrayCallback(JurnStringArrayDelegate callback);
   [global::System.Runtime.InteropServices.DllImport("jurn-libcs", EntryPoint="CUSTOM_RegisterSetEventCallback")]
   public static extern void CUSTOM_RegisterSetEventCallback(JurnEventDelegate callback);
+  [global::System.Runtime.InteropServices.DllImport("jurn-libcs", EntryPoint="CUSTOM_IsSecurityObjectError")]
+  public static extern int CUSTOM_IsSecurityObjectError(int errorCode);
 
   static readonly JurnExceptionDelegate exceptionDelegate = RaiseForCode;
   static readonly JurnStringArrayDelegate stringArrayDelegate = MakeStringArray;
@@ -252,12 +254,29 @@
       case 0xE1D02006: return new JURN_ExFileTypeUnknown();
       default:
         // The security object's errors: one class that keeps its code, as QUARN_ExSOD does.
-        if ((uint)code >= 0xE1D01C01 && (uint)code <= 0xE1D01C09)
+        if (jurnlib_dotNetPINVOKE.CUSTOM_IsSecurityObjectError(code) != 0)
           return new JURN_ExSOD(code);
         return new JURN_Exception(code);
     }
   }
 %}
+
+// What a caller must know of these calls beyond their signature, as eidlib.h says it.
+%csmethodmodifiers Velna::QUARN_ReaderContext::StopEventCallback %{
+  /// Ends the registration that SetEventCallback returned the handle of, and returns once its
+  /// callback no longer runs (unless the callback itself calls it). The registration belongs to the
+  /// reader: any reader object of the same reader ends it, also one got before releaseReaders(false),
+  /// which leaves the callbacks registered. A handle that ended already returns at once; a handle
+  /// never given out, or one of another reader, throws JURN_ExParamRange.
+  public%}
+%csmethodmodifiers Velna::QUARN_EIDCard::SignPDF %{
+  /// Signs the job's file (outfile_path: the signed file) or batch (outfile_path: a folder). When the
+  /// job asks for a time-stamp and none can be had (the authority refuses, answers with something
+  /// else or not in time), the file is still signed and saved, without a time-stamp, under its
+  /// output name, and then a JURN_Exception with VELNA_TIMESTAMP_ERROR (0xE1D01E01) is thrown. That
+  /// ends a batch: the files before it are signed with their time-stamps, that one without, the
+  /// files after it not at all. (SignXadesT writes nothing when its time-stamp fails.)
+  public%}
 
 // Card events: the one registered delegate hands each event to the callback registered under its
 // reference; a reference that was stopped finds nothing.
@@ -282,7 +301,8 @@
   /// counter). When the card service stops or restarts (or the reader goes away) the callback is
   /// called once with a non-zero result (the error code, as JURN_Exception.GetError gives it) and
   /// state 0; the registration stays, and once the service and the reader are back the events go
-  /// on, the first one with the reader's state at that moment.
+  /// on, the first one with the reader's state at that moment. The registration belongs to the
+  /// reader (see StopEventCallback).
   public uint SetEventCallback(Callback callback, object callbackData) {
     long reference = global::System.Threading.Interlocked.Increment(ref lastReference);
     registrations[reference] = new Registration { callback = callback, data = callbackData };

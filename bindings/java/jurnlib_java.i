@@ -189,6 +189,27 @@ JURN_BYTES_IN(pucData, ulSize)
     Velna::binding::RememberJavaMachine(jenv);
 %}
 
+// What a caller must know of these calls beyond their signature, as eidlib.h says it.
+%javamethodmodifiers Velna::QUARN_ReaderContext::StopEventCallback %{
+  /**
+   * Ends the registration that SetEventCallback returned the handle of, and returns once its
+   * callback no longer runs (unless the callback itself calls it). The registration belongs to the
+   * reader: any reader object of the same reader ends it, also one got before releaseReaders(false),
+   * which leaves the callbacks registered. A handle that ended already returns at once; a handle
+   * never given out, or one of another reader, throws JURN_ExParamRange.
+   */
+  public%}
+%javamethodmodifiers Velna::QUARN_EIDCard::SignPDF %{
+  /**
+   * Signs the job's file (outfile_path: the signed file) or batch (outfile_path: a folder). When the
+   * job asks for a time-stamp and none can be had (the authority refuses, answers with something
+   * else or not in time), the file is still signed and saved, without a time-stamp, under its
+   * output name, and then a JURN_Exception with VELNA_TIMESTAMP_ERROR (0xE1D01E01) is thrown. That
+   * ends a batch: the files before it are signed with their time-stamps, that one without, the
+   * files after it not at all. (SignXadesT writes nothing when its time-stamp fails.)
+   */
+  public%}
+
 // A card event reaches JURN_ReaderContext.doJavaCallBack, which calls the Java callback that was
 // registered under its id. Events for an id that was stopped are dropped.
 %javamethodmodifiers Velna::QUARN_ReaderContext::SetEventCallback "private";
@@ -220,7 +241,8 @@ JURN_BYTES_IN(pucData, ulSize)
    * counter). When the card service stops or restarts (or the reader goes away) the callback is
    * called once with a non-zero lRet (the error code, as JURN_Exception.GetError gives it) and
    * ulState 0; the registration stays, and once the service and the reader are back the events go
-   * on, the first one with the reader's state at that moment.
+   * on, the first one with the reader's state at that moment. The registration belongs to the reader
+   * (see StopEventCallback).
    */
   public long SetEventCallback(Callback callback, Object callbackData) {
     int id = lastId.incrementAndGet();

@@ -90,7 +90,7 @@ TEST(CardFactory, CardRefusingTheConnection) {
 
 TEST(CardFactory, ReaderThatIsNotThere) {
     CContext context;
-    ExpectError(VELNA_ERR_CARD, [&] { CardFactoryConnect("No Such Reader 00 00", &context); });
+    ExpectError(VELNA_ERR_NO_READER, [&] { CardFactoryConnect("No Such Reader 00 00", &context); });
 }
 
 TEST_F(CardCache, SimplePolicyMemoryThenDisk) {

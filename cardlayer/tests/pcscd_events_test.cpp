@@ -27,10 +27,10 @@ public:
             self->onEvent();
         self->m_changed.notify_all();
     }
-    // Waits until n events arrived; their states.
-    std::vector<unsigned long> WaitFor(size_t n) {
+    // Waits until n events arrived (or the time is up); their states.
+    std::vector<unsigned long> WaitFor(size_t n, std::chrono::milliseconds limit = EVENT_TIMEOUT) {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait_for(lock, EVENT_TIMEOUT, [&] { return m_states.size() >= n; });
+        m_changed.wait_for(lock, limit, [&] { return m_states.size() >= n; });
         return m_states;
     }
     size_t Count() {
@@ -220,7 +220,9 @@ TEST(CardEvents, FinishThreadsStopsEveryThread) {
 }
 
 // A reader that is not there (unplugged, or not back yet after a restart of the service): told once,
-// and watched for until the registration ends.
+// and watched for until the registration ends. The thread asks again after each pause of half a
+// second: four of them pass before the test looks whether it was told again or has ended (a loaded
+// machine can only hide a fault here, never make one up).
 TEST(CardEvents, AMissingReaderIsToldOnceAndWatchedFor) {
     CContext context;
     Recorder recorder;
@@ -228,6 +230,7 @@ TEST(CardEvents, AMissingReaderIsToldOnceAndWatchedFor) {
     ASSERT_EQ(recorder.WaitFor(1).size(), 1u);
     EXPECT_FALSE(recorder.AllResultsZero());
     EXPECT_EQ(recorder.WaitFor(1).at(0), 0u);
+    EXPECT_EQ(recorder.WaitFor(2, std::chrono::seconds(2)).size(), 1u) << "told again";
     EXPECT_FALSE(context.m_oThreadPool.HasThreadStopped(ulHandle));
     context.m_oThreadPool.JoinThread(ulHandle);
     EXPECT_EQ(recorder.Count(), 1u);

@@ -119,7 +119,7 @@ TEST(PcscReaders, PresenceOfACard) {
     EXPECT_TRUE(context.m_oPCSC.Status(bench.Reader(0)));
     bench.Remove(0);
     EXPECT_FALSE(context.m_oPCSC.Status(bench.Reader(0)));
-    ExpectError(VELNA_ERR_CARD, [&] { context.m_oPCSC.Status("No Such Reader 00 00"); });
+    ExpectError(VELNA_ERR_NO_READER, [&] { context.m_oPCSC.Status("No Such Reader 00 00"); });
 }
 
 TEST(PcscReaders, StatusChangeWithoutWaiting) {

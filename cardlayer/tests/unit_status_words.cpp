@@ -45,7 +45,7 @@ TEST(StatusWordMap, EveryPcscCodeOfTheTable) {
         {0x80100065, VELNA_ERR_CANT_CONNECT},   {0x80100066, VELNA_ERR_CANT_CONNECT},
         {0x80100067, VELNA_ERR_CANT_CONNECT},   {0x80100068, VELNA_ERR_CARD_RESET},
         {0x80100069, VELNA_ERR_NO_CARD},        {0x8010000C, VELNA_ERR_NO_CARD},  // card gone mid-command
-        {0x80100009, VELNA_ERR_CARD},                                             // unknown reader
+        {0x80100009, VELNA_ERR_NO_READER},                                        // unknown reader
         {0x8010000A, VELNA_ERR_CARD},           {0x00000000, VELNA_ERR_CARD},
     };
     for (const auto& c : cases) {

@@ -1,11 +1,14 @@
-// Card-event callbacks: across a restart of the card service, and at the end of the SDK (releaseSDK
-// while a callback runs and keeps calling the SDK: the callback must get an exception, never reach an
-// object that the release freed (the sanitizer build watches for that), and the release must wait
-// for it to return).
+// Card-event callbacks: across a restart of the card service (with the host reading through the
+// reader object it registered on), their stop after releaseReaders, and at the end of the SDK
+// (releaseSDK while a callback runs and keeps calling the SDK: the callback must get an exception,
+// never reach an object that the release freed (the sanitizer build watches for that), and the
+// release must wait for it to return).
 #include "OutsideBench.h"
 
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
+#include <string>
 #include <typeinfo>
 #include <vector>
 
@@ -74,18 +77,37 @@ TEST_F(EventCallbacks, ReleaseWaitsForARunningCallbackThatGetsAnException) {
     EXPECT_EQ(run.code, static_cast<long>(VELNA_ERR_READERSET_CHANGED));
 }
 
-// Every call a host's callback received, in order.
+// What the host reads through its reader object when a call says a card is in: the document
+// number, or the code of the exception.
+std::string ReadThrough(QUARN_ReaderContext& reader) {
+    try {
+        return reader.getEIDCard().getID().getDocumentNumber();
+    } catch (QUARN_Exception& e) {
+        char text[32];
+        std::snprintf(text, sizeof(text), "error %08lx", static_cast<unsigned long>(e.GetError()) & 0xFFFFFFFFUL);
+        return text;
+    }
+}
+
+// Every call a host's callback received, in order. A host given a reader object reads the card
+// through it on every call that says a card is in, as a host does that reads the card on its
+// callback's word; a call counts as received once that read is done.
 class tCallLog {
 public:
     struct tCall {
         long lRet;
         unsigned long ulState;
+        std::string read;  // what the read gave (ReadThrough), empty when there was none
     };
+    explicit tCallLog(QUARN_ReaderContext* readThrough = nullptr) : m_readThrough(readThrough) {}
     static void Record(long lRet, unsigned long ulState, void* pvRef) {
         tCallLog& log = *static_cast<tCallLog*>(pvRef);
+        tCall call{lRet, ulState, std::string()};
+        if (log.m_readThrough != nullptr && lRet == 0 && (ulState & 0x20) != 0)
+            call.read = ReadThrough(*log.m_readThrough);
         {
             std::lock_guard<std::mutex> lock(log.m_mutex);
-            log.m_calls.push_back({lRet, ulState});
+            log.m_calls.push_back(call);
         }
         log.m_changed.notify_all();
     }
@@ -107,6 +129,7 @@ public:
     }
 
 private:
+    QUARN_ReaderContext* const m_readThrough;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<tCall> m_calls;
@@ -116,11 +139,13 @@ bool CardIn(const tCallLog::tCall& call) { return call.lRet == 0 && (call.ulStat
 bool ReaderEmpty(const tCallLog::tCall& call) { return call.lRet == 0 && (call.ulState & 0x10) != 0; }
 
 // The card service stops and starts again (an upgrade of pcsc-lite, a crash and a start on demand)
-// under a host that registered its callback once and never asks the SDK again: the callback is told
-// of the loss once, then of the reader's state on the return, then of every card event.
+// under a host that registered its callback once and never asks the SDK for another reader object:
+// the callback is told of the loss once, then of the reader's state on the return, then of every
+// card event; and on every call that says a card is in, the host reads the card through the reader
+// object it registered on, made before the restart.
 struct tServiceReturn {
     const char* name;
-    bool cardPutInWhileAway;  // chip1-kal in the reader when the service comes back; else empty
+    const char* cardOnReturn;  // in the reader when the service comes back; null: empty
 };
 
 void PrintTo(const tServiceReturn& way, std::ostream* out) { *out << way.name; }
@@ -130,8 +155,8 @@ class EventCallbacksAcrossARestart : public OutsideTest, public ::testing::WithP
 TEST_P(EventCallbacksAcrossARestart, GoOnAfterOneReportOfTheLoss) {
     const tServiceReturn& way = GetParam();
     Insert("chip1-vob");
-    tCallLog log;
     QUARN_ReaderContext& reader = Reader();
+    tCallLog log(&reader);
     // The callback runs no more once the test ends, whichever way: the log it writes to is the test's.
     struct tStop {
         QUARN_ReaderContext& reader;
@@ -150,12 +175,15 @@ TEST_P(EventCallbacksAcrossARestart, GoOnAfterOneReportOfTheLoss) {
     ASSERT_GT(lost, 0) << "the host was not told of the loss";
     EXPECT_EQ(log.Calls()[lost].ulState, 0u);
 
-    if (way.cardPutInWhileAway) {
-        outage->resume({{"Reader A", ImageFile("cards/chip1-kal/image.json")}});
+    if (way.cardOnReturn != nullptr) {
+        outage->resume({{"Reader A", ImageFile(std::string("cards/") + way.cardOnReturn + "/image.json")}});
         const long back = log.WaitFor(lost + 1, CardIn);
         ASSERT_GT(back, lost) << "the card found on the return was not reported";
         Remove();
-        EXPECT_GT(log.WaitFor(back + 1, ReaderEmpty), back) << "the removal after the return";
+        const long empty = log.WaitFor(back + 1, ReaderEmpty);
+        ASSERT_GT(empty, back) << "the removal after the return";
+        Insert("chip1-kal");
+        EXPECT_GT(log.WaitFor(empty + 1, CardIn), empty) << "the insertion after the removal";
     } else {
         outage->resume();
         const long back = log.WaitFor(lost + 1, ReaderEmpty);
@@ -164,15 +192,88 @@ TEST_P(EventCallbacksAcrossARestart, GoOnAfterOneReportOfTheLoss) {
         EXPECT_GT(log.WaitFor(back + 1, CardIn), back) << "the insertion after the return";
     }
     size_t losses = 0;
-    for (const tCallLog::tCall& call : log.Calls())
+    for (const tCallLog::tCall& call : log.Calls()) {
         losses += call.lRet != 0 ? 1 : 0;
+        if (CardIn(call)) {
+            EXPECT_NE(call.read.compare(0, 5, "error"), 0) << "read through the first reader object: " << call.read;
+        }
+    }
     EXPECT_EQ(losses, 1u) << "one report of the loss";
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, EventCallbacksAcrossARestart,
-                         ::testing::Values(tServiceReturn{"EmptyOnReturn", false},
-                                           tServiceReturn{"CardPutInWhileAway", true}),
+                         ::testing::Values(tServiceReturn{"EmptyOnReturn", nullptr},
+                                           tServiceReturn{"CardKeptIn", "chip1-vob"},
+                                           tServiceReturn{"CardPutInWhileAway", "chip1-kal"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// releaseReaders(false), as a host does when the reader set changes, releases the reader objects but
+// not the callbacks registered through them: a stop through another object of the same reader, or
+// through the released object itself, ends the registration, and nothing calls the callback after
+// the stop returned. A witness registered afterwards paces the test: each card event it reports is
+// one the stopped callback would have been told of too, within the same pause of its thread.
+struct tStopAfterRelease {
+    const char* name;
+    bool freeObjects;      // releaseReaders(true)
+    bool throughReleased;  // the stop goes through the object the callback was registered on
+};
+
+void PrintTo(const tStopAfterRelease& way, std::ostream* out) { *out << way.name; }
+
+class StopAfterReleaseReaders : public OutsideTest, public ::testing::WithParamInterface<tStopAfterRelease> {};
+
+TEST_P(StopAfterReleaseReaders, NoCallAfterTheStopReturned) {
+    const tStopAfterRelease& way = GetParam();
+    tCallLog stopped;
+    QUARN_ReaderContext& registeredOn = Reader();
+    const unsigned long handle = registeredOn.SetEventCallback(&tCallLog::Record, &stopped);
+    ASSERT_EQ(stopped.WaitFor(0, ReaderEmpty), 0) << "the reader's state at the registration";
+
+    QUARN_ReaderSet::instance().releaseReaders(way.freeObjects);
+    QUARN_ReaderContext& stopThrough = way.throughReleased ? registeredOn : Reader();
+    stopThrough.StopEventCallback(handle);
+    const size_t callsAtTheStop = stopped.Calls().size();
+    EXPECT_NO_THROW(Reader().StopEventCallback(handle)) << "a second stop of an ended registration";
+
+    tCallLog witness;
+    struct tStop {
+        unsigned long handle;
+        ~tStop() {
+            try {
+                QUARN_ReaderSet::instance().getReaderByNum(0).StopEventCallback(handle);
+            } catch (...) {
+            }
+        }
+    } stopWitness{Reader().SetEventCallback(&tCallLog::Record, &witness)};
+    ASSERT_EQ(witness.WaitFor(0, ReaderEmpty), 0);
+    Insert("chip1-vob");
+    const long in = witness.WaitFor(1, CardIn);
+    ASSERT_GT(in, 0);
+    Remove();
+    const long out = witness.WaitFor(in + 1, ReaderEmpty);
+    ASSERT_GT(out, in);
+    Insert("chip1-kal");
+    ASSERT_GT(witness.WaitFor(out + 1, CardIn), out);
+    EXPECT_EQ(stopped.Calls().size(), callsAtTheStop) << "the stopped callback was called after the stop returned";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, StopAfterReleaseReaders,
+                         ::testing::Values(tStopAfterRelease{"ThroughAFreshObject", false, false},
+                                           tStopAfterRelease{"ThroughTheReleasedObject", false, true},
+                                           tStopAfterRelease{"ObjectsFreedThroughAFreshObject", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A handle that the reader never gave out, or one of another reader, is refused: the call never
+// returns as if it had stopped a callback that goes on.
+TEST_F(OutsideTest, StopEventCallbackRefusesAHandleNotOfItsReader) {
+    tCallLog log;
+    const unsigned long handle = Reader("Reader A").SetEventCallback(&tCallLog::Record, &log);
+    ASSERT_EQ(log.WaitFor(0, ReaderEmpty), 0);
+    EXPECT_THROW(Reader("PinPad B").StopEventCallback(handle), QUARN_ExParamRange);
+    EXPECT_THROW(Reader("Reader A").StopEventCallback(handle + 1000), QUARN_ExParamRange);
+    EXPECT_THROW(Reader("Reader A").StopEventCallback(0), QUARN_ExParamRange);
+    EXPECT_NO_THROW(Reader("Reader A").StopEventCallback(handle));
+}
 
 // A restart of the card service is a change of the reader set for whoever asks, however many ask
 // and in whatever order (a card call asks too, on its way to the reader), until the reader list is

@@ -1,5 +1,6 @@
-// The callback slots of jurn-libcs. Each slot is one pointer, written by its registration and read
-// without a lock: a registration that races with a call is seen wholly or not at all. The binding
+// The callback slots of jurn-libcs, and the one question about error codes that the assembly asks
+// of the headers. Each slot is one pointer, written by its registration and read without a lock: a
+// registration that races with a call is seen wholly or not at all. The binding
 // keeps no record per card-event registration: the assembly's reference travels to the forwarder as
 // it was given, and stays the assembly's to keep alive until it stopped the registration.
 #include <atomic>
@@ -25,6 +26,7 @@ void CustomExceptionRegisterCallback(JurnExceptionCallback callback) { g_excepti
 void CUSTOM_RegisterStringArrayCallback(JurnStringArrayCallback callback) { g_stringArray = callback; }
 void CUSTOM_RegisterSetEventCallback(JurnEventCallback callback) { g_event = callback; }
 void SWIG_RegisterStringCallback(JurnStringCallback callback) { SWIGRegisterStringCallback_jurnlib_dotNet(callback); }
+int32_t CUSTOM_IsSecurityObjectError(int32_t errorCode) { return VELNA_IS_SOD_ERROR(errorCode) ? 1 : 0; }
 
 namespace Velna {
 namespace binding {

@@ -28,6 +28,9 @@ typedef void* (*JurnStringCallback)(const char* text);
 JURN_DOTNET_EXPORT void CustomExceptionRegisterCallback(JurnExceptionCallback callback);
 JURN_DOTNET_EXPORT void CUSTOM_RegisterStringArrayCallback(JurnStringArrayCallback callback);
 JURN_DOTNET_EXPORT void CUSTOM_RegisterSetEventCallback(JurnEventCallback callback);
+// Non-zero for a code of the security object's errors, which the assembly raises as JURN_ExSOD (the
+// range is the headers' one, not written out again in the assembly).
+JURN_DOTNET_EXPORT int32_t CUSTOM_IsSecurityObjectError(int32_t errorCode);
 // SWIG names its own string registration after the module; this is the name the assembly's
 // contract gives it.
 JURN_DOTNET_EXPORT void SWIG_RegisterStringCallback(JurnStringCallback callback);

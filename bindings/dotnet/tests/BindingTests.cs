@@ -236,13 +236,15 @@ static class Cases {
         byte[] png = photo.GetBytes();
 
         // Refused by the SDK itself, but where it answers before it looks at the card (a fixed label; a
-        // container with no files; a certificate of no known kind); the arrays the card lent hold their
-        // own copies of the bytes.
+        // container with no files; a certificate of no known kind), and a released reader's
+        // StopEventCallback, which still ends its reader's callbacks (here refusing a handle it never
+        // gave out); the arrays the card lent hold their own copies of the bytes.
         set.releaseReaders(false);
         var answeredWithoutTheCard = new List<string>();
         foreach (string reader in new[] {"A ", "B "}) {
             answeredWithoutTheCard.Add(reader + "PIN.getLabelById: returned");
             answeredWithoutTheCard.Add(reader + "certificates.getCert: JURN_ExBadUsage");
+            answeredWithoutTheCard.Add("reader " + reader.Trim() + ".StopEventCallback: JURN_ExParamRange");
             foreach (string sign in new[] {"SignXades", "SignXadesT", "SignXadesA", "SignXadesIndividual", "SignXadesTIndividual",
                                            "SignXadesAIndividual"})
                 answeredWithoutTheCard.Add(reader + "card." + sign + ": JURN_Exception");

@@ -51,18 +51,16 @@ const char* OwnClassOf(int32_t code) {
     }
 }
 
-// The security object's errors: one class that keeps its code, as QUARN_ExSOD does.
-bool IsSodCode(int32_t code) { return code >= VELNA_SOD_UNEXPECTED_VALUE && code <= VELNA_SOD_ERR_SIGNER_NO_ISSUER; }
-
 }  // namespace
 
 void ThrowJavaException(JNIEnv* env, long errorCode) {
     const int32_t code = static_cast<int32_t>(errorCode);
     const char* own = OwnClassOf(code);
     // A failed look-up leaves the Java machine's own error pending, which is then what the caller sees.
-    jclass type = env->FindClass(own               ? own
-                                 : IsSodCode(code) ? "zq/hoxan/eid/JURN_ExSOD"
-                                                   : "zq/hoxan/eid/JURN_Exception");
+    // The security object's errors: one class that keeps its code, as QUARN_ExSOD does.
+    jclass type = env->FindClass(own                        ? own
+                                 : VELNA_IS_SOD_ERROR(code) ? "zq/hoxan/eid/JURN_ExSOD"
+                                                            : "zq/hoxan/eid/JURN_Exception");
     if (!type)
         return;
     jmethodID constructor = env->GetMethodID(type, "<init>", own ? "()V" : "(I)V");

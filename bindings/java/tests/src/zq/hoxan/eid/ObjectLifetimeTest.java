@@ -160,8 +160,9 @@ class ObjectLifetimeTest extends BindingTestBase {
 
         // Without deleting, every object stays and fails as the SDK makes it fail: with the reader set
         // changed, but where the SDK answers before it looks at the card (a fixed label; a container
-        // with no files; a certificate of no known kind); and the arrays the card lent hold their own
-        // copies of the bytes.
+        // with no files; a certificate of no known kind), and a released reader's StopEventCallback,
+        // which still ends its reader's callbacks (here refusing a handle it never gave out); and the
+        // arrays the card lent hold their own copies of the bytes.
         set.releaseReaders(false);
         Map<String, Object> withoutArrays = new LinkedHashMap<>(lent);
         withoutArrays.values().removeIf(object -> object instanceof JURN_ByteArray);
@@ -170,6 +171,7 @@ class ObjectLifetimeTest extends BindingTestBase {
         for (String reader : List.of("A ", "B ")) {
             answeredWithoutTheCard.add(reader + "PIN.getLabelById: returned");
             answeredWithoutTheCard.add(reader + "certificates.getCert: " + new JURN_ExBadUsage());
+            answeredWithoutTheCard.add("reader " + reader.trim() + ".StopEventCallback: " + new JURN_ExParamRange());
             for (String sign : List.of("SignXades", "SignXadesT", "SignXadesA", "SignXadesIndividual",
                                        "SignXadesTIndividual", "SignXadesAIndividual"))
                 answeredWithoutTheCard.add(reader + "card." + sign + ": " + noFiles);
