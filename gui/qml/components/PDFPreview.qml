@@ -39,6 +39,8 @@ Rectangle {
     property real stepSizeX: 5
     property real stepSizeY: 10
     property bool sealHasChanged: false
+    // The person moved the seal (a drag ended, or an arrow key).
+    signal sealMoved()
 
     // The position last taken, and the page image's size then (for a page image that changes size).
     property real lastX: 0
@@ -99,6 +101,7 @@ Rectangle {
         updateSignPreview()
         sealHasChanged = true
         toggleFocus()
+        sealMoved()
     }
     function moveUp() { moveBy(0, -stepSizeY) }
     function moveDown() { moveBy(0, stepSizeY) }
@@ -212,6 +215,7 @@ Rectangle {
                 onReleased: {
                     parent.Drag.drop()
                     container.updateSignPreview()
+                    container.sealMoved()
                 }
             }
 

@@ -485,8 +485,9 @@ private:
     // them has gone since is told as that (signalSignInputsUnreadable), not as the signing
     // library's failure to read it.
     void withSignInputs(const QList<QString>& inputs, const std::function<void()>& sign);
-    // Emits signalSignInputsUnreadable when some of the inputs cannot be read; true then.
-    bool reportUnreadableInputs(const QList<QString>& inputs);
+    // Emits signalSignInputsUnreadable when some of the inputs cannot be read; true then. The
+    // signing library's error that met them (`cause`, when there was one) is logged.
+    bool reportUnreadableInputs(const QList<QString>& inputs, Velna::QUARN_Exception* cause = nullptr);
     void fillCertificateList();
     void doGetCertStatus(int certType);
     void activateCertificate(int certType);

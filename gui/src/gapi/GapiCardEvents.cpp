@@ -251,7 +251,10 @@ void GAPI::stopAllEventCallbacks() {
             const QByteArray name = entry.first.toLatin1();
             QUARN_ReaderSet::instance().getReaderByName(name.constData()).StopEventCallback(entry.second);
         } catch (const QUARN_Exception& e) {
-            // A reader that has gone: its event thread ends on its own at its next state query.
+            // A reader that has gone: its event thread is not stopped. It has told its callback of
+            // the loss once and goes on until the SDK is released (it asks for the reader every half
+            // second, and reports its events again once a reader of that name is back). Its context
+            // leaves the registry below, so that its later calls find nothing and return.
             qDebug() << "StopEventCallback failed for" << entry.first << Qt::hex << static_cast<unsigned>(e.GetError());
         }
     }

@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <cstdint>
 #include <vector>
 
 using namespace Velna;
@@ -134,11 +135,17 @@ int GAPI::getPDFpageCount(QString loadedFilePath) {
     }
 }
 
-bool GAPI::reportUnreadableInputs(const QList<QString>& inputs) {
+bool GAPI::reportUnreadableInputs(const QList<QString>& inputs, QUARN_Exception* cause) {
     const QStringList unreadable = unreadableFiles(inputs);
     if (unreadable.isEmpty())
         return false;
     qDebug() << "Signing stops: input files that cannot be read" << unreadable;
+    if (cause != nullptr) {
+        // The person hears of the inputs; the library's own error stays in the log, as it may have
+        // had another cause.
+        QUARN_LOG(QUARN_LOG_LEVEL_ERROR, "eidgui", "Signing failed with error %08lx (%s) while an input was unreadable",
+                  static_cast<unsigned long>(static_cast<uint32_t>(cause->GetError())), cause->GetMessage());
+    }
     emit signalSignInputsUnreadable(unreadable);
     return true;
 }
@@ -150,10 +157,10 @@ void GAPI::withSignInputs(const QList<QString>& inputs, const std::function<void
             return;
         try {
             sign();
-        } catch (const QUARN_Exception&) {
+        } catch (QUARN_Exception& e) {
             // The library reads an input only when it comes to it: one deleted meanwhile fails there
             // as a document it cannot load.
-            if (reportUnreadableInputs(inputs))
+            if (reportUnreadableInputs(inputs, &e))
                 return;
             throw;
         }

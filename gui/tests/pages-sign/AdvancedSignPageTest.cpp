@@ -20,6 +20,8 @@
 #include <QKeySequence>
 #include <QTest>
 
+#include <cmath>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +47,17 @@ protected:
         auto& program = Open(2, language);
         EXPECT_TRUE(WaitCardRead());
         return program;
+    }
+
+    // The page opened with the card in and a PDF of ten pages added; its path.
+    std::string OpenWithTenPages() {
+        Insert();
+        const std::string ten = PdfWithPages("ten.pdf", 10);
+        OpenPage();
+        AddFiles({ten});
+        EXPECT_EQ(ListedFiles().size(), 1);
+        EXPECT_TRUE(WaitIdle());
+        return ten;
     }
 
     // Adds the files (of one folder) with the add button's dialog.
@@ -114,6 +127,31 @@ protected:
         const std::string folder = dir.file("read-only");
         EXPECT_EQ(mkdir(folder.c_str(), 0500), 0);
         return folder;
+    }
+
+    // The seal's top left corner as fractions of the page shown; (-1, -1) while no seal shows.
+    QPointF SealAt() {
+        auto* page = qobject_cast<QQuickItem*>(Program().findAny("pdfPreviewPage"));
+        auto* seal = qobject_cast<QQuickItem*>(Program().findAny("pdfPreviewSeal"));
+        if (page == nullptr || seal == nullptr || !seal->isVisible() || page->width() <= 0)
+            return QPointF(-1, -1);
+        return QPointF(seal->x() / page->width(), seal->y() / page->height());
+    }
+
+    // Away through a menu entry to the page it opens, then back to this page through the signature
+    // menu.
+    void ComeBackFrom(const char* menuItem, const char* elsewhere) {
+        auto& program = Program();
+        program.click(menuItem);
+        ASSERT_TRUE(program.waitFor([&] { return program.pageName() == elsewhere; }));
+        ASSERT_TRUE(program.waitSettled());
+        ASSERT_TRUE(program.waitIdle());
+        program.click("mainMenuItem2");
+        ASSERT_TRUE(program.waitSettled());
+        program.click("subMenuItem2");
+        ASSERT_TRUE(program.waitFor([&] { return program.pageName() == "PageServicesSignAdvanced"; }));
+        ASSERT_TRUE(program.waitSettled());
+        ASSERT_TRUE(WaitCardRead());
     }
 
     bool SignResultShown() {
@@ -273,6 +311,60 @@ TEST_F(AdvancedSignPage, LeavingAndComingBackKeepsTheChoices) {
                std::abs(s->y() / p->height() - placed.y()) < 0.01;
     }));
     CheckAndShoot("advanced-restored");
+}
+
+// The seal dragged to the middle of the page stays there wherever the PDF preview shows again: in
+// the PDF format chosen again after XAdES and a visit to the settings, and for files added after the
+// list was emptied and the page left. The preview shows it there and each signature's widget lies
+// there.
+TEST_F(AdvancedSignPage, TheSealStaysWhereItWasLeft) {
+    const std::string ten = OpenWithTenPages();
+    ASSERT_FALSE(HasFailure());
+    auto& program = Program();
+    QQuickItem* preview = program.item("signAdvancedPreview");
+    program.drag("pdfPreviewSealDrag", QPoint(int(preview->width() / 3), int(preview->height() / 3)));
+    const QPointF placed = SealAt();
+    ASSERT_GT(placed.x(), 0.2);
+    ASSERT_GT(placed.y(), 0.2);
+    ASSERT_EQ(Sign(out.file("first.pdf")).toStdString(), "File signed");
+    CloseSignResult();
+    const Box first = SealOnPage(out.file("first.pdf"), 1).seal;
+    ASSERT_FALSE(first.empty());
+    EXPECT_NEAR(first.x1, placed.x(), 0.01);
+    EXPECT_NEAR(first.y1, placed.y(), 0.01);
+
+    const auto sealBack = [&](const char* shot, const std::string& output) {
+        SCOPED_TRACE(shot);
+        EXPECT_TRUE(program.waitFor([&] {
+            const QPointF at = SealAt();
+            return std::abs(at.x() - placed.x()) < 0.005 && std::abs(at.y() - placed.y()) < 0.005;
+        })) << "the seal shows at "
+            << SealAt().x() << ", " << SealAt().y() << ", not at " << placed.x() << ", " << placed.y();
+        CheckAndShoot(QString::fromLatin1(shot));
+        ASSERT_EQ(Sign(out.file(output)).toStdString(), "File signed");
+        CloseSignResult();
+        const Box signedAt = SealOnPage(out.file(output), 1).seal;
+        EXPECT_NEAR(signedAt.x1, first.x1, 0.005);
+        EXPECT_NEAR(signedAt.y1, first.y1, 0.005);
+        EXPECT_NEAR(signedAt.x2, first.x2, 0.005);
+        EXPECT_NEAR(signedAt.y2, first.y2, 0.005);
+    };
+
+    // XAdES, the settings, back to this page, and PDF again.
+    program.click("signAdvancedFormatXades");
+    ComeBackFrom("bottomMenuItem0", "PageDefinitionsSignature");
+    ASSERT_FALSE(HasFatalFailure());
+    program.click("signAdvancedFormatPdf");
+    sealBack("advanced-seal-after-xades", "second.pdf");
+
+    // No file when the page is left; the file added after coming back.
+    program.click("signAdvancedRemoveAllButton");
+    ASSERT_TRUE(ListedFiles().isEmpty());
+    ComeBackFrom("bottomMenuItem0", "PageDefinitionsSignature");
+    ASSERT_FALSE(HasFatalFailure());
+    AddFiles({ten});
+    ASSERT_EQ(ListedFiles().size(), 1);
+    sealBack("advanced-seal-after-empty-list", "third.pdf");
 }
 
 // The card pulled while a batch is signed: the page says so; the documents signed before stay whole
@@ -583,6 +675,7 @@ struct ChoiceCase {
 
 class AdvancedSignPageChoices : public AdvancedSignPage, public ::testing::WithParamInterface<ChoiceCase> {
 public:
+    using AdvancedSignPage::SealAt;
     using AdvancedSignPage::TypeInto;
     using SignPageTest::Program;
 
@@ -599,15 +692,6 @@ public:
         shown.location = program.text("signAdvancedLocation");
         shown.sealMoved = SealAt().x() > 0.05;
         return shown;
-    }
-
-    // The seal's top left corner as fractions of the page shown.
-    QPointF SealAt() {
-        auto* page = qobject_cast<QQuickItem*>(Program().findAny("pdfPreviewPage"));
-        auto* seal = qobject_cast<QQuickItem*>(Program().findAny("pdfPreviewSeal"));
-        if (page == nullptr || seal == nullptr || !seal->isVisible() || page->width() <= 0)
-            return QPointF(-1, -1);
-        return QPointF(seal->x() / page->width(), seal->y() / page->height());
     }
 
     QPointF placed{-1, -1};
@@ -643,6 +727,16 @@ const ChoiceCase kChoiceCases[] = {
          t.placed = t.SealAt();
      },
      With([](Choices& c) { c.sealMoved = true; })},
+    {"SealPositionByKeys",
+     [](auto& t) {
+         t.Program().click("pdfPreviewSealDrag");
+         for (int i = 0; i < 6; ++i) {
+             t.Program().key(Qt::Key_Right);
+             t.Program().key(Qt::Key_Down);
+         }
+         t.placed = t.SealAt();
+     },
+     With([](Choices& c) { c.sealMoved = true; })},
     {"Reason", [](auto& t) { t.TypeInto("signAdvancedReason", "Aprovado"); },
      With([](Choices& c) { c.reason = "Aprovado"; })},
     {"Location", [](auto& t) { t.TypeInto("signAdvancedLocation", "Porto"); },
@@ -662,26 +756,16 @@ void PrintTo(const Choices& c, std::ostream* out) {
 
 TEST_P(AdvancedSignPageChoices, ComeBackAfterAVisitElsewhere) {
     const ChoiceCase& c = GetParam();
-    Insert();
-    const std::string ten = PdfWithPages("ten.pdf", 10);
-    auto& program = OpenPage();
-    AddFiles({ten});
-    ASSERT_EQ(ListedFiles().size(), 1);
-    ASSERT_TRUE(WaitIdle());
+    const std::string ten = OpenWithTenPages();
+    ASSERT_FALSE(HasFailure());
+    auto& program = Program();
     ASSERT_EQ(Shown(), Choices{});
     c.choose(*this);
     ASSERT_EQ(Shown(), c.expected) << "as chosen";
 
     // The card menu, then the signature menu's advanced page again.
-    program.click("mainMenuItem0");
-    ASSERT_TRUE(program.waitFor([&] { return program.pageName() == "PageCardIdentify"; }));
-    ASSERT_TRUE(program.waitSettled());
-    program.click("mainMenuItem2");
-    ASSERT_TRUE(program.waitSettled());
-    program.click("subMenuItem2");
-    ASSERT_TRUE(program.waitFor([&] { return program.pageName() == "PageServicesSignAdvanced"; }));
-    ASSERT_TRUE(program.waitSettled());
-    ASSERT_TRUE(WaitCardRead());
+    ComeBackFrom("mainMenuItem0", "PageCardIdentify");
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(program.waitFor([&] { return Shown() == c.expected; })) << ::testing::PrintToString(Shown());
     if (c.expected.sealMoved) {
         EXPECT_NEAR(SealAt().x(), placed.x(), 0.01);

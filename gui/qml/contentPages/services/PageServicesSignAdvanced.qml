@@ -169,8 +169,13 @@ PageServicesSignAdvancedForm {
         preview.propertyDragSigLocationText.visible = seal
     }
 
+    // The preview provider draws the page on this thread: the page image has its size once its
+    // source is set, and the kept seal position applies to it then. So the seal is where the person
+    // left it whenever a page shows: files added to an empty list, the PDF format chosen again,
+    // another page.
     function showPage(pageNumber) {
         propertyPDFPreview.propertyBackground.source = SignPages.pageImage(lastFile(), pageNumber)
+        placeSealAtBackup()
     }
 
     function updateIndicators(value, count) {
@@ -252,7 +257,6 @@ PageServicesSignAdvancedForm {
         applyReduced()
         restoring = false
         filesChanged()
-        placeSealAtBackup()
     }
 
     function placeSealAtBackup() {
@@ -509,7 +513,6 @@ PageServicesSignAdvancedForm {
             propertyPDFPreview.propertyPdfOriginalWidth = pdfWidth
             propertyPDFPreview.propertyPdfOriginalHeight = pdfHeight
             propertyPDFPreview.updateSignPreview()
-            placeSealAtBackup()
         }
     }
 
@@ -522,12 +525,13 @@ PageServicesSignAdvancedForm {
         }
     }
 
-    // The seal dropped after a drag, or files dropped on the preview.
+    // Files dropped on the preview.
     propertyDropAreaPreview.onDropped: {
-        storeSealPosition()
         if (drop.hasUrls)
             addUrls(drop.urls)
     }
+    // Moved by a drag or by the keys: kept for every page shown after.
+    propertyPDFPreview.onSealMoved: storeSealPosition()
     propertyDropAreaFiles.onDropped: {
         if (drop.hasUrls)
             addUrls(drop.urls)
