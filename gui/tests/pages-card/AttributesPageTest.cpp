@@ -31,7 +31,6 @@ protected:
     void TearDown() override {
         PageTest::TearDown();
         m_standIn.reset();
-        Velna::CConfig::DelLong(Velna::CConfig::USER, Velna::CConfig::VELNA_CONFIG_PARAM_GENERAL_SERVICE_TIMEOUT);
     }
 
     // The program on the attributes page with the card read and the request offered.
@@ -223,7 +222,17 @@ TEST_F(AttributesPage, ServiceFailuresEndInTheirTexts) {
 TEST_F(AttributesPage, ThePinEntryIsNotCountedAgainstTheServiceTimeOut) {
     using Velna::CConfig;
     const long timeOutSeconds = 2;
-    CConfig::SetLong(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_GENERAL_SERVICE_TIMEOUT, timeOutSeconds);
+    struct ServiceTimeOut {
+        explicit ServiceTimeOut(long seconds) {
+            CConfig::SetLong(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_GENERAL_SERVICE_TIMEOUT, seconds);
+        }
+        ~ServiceTimeOut() {
+            try {
+                CConfig::DelLong(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_GENERAL_SERVICE_TIMEOUT);
+            } catch (...) {
+            }
+        }
+    } shortTimeOut(timeOutSeconds);
     m_standIn->AttributesAnswer(plugin_test::JsonAnswer(200, SERVED));
     GuiProgram& program = OpenWithCard();
     Control(PIN_PAD).request("keypad clear");

@@ -38,8 +38,11 @@ public:
     StoredProxy(const std::wstring& host, long port) { Set(host, port); }
     ~StoredProxy() {
         using Velna::CConfig;
-        CConfig::DelString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_HOST);
-        CConfig::DelLong(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_PORT);
+        try {
+            CConfig::DelString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_HOST);
+            CConfig::DelLong(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_PORT);
+        } catch (...) {
+        }
     }
     StoredProxy(const StoredProxy&) = delete;
     StoredProxy& operator=(const StoredProxy&) = delete;
