@@ -29,6 +29,8 @@ STR_PARAM(VELNA_CONFIG_PARAM_GENERAL_HOXAN_ENDPOINT, L"general", L"hoxan_endpoin
           L"/t/" HOXAN_TENANT L"/middleware/1.0.0/_postm_service");
 STR_PARAM(VELNA_CONFIG_PARAM_GENERAL_HOXAN_PORT, L"general", L"hoxan_port", L"8239");
 STR_PARAM(VELNA_CONFIG_PARAM_GENERAL_HOXAN_SERVER, L"general", L"hoxan_server", HOXAN_HOST);
+// Seconds that one request to the identity services may wait for their answers.
+NUM_PARAM(VELNA_CONFIG_PARAM_GENERAL_SERVICE_TIMEOUT, L"general", L"service_timeout", 30);
 STR_PARAM(VELNA_CONFIG_PARAM_GENERAL_INSTALLDIR, L"general", L"install_dirname", L"$home");
 STR_PARAM(VELNA_CONFIG_PARAM_GENERAL_LANGUAGE, L"general", L"language", L"pt");
 NUM_PARAM(VELNA_CONFIG_PARAM_GENERAL_PINPAD_ENABLED, L"general", L"use_pinpad", 1);

@@ -39,7 +39,14 @@ std::string AttributeQuery(const std::string& civilId) {
 struct Attributes {
     Outcome outcome = PLUGIN_ERR_SERVER;
     std::map<std::string, std::string> values;
+    ErrorAnswer errorAnswer;
 };
+
+// The service's refusal, kept for the error callback to ask.
+void Refused(Attributes& result, const std::pair<int, std::string>& answer) {
+    result.errorAnswer.httpStatus = answer.first;
+    result.errorAnswer.body = answer.second;
+}
 
 Attributes Exchange(MtlsClient& client, const std::string& civilId, const std::string& endpoint) {
     Attributes result;
@@ -57,6 +64,7 @@ Attributes Exchange(MtlsClient& client, const std::string& civilId, const std::s
         client.Post(("Authorization: Basic " + credential).c_str(), "/token", "grant_type=client_credentials", false);
     if (!Accepted(tokenAnswer.first)) {
         PLUGIN_LOG(ERROR, "HTTP error response in startGetCardHolderHOXANService first POST : %d", tokenAnswer.first);
+        Refused(result, tokenAnswer);
         return result;
     }
     const std::string token = ReadAccessToken(tokenAnswer.second);
@@ -69,6 +77,7 @@ Attributes Exchange(MtlsClient& client, const std::string& civilId, const std::s
                                                            AttributeQuery(civilId).c_str(), true);
     if (!Accepted(answer.first)) {
         PLUGIN_LOG(ERROR, "HTTP error response in startGetCardHolderHOXANService second POST: %d", answer.first);
+        Refused(result, answer);
         return result;
     }
     CardHolderHOXANServiceResponse attributes = ReadAttributesAnswer(answer.second);
@@ -111,6 +120,7 @@ extern "C" void startGetCardHolderHOXANService(std::string civilId, HOXANAttribu
         attributes.outcome = WithConnectionErrors([&] {
             Attributes exchanged = Exchange(client, civilId, endpoint);
             attributes.values = std::move(exchanged.values);
+            attributes.errorAnswer = std::move(exchanged.errorAnswer);
             return exchanged.outcome;
         });
     }
@@ -121,5 +131,12 @@ extern "C" void startGetCardHolderHOXANService(std::string civilId, HOXANAttribu
             if (ok != nullptr)
                 ok(&attributes.values);
         },
-        err);
+        err, attributes.errorAnswer);
+}
+
+extern "C" int ServiceErrorAnswer(std::string* text) {
+    const jurn_plugin::ErrorAnswer* answer = jurn_plugin::ReportedErrorAnswer();
+    if (text != nullptr)
+        *text = answer != nullptr ? answer->body : std::string();
+    return answer != nullptr ? answer->httpStatus : 0;
 }

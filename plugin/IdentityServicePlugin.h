@@ -1,6 +1,6 @@
 // The identity service plug-in's interface, as the desktop program loads it at run time: the two
-// entry points (exported with C linkage under their plain names), the callbacks they report through
-// and the plug-in's error codes.
+// entry points (exported with C linkage under their plain names), the callbacks they report through,
+// the plug-in's error codes, and what the error callback may ask of the service's error answer.
 //
 // Each entry point runs wholly on the calling thread and calls exactly one of its two callbacks
 // before it returns. An SDK exception raised before the connection is attempted (reading the card,
@@ -39,6 +39,7 @@ typedef void (*ActivateCertificateFunction)(int certType, Velna::QUARN_EIDCard* 
                                             PluginErrorCallback err);
 typedef void (*StartGetCardHolderHOXANServiceFunction)(std::string civilId, HOXANAttributesCallback ok,
                                                        PluginErrorCallback err);
+typedef int (*ServiceErrorAnswerFunction)(std::string* text);
 
 #define JURN_PLUGIN_LIBRARY_NAME "jurn-nonfree-plugin"
 
@@ -54,6 +55,12 @@ __attribute__((visibility("default"))) void ActivateCertificate(int certType, Ve
 __attribute__((visibility("default"))) void startGetCardHolderHOXANService(std::string civilId,
                                                                            HOXANAttributesCallback ok,
                                                                            PluginErrorCallback err);
+
+// Asked from within the error callback of startGetCardHolderHOXANService, on its thread: the HTTP
+// status of the service's answer that made the call fail (a status outside 200 to 202), 0 when the
+// failure was no such answer. text, when given, receives that answer's body as the service sent it
+// (outside input, at most the connection's answer limit), empty with 0.
+__attribute__((visibility("default"))) int ServiceErrorAnswer(std::string* text);
 }
 
 #endif

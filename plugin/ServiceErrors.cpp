@@ -37,6 +37,22 @@ Outcome WithConnectionErrors(const std::function<Outcome()>& exchange) {
     }
 }
 
+namespace {
+
+thread_local const ErrorAnswer* t_reportedAnswer = nullptr;
+
+}  // namespace
+
+void Report(Outcome outcome, const std::function<void()>& ok, PluginErrorCallback err, const ErrorAnswer& answer) {
+    struct Lent {
+        explicit Lent(const ErrorAnswer& a) { t_reportedAnswer = &a; }
+        ~Lent() { t_reportedAnswer = nullptr; }
+    } lent(answer);
+    Report(outcome, ok, err);
+}
+
+const ErrorAnswer* ReportedErrorAnswer() { return t_reportedAnswer; }
+
 void Report(Outcome outcome, const std::function<void()>& ok, PluginErrorCallback err) {
     if (outcome == SUCCESS) {
         if (ok)

@@ -7,6 +7,7 @@
 #include "eidlib.h"
 
 #include <functional>
+#include <string>
 
 namespace jurn_plugin {
 
@@ -20,6 +21,16 @@ Outcome WithConnectionErrors(const std::function<Outcome()>& exchange);
 
 // Calls ok on success, else err with the code; a missing callback is skipped.
 void Report(Outcome outcome, const std::function<void()>& ok, PluginErrorCallback err);
+
+// The service's error answer (an HTTP status outside those Accepted, and its body).
+struct ErrorAnswer {
+    int httpStatus = 0;
+    std::string body;
+};
+// Report, with the answer that ServiceErrorAnswer gives while err runs.
+void Report(Outcome outcome, const std::function<void()>& ok, PluginErrorCallback err, const ErrorAnswer& answer);
+// The answer of the error callback that runs on this thread; none outside it.
+const ErrorAnswer* ReportedErrorAnswer();
 
 // A status the services answer with when they took the request.
 inline bool Accepted(int httpStatus) { return httpStatus >= 200 && httpStatus <= 202; }

@@ -110,7 +110,7 @@ public:
                         const std::vector<CByteArray>& trustedCAs);
     // Where to connect for url: the proxy that the settings name at this moment (then the target is
     // the whole url and there is no TLS), or the url's own host, port (80 or 443 by default) and
-    // path. False when url does not parse.
+    // path. False when url does not parse or the proxy is misconfigured (ProxyChoice.h).
     bool ParseOcspUrl(const std::string& url, std::string& host, std::string& port, std::string& path, bool& tls,
                       bool& viaProxy);
 
@@ -118,8 +118,8 @@ public:
     // responder's whole answer for cert (any status) when its nonce matches the request's (or it has
     // none) and its signature verifies against the certificates of the card in the application
     // layer's reader; empty bytes for any failure, each with a line on the standard error stream.
-    // The request goes through the proxy host and port of the settings when one is named (no PAC
-    // file), over TLS for an https address. VELNA_ERR_NO_READER and the card's errors pass.
+    // The request goes through the proxy of the moment (ProxyChoice.h), over TLS for an https
+    // address; a misconfigured proxy sends nothing. VELNA_ERR_NO_READER and the card's errors pass.
     CByteArray sendOCSPRequest(X509* cert, X509* issuer, const char* url);
     // That client's check of an answer to its request.
     bool verifyOCSPResponse(OCSP_REQUEST* request, OCSP_RESPONSE* response);

@@ -1,5 +1,5 @@
 #include "applayer/network/ConfigAccess.h"
-#include "applayer/network/ProxyDiscovery.h"
+#include "applayer/network/ProxyChoice.h"
 #include "applayer/util/Utils.h"
 #include "common/Log.h"
 
@@ -23,42 +23,33 @@ const char* EnvironmentNoProxy() {
 
 }  // namespace
 
-void curl_set_proxy(CURL* curl, const char* url) {
+bool curl_set_proxy(CURL* curl, const char* url) {
     if (curl == nullptr || url == nullptr)
-        return;
+        return false;
 
-    std::string pacHost;
-    std::string pacPort;
-    APL_Config pacFile(CConfig::VELNA_CONFIG_PARAM_PROXY_PACFILE);
-    const std::string pacUrl = pacFile.getString();
-    if (!pacUrl.empty()) {
-        Velna::GetProxyFromPac(pacUrl.c_str(), url, &pacHost, &pacPort);
-        Velna::MWLOG(Velna::LEV_DEBUG, Velna::MOD_APPLAYER, "curl_set_proxy: using proxy from PAC host: %s port: %s",
-                     pacHost.c_str(), pacPort.c_str());
+    const Velna::ProxyChoice proxy = Velna::proxyOfTheMoment(url);
+    switch (proxy.kind) {
+    case Velna::ProxyChoice::Misconfigured:
+        return false;
+    case Velna::ProxyChoice::Direct:
+        // libcurl would otherwise take a proxy from the environment by itself, behind the settings
+        // that switched the system proxy off.
+        curl_easy_setopt(curl, CURLOPT_PROXY, "");
+        return true;
+    case Velna::ProxyChoice::Proxy:
+        break;
     }
-    const bool pacProxy = !pacHost.empty() && !pacPort.empty();
-    if (pacProxy) {
-        curl_easy_setopt(curl, CURLOPT_PROXY, pacHost.c_str());
-        curl_easy_setopt(curl, CURLOPT_PROXYPORT, std::atol(pacPort.c_str()));
-        curl_easy_setopt(curl, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
+    curl_easy_setopt(curl, CURLOPT_PROXY, proxy.host.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROXYPORT, proxy.port);
+    curl_easy_setopt(curl, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
+    if (proxy.fromPac) {
+        Velna::MWLOG(Velna::LEV_DEBUG, Velna::MOD_APPLAYER, "curl_set_proxy: using proxy from PAC: %s",
+                     proxy.name().c_str());
         curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
+        return true;
     }
-
-    APL_Config hostSetting(CConfig::VELNA_CONFIG_PARAM_PROXY_HOST);
-    const std::string host = hostSetting.getString();
-    if (host.empty()) {
-        // No proxy chosen: the connection goes direct. libcurl would otherwise take a proxy from
-        // the environment by itself, behind the settings that switched the system proxy off.
-        if (!pacProxy)
-            curl_easy_setopt(curl, CURLOPT_PROXY, "");
-        return;
-    }
-    APL_Config portSetting(CConfig::VELNA_CONFIG_PARAM_PROXY_PORT);
-    const long port = portSetting.getLong();
-    curl_easy_setopt(curl, CURLOPT_PROXY, host.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROXYPORT, port);
-    Velna::MWLOG(Velna::LEV_DEBUG, Velna::MOD_APPLAYER,
-                 "curl_set_proxy: using manual or system proxy host: %s port: %ld", host.c_str(), port);
+    Velna::MWLOG(Velna::LEV_DEBUG, Velna::MOD_APPLAYER, "curl_set_proxy: using manual or system proxy: %s",
+                 proxy.name().c_str());
     // A host that the settings do not hold came from the system's proxy environment.
     const bool fromSystem = CConfig::GetString(CConfig::VELNA_CONFIG_PARAM_PROXY_HOST).empty();
     curl_easy_setopt(curl, CURLOPT_NOPROXY, fromSystem ? EnvironmentNoProxy() : "");
@@ -70,5 +61,5 @@ void curl_set_proxy(CURL* curl, const char* url) {
         curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, user.c_str());
         curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, password.getString());
     }
-    curl_easy_setopt(curl, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
+    return true;
 }

@@ -16,6 +16,7 @@
 
 #include <openssl/err.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -79,12 +80,41 @@ void LoadCertChain(SSL_CTX* context, APL_Certif& cert) {
     }
 }
 
+// The limit of a request's waits for the service, from the settings when none is given.
+long ServiceTimeoutMs(long givenMs) {
+    if (givenMs > 0)
+        return givenMs;
+    const long seconds = APL_Config(CConfig::VELNA_CONFIG_PARAM_GENERAL_SERVICE_TIMEOUT).getLong();
+    return seconds > 0 && seconds <= LONG_MAX / 1000 ? seconds * 1000 : SSLConnection::DEFAULT_TIMEOUT_MS;
+}
+
 }  // namespace
+
+void SSLConnection::ServiceWaitClock::start() {
+    m_before = Clock::duration::zero();
+    m_since = Clock::now();
+    m_pauses = 0;
+}
+
+void SSLConnection::ServiceWaitClock::pause() {
+    if (m_pauses++ == 0)
+        m_before += Clock::now() - m_since;
+}
+
+void SSLConnection::ServiceWaitClock::resume() {
+    if (m_pauses > 0 && --m_pauses == 0)
+        m_since = Clock::now();
+}
+
+long SSLConnection::ServiceWaitClock::elapsedMs() const {
+    const Clock::duration waited = m_before + (m_pauses == 0 ? Clock::now() - m_since : Clock::duration::zero());
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count());
+}
 
 SSLConnection::SSLConnection(const char* host, const char* port, long timeoutMs)
     : m_host(host != nullptr ? host : ""),
       m_port(port != nullptr ? port : ""),
-      m_timeoutMs(timeoutMs),
+      m_timeoutMs(ServiceTimeoutMs(timeoutMs)),
       m_signer([this](int digestNid, const CByteArray& digest) { return signWithCard(digestNid, digest); }) {}
 
 SSLConnection::~SSLConnection() = default;
@@ -106,6 +136,14 @@ bool SSLConnection::connectToServer() {
     curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, this);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendResponse);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+    // The service's time-out is this connection's own clock, which stops while the card signs the
+    // handshake: libcurl's clocks would count the person's PIN entry. Its connection limit stays
+    // far beyond any PIN entry.
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CheckServiceWait);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 0L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(INT_MAX));
     // The trace would show the caller's authorisation headers.
     curl_easy_setopt(curl, CURLOPT_VERBOSE, 0L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -135,8 +173,18 @@ size_t SSLConnection::AppendResponse(char* data, size_t size, size_t count, void
     return size * count;
 }
 
+int SSLConnection::CheckServiceWait(void* connection, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    SSLConnection* self = static_cast<SSLConnection*>(connection);
+    if (self->m_serviceWait.elapsedMs() <= self->m_timeoutMs)
+        return 0;
+    self->m_serviceTimedOut = true;
+    return 1;  // libcurl ends the transfer
+}
+
 CURLcode SSLConnection::SslContextCallback(CURL*, void* sslContext, void* connection) {
     SSLConnection* self = static_cast<SSLConnection*>(connection);
+    // Reading the card's certificates is no wait for the service either.
+    const ServiceWaitClock::Paused paused(self->m_serviceWait);
     try {
         if (self->setUpTlsContext(static_cast<SSL_CTX*>(sslContext)))
             return CURLE_OK;
@@ -182,8 +230,11 @@ bool SSLConnection::setUpTlsContext(SSL_CTX* context) {
 }
 
 CByteArray SSLConnection::signWithCard(int digestNid, const CByteArray& digest) {
+    // The card's turn (and the person's PIN entry) is no wait for the service.
+    const ServiceWaitClock::Paused paused(m_serviceWait);
     try {
-        APL_Card* card = CAppLayer::instance().getReader().getCard();
+        APL_ReaderContext& reader = CAppLayer::instance().getReader();
+        APL_Card* card = reader.getCard();
         if (card == nullptr) {
             std::fputs("rsa_sign(): Failed to get card from global aplayer object\n", stderr);
             return CByteArray();
@@ -203,17 +254,20 @@ CByteArray SSLConnection::signWithCard(int digestNid, const CByteArray& digest) 
         // A server that closes after each answer makes every request of this client a handshake of
         // its own. The PIN the first one asked for stays verified on the card: one use of the client
         // asks it once. The card decides: where it no longer holds the PIN, it is asked again.
-        if (card == m_pinVerifiedCard) {
+        APL_SmartCard* smartCard = dynamic_cast<APL_SmartCard*>(card);
+        const CardIdentity identity{reader.getName(), reader.getCardId(),
+                                    smartCard != nullptr ? smartCard->getSerialNumber() : ""};
+        if (m_pinVerifiedCard && *m_pinVerifiedCard == identity) {
             try {
                 return card->SignWithVerifiedAuthenticationPin(input, bareSha256);
             } catch (const CMWException& e) {
                 if (e.GetError() != VELNA_ERR_NOT_AUTHENTICATED)
                     throw;
-                m_pinVerifiedCard = nullptr;
+                m_pinVerifiedCard.reset();
             }
         }
         CByteArray signature = card->Sign(input, false, bareSha256);
-        m_pinVerifiedCard = card;
+        m_pinVerifiedCard = identity;
         return signature;
     } catch (const CMWException& e) {
         MWLOG(LEV_ERROR, MOD_APPLAYER,
@@ -241,14 +295,15 @@ std::pair<int, std::string> SSLConnection::Post(const char* extraHeader, const c
     const std::string url = "https://" + m_host + ":" + m_port + path;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     if (!m_proxySet) {
-        curl_set_proxy(curl, url.c_str());
+        // A misconfigured proxy sends nothing: the connection cannot be made as the settings ask.
+        if (!curl_set_proxy(curl, url.c_str()))
+            throw CMWException(VELNA_TLS_CONNECTION_ERROR, __FILE__, __LINE__);
         m_proxySet = true;
     }
     const char* content = body != nullptr ? body : "";
     curl_easy_setopt(curl, CURLOPT_POST, 1L);
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(std::strlen(content)));
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, content);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, m_timeoutMs);
 
     CurlSlistPtr headers;
     // Without json no Content-Type line goes out: the empty one stops libcurl's form type.
@@ -268,6 +323,8 @@ std::pair<int, std::string> SSLConnection::Post(const char* extraHeader, const c
     m_response.clear();
     m_responseTooLong = false;
     m_error = 0;
+    m_serviceTimedOut = false;
+    m_serviceWait.start();
     const CURLcode code = curl_easy_perform(curl);
     // The handle keeps no pointer to this call's header list or body.
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
@@ -284,7 +341,7 @@ std::pair<int, std::string> SSLConnection::Post(const char* extraHeader, const c
             error = m_error;
         else if (m_responseTooLong)
             error = VELNA_ERR_LIMIT;  // the server's answer, not the connection, is at fault
-        else if (code == CURLE_OPERATION_TIMEDOUT)
+        else if (m_serviceTimedOut || code == CURLE_OPERATION_TIMEDOUT)
             error = VELNA_TLS_CONNECTION_TIMEOUT;
         else if (code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT)
             error = VELNA_TLS_CONNECTION_ERROR;

@@ -17,6 +17,8 @@
 
 #include <openssl/ssl.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -31,8 +33,11 @@ public:
     // The service's answers are small; a longer body ends the transfer (VELNA_ERR_LIMIT).
     static const size_t MAX_RESPONSE_BYTES = 1024 * 1024;
 
-    // Keeps the host and port texts; timeoutMs bounds each whole transfer.
-    SSLConnection(const char* host, const char* port, long timeoutMs = DEFAULT_TIMEOUT_MS);
+    // Keeps the host and port texts. timeoutMs bounds the time each request waits for the service
+    // (the connection, the server's part of the handshake, the answer), 0 for the setting
+    // VELNA_CONFIG_PARAM_GENERAL_SERVICE_TIMEOUT: the card's handshake signature, with the person's
+    // PIN entry, is not counted.
+    SSLConnection(const char* host, const char* port, long timeoutMs = 0);
     ~SSLConnection();
     SSLConnection(const SSLConnection&) = delete;
     SSLConnection& operator=(const SSLConnection&) = delete;
@@ -52,8 +57,49 @@ public:
     std::pair<int, std::string> Post(const char* extraHeader, const char* path, const char* body, bool json);
 
 private:
+    // The time a request has waited for the service: it runs from the start of the transfer and
+    // stands still while the card works (its certificates read, the handshake signed with the PIN).
+    class ServiceWaitClock {
+    public:
+        void start();
+        void pause();
+        void resume();
+        long elapsedMs() const;
+
+        // Stops the clock for its lifetime.
+        class Paused {
+        public:
+            explicit Paused(ServiceWaitClock& clock) : m_clock(clock) { m_clock.pause(); }
+            ~Paused() { m_clock.resume(); }
+            Paused(const Paused&) = delete;
+            Paused& operator=(const Paused&) = delete;
+
+        private:
+            ServiceWaitClock& m_clock;
+        };
+
+    private:
+        using Clock = std::chrono::steady_clock;
+        Clock::duration m_before{};
+        Clock::time_point m_since = Clock::now();
+        int m_pauses = 0;  // pauses may nest
+    };
+
+    // Which card verified its PIN for this connection: a card object freed and another made at the
+    // same address, or another card in the same or another reader, is never taken for it.
+    struct CardIdentity {
+        std::string reader;
+        unsigned long cardId = 0;
+        std::string serialNumber;
+        bool operator==(const CardIdentity& other) const {
+            return reader == other.reader && cardId == other.cardId && serialNumber == other.serialNumber;
+        }
+    };
+
     static CURLcode SslContextCallback(CURL* curl, void* sslContext, void* connection);
     static size_t AppendResponse(char* data, size_t size, size_t count, void* connection);
+    // Ends the transfer once the service has been waited for longer than the time-out.
+    static int CheckServiceWait(void* connection, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
     // Puts the card's certificate, chain and key into a new TLS context; false with m_error set
     // when the card cannot be used.
@@ -73,10 +119,12 @@ private:
     CurlEasyPtr m_curl;
     std::string m_response;
     bool m_responseTooLong = false;
+    ServiceWaitClock m_serviceWait;
+    bool m_serviceTimedOut = false;
     // The error of the card or of the TLS set-up during the transfer under way; 0 for none.
     tErrorCode m_error = 0;
-    // The card whose authentication PIN this connection's last handshake had verified; null before.
-    APL_Card* m_pinVerifiedCard = nullptr;
+    // The card whose authentication PIN this connection's last handshake had verified; empty before.
+    std::optional<CardIdentity> m_pinVerifiedCard;
 };
 
 }  // namespace Velna

@@ -40,7 +40,8 @@ Velna::CByteArray fetch_CRL_file(const char* url, const Velna::CrlDownloadLimits
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, limits.timeoutMs);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
-    curl_set_proxy(handle, url);
+    if (!curl_set_proxy(handle, url))
+        return CByteArray();
     curl_easy_setopt(handle, CURLOPT_HTTPPROXYTUNNEL, 0L);
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, CollectBody);

@@ -1,9 +1,8 @@
 // The OCSP client of the framework: where to connect (directly, through the proxy that the settings
-// or their PAC file name at the time of the request) and the check of the answer; the exchange
-// itself is OcspExchange's.
+// or their PAC file name at the time of the request, ProxyChoice.h) and the check of the answer; the
+// exchange itself is OcspExchange's.
 #include "applayer/certificates/CryptoFwk.h"
 #include "applayer/network/ConfigAccess.h"
-#include "applayer/network/ProxyDiscovery.h"
 #include "applayer/revocation/OcspExchange.h"
 #include "common/Log.h"
 #include "common/MWException.h"
@@ -12,41 +11,17 @@
 
 namespace Velna {
 
-namespace {
-
-// The proxy for url as the settings name it at this moment (the person may change them while the
-// program runs): the one a PAC file gives, else the manual or system proxy; empty for none.
-void ProxyOfTheMoment(const std::string& url, std::string& host, std::string& port) {
-    APL_Config pacFile(CConfig::VELNA_CONFIG_PARAM_PROXY_PACFILE);
-    const std::string pacUrl = pacFile.getString();
-    if (!pacUrl.empty()) {
-        if (!GetProxyFromPac(pacUrl.c_str(), url.c_str(), &host, &port)) {
-            host.clear();
-            port.clear();
-        }
-        return;
-    }
-    APL_Config hostSetting(CConfig::VELNA_CONFIG_PARAM_PROXY_HOST);
-    APL_Config portSetting(CConfig::VELNA_CONFIG_PARAM_PROXY_PORT);
-    host = hostSetting.getString();
-    port = std::to_string(portSetting.getLong());
-}
-
-}  // namespace
-
 bool APL_CryptoFwk::ParseOcspUrl(const std::string& url, std::string& host, std::string& port, std::string& path,
                                  bool& tls, bool& viaProxy) {
-    std::string proxyHost;
-    std::string proxyPort;
-    ProxyOfTheMoment(url, proxyHost, proxyPort);
-
-    std::string originHost, originPort, originPath;
-    if (!SplitOcspUrl(url, originHost, originPort, originPath, tls))
+    OcspRoute route;
+    ProxyChoice proxy;
+    if (!RouteOcsp(url, route, proxy))
         return false;
-    viaProxy = !proxyHost.empty() && !proxyPort.empty() && proxyPort != "0";
-    host = viaProxy ? proxyHost : originHost;
-    port = viaProxy ? proxyPort : originPort;
-    path = viaProxy ? url : originPath;
+    host = route.host;
+    port = route.port;
+    path = route.target;
+    tls = route.tls;
+    viaProxy = route.viaProxy;
     return true;
 }
 
@@ -57,10 +32,10 @@ int APL_CryptoFwk::GetOCSPResponse(const char* url, OCSP_CERTID* certId, OcspRes
     response.reset();
     const ProxyCredentials proxy;
     OcspRoute route;
-    bool tls = false;
-    if (!ParseOcspUrl(url, route.host, route.port, route.target, route.tls, route.viaProxy) ||
-        !SplitOcspUrl(url, route.originHost, route.originPort, route.originPath, tls))
-        return REVOCATION_ERROR;
+    ProxyChoice choice;
+    if (!RouteOcsp(url, route, choice))
+        // A proxy without a port reaches nothing: a connection problem, as the proxy not reached.
+        return choice.kind == ProxyChoice::Misconfigured ? REVOCATION_CONNECT : REVOCATION_ERROR;
 
     OcspRequestPtr request = BuildOCSPRequest(certId);
     if (!request)

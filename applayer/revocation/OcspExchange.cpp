@@ -199,6 +199,19 @@ bool SplitOcspUrl(const std::string& url, std::string& host, std::string& port, 
     return true;
 }
 
+bool RouteOcsp(const std::string& url, OcspRoute& route, ProxyChoice& proxy) {
+    if (!SplitOcspUrl(url, route.originHost, route.originPort, route.originPath, route.tls))
+        return false;
+    proxy = proxyOfTheMoment(url);
+    if (proxy.kind == ProxyChoice::Misconfigured)
+        return false;
+    route.viaProxy = proxy.kind == ProxyChoice::Proxy;
+    route.host = route.viaProxy ? proxy.host : route.originHost;
+    route.port = route.viaProxy ? std::to_string(proxy.port) : route.originPort;
+    route.target = route.viaProxy ? url : route.originPath;
+    return true;
+}
+
 ProxyCredentials::ProxyCredentials() {
     APL_Config userSetting(CConfig::VELNA_CONFIG_PARAM_PROXY_USERNAME);
     APL_Config passwordSetting(CConfig::VELNA_CONFIG_PARAM_PROXY_PWD);

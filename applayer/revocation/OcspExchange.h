@@ -3,6 +3,7 @@
 // connection (directly or to a proxy, TLS for an https responder, tunnelled through the proxy),
 // the request with its headers, and the non-blocking exchange bounded by the framework's limits.
 #include "applayer/certificates/CryptoFwk.h"
+#include "applayer/network/ProxyChoice.h"
 
 #include <string>
 
@@ -22,6 +23,11 @@ struct OcspRoute {
 
 // Host, port (80 or 443 by default), path and scheme of an http or https address.
 bool SplitOcspUrl(const std::string& url, std::string& host, std::string& port, std::string& path, bool& tls);
+
+// Where a request for url goes, by the proxy rule of the moment (ProxyChoice.h): to the proxy (the
+// whole url as the target) or to the url's own host, port and path. False when url does not parse,
+// or when the proxy is misconfigured (proxy then says so): nothing may be sent.
+bool RouteOcsp(const std::string& url, OcspRoute& route, ProxyChoice& proxy);
 
 // The proxy user name and password of the settings, read when made; the copy of the password
 // is wiped when the object goes.

@@ -1,5 +1,5 @@
 // The framework's second OCSP client, for the revocation values of signatures: one request for a
-// certificate at the address given, through the proxy of the settings, and the answer kept only when
+// certificate at the address given, through the proxy of the moment (ProxyChoice.h), and the answer kept only when
 // its nonce matches and its signature verifies against the certificates of the card in the reader.
 // Every failure is empty bytes and a line on the standard error stream.
 #include "applayer/card/AppLayer.h"
@@ -20,21 +20,6 @@
 namespace Velna {
 
 namespace {
-
-// Where the request goes: to the proxy of the settings when one is named (the whole address as the
-// target), else to the address's own host and port.
-bool RouteOf(const std::string& url, OcspRoute& route) {
-    APL_Config hostSetting(CConfig::VELNA_CONFIG_PARAM_PROXY_HOST);
-    APL_Config portSetting(CConfig::VELNA_CONFIG_PARAM_PROXY_PORT);
-    const std::string proxyHost = hostSetting.getString();
-    if (!SplitOcspUrl(url, route.originHost, route.originPort, route.originPath, route.tls))
-        return false;
-    route.viaProxy = !proxyHost.empty();
-    route.host = route.viaProxy ? proxyHost : route.originHost;
-    route.port = route.viaProxy ? std::to_string(portSetting.getLong()) : route.originPort;
-    route.target = route.viaProxy ? url : route.originPath;
-    return true;
-}
 
 // The trust store: every certificate of the store of the card in the application layer's reader,
 // by position. Null without a card there; VELNA_ERR_NO_READER passes without any reader.
@@ -94,7 +79,8 @@ bool APL_CryptoFwk::verifyOCSPResponse(OCSP_REQUEST* request, OCSP_RESPONSE* res
 
 CByteArray APL_CryptoFwk::sendOCSPRequest(X509* cert, X509* issuer, const char* url) {
     OcspRoute route;
-    if (url == nullptr || !RouteOf(url, route)) {
+    ProxyChoice proxyChoice;
+    if (url == nullptr || !RouteOcsp(url, route, proxyChoice)) {
         std::fprintf(stderr, "Error connecting to OCSP host: %s\n", url != nullptr ? url : "");
         return CByteArray();
     }

@@ -70,7 +70,10 @@ void Post(CURL* curl, const std::string& url, const CByteArray& request, const T
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, CollectBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &download);
-    curl_set_proxy(curl, url.c_str());
+    if (!curl_set_proxy(curl, url.c_str())) {
+        body->ClearContents();
+        return;
+    }
 
     const CURLcode result = curl_easy_perform(curl);
     if (result != CURLE_OK) {

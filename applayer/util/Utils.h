@@ -5,13 +5,14 @@
 
 #include <string>
 
-// Sets the proxy of a libcurl handle that is about to fetch url, from the settings: a configured
-// PAC file's answer for url, replaced by the manual (or system) proxy host and port when there is
-// one; proxy credentials only go with the manual or system proxy. A system proxy from the
+// Sets the proxy of a libcurl handle that is about to fetch url, as the settings name it at this
+// moment (ProxyChoice.h): a configured PAC file's answer for url, else the manual (or system) proxy
+// host and port; proxy credentials only go with the manual or system proxy. A system proxy from the
 // environment honours the environment's no_proxy list; a configured proxy is used for every
-// address. Without a proxy from the settings (or the system proxy they allow) the handle connects
-// directly: libcurl does not fall back to the environment on its own.
-void curl_set_proxy(CURL* curl, const char* url);
+// address. Without a proxy the handle connects directly: libcurl does not fall back to the
+// environment on its own. False, with nothing set, for a misconfigured proxy (a host without a
+// port) or a null argument: the caller does not make the request.
+bool curl_set_proxy(CURL* curl, const char* url);
 
 namespace Velna {
 

@@ -52,6 +52,7 @@ const TableRow kTable[] = {
     TEXT_ROW(VELNA_CONFIG_PARAM_GENERAL_HOXAN_ENDPOINT, L"general", L"hoxan_endpoint", nullptr),
     TEXT_ROW(VELNA_CONFIG_PARAM_GENERAL_HOXAN_PORT, L"general", L"hoxan_port", L"8239"),
     TEXT_ROW(VELNA_CONFIG_PARAM_GENERAL_HOXAN_SERVER, L"general", L"hoxan_server", nullptr),
+    NUMBER_ROW(VELNA_CONFIG_PARAM_GENERAL_SERVICE_TIMEOUT, L"general", L"service_timeout", 30),
     TEXT_ROW(VELNA_CONFIG_PARAM_GENERAL_INSTALLDIR, L"general", L"install_dirname", L"$home"),
     TEXT_ROW(VELNA_CONFIG_PARAM_GENERAL_LANGUAGE, L"general", L"language", L"pt"),
     NUMBER_ROW(VELNA_CONFIG_PARAM_GENERAL_PINPAD_ENABLED, L"general", L"use_pinpad", 1),
@@ -110,7 +111,7 @@ const TableRow kTable[] = {
 TEST(ConfigTable, EveryParameterHasItsSectionKeyAndDefault) {
     SettingsSandbox sandbox;
     const std::wstring home = Wide(sandbox.DataHome());
-    ASSERT_EQ(std::size(kTable), 63u);
+    ASSERT_EQ(std::size(kTable), 64u);
     std::set<std::wstring> names;
     for (const TableRow& row : kTable) {
         SCOPED_TRACE(row.name);
@@ -136,7 +137,7 @@ TEST(ConfigTable, EveryParameterHasItsSectionKeyAndDefault) {
         names.insert(std::wstring(row.section) + L"/" + row.key);
     }
     // Only the two cache folders share one stored value.
-    EXPECT_EQ(names.size(), 62u);
+    EXPECT_EQ(names.size(), 63u);
 
     // Deployment values: their shape is fixed, the hosts are not.
     EXPECT_NE(std::wcslen(CConfig::VELNA_CONFIG_PARAM_GENERAL_ACTIVATION_SERVER.csDefault), 0u);

@@ -491,6 +491,14 @@
         <translation>The attribute service did not answer as expected.</translation>
     </message>
     <message>
+        <source>STR_HOXAN_WS_HTTP_ERROR</source>
+        <translation>The attribute service refused the request (HTTP status %1).</translation>
+    </message>
+    <message>
+        <source>STR_HOXAN_WS_HTTP_ERROR_TEXT</source>
+        <translation>The attribute service refused the request (HTTP status %1): %2</translation>
+    </message>
+    <message>
         <source>STR_HOXAN_WS_TIMEOUT</source>
         <translation>The attribute service did not answer in time.</translation>
     </message>
@@ -603,6 +611,14 @@
 </context>
 <context>
     <name>PageSecurityCertificates</name>
+    <message>
+        <source>STR_STATUS_PROXY_NETWORK_ERROR</source>
+        <translation>Network error (proxy server %1)</translation>
+    </message>
+    <message>
+        <source>STR_STATUS_PROXY_WITHOUT_PORT</source>
+        <translation>The proxy server %1 has no port (see the settings)</translation>
+    </message>
     <message>
         <source>STR_CERTIFICATES_SELECT</source>
         <translation>Select a certificate to see its details</translation>
@@ -1165,6 +1181,10 @@
     <message>
         <source>STR_NETWORK_PROXY_PORT</source>
         <translation>Port</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_PROXY_PORT_MISSING</source>
+        <translation>The proxy server is not saved without its port (1 to 65535).</translation>
     </message>
     <message>
         <source>STR_NETWORK_AUTH</source>

@@ -491,6 +491,14 @@
         <translation>Le service des attributs n'a pas répondu comme prévu.</translation>
     </message>
     <message>
+        <source>STR_HOXAN_WS_HTTP_ERROR</source>
+        <translation>Le service des attributs a refusé la demande (statut HTTP %1).</translation>
+    </message>
+    <message>
+        <source>STR_HOXAN_WS_HTTP_ERROR_TEXT</source>
+        <translation>Le service des attributs a refusé la demande (statut HTTP %1) : %2</translation>
+    </message>
+    <message>
         <source>STR_HOXAN_WS_TIMEOUT</source>
         <translation>Le service des attributs n'a pas répondu à temps.</translation>
     </message>
@@ -603,6 +611,14 @@
 </context>
 <context>
     <name>PageSecurityCertificates</name>
+    <message>
+        <source>STR_STATUS_PROXY_NETWORK_ERROR</source>
+        <translation>Erreur réseau (serveur mandataire %1)</translation>
+    </message>
+    <message>
+        <source>STR_STATUS_PROXY_WITHOUT_PORT</source>
+        <translation>Le serveur mandataire %1 n'a pas de port (voir les paramètres)</translation>
+    </message>
     <message>
         <source>STR_CERTIFICATES_SELECT</source>
         <translation>Choisissez un certificat pour voir ses détails</translation>
@@ -1165,6 +1181,10 @@
     <message>
         <source>STR_NETWORK_PROXY_PORT</source>
         <translation>Port</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_PROXY_PORT_MISSING</source>
+        <translation>Le serveur mandataire n'est pas enregistré sans son port (1 à 65535).</translation>
     </message>
     <message>
         <source>STR_NETWORK_AUTH</source>

@@ -491,6 +491,14 @@
         <translation>O serviço de atributos não respondeu como esperado.</translation>
     </message>
     <message>
+        <source>STR_HOXAN_WS_HTTP_ERROR</source>
+        <translation>O serviço de atributos recusou o pedido (estado HTTP %1).</translation>
+    </message>
+    <message>
+        <source>STR_HOXAN_WS_HTTP_ERROR_TEXT</source>
+        <translation>O serviço de atributos recusou o pedido (estado HTTP %1): %2</translation>
+    </message>
+    <message>
         <source>STR_HOXAN_WS_TIMEOUT</source>
         <translation>O serviço de atributos não respondeu a tempo.</translation>
     </message>
@@ -603,6 +611,14 @@
 </context>
 <context>
     <name>PageSecurityCertificates</name>
+    <message>
+        <source>STR_STATUS_PROXY_NETWORK_ERROR</source>
+        <translation>Erro de rede (servidor proxy %1)</translation>
+    </message>
+    <message>
+        <source>STR_STATUS_PROXY_WITHOUT_PORT</source>
+        <translation>O servidor proxy %1 não tem porta (ver as configurações)</translation>
+    </message>
     <message>
         <source>STR_CERTIFICATES_SELECT</source>
         <translation>Selecione um certificado para ver os seus detalhes</translation>
@@ -1165,6 +1181,10 @@
     <message>
         <source>STR_NETWORK_PROXY_PORT</source>
         <translation>Porta</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_PROXY_PORT_MISSING</source>
+        <translation>O servidor proxy não é guardado sem a sua porta (1 a 65535).</translation>
     </message>
     <message>
         <source>STR_NETWORK_AUTH</source>

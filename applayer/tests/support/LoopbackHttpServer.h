@@ -134,8 +134,9 @@ public:
     unsigned short Port() const { return m_port; }
 
 private:
-    int m_fd = -1;
+    // Before the socket: the socket's set-up writes the port it was given.
     unsigned short m_port = 0;
+    int m_fd = -1;
 };
 
 }  // namespace JurnTest

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace JurnTest {
 
@@ -39,6 +40,8 @@ public:
     LoopbackRevocationServices& operator=(const LoopbackRevocationServices&) = delete;
 
     const LoopbackPki& Pki() const { return *m_pki; }
+    // The requests the services were sent so far (OCSP and CRLs).
+    std::vector<HttpRequest> Requests() { return m_server.Requests(); }
     // From now on OCSP answers that the card's two certificates are good: the agency lifted their
     // hold (a suspended card activated).
     void LiftHold(const std::string& card);

@@ -177,6 +177,17 @@ long AppController::getProxyPortValue() { return settings.getProxyPort(); }
 
 void AppController::setProxyPortValue(int proxy_port) { Stored(settings.setProxyPort(proxy_port)); }
 
+bool AppController::setProxyServerValue(QString proxy_host, int proxy_port) {
+    const int highestPort = 65535;
+    const bool withPort = proxy_port >= 1 && proxy_port <= highestPort;
+    if (!proxy_host.isEmpty() && !withPort)
+        return false;
+    const bool hostStored = settings.setProxyHost(proxy_host);
+    const bool portStored = settings.setProxyPort(proxy_host.isEmpty() ? 0 : proxy_port);
+    Stored(hostStored && portStored);
+    return true;
+}
+
 QString AppController::getProxyUsernameValue() { return settings.getProxyUsername(); }
 
 void AppController::setProxyUsernameValue(QString proxy_user) { Stored(settings.setProxyUsername(proxy_user)); }

@@ -86,6 +86,10 @@ public slots:
     void setProxyHostValue(QString proxy_host);
     long getProxyPortValue();
     void setProxyPortValue(int proxy_port);
+    // The manual proxy's host and port together, as the settings page saves them: a host without a
+    // port of 1 to 65535 is refused (false, nothing stored), since no request could use it; an empty
+    // host stores no proxy.
+    bool setProxyServerValue(QString proxy_host, int proxy_port);
     QString getProxyUsernameValue();
     void setProxyUsernameValue(QString proxy_user);
     QString getProxyPwdValue();

@@ -291,7 +291,9 @@ signals:
     void signalActivatePINSuccess(int pin);
     void signalActivatePINError(int triesLeft, int pin);
     void signalGetHOXANAttributesFinishedSuccess(const QVariantMap& attributes);
-    void signalGetHOXANAttributesFinishedError(int error_code);
+    // A service that refused the query adds its HTTP status (else 0) and the text of its answer,
+    // when short and printable (else empty): outside input, shown as plain text.
+    void signalGetHOXANAttributesFinishedError(int error_code, int httpStatus, const QString& answerText);
     void signalAttributesQueryRunningChanged();
     void signalImportCertificatesFail();
     void signalRemoveCertificatesFail();

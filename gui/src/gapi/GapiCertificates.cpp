@@ -64,6 +64,31 @@ private:
     int m_status = QUARN_CERTIF_STATUS_UNKNOWN;
 };
 
+const long kHighestPort = 65535;
+
+// The manual or system proxy that the status requests took (the settings as the middleware reads
+// them, a PAC file's proxy aside: it depends on each address), named for the page when a status
+// service could not be reached: "host:port", or the host alone with withoutPort set when its port
+// is missing, as the middleware then sends no request at all. Nothing when no such proxy is set.
+void NameTheProxy(QVariantMap& tree) {
+    const QString host = Utf8(QUARN_Config(QUARN_PARAM_PROXY_HOST).getString());
+    if (host.isEmpty())
+        return;
+    const long port = QUARN_Config(QUARN_PARAM_PROXY_PORT).getLong();
+    const bool withoutPort = port < 1 || port > kHighestPort;
+    const QString shownHost = host.contains(QLatin1Char(':')) ? "[" + host + "]" : host;
+    tree["proxy"] = withoutPort ? shownHost : shownHost + ":" + QString::number(port);
+    tree["proxyWithoutPort"] = withoutPort;
+}
+
+bool AnyUnreached(const QVariantMap& tree) {
+    for (const QVariant& entry : tree) {
+        if (entry.type() == QVariant::Map && entry.toMap()["Status"].toInt() == QUARN_CERTIF_STATUS_CONNECT)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void GAPI::startfillCertificateList() {
@@ -92,6 +117,8 @@ void GAPI::fillCertificateList() {
             emit signalCertificatesFail();
             return;
         }
+        if (AnyUnreached(tree))
+            NameTheProxy(tree);
         emit signalCertificatesChanged(tree);
     });
 }

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QTextCodec>
 
 #include <atomic>
 #include <mutex>
@@ -49,6 +50,25 @@ int AttributesErrorOf(int pluginCode) {
     return pluginCode == PLUGIN_ERR_NO_CARD_HOLDER_DATA ? GAPI::NoCardHolderData : ActivationErrorOf(pluginCode);
 }
 
+QString ShownAnswerText(const std::string& body) {
+    // No UTF-8 character takes more than 4 bytes; a longer body is never shown.
+    if (body.size() > static_cast<size_t>(4 * MAX_SHOWN_ANSWER))
+        return QString();
+    QTextCodec::ConverterState state(QTextCodec::ConvertInvalidToNull);
+    const QString decoded =
+        QTextCodec::codecForName("UTF-8")->toUnicode(body.data(), static_cast<int>(body.size()), &state);
+    if (state.invalidChars != 0)
+        return QString();
+    const QString text = decoded.simplified();
+    if (text.size() > MAX_SHOWN_ANSWER)
+        return QString();
+    for (const QChar c : text) {
+        if (!c.isPrint() && c != QLatin1Char(' '))
+            return QString();
+    }
+    return text;
+}
+
 QString PluginBaseNameInProgramFolder() {
     // The program's own file, whatever the working folder and however it was started.
     const QString program = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
@@ -61,6 +81,9 @@ namespace {
 
 // The GAPI that the plug-in's callbacks reach.
 std::atomic<GAPI*> g_gapi{nullptr};
+// What the attribute error callback asks of the service's error answer; null when the plug-in
+// does not tell.
+std::atomic<ServiceErrorAnswerFunction> g_errorAnswer{nullptr};
 
 void ActivationSucceeded() {
     qDebug() << "Activation success returned by plugin!";
@@ -101,7 +124,15 @@ void AttributesFailed(int errorCode) {
         QUARN_LOG(QUARN_LOG_LEVEL_ERROR, "doGetHOXANAttributes", "gapiPointer is NULL");
         return;
     }
-    emit gapi->signalGetHOXANAttributesFinishedError(gapi_plugin::AttributesErrorOf(errorCode));
+    int httpStatus = 0;
+    std::string body;
+    if (ServiceErrorAnswerFunction answer = g_errorAnswer.load())
+        httpStatus = answer(&body);
+    if (httpStatus != 0)
+        QUARN_LOG(QUARN_LOG_LEVEL_ERROR, "doGetHOXANAttributes", "The service answered with HTTP status %d",
+                  httpStatus);
+    emit gapi->signalGetHOXANAttributesFinishedError(gapi_plugin::AttributesErrorOf(errorCode), httpStatus,
+                                                     httpStatus != 0 ? gapi_plugin::ShownAnswerText(body) : QString());
     QUARN_LOG(QUARN_LOG_LEVEL_ERROR, "doGetHOXANAttributes", "Error Code: %d", errorCode);
 }
 
@@ -142,6 +173,8 @@ void GAPI::loadPlugin() {
         }
         activate = Resolve(library, "ActivateCertificate");
         attributes = Resolve(library, "startGetCardHolderHOXANService");
+        // Optional: a plug-in without it reports its errors by their codes alone.
+        g_errorAnswer = reinterpret_cast<ServiceErrorAnswerFunction>(library.resolve("ServiceErrorAnswer"));
     }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -262,7 +295,7 @@ void GAPI::doGetHOXANAttributes() {
         }
         if (AuthPinHasNoTriesLeft(*card)) {
             qDebug() << "WARNING: Auth PIN blocked!";
-            emit signalGetHOXANAttributesFinishedError(AuthPinBlocked);
+            emit signalGetHOXANAttributesFinishedError(AuthPinBlocked, 0, QString());
             return;
         }
         attributes(card->getID().getCivilianIdNumber(), AttributesReceived, AttributesFailed);

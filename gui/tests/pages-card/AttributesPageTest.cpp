@@ -4,11 +4,14 @@
 #include "PagesCardBench.h"
 
 #include "PluginBench.h"
+#include "common/Config.h"
 #include "gapi/GAPI.h"
+#include "gapi/GapiPlugin.h"
 
 #include <QFont>
 #include <QQuickItem>
 
+#include <chrono>
 #include <map>
 
 using namespace guitest;
@@ -142,9 +145,13 @@ TEST_F(AttributesPage, ServedAttributesAreListedAsText) {
 }
 
 // The service's failures, each ending in the page's error text and nothing more (no code, nor the
-// text of an unexpected error, which they are not), and the request offered again.
+// text of an unexpected error, which they are not), and the request offered again. A refusal (an
+// HTTP error status) names its status, and adds the service's own words when they are a short
+// text: shown as they were sent, mark-up included; a long or binary answer is left out.
 TEST_F(AttributesPage, ServiceFailuresEndInTheirTexts) {
     const QString serverError = "The attribute service did not answer as expected.";
+    const QString refused = "The attribute service refused the request (HTTP status %1)";
+    const std::string longText(gapi_plugin::MAX_SHOWN_ANSWER + 1, 'x');
     const struct {
         const char* name;
         std::optional<JurnTest::HttpResponse> token;
@@ -156,12 +163,32 @@ TEST_F(AttributesPage, ServiceFailuresEndInTheirTexts) {
          plugin_test::JsonAnswer(401, "{\"error\":\"invalid_client\"}"),
          std::nullopt,
          {AUTH_PIN},
-         serverError},
+         refused.arg(401) + ": {\"error\":\"invalid_client\"}"},
         {"query refused",
          std::nullopt,
          plugin_test::JsonAnswer(500, "{\"error\":\"internal\"}"),
          {AUTH_PIN},
-         serverError},
+         refused.arg(500) + ": {\"error\":\"internal\"}"},
+        {"query refused in a short text, lines joined",
+         std::nullopt,
+         JurnTest::HttpResponse{500, "text/plain", "Internal failure:\r\n  <b>try</b> again & later\n"},
+         {AUTH_PIN},
+         refused.arg(500) + ": Internal failure: <b>try</b> again & later"},
+        {"query refused in a long text",
+         std::nullopt,
+         JurnTest::HttpResponse{503, "text/plain", longText},
+         {AUTH_PIN},
+         refused.arg(503) + "."},
+        {"query refused in bytes that are no text",
+         std::nullopt,
+         JurnTest::HttpResponse{500, "application/octet-stream", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+         {AUTH_PIN},
+         refused.arg(500) + "."},
+        {"query refused in text with control characters",
+         std::nullopt,
+         JurnTest::HttpResponse{500, "text/plain", "bad\x1b[31m red\x07"},
+         {AUTH_PIN},
+         refused.arg(500) + "."},
         {"malformed answer",
          std::nullopt,
          plugin_test::JsonAnswer(200, "{\"Entries\":{\"Entry\":[1,"),
@@ -187,6 +214,41 @@ TEST_F(AttributesPage, ServiceFailuresEndInTheirTexts) {
         ExpectRequestBoxAgain(program);
         EXPECT_TRUE(program.property("loadAttributesButton", "enabled").toBool());
     }
+}
+
+// The service's time-out counts the waits for its answers, not the person's PIN entry: the PIN
+// typed on the keypad after longer than the time-out, the card signs the handshake, the requests
+// go out and the attributes are listed.
+TEST_F(AttributesPage, ThePinEntryIsNotCountedAgainstTheServiceTimeOut) {
+    using Velna::CConfig;
+    const long timeOutSeconds = 2;
+    struct ServiceTimeOut {
+        explicit ServiceTimeOut(long seconds) {
+            CConfig::SetLong(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_GENERAL_SERVICE_TIMEOUT, seconds);
+        }
+        ~ServiceTimeOut() {
+            try {
+                CConfig::DelLong(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_GENERAL_SERVICE_TIMEOUT);
+            } catch (...) {
+            }
+        }
+    } shortTimeOut(timeOutSeconds);
+    m_standIn->AttributesAnswer(plugin_test::JsonAnswer(200, SERVED));
+    GuiProgram& program = OpenWithCard();
+    Control(PIN_PAD).request("keypad clear");
+    Press(program);
+    ASSERT_TRUE(program.waitFor([&] { return Control(PIN_PAD).waitKeypad(std::chrono::milliseconds(50)); }))
+        << "the PIN pad asks for the PIN";
+    // The person takes longer than the service's time-out to type the PIN.
+    const auto typed = std::chrono::steady_clock::now() + std::chrono::seconds(2 * timeOutSeconds + 1);
+    program.waitFor([&] { return std::chrono::steady_clock::now() >= typed; });
+    EXPECT_FALSE(program.popupShown()) << "nothing ends while the PIN is asked";
+    Keypad({AUTH_PIN});
+    ASSERT_TRUE(program.waitFor([&] { return program.find("attribute0") != nullptr || program.popupShown(); }, 60000));
+    ASSERT_TRUE(program.waitIdle());
+    EXPECT_FALSE(program.popupShown()) << (program.popupShown() ? TakePopup().toStdString() : "");
+    EXPECT_EQ(ShownAttributes(program), SHOWN);
+    EXPECT_EQ(m_standIn->Requests().size(), 2U) << "token and query";
 }
 
 // A service that never answers: the request ends in the client's time-out, and the page says that

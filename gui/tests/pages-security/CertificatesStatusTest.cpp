@@ -3,6 +3,7 @@
 // and services that cannot be reached, in each language.
 #include "SecurityPagesServices.h"
 
+#include "common/Config.h"
 #include "gapi/GAPI.h"
 
 #include <QSignalSpy>
@@ -19,11 +20,37 @@ struct Wording {
     const char* revoked;
     const char* suspended;
     const char* networkError;
+    const char* proxyNotReached;   // %1: the proxy's host and port
+    const char* proxyWithoutPort;  // %1: the proxy's host
 };
 const Wording kWording[] = {
-    {"en", "[ Signature ] ", "[ Authentication ] ", "Valid", "Revoked", "Suspended", "Network error"},
-    {"pt", "[ Assinatura ] ", "[ Autenticação ] ", "Válido", "Revogado", "Suspenso", "Erro de rede"},
-    {"fr", "[ Signature ] ", "[ Authentification ] ", "Valide", "Révoqué", "Suspendu", "Erreur réseau"},
+    {"en", "[ Signature ] ", "[ Authentication ] ", "Valid", "Revoked", "Suspended", "Network error",
+     "Network error (proxy server %1)", "The proxy server %1 has no port (see the settings)"},
+    {"pt", "[ Assinatura ] ", "[ Autenticação ] ", "Válido", "Revogado", "Suspenso", "Erro de rede",
+     "Erro de rede (servidor proxy %1)", "O servidor proxy %1 não tem porta (ver as configurações)"},
+    {"fr", "[ Signature ] ", "[ Authentification ] ", "Valide", "Révoqué", "Suspendu", "Erreur réseau",
+     "Erreur réseau (serveur mandataire %1)", "Le serveur mandataire %1 n'a pas de port (voir les paramètres)"},
+};
+
+// The manual proxy of the settings while a case runs, as written by hand into the store.
+class StoredProxy {
+public:
+    StoredProxy(const std::wstring& host, long port) { Set(host, port); }
+    ~StoredProxy() {
+        using Velna::CConfig;
+        try {
+            CConfig::DelString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_HOST);
+            CConfig::DelLong(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_PORT);
+        } catch (...) {
+        }
+    }
+    StoredProxy(const StoredProxy&) = delete;
+    StoredProxy& operator=(const StoredProxy&) = delete;
+    static void Set(const std::wstring& host, long port) {
+        using Velna::CConfig;
+        CConfig::SetString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_HOST, host);
+        CConfig::SetLong(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_PORT, port);
+    }
 };
 
 void PrintTo(const Wording& wording, std::ostream* out) { *out << wording.language; }
@@ -106,6 +133,39 @@ TEST_P(CertificatesStatus, UnreachableServicesShowANetworkError) {
     CheckAndShoot("certificates-unreachable");
     for (const char* node : {"accordionNode_level0", "accordionNode_level1", "accordionNode_level2"})
         EXPECT_EQ(StatusOf(node), GetParam().networkError) << node;
+}
+
+// The status services are up, but the requests go through a proxy: one stored without its port
+// (settings written by hand, or saved before the settings page refused them) carries no request,
+// neither directly nor to a port of its own choosing, and one that cannot be reached is named.
+TEST_P(CertificatesStatus, AProxyThatCarriesNothingIsNamed) {
+    const Wording wording = GetParam();
+    JurnTest::RefusingLoopbackPort closed;
+    const QString notReached =
+        QString::fromUtf8(wording.proxyNotReached).arg("127.0.0.1:" + QString::number(closed.Port()));
+    StoredProxy proxy(L"127.0.0.1", 0);
+    // Every status asked anew.
+    KeepStatusesFor(0);
+    const size_t asked = services.Requests().size();
+    ASSERT_TRUE(OpenWith(pki, "chip1-vob"));
+    EXPECT_EQ(Program().text("certStatus"), QString::fromUtf8(wording.proxyWithoutPort).arg("127.0.0.1"));
+    EXPECT_EQ(services.Requests().size(), asked) << "no request went directly";
+    CheckAndShoot("certificates-proxy-without-port");
+
+    StoredProxy::Set(L"127.0.0.1", closed.Port());
+    Control("Reader A").remove();
+    ASSERT_TRUE(WaitPopup());
+    ClosePopup();
+    InsertCardOf(pki, "chip1-vob", "Reader A");
+    ASSERT_TRUE(WaitPopup());
+    ClosePopup();
+    auto& program = Program();
+    ASSERT_TRUE(program.waitFor([&] { return program.text("certStatus") == notReached; }))
+        << program.text("certStatus").toStdString();
+    EXPECT_EQ(services.Requests().size(), asked) << "no request went directly";
+    CheckAndShoot("certificates-proxy-not-reached");
+    for (const char* node : {"accordionNode_level0", "accordionNode_level1", "accordionNode_level2"})
+        EXPECT_EQ(StatusOf(node), notReached) << node;
 }
 
 // A status service that takes the request and does not answer: the certificates page says it

@@ -264,8 +264,8 @@ struct PortCase {
 };
 
 const PortCase kPorts[] = {
-    {"8080", true},   {"0", true},       {"65535", true}, {"3128", true}, {"08080", false}, {"65536", false},
-    {"99999", false}, {"123456", false}, {"80a", false},  {"-1", false},  {" 80", false},
+    {"8080", true},   {"1", true},      {"65535", true},   {"3128", true}, {"0", false},  {"08080", false},
+    {"65536", false}, {"99999", false}, {"123456", false}, {"80a", false}, {"-1", false}, {" 80", false},
 };
 
 }  // namespace
@@ -281,6 +281,8 @@ TEST_F(AppPage, ProxyAddressInputCheck) {
         field->setProperty("text", QString::fromLatin1(c.text));
         EXPECT_EQ(field->property("acceptableInput").toBool(), c.accepted) << c.text;
     }
+    // The address is saved with its port.
+    Type("textFieldPort", "3128");
     for (const AddressCase& c : kAddresses) {
         Type("textFieldAdress", "previous.example");
         ASSERT_EQ(GUISettings().getProxyHost(), "previous.example");
@@ -301,6 +303,8 @@ TEST_F(AppPage, ProxyPortInputCheck) {
         field->setProperty("text", QString::fromLatin1(c.text));
         EXPECT_EQ(field->property("acceptableInput").toBool(), c.accepted) << c.text;
     }
+    // The port is saved with its address.
+    Type("textFieldAdress", "proxy.example.org");
     for (const PortCase& c : kPorts) {
         Type("textFieldPort", "1");
         ASSERT_EQ(GUISettings().getProxyPort(), 1);
@@ -316,6 +320,57 @@ TEST_F(AppPage, ProxyPortInputCheck) {
     Type("textFieldPort", "");
     EXPECT_EQ(GUISettings().getProxyPort(), 1);
 }
+
+// "Use this proxy server" with an address and no port: nothing is saved (no request could use
+// it), and the page says why for as long as the port is missing; the port typed, both are saved
+// together. In each language.
+struct PortMissingWording {
+    const char* language;
+    const char* text;
+};
+
+void PrintTo(const PortMissingWording& w, std::ostream* out) { *out << w.language; }
+
+class ProxyWithoutPort : public AppPage, public ::testing::WithParamInterface<PortMissingWording> {};
+
+TEST_P(ProxyWithoutPort, IsNotSavedAndThePageSaysWhy) {
+    GuiProgram& program = OpenPage(QString::fromLatin1(GetParam().language));
+    const auto noticeShown = [&] { return program.property("textProxyPortMissing", "visible").toBool(); };
+    ClickShown("checkboxProxy");
+    EXPECT_FALSE(noticeShown());
+    Type("textFieldAdress", "proxy.example.org");
+    ASSERT_TRUE(noticeShown());
+    EXPECT_EQ(program.text("textProxyPortMissing").toStdString(), GetParam().text);
+    EXPECT_FALSE(StoreHolds("proxy_host=sz:proxy.example.org")) << UserStoreText();
+    EXPECT_EQ(GUISettings().getProxyHost(), "");
+    // A port of 0 is no port: the field does not take it.
+    Type("textFieldPort", "0");
+    EXPECT_TRUE(noticeShown());
+    EXPECT_EQ(GUISettings().getProxyHost(), "");
+    EXPECT_EQ(GUISettings().getProxyPort(), 0);
+    Reveal("textProxyPortMissing");
+    CheckAndShoot(QStringLiteral("proxy-without-port"));
+
+    Type("textFieldPort", "3128");
+    EXPECT_FALSE(noticeShown());
+    EXPECT_TRUE(StoreHolds("proxy_host=sz:proxy.example.org")) << UserStoreText();
+    EXPECT_TRUE(StoreHolds("proxy_port=dword:3128")) << UserStoreText();
+
+    // The port emptied: the notice again, and the proxy saved before stays whole.
+    Type("textFieldPort", "");
+    EXPECT_TRUE(noticeShown());
+    Type("textFieldAdress", "other.example.org");
+    EXPECT_EQ(GUISettings().getProxyHost(), "proxy.example.org");
+    EXPECT_EQ(GUISettings().getProxyPort(), 3128);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, ProxyWithoutPort,
+    ::testing::Values(PortMissingWording{"en", "The proxy server is not saved without its port (1 to 65535)."},
+                      PortMissingWording{"pt", "O servidor proxy não é guardado sem a sua porta (1 a 65535)."},
+                      PortMissingWording{"fr",
+                                         "Le serveur mandataire n'est pas enregistré sans son port (1 à 65535)."}),
+    [](const auto& info) { return std::string(info.param.language); });
 
 // The manual proxy and its authentication: stored as typed, shown again at the next start, and
 // cleared from the store by unchecking them. The fields are usable only while checked.

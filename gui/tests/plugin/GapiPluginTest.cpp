@@ -79,10 +79,18 @@ TEST_F(GapiPluginTest, ServiceFailuresReachTheirSignals) {
 
     standIn.AttributesAnswer(plugin_test::JsonAnswer(200, "{\"Entries\":null}"));
     Keypad({AUTH_PIN, AUTH_PIN});
-    EXPECT_EQ(SignalOf(attributesFailed, [&] { Gapi().getHOXANAttributes(); }), Args({GAPI::NoCardHolderData}));
+    EXPECT_EQ(SignalOf(attributesFailed, [&] { Gapi().getHOXANAttributes(); }),
+              Args({GAPI::NoCardHolderData, 0, QString()}));
+
+    // A refusal carries its status and its text.
+    standIn.AttributesAnswer(plugin_test::JsonAnswer(500, "{\"error\":\"internal\"}"));
+    Keypad({AUTH_PIN, AUTH_PIN});
+    EXPECT_EQ(SignalOf(attributesFailed, [&] { Gapi().getHOXANAttributes(); }),
+              Args({GAPI::ServerError, 500, QStringLiteral("{\"error\":\"internal\"}")}));
 
     plugin_test::PointServicesAt("no-such-host.invalid", "443");
-    EXPECT_EQ(SignalOf(attributesFailed, [&] { Gapi().getHOXANAttributes(); }), Args({GAPI::InternetError}));
+    EXPECT_EQ(SignalOf(attributesFailed, [&] { Gapi().getHOXANAttributes(); }),
+              Args({GAPI::InternetError, 0, QString()}));
 }
 
 TEST_F(GapiPluginTest, WrongCertificateIndexTouchesNoCard) {
@@ -112,8 +120,10 @@ TEST_F(GapiPluginTest, BlockedAuthenticationPinStopsBothFeaturesBeforeThePlugin)
 
     QueuedSpy activationFailed(&Gapi(), &GAPI::signalCertActivationFail);
     QueuedSpy attributesFailed(&Gapi(), &GAPI::signalGetHOXANAttributesFinishedError);
-    EXPECT_EQ(SignalOf(activationFailed, [&] { Gapi().startActivateCertificate(1); }), Args({GAPI::AuthPinBlocked}));
-    EXPECT_EQ(SignalOf(attributesFailed, [&] { Gapi().getHOXANAttributes(); }), Args({GAPI::AuthPinBlocked}));
+    EXPECT_EQ(SignalOf(activationFailed, [&] { Gapi().startActivateCertificate(1); }),
+              Args({GAPI::AuthPinBlocked, 0, QString()}));
+    EXPECT_EQ(SignalOf(attributesFailed, [&] { Gapi().getHOXANAttributes(); }),
+              Args({GAPI::AuthPinBlocked, 0, QString()}));
     EXPECT_TRUE(standIn.Requests().empty());
 }
 

@@ -145,18 +145,26 @@ PageDefinitionsAppForm {
         if (propertyCheckboxProxy.checked) {
             propertyCheckboxSystemProxy.checked = false
         } else {
-            controler.setProxyHostValue("")
-            controler.setProxyPortValue(0)
+            controler.setProxyServerValue("", 0)
             propertyTextFieldAdress.text = ""
             propertyTextFieldPort.text = ""
         }
     }
 
-    // The fields report a finished entry only when their input check accepts it.
+    // The fields report a finished entry only when their input check accepts it. Host and port are
+    // saved together: a host without its port is not saved (no request could use it), and the page
+    // says so for as long as the port is missing.
     propertyTextFieldAdress.validator: RegularExpressionValidator { regularExpression: ProxyInput.hostPattern }
     propertyTextFieldPort.validator: RegularExpressionValidator { regularExpression: ProxyInput.portPattern }
-    propertyTextFieldAdress.onEditingFinished: controler.setProxyHostValue(propertyTextFieldAdress.text)
-    propertyTextFieldPort.onEditingFinished: controler.setProxyPortValue(parseInt(propertyTextFieldPort.text, 10))
+    propertyTextFieldAdress.onEditingFinished: storeProxyServer()
+    propertyTextFieldPort.onEditingFinished: storeProxyServer()
+    propertyTextProxyPortMissing.visible: propertyCheckboxProxy.checked && propertyTextFieldAdress.text !== ""
+                                          && !propertyTextFieldPort.acceptableInput
+
+    function storeProxyServer() {
+        if (propertyTextFieldAdress.acceptableInput && propertyTextFieldPort.acceptableInput)
+            controler.setProxyServerValue(propertyTextFieldAdress.text, parseInt(propertyTextFieldPort.text, 10))
+    }
 
     propertyCheckboxAutProxy.onCheckedChanged: {
         if (!propertyCheckboxAutProxy.checked) {

@@ -28,6 +28,7 @@ Item {
     property alias propertyCheckboxProxy: checkboxProxy
     property alias propertyTextFieldAdress: textFieldAdress
     property alias propertyTextFieldPort: textFieldPort
+    property alias propertyTextProxyPortMissing: textProxyPortMissing
     property alias propertyCheckboxAutProxy: checkboxAutProxy
     property alias propertyTextFieldAutUser: textFieldAutUser
     property alias propertyTextFieldAutPass: textFieldAutPass
@@ -281,6 +282,17 @@ Item {
                         Keys.priority: Keys.AfterItem
                         Keys.onPressed: form.elementKeyPressed(event, textFieldPort)
                     }
+                }
+                Text {
+                    id: textProxyPortMissing
+                    objectName: "textProxyPortMissing"
+                    width: parent.width
+                    visible: false
+                    text: qsTranslate("PageDefinitionsApp", "STR_NETWORK_PROXY_PORT_MISSING") + controler.autoTr
+                    wrapMode: Text.WordWrap
+                    font.family: lato.name
+                    font.pixelSize: Constants.SIZE_TEXT_FIELD
+                    color: Constants.COLOR_MAIN_RED
                 }
                 CheckBox {
                     id: checkboxAutProxy

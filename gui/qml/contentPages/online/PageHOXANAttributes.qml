@@ -86,6 +86,16 @@ PageHOXANAttributesForm {
         }
     }
 
+    // A refusal by the service: its HTTP status, and its own words when they came as a short text
+    // (outside input: escaped, so that the pop-up shows them as they are).
+    function refusalText(httpStatus, answerText) {
+        if (answerText === "")
+            return qsTranslate("PageHOXANAttributes", "STR_HOXAN_WS_HTTP_ERROR").arg(httpStatus)
+        var escaped = answerText.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
+                .replace(/"/g, "&quot;")
+        return qsTranslate("PageHOXANAttributes", "STR_HOXAN_WS_HTTP_ERROR_TEXT").arg(httpStatus).arg(escaped)
+    }
+
     Connections {
         target: gapi
         function onSignalCardDataChanged() {
@@ -112,12 +122,12 @@ PageHOXANAttributesForm {
             if (propertyHoxanAttributesList.currentItem)
                 propertyHoxanAttributesList.currentItem.forceActiveFocus()
         }
-        function onSignalGetHOXANAttributesFinishedError(error_code) {
+        function onSignalGetHOXANAttributesFinishedError(error_code, httpStatus, answerText) {
             page.clearList()
             Functions.showConnectingMsg(false)
             mainFormID.propertyPageLoader.activateGeneralPopup(
                 qsTranslate("PageHOXANAttributes", "STR_HOXAN_WEBSERVICE_ERROR") + controler.autoTr,
-                page.errorText(error_code), true)
+                httpStatus > 0 ? page.refusalText(httpStatus, answerText) : page.errorText(error_code), true)
         }
         function onSignalCardAccessError(error_code) {
             CardReports.reportCardError(error_code, true)

@@ -19,6 +19,19 @@ PageSecurityCertificatesForm {
 
     propertyAcordion.propertyDetailFields: detailFields
 
+    // The proxy that the status requests went through, named when a status service was not reached.
+    property string proxy: ""
+    property bool proxyWithoutPort: false
+
+    function statusText(status) {
+        if (status === Constants.QUARN_CERTIF_STATUS_CONNECT && proxy !== "") {
+            return proxyWithoutPort
+                    ? qsTranslate("PageSecurityCertificates", "STR_STATUS_PROXY_WITHOUT_PORT").arg(proxy)
+                    : qsTranslate("PageSecurityCertificates", "STR_STATUS_PROXY_NETWORK_ERROR").arg(proxy)
+        }
+        return Functions.getCertStatus(status)
+    }
+
     // Tab and Backtab go between the tree (its rows take them inside it) and the details: Tab into
     // the tree at its first node, Shift+Tab at its last, so that both go through every node.
     Keys.onPressed: {
@@ -50,7 +63,7 @@ PageSecurityCertificatesForm {
             "valid": cert.ValidityBegin,
             "until": cert.ValidityEnd,
             "key": String(cert.KeyLength),
-            "status": Functions.getCertStatus(cert.Status)
+            "status": page.statusText(cert.Status)
         }
         if (children !== undefined)
             made.children = children
@@ -78,6 +91,8 @@ PageSecurityCertificatesForm {
     Connections {
         target: gapi
         function onSignalCertificatesChanged(certificatesMap) {
+            page.proxy = certificatesMap.proxy !== undefined ? certificatesMap.proxy : ""
+            page.proxyWithoutPort = certificatesMap.proxyWithoutPort === true
             var count = certificatesMap.levelCount
             if (count !== 4 && count !== 3) {
                 Functions.showConnectingMsg(false)
