@@ -699,6 +699,10 @@
         <translation>The PIN was changed.</translation>
     </message>
     <message>
+        <source>STR_PIN_OPERATION_RUNNING</source>
+        <translation>Another PIN operation is still running. Try again once it has ended.</translation>
+    </message>
+    <message>
         <source>STR_POPUP_ERROR</source>
         <translation>Error</translation>
     </message>

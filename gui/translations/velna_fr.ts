@@ -699,6 +699,10 @@
         <translation>Le PIN a été changé.</translation>
     </message>
     <message>
+        <source>STR_PIN_OPERATION_RUNNING</source>
+        <translation>Une autre opération sur un PIN est encore en cours. Réessayez lorsqu'elle sera terminée.</translation>
+    </message>
+    <message>
         <source>STR_POPUP_ERROR</source>
         <translation>Erreur</translation>
     </message>

@@ -699,6 +699,10 @@
         <translation>O PIN foi alterado.</translation>
     </message>
     <message>
+        <source>STR_PIN_OPERATION_RUNNING</source>
+        <translation>Outra operação com PIN ainda está em curso. Tente de novo quando terminar.</translation>
+    </message>
+    <message>
         <source>STR_POPUP_ERROR</source>
         <translation>Erro</translation>
     </message>

@@ -11,8 +11,12 @@
 // A PIN call (tries left of a PIN or of its PUK, verify, change, unblock) answers exactly once,
 // through its own result signal, which names the PIN (a PinUsage value): with the card's count, or
 // with the no-value count TRIES_NO_VALUE when it has none: the call failed (its error was reported
-// through the error signals, or the reader choice was asked for) or GAPI refused it (another
-// unblock runs, the program ends). A page that waits for a PIN call waits for that answer only.
+// through the error signals, or the reader choice was asked for) or GAPI refused it (another PIN
+// operation runs, the program ends). A page that waits for a PIN call waits for that answer only.
+// The PIN operations (verify, change, unblock) run one at a time: each asks for a PIN or gives one
+// to the card, and a second one asked for meanwhile (a double click, another page) would ask again
+// or give the same PUK again. pinOperationRunning says when one runs, so that a page can tell the
+// person so before asking (and keep what was typed) and keep its buttons disabled meanwhile.
 //
 // Card events are told to the pages (signalCardChanged) only for the reader in use: the reader the
 // person chose, else the one whose card the last card task used, else any. A card put in or taken
@@ -82,6 +86,9 @@ class GAPI : public QObject {
     Q_PROPERTY(bool isAddressLoaded READ addressLoaded WRITE setAddressLoaded NOTIFY signalAddressLoadedChanged)
     // An attribute query runs (getHOXANAttributes): another is not started until it has answered.
     Q_PROPERTY(bool attributesQueryRunning READ attributesQueryRunning NOTIFY signalAttributesQueryRunningChanged)
+    // A PIN operation (verify, change, unblock) runs: another is refused until its answer comes. On
+    // the GUI thread; false again before that answer reaches the pages.
+    Q_PROPERTY(bool pinOperationRunning READ pinOperationRunning NOTIFY signalPinOperationRunningChanged)
 
 public:
     enum IDInfoKey {
@@ -240,6 +247,7 @@ public:
     void setPersoData(const QString& text);
     bool addressLoaded() const { return m_addressLoaded.load(); }
     bool attributesQueryRunning() const { return m_attributesQueryRunning; }
+    bool pinOperationRunning() const { return m_pinOperationRunning; }
 
     // The number of card-event callbacks running at this moment, in every GAPI of the process.
     static int runningEventCallbacks();
@@ -295,6 +303,7 @@ signals:
     // when short and printable (else empty): outside input, shown as plain text.
     void signalGetHOXANAttributesFinishedError(int error_code, int httpStatus, const QString& answerText);
     void signalAttributesQueryRunningChanged();
+    void signalPinOperationRunningChanged();
     void signalImportCertificatesFail();
     void signalRemoveCertificatesFail();
     void signalPluginNotLoadedError();
@@ -318,7 +327,7 @@ public slots:
     void loadPlugin();
     bool isPluginLoaded();
     // PINs (GapiPins.cpp). The unblock of the PIN of that reference (QUARN_Pin::AUTH_PIN or
-    // SIGN_PIN) with the PUK, as a card task; one at a time.
+    // SIGN_PIN) with the PUK, as a card task; a PIN operation (see above).
     void unlockPIN(QString activationPuk, QString activationPin, ulong pinType, bool newPin);
     // Readers (GapiReaders.cpp).
     QVariantList getRetReaderList();
@@ -351,7 +360,8 @@ public slots:
     void startSigningXADES(QString loadedFilePath, QString outputFile, bool isTimestamp);
     void startSigningBatchXADES(QList<QString> loadedFileBatchPath, QString outputFile, bool isTimestamp);
     QSize getPageSize(int page);
-    // PINs (GapiPins.cpp).
+    // PINs (GapiPins.cpp). Verify and change are PIN operations (see above); the tries left are
+    // asked at any time.
     void verifyAuthPin(QString pin);
     void getTriesLeftAuthPin();
     void verifySignPin(QString pin);
@@ -415,6 +425,12 @@ private:
     // A PIN call's work as a card task; a call that is refused (the program ends) answers at once,
     // queued as the task's answer would be, with the no-value count through its result signal.
     void runPinTask(std::function<void()> work, void (GAPI::*answer)(int, int), int usage);
+    // The same for a PIN operation, which is also refused while another runs. On the GUI thread.
+    void runPinOperation(std::function<void()> work, void (GAPI::*answer)(int, int), int usage);
+    // From the PIN operation's task, as its answer goes: the next one may start. The end reaches the
+    // GUI thread (pinOperationEnded) before the answer does.
+    void endPinOperation();
+    Q_INVOKABLE void pinOperationEnded();
     void answerRefused(void (GAPI::*answer)(int, int), int usage);
     // Queues the reader-set job on the reader worker (ReaderWorker.h), where it runs with the
     // readers' gate taken alone, so after every card task that holds a reader; returns at once.
@@ -537,9 +553,8 @@ private:
     bool m_quitting = false;
     bool m_quitAsked = false;
     bool m_cardWorkEnded = false;
-    // An unblock is running: a call made meanwhile (a second click before the first one's answer)
-    // is refused, as it would give the same PUK again.
-    std::atomic<bool> m_unlocking{false};
+    // On the GUI thread: a PIN operation has started and its task has not reported its end.
+    bool m_pinOperationRunning = false;
     // On the GUI thread: an attribute query has started and its task has not reported its end.
     bool m_attributesQueryRunning = false;
     // A query was asked for while one ran: it starts when that one has ended.

@@ -1,7 +1,8 @@
 // The PIN operations: verify, change, tries left of a PIN and of its PUK, and the unblock with the
 // PUK. Each worker finds the card anew; an empty PIN lets the card layer ask for it (its dialog,
-// parented to the program's window, or the reader's PIN pad). PINs and PUKs never reach a log
-// line or a signal, and the copies made here are wiped after use.
+// parented to the program's window, or the reader's PIN pad). The PIN operations (verify, change,
+// unblock) run one at a time. PINs and PUKs never reach a log line or a signal, and the copies
+// made here are wiped after use.
 #include "gapi/GAPI.h"
 #include "gapi/SecretText.h"
 
@@ -80,25 +81,33 @@ private:
 
 }  // namespace
 
-// The common frame of the verify, change and tries-left workers, in a card task: the call's answer,
-// the dialogs' parent, the log line, the card lookup, the operation inside the error mapping, then
-// the answer with the tries left held at that moment: the no-value count when the lookup failed,
-// or when an SDK error came before the card gave a count.
-#define GAPI_PIN_WORKER(logName, kind, signal, operation)                    \
-    PinAnswer answer([this](int tries) { emit signal(tries, kind.usage); }); \
-    parentPinDialogs();                                                      \
-    unsigned long triesLeft = static_cast<unsigned long>(NO_TRIES_VALUE);    \
-    QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "GetCardInstance " logName);  \
-    withCardErrors([&] {                                                     \
-        QUARN_EIDCard* card = getCardInstance();                             \
-        if (card == nullptr)                                                 \
-            return;                                                          \
-        QUARN_Pin& pinObject = PinOf(*card, kind);                           \
-        operation;                                                           \
-    });                                                                      \
+// The common frame of the verify, change and tries-left workers, in a card task: the call's answer
+// (for a PIN operation, after its end), the dialogs' parent, the log line, the card lookup, the
+// operation inside the error mapping, then the answer with the tries left held at that moment: the
+// no-value count when the lookup failed, or when an SDK error came before the card gave a count.
+#define GAPI_PIN_WORKER(logName, kind, signal, endsOperation, operation)    \
+    PinAnswer answer([this](int tries) {                                    \
+        if constexpr (endsOperation)                                        \
+            endPinOperation();                                              \
+        emit signal(tries, kind.usage);                                     \
+    });                                                                     \
+    parentPinDialogs();                                                     \
+    unsigned long triesLeft = static_cast<unsigned long>(NO_TRIES_VALUE);   \
+    QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "GetCardInstance " logName); \
+    withCardErrors([&] {                                                    \
+        QUARN_EIDCard* card = getCardInstance();                            \
+        if (card == nullptr)                                                \
+            return;                                                         \
+        QUARN_Pin& pinObject = PinOf(*card, kind);                          \
+        operation;                                                          \
+    });                                                                     \
     answer.give(static_cast<int>(triesLeft))
 
 namespace {
+
+// Whether the worker's answer ends a PIN operation (verify, change) or a query (tries left).
+constexpr bool PIN_OPERATION = true;
+constexpr bool QUERY = false;
 
 // The verify and change operations as the workers share them, on PINs already taken out of their
 // texts.
@@ -131,40 +140,41 @@ std::shared_ptr<const SecretBytes> TakePin(QString& pin) {
 
 void GAPI::verifyPinOf(int usage, const char* pin) {
     if (usage == AuthPin) {
-        GAPI_PIN_WORKER("verifyAuthPin", AUTH_KIND, signalTestPinFinished,
+        GAPI_PIN_WORKER("verifyAuthPin", AUTH_KIND, signalTestPinFinished, PIN_OPERATION,
                         Verify(pinObject, pin, triesLeft, AUTH_KIND));
         return;
     }
-    GAPI_PIN_WORKER("verifySignPin", SIGN_KIND, signalTestPinFinished, Verify(pinObject, pin, triesLeft, SIGN_KIND));
+    GAPI_PIN_WORKER("verifySignPin", SIGN_KIND, signalTestPinFinished, PIN_OPERATION,
+                    Verify(pinObject, pin, triesLeft, SIGN_KIND));
 }
 
 void GAPI::changePinOf(int usage, const char* currentPin, const char* newPin) {
     if (usage == AuthPin) {
-        GAPI_PIN_WORKER("changeAuthPin", AUTH_KIND, signalModifyPinFinished,
+        GAPI_PIN_WORKER("changeAuthPin", AUTH_KIND, signalModifyPinFinished, PIN_OPERATION,
                         Change(pinObject, currentPin, newPin, triesLeft, AUTH_KIND));
         return;
     }
-    GAPI_PIN_WORKER("changeSignPin", SIGN_KIND, signalModifyPinFinished,
+    GAPI_PIN_WORKER("changeSignPin", SIGN_KIND, signalModifyPinFinished, PIN_OPERATION,
                     Change(pinObject, currentPin, newPin, triesLeft, SIGN_KIND));
 }
 
 void GAPI::triesLeftOf(int usage) {
     if (usage == AuthPin) {
-        GAPI_PIN_WORKER("getTriesLeftAuthPin", AUTH_KIND, signalTriesLeftPinFinished,
+        GAPI_PIN_WORKER("getTriesLeftAuthPin", AUTH_KIND, signalTriesLeftPinFinished, QUERY,
                         TriesLeft(pinObject, triesLeft, AUTH_KIND));
         return;
     }
-    GAPI_PIN_WORKER("getTriesLeftSignPin", SIGN_KIND, signalTriesLeftPinFinished,
+    GAPI_PIN_WORKER("getTriesLeftSignPin", SIGN_KIND, signalTriesLeftPinFinished, QUERY,
                     TriesLeft(pinObject, triesLeft, SIGN_KIND));
 }
 
 void GAPI::pukTriesLeftOf(int usage) {
     if (usage == AuthPin) {
-        GAPI_PIN_WORKER("getTriesLeftAuthPuk", AUTH_KIND, signalTriesLeftPukFinished,
+        GAPI_PIN_WORKER("getTriesLeftAuthPuk", AUTH_KIND, signalTriesLeftPukFinished, QUERY,
                         triesLeft = pinObject.getTriesLeftPuk());
         return;
     }
-    GAPI_PIN_WORKER("getTriesLeftSignPuk", SIGN_KIND, signalTriesLeftPukFinished,
+    GAPI_PIN_WORKER("getTriesLeftSignPuk", SIGN_KIND, signalTriesLeftPukFinished, QUERY,
                     triesLeft = pinObject.getTriesLeftPuk());
 }
 
@@ -173,6 +183,30 @@ void GAPI::pukTriesLeftOf(int usage) {
 void GAPI::runPinTask(std::function<void()> work, void (GAPI::*answer)(int, int), int usage) {
     if (!runTask(std::move(work)))
         answerRefused(answer, usage);
+}
+
+void GAPI::runPinOperation(std::function<void()> work, void (GAPI::*answer)(int, int), int usage) {
+    if (m_pinOperationRunning) {
+        // A second click, or another page, before the first one's answer: it would ask for the PIN
+        // again, or give the same PUK again.
+        qDebug() << "GAPI: a PIN operation is already running; this one is refused";
+        answerRefused(answer, usage);
+        return;
+    }
+    if (!runTask(std::move(work))) {
+        answerRefused(answer, usage);
+        return;
+    }
+    // The task's end is queued to this thread: it comes after this.
+    m_pinOperationRunning = true;
+    emit signalPinOperationRunningChanged();
+}
+
+void GAPI::endPinOperation() { QMetaObject::invokeMethod(this, "pinOperationEnded", Qt::QueuedConnection); }
+
+void GAPI::pinOperationEnded() {
+    m_pinOperationRunning = false;
+    emit signalPinOperationRunningChanged();
 }
 
 void GAPI::answerRefused(void (GAPI::*answer)(int, int), int usage) {
@@ -187,24 +221,15 @@ void GAPI::unlockPIN(QString activationPuk, QString activationPin, ulong pinType
     QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "C++: unlockPIN");
     const auto puk = TakePin(activationPuk);
     const auto pin = TakePin(activationPin);
-    const int usage = UsageOfReference(pinType);
-    if (m_unlocking.exchange(true)) {
-        // It would give the same PUK again (a second click before the first one's answer).
-        qDebug() << "GAPI: an unblock is already running; this one is refused";
-        answerRefused(&GAPI::signalActivatePINError, usage);
-        return;
-    }
-    if (!runTask([this, puk, pin, pinType, newPin] { unlockPinOf(pinType, newPin, puk->get(), pin->get()); })) {
-        m_unlocking = false;
-        answerRefused(&GAPI::signalActivatePINError, usage);
-    }
+    runPinOperation([this, puk, pin, pinType, newPin] { unlockPinOf(pinType, newPin, puk->get(), pin->get()); },
+                    &GAPI::signalActivatePINError, UsageOfReference(pinType));
 }
 
 void GAPI::unlockPinOf(ulong pinType, bool newPin, const char* puk, const char* pin) {
     const int usage = UsageOfReference(pinType);
-    // The next unblock may start once this one's answer is on its way.
+    // The next PIN operation may start once this one's answer is on its way.
     PinAnswer answer([this, usage](int tries) {
-        m_unlocking = false;
+        endPinOperation();
         emit signalActivatePINError(tries, usage);
     });
     if (usage < 0) {
@@ -222,7 +247,7 @@ void GAPI::unlockPinOf(ulong pinType, bool newPin, const char* puk, const char* 
         if (pinObject.unlockPin(puk, pin, triesLeft, flags)) {
             QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "C++: Signature PIN successfully unlocked!");
             answer.given();
-            m_unlocking = false;
+            endPinOperation();
             emit signalActivatePINSuccess(usage);
         } else {
             answer.give(static_cast<int>(triesLeft));
@@ -231,22 +256,22 @@ void GAPI::unlockPinOf(ulong pinType, bool newPin, const char* puk, const char* 
 }
 
 void GAPI::verifyAuthPin(QString pin) {
-    runPinTask([this, code = TakePin(pin)] { verifyPinOf(AuthPin, code->get()); }, &GAPI::signalTestPinFinished,
-               AuthPin);
+    runPinOperation([this, code = TakePin(pin)] { verifyPinOf(AuthPin, code->get()); }, &GAPI::signalTestPinFinished,
+                    AuthPin);
 }
 void GAPI::verifySignPin(QString pin) {
-    runPinTask([this, code = TakePin(pin)] { verifyPinOf(SignPin, code->get()); }, &GAPI::signalTestPinFinished,
-               SignPin);
+    runPinOperation([this, code = TakePin(pin)] { verifyPinOf(SignPin, code->get()); }, &GAPI::signalTestPinFinished,
+                    SignPin);
 }
 void GAPI::changeAuthPin(QString currentPin, QString newPin) {
-    runPinTask([this, current = TakePin(currentPin),
-                next = TakePin(newPin)] { changePinOf(AuthPin, current->get(), next->get()); },
-               &GAPI::signalModifyPinFinished, AuthPin);
+    runPinOperation([this, current = TakePin(currentPin),
+                     next = TakePin(newPin)] { changePinOf(AuthPin, current->get(), next->get()); },
+                    &GAPI::signalModifyPinFinished, AuthPin);
 }
 void GAPI::changeSignPin(QString currentPin, QString newPin) {
-    runPinTask([this, current = TakePin(currentPin),
-                next = TakePin(newPin)] { changePinOf(SignPin, current->get(), next->get()); },
-               &GAPI::signalModifyPinFinished, SignPin);
+    runPinOperation([this, current = TakePin(currentPin),
+                     next = TakePin(newPin)] { changePinOf(SignPin, current->get(), next->get()); },
+                    &GAPI::signalModifyPinFinished, SignPin);
 }
 void GAPI::getTriesLeftAuthPin() {
     runPinTask([this] { triesLeftOf(AuthPin); }, &GAPI::signalTriesLeftPinFinished, AuthPin);

@@ -184,31 +184,49 @@ TEST_P(Pins, WrongPinsBlockAndThePukUnblocks) {
         }
 
         // The unblock runs as a card task and answers once, naming its PIN: a wrong PUK with the
-        // PUK's tries left, then the PUK with a new PIN. A second unblock asked while the first one
-        // waits for the card (held there) is refused (it would give the same PUK again): it
-        // answers at once, without a count.
+        // PUK's tries left, then the PUK with a new PIN. Another PIN operation asked while the
+        // unblock waits for the card (held there) is refused: a second unblock (it would give the
+        // same PUK again), a verification or a change of either PIN (it would ask for a PIN again
+        // once the first had ended). Each answers at once, without a count. The pages see that
+        // one runs until its answer comes.
+        const tPin& other = &pin == &PINS[0] ? PINS[1] : PINS[0];
         QueuedSpy success(&gapi, &GAPI::signalActivatePINSuccess);
         QueuedSpy failed(&gapi, &GAPI::signalActivatePINError);
+        QueuedSpy tested(&gapi, &GAPI::signalTestPinFinished);
+        QueuedSpy modified(&gapi, &GAPI::signalModifyPinFinished);
         Control(PINPAD).fault("*", "hold");
         gapi.unlockPIN("11112222", "5678", pin.reference, true);
         ASSERT_TRUE(Control(PINPAD).waitHeld(std::chrono::milliseconds(WAIT_MS)));
+        EXPECT_TRUE(gapi.property("pinOperationRunning").toBool());
         gapi.unlockPIN("11112222", "5678", pin.reference, true);
+        (gapi.*other.verify)(other.pin);
+        (gapi.*pin.change)("9999", "5678");
+        (gapi.*other.change)(other.pin, other.pin);
         ASSERT_TRUE(failed.wait());
         EXPECT_EQ(failed.last(), (QVariantList{1000, pin.kind})) << "the second unblock";
+        ASSERT_TRUE(tested.wait());
+        EXPECT_EQ(tested.last(), (QVariantList{1000, other.kind})) << "a verification";
+        ASSERT_TRUE(modified.wait(2));
+        EXPECT_EQ(modified.at(0), (QVariantList{1000, pin.kind})) << "a change";
+        EXPECT_EQ(modified.at(1), (QVariantList{1000, other.kind})) << "a change";
+        EXPECT_TRUE(gapi.property("pinOperationRunning").toBool()) << "the refusals ended the unblock";
         Control(PINPAD).release();
         ASSERT_TRUE(failed.wait(2));
         EXPECT_EQ(failed.last(), (QVariantList{4, pin.kind})) << "the first unblock";
+        // Its end came before its answer.
+        EXPECT_FALSE(gapi.property("pinOperationRunning").toBool()) << "the answer came while it still ran";
         ASSERT_TRUE(WaitUntil([&] { return gapi.runningCardTasks() == 0; }));
         QCoreApplication::sendPostedEvents();
         EXPECT_EQ(failed.count(), 2) << "each unblock answered once";
+        EXPECT_EQ(tested.count() + modified.count(), 3) << "each refused operation answered once";
 
         gapi.unlockPIN(pin.puk, "5678", pin.reference, true);
         ASSERT_TRUE(success.wait());
         EXPECT_EQ(success.last(), QVariantList{pin.kind});
-        QueuedSpy tested(&gapi, &GAPI::signalTestPinFinished);
+        QueuedSpy typed(&gapi, &GAPI::signalTestPinFinished);
         Type({"5678"});
         (gapi.*pin.verify)(QString());
-        EXPECT_EQ(Result(tested), Tries(3, pin.kind)) << "the new PIN, typed";
+        EXPECT_EQ(Result(typed), Tries(3, pin.kind)) << "the new PIN, typed";
     }
     // A reference that names no PIN of the card: the unblock does nothing and says so.
     QueuedSpy success(&gapi, &GAPI::signalActivatePINSuccess);

@@ -1,8 +1,17 @@
 // The PIN codes page with the card in a PIN-pad reader: the PINs come from the reader's keypad, as
-// a person types them there; the page only shows tries left and results.
+// a person types them there; the page only shows tries left and results. In a reader without a
+// keypad, the card layer's PIN dialogs ask; a second press while an operation runs starts none.
 #include "SecurityPagesBench.h"
 
+#include "gapi/GAPI.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
 #include <QQuickItem>
+#include <QScopeGuard>
+#include <QTest>
+#include <QWidget>
 
 #include <algorithm>
 #include <chrono>
@@ -126,6 +135,38 @@ TEST_P(PinCodesPage, ShowsTheResultAndTheTriesLeft) {
 
 INSTANTIATE_TEST_SUITE_P(Pins, PinCodesPage, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The card layer's PIN dialog that shows (dlgWndAskPIN, dlgWndAskPINs), or null.
+QWidget* ShownPinDialog() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->objectName().startsWith(QLatin1String("dlgWndAskPIN")))
+            return window;
+    }
+    return nullptr;
+}
+
+// A second press of a PIN button while its operation runs (the card slowed): a double click, or
+// Return again on the focused button once the PIN dialog has closed.
+struct SecondPressCase {
+    const char* name;
+    bool change;                       // change, else verify
+    bool byKey;                        // Return on the focused button, else a double click
+    std::vector<const char*> entries;  // what the PIN dialog's fields get, in order
+    const char* command;               // the operation's command to the card
+    const char* popupTitle;
+    const char* popupBody;
+};
+
+const SecondPressCase kSecondPresses[] = {
+    {"VerifyDoubleClick", false, false, {"1234"}, "0020008108", "PIN verification", "The PIN is correct."},
+    {"VerifyReturnTwice", false, true, {"1234"}, "0020008108", "PIN verification", "The PIN is correct."},
+    {"ChangeDoubleClick", true, false, {"1234", "4321", "4321"}, "0024008110", "Change PIN", "The PIN was changed."},
+    {"ChangeReturnTwice", true, true, {"1234", "4321", "4321"}, "0024008110", "Change PIN", "The PIN was changed."},
+};
+
+void PrintTo(const SecondPressCase& c, std::ostream* out) { *out << c.name; }
+
+class PinCodesOneOperation : public PinCodesOnAPinPad, public ::testing::WithParamInterface<SecondPressCase> {};
 
 // Every PIN-pad reader the program can be given, whatever structures it takes (the PC/SC ones,
 // direct or in two steps, or a reader model's own): the PIN is changed on its keypad and changed
@@ -274,3 +315,82 @@ INSTANTIATE_TEST_SUITE_P(Languages, PinCodesLanguages,
                                            TriesWording{"fr", "Il reste 3 essais", "Il reste 1 essai",
                                                         "Le nouveau PIN et sa confirmation sont différents."}),
                          [](const auto& info) { return std::string(info.param.language); });
+
+// One press, one PIN operation: the second press of a double click, or Return pressed again while
+// the card works on the PIN given in the dialog, opens no second PIN dialog, and the card sees the
+// operation once; the success stays shown. The buttons are disabled until the answer has come.
+TEST_P(PinCodesOneOperation, ASecondPressWhileItRunsStartsNothing) {
+    const SecondPressCase& c = GetParam();
+    constexpr const char* reader = "Reader A";
+    auto& program = OpenTab(kAuth, reader);
+    const char* button = c.change ? kAuth.changeButton : kAuth.verifyButton;
+    // Whatever fails below, the card goes on and no dialog is left waiting once the case ends.
+    const auto letGo = qScopeGuard([this] {
+        try {
+            Control("Reader A").request("fault clear");
+            Control("Reader A").release();
+        } catch (const cardsim::ControlError&) {
+            // nothing was held
+        }
+        if (QWidget* dialog = ShownPinDialog())
+            dialog->findChild<QAbstractButton*>("cancelButton")->click();
+    });
+    Control(reader).clearLog();
+    Control(reader).fault(c.command, "hold");
+    if (c.byKey) {
+        program.key(Qt::Key_Down);
+        if (c.change)
+            program.key(Qt::Key_Tab);
+        ASSERT_EQ(program.focusedName().toStdString(), button);
+        program.key(Qt::Key_Return);
+    } else {
+        program.doubleClick(button);
+    }
+
+    // The PIN typed in the dialog reaches the card, which holds it.
+    QWidget* dialog = nullptr;
+    ASSERT_TRUE(program.waitFor([&] { return (dialog = ShownPinDialog()) != nullptr; })) << "no PIN dialog";
+    const QList<QLineEdit*> fields = dialog->findChildren<QLineEdit*>();
+    ASSERT_EQ(static_cast<size_t>(fields.size()), c.entries.size());
+    const char* names[] = {"pinEntry", "firstEntry", "newPinEntry", "confirmationEntry"};
+    size_t entry = 0;
+    for (const char* name : names) {
+        if (auto* field = dialog->findChild<QLineEdit*>(name)) {
+            QTest::keyClicks(field, QString::fromLatin1(c.entries.at(entry++)));
+        }
+    }
+    dialog->findChild<QAbstractButton*>("okButton")->click();
+    ASSERT_TRUE(Control(reader).waitHeld(std::chrono::minutes(1))) << "the PIN did not reach the card";
+    EXPECT_FALSE(program.property(button, "enabled").toBool()) << "the button takes a second press meanwhile";
+    if (c.byKey)
+        program.key(Qt::Key_Return);
+    Control(reader).release();
+
+    // The success, then either a second PIN dialog or the end of the page's card work.
+    GAPI& gapi = program.program().gapi();
+    ASSERT_TRUE(
+        program.waitFor([&] { return ShownPinDialog() != nullptr || (PopupShown() && gapi.runningCardTasks() == 0); }));
+    if (QWidget* second = ShownPinDialog()) {
+        ADD_FAILURE() << "a second PIN dialog";
+        second->findChild<QAbstractButton*>("cancelButton")->click();
+    }
+    ASSERT_TRUE(program.waitIdle());
+    EXPECT_EQ(PopupTitle().toStdString(), c.popupTitle);
+    EXPECT_EQ(PopupBody().toStdString(), c.popupBody);
+    int commands = 0;
+    for (const std::string& line : Control(reader).log()) {
+        if (line.rfind(std::string("apdu ") + c.command, 0) == 0)
+            ++commands;
+    }
+    EXPECT_EQ(commands, 1) << "the card saw the operation " << commands << " times";
+    ClosePopup();
+    EXPECT_TRUE(program.waitFor([&] {
+        return program.text(kAuth.triesText) == "Remaining: 3 tries" && program.property(button, "enabled").toBool();
+    })) << program.text(kAuth.triesText).toStdString();
+    if (c.byKey) {
+        EXPECT_EQ(program.focusedName().toStdString(), button) << "the focus is back on the button";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, PinCodesOneOperation, ::testing::ValuesIn(kSecondPresses),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -94,6 +94,15 @@ ActivationPageForm {
         // The button is disabled while the unblock runs; a click already queued then ends here.
         if (propertyUnblocking)
             return
+        // Another PIN operation runs (an unblock asked on the other activation page, a verification
+        // not ended yet): the card takes one at a time. The person is told so, and what was typed
+        // stays for the next press.
+        if (gapi.pinOperationRunning) {
+            mainFormID.propertyPageLoader.activateGeneralPopup(
+                        pageText("pinActivationTitle") + controler.autoTr,
+                        qsTranslate("Popup PIN", "STR_PIN_OPERATION_RUNNING"), false)
+            return
+        }
         propertyUnblocking = true
         propertyBusyIndicator.running = true
         gapi.unlockPIN(propertyTextFieldPuk.text, propertyTextFieldPin.text, pinReference, true)
@@ -169,7 +178,8 @@ ActivationPageForm {
             page.unblockEnded()
             Functions.showConnectingMsg(false)
             // No count: the unblock failed and its error's report has said why, or it was refused
-            // (another unblock of the PIN runs: its answer updates the page).
+            // (the program ends; another PIN operation runs, which the button's press looks at
+            // before it asks).
             if (triesLeft === Constants.TRIES_LEFT_ERROR)
                 return
             // The tries the unblock reports are the PUK's.

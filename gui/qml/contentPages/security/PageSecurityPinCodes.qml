@@ -14,14 +14,20 @@ PageSecurityPinCodesForm {
     property bool wasOnAuthTab: false
     property bool wasOnSignTab: false
 
-    function setButtons(testButton, modifyButton, on) {
-        testButton.enabled = on
-        modifyButton.enabled = on
-    }
+    // Whether each PIN's buttons may be used: the card is known, and the PIN is not blocked.
+    property bool authPinUsable: false
+    property bool signPinUsable: false
+
+    // One click, one operation: while a PIN operation runs (its PIN dialog, then the card), no
+    // button starts another, which would ask for the PIN again once the first had ended.
+    propertyButtonTestAuth.enabled: authPinUsable && !gapi.pinOperationRunning
+    propertyButtonModifyAuth.enabled: authPinUsable && !gapi.pinOperationRunning
+    propertyButtonTestSign.enabled: signPinUsable && !gapi.pinOperationRunning
+    propertyButtonModifySign.enabled: signPinUsable && !gapi.pinOperationRunning
 
     function setAllButtons(on) {
-        setButtons(propertyButtonTestAuth, propertyButtonModifyAuth, on)
-        setButtons(propertyButtonTestSign, propertyButtonModifySign, on)
+        authPinUsable = on
+        signPinUsable = on
     }
 
     function askTriesLeft() {
@@ -34,30 +40,31 @@ PageSecurityPinCodesForm {
 
     function showTriesLeft(triesLeft, pin) {
         var triesText
-        var testButton
-        var modifyButton
         if (pin === GAPI.AuthPin) {
             triesText = propertyTriesLeftAuthPin
-            testButton = propertyButtonTestAuth
-            modifyButton = propertyButtonModifyAuth
         } else if (pin === GAPI.SignPin) {
             triesText = propertyTriesLeftSignPin
-            testButton = propertyButtonTestSign
-            modifyButton = propertyButtonModifySign
         } else {
             propertyBusyIndicator.running = false
             return
         }
         if (triesLeft === 0) {
             triesText.text = qsTranslate("Popup Card", "STR_POPUP_CARD_PIN_BLOCKED") + controler.autoTr
-            setButtons(testButton, modifyButton, false)
+            setUsable(pin, false)
         } else if (triesLeft === Constants.TRIES_LEFT_ERROR) {
             // No count: the error's report has said why and set the buttons as it needs.
         } else {
             triesText.text = CardReports.remainingTriesText(triesLeft) + controler.autoTr
-            setButtons(testButton, modifyButton, true)
+            setUsable(pin, true)
         }
         propertyBusyIndicator.running = false
+    }
+
+    function setUsable(pin, on) {
+        if (pin === GAPI.AuthPin)
+            authPinUsable = on
+        else
+            signPinUsable = on
     }
 
     // A key that reaches the page while a tab has the focus first only confirms the focus there.
