@@ -617,7 +617,7 @@
     </message>
     <message>
         <source>STR_STATUS_PROXY_WITHOUT_PORT</source>
-        <translation>The proxy server %1 has no port (see the settings)</translation>
+        <translation>The proxy server %1 has no port (see the Settings)</translation>
     </message>
     <message>
         <source>STR_CERTIFICATES_SELECT</source>

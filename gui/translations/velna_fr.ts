@@ -613,11 +613,11 @@
     <name>PageSecurityCertificates</name>
     <message>
         <source>STR_STATUS_PROXY_NETWORK_ERROR</source>
-        <translation>Erreur réseau (serveur mandataire %1)</translation>
+        <translation>Erreur réseau (serveur proxy %1)</translation>
     </message>
     <message>
         <source>STR_STATUS_PROXY_WITHOUT_PORT</source>
-        <translation>Le serveur mandataire %1 n'a pas de port (voir les paramètres)</translation>
+        <translation>Le serveur proxy %1 n'a pas de port (voir les Réglages)</translation>
     </message>
     <message>
         <source>STR_CERTIFICATES_SELECT</source>
@@ -1188,7 +1188,7 @@
     </message>
     <message>
         <source>STR_NETWORK_PROXY_PORT_MISSING</source>
-        <translation>Le serveur mandataire n'est pas enregistré sans son port (1 à 65535).</translation>
+        <translation>Le serveur proxy n'est pas enregistré sans son port (1 à 65535).</translation>
     </message>
     <message>
         <source>STR_NETWORK_AUTH</source>

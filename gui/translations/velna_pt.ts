@@ -617,7 +617,7 @@
     </message>
     <message>
         <source>STR_STATUS_PROXY_WITHOUT_PORT</source>
-        <translation>O servidor proxy %1 não tem porta (ver as configurações)</translation>
+        <translation>O servidor proxy %1 não tem porta (ver as Definições)</translation>
     </message>
     <message>
         <source>STR_CERTIFICATES_SELECT</source>

@@ -359,6 +359,16 @@ TEST_P(AttributesInLanguages, ScreenshotOfTheList) {
     WaitBusyIndicatorGone(program);
     program.screenshot("attributes-error");
     TakePopup();
+
+    // A refusal in the service's own short words.
+    m_standIn->AttributesAnswer(JurnTest::HttpResponse{500, "text/plain", "Internal failure: try again later"});
+    Keypad({AUTH_PIN});
+    Request(program);
+    ASSERT_TRUE(program.popupShown());
+    EXPECT_EQ(program.faultyTexts(), QStringList());
+    WaitBusyIndicatorGone(program);
+    program.screenshot("attributes-refused");
+    EXPECT_TRUE(TakePopup().endsWith(": Internal failure: try again later"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, AttributesInLanguages, ::testing::Values("en", "pt", "fr"));

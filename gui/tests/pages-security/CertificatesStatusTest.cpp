@@ -25,11 +25,11 @@ struct Wording {
 };
 const Wording kWording[] = {
     {"en", "[ Signature ] ", "[ Authentication ] ", "Valid", "Revoked", "Suspended", "Network error",
-     "Network error (proxy server %1)", "The proxy server %1 has no port (see the settings)"},
+     "Network error (proxy server %1)", "The proxy server %1 has no port (see the Settings)"},
     {"pt", "[ Assinatura ] ", "[ Autenticação ] ", "Válido", "Revogado", "Suspenso", "Erro de rede",
-     "Erro de rede (servidor proxy %1)", "O servidor proxy %1 não tem porta (ver as configurações)"},
+     "Erro de rede (servidor proxy %1)", "O servidor proxy %1 não tem porta (ver as Definições)"},
     {"fr", "[ Signature ] ", "[ Authentification ] ", "Valide", "Révoqué", "Suspendu", "Erreur réseau",
-     "Erreur réseau (serveur mandataire %1)", "Le serveur mandataire %1 n'a pas de port (voir les paramètres)"},
+     "Erreur réseau (serveur proxy %1)", "Le serveur proxy %1 n'a pas de port (voir les Réglages)"},
 };
 
 // The manual proxy of the settings while a case runs, as written by hand into the store.

@@ -368,8 +368,7 @@ INSTANTIATE_TEST_SUITE_P(
     Languages, ProxyWithoutPort,
     ::testing::Values(PortMissingWording{"en", "The proxy server is not saved without its port (1 to 65535)."},
                       PortMissingWording{"pt", "O servidor proxy não é guardado sem a sua porta (1 a 65535)."},
-                      PortMissingWording{"fr",
-                                         "Le serveur mandataire n'est pas enregistré sans son port (1 à 65535)."}),
+                      PortMissingWording{"fr", "Le serveur proxy n'est pas enregistré sans son port (1 à 65535)."}),
     [](const auto& info) { return std::string(info.param.language); });
 
 // The manual proxy and its authentication: stored as typed, shown again at the next start, and

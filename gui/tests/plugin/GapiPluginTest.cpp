@@ -120,8 +120,7 @@ TEST_F(GapiPluginTest, BlockedAuthenticationPinStopsBothFeaturesBeforeThePlugin)
 
     QueuedSpy activationFailed(&Gapi(), &GAPI::signalCertActivationFail);
     QueuedSpy attributesFailed(&Gapi(), &GAPI::signalGetHOXANAttributesFinishedError);
-    EXPECT_EQ(SignalOf(activationFailed, [&] { Gapi().startActivateCertificate(1); }),
-              Args({GAPI::AuthPinBlocked, 0, QString()}));
+    EXPECT_EQ(SignalOf(activationFailed, [&] { Gapi().startActivateCertificate(1); }), Args({GAPI::AuthPinBlocked}));
     EXPECT_EQ(SignalOf(attributesFailed, [&] { Gapi().getHOXANAttributes(); }),
               Args({GAPI::AuthPinBlocked, 0, QString()}));
     EXPECT_TRUE(standIn.Requests().empty());
