@@ -141,10 +141,10 @@ void CPCSC::DropLostContext(const std::shared_ptr<const CConnectionContext>& poC
     }
 }
 
-// Every call on the kept context meets a restart of the service (a card service that stopped and
-// came back) as the listing does: the context is dropped and the loss counted. The call then runs
-// once more on a fresh context, so that a reader whose service came back answers at once, whoever
-// asks first; while the service is away, making that context fails.
+// A reader's status, asked on the kept context between two listings, meets a restart of the service
+// (a card service that stopped and came back) as the listing does: the context is dropped and the
+// loss counted. The call then runs once more on a fresh context, so that a reader whose service came
+// back answers at once, whoever asks first; while the service is away, making that context fails.
 long CPCSC::OnKeptContext(const std::function<long(tPcscContext)>& call) {
     std::shared_ptr<const CConnectionContext> poContext = ContextForCall();
     const LONG lRet = call(poContext->Get());
