@@ -367,12 +367,18 @@ QFileDialog* GuiProgram::waitFileDialog() const {
     return dialog;
 }
 
-QString GuiProgram::focusedName() const {
-    QQuickItem* item = m_window->activeFocusItem();
+namespace {
+
+// The name of the item or of the nearest named item around it.
+QString NameAround(QQuickItem* item) {
     while (item != nullptr && item->objectName().isEmpty())
         item = item->parentItem();
     return item != nullptr ? item->objectName() : QString();
 }
+
+}  // namespace
+
+QString GuiProgram::focusedName() const { return NameAround(m_window->activeFocusItem()); }
 
 namespace {
 
@@ -444,7 +450,9 @@ void GuiProgram::movePointerAway() {
 QStringList GuiProgram::tabRound(bool forward, int limit) {
     // What the pointer hovers shows as the focus does: the keys alone change the window here.
     movePointerAway();
-    QSet<QString> seen = {focusedName()};
+    const QString start = focusedName();
+    const bool startIsStop = m_window->activeFocusItem() && m_window->activeFocusItem()->activeFocusOnTab();
+    QSet<QString> seen = {start};
     QStringList reached;
     QImage before = m_window->grabWindow();
     QPointer<QQuickItem> from = m_window->activeFocusItem();
@@ -464,12 +472,43 @@ QStringList GuiProgram::tabRound(bool forward, int limit) {
         }
         before = after;
         from = to;
-        if (seen.contains(reached.last()))
+        if (seen.contains(reached.last())) {
+            // The round closes where it began; one from a place that Tab does not stop at closes
+            // at its first stop. Any other stop that comes back keeps the focus from the rest.
+            const bool closed = reached.last() == start || (!startIsStop && reached.last() == reached.first());
+            EXPECT_TRUE(closed) << (forward ? "Tab" : "Shift+Tab") << " comes back to " << reached.last().toStdString()
+                                << " before the round is closed (" << reached.join(", ").toStdString() << "): a trap";
             break;
+        }
         seen.insert(reached.last());
     }
     return reached;
 }
+
+namespace {
+
+// What holds the item's Tab chain: the dialog it lies in, or else the page loader and the page it
+// shows; null for the menus.
+QQuickItem* TabScope(QQuickItem* item) {
+    for (QQuickItem* at = item; at; at = at->parentItem()) {
+        if (at->inherits("QQuickPopupItem") || at->objectName() == QLatin1String("pageLoader"))
+            return at;
+    }
+    return nullptr;
+}
+
+// The stops that Tab can give the focus to inside the scope, as Qt's focus chain takes them (shown,
+// enabled, taking the focus on Tab), but the ends of a chain that only pass the focus on.
+void CollectStops(QQuickItem* item, QStringList& names) {
+    if (!item->isVisible() || !item->isEnabled())
+        return;
+    if (item->activeFocusOnTab() && !item->property("tabChainEnd").toBool() && !names.contains(NameAround(item)))
+        names << NameAround(item);
+    for (QQuickItem* child : item->childItems())
+        CollectStops(child, names);
+}
+
+}  // namespace
 
 bool GuiProgram::openFromSubMenu(const QString& menuItem, int subEntry, const QString& page) {
     click(menuItem);
@@ -484,14 +523,36 @@ bool GuiProgram::openFromSubMenu(const QString& menuItem, int subEntry, const QS
 }
 
 void GuiProgram::checkTabRounds(const QString& start, const QStringList& round, const QStringList& back,
-                                const QString& shot, const QString& name) {
+                                const QString& shot, const QString& name, TabStart startKind) {
     if (!waitFor([&] { return focusedName() == start; })) {
         ADD_FAILURE() << "the focus is on " << focusedName().toStdString() << ", not on " << start.toStdString();
         return;
     }
+    // The table itself says a round: back to the start, or to the first stop from a start that is
+    // none, each stop once on the way.
+    QQuickItem* startItem = m_window->activeFocusItem();
+    if (startKind == TabStart::Stop) {
+        EXPECT_EQ(round.isEmpty() ? std::string() : round.last().toStdString(), start.toStdString())
+            << "a round from a stop comes back to it";
+    } else {
+        EXPECT_FALSE(startItem && startItem->activeFocusOnTab()) << start.toStdString() << " is a stop of the round";
+        EXPECT_TRUE(!round.isEmpty() && round.last() == round.first()) << "the round closes at its first stop";
+    }
+    const QStringList onTheWay = round.mid(0, round.size() - 1);
+    EXPECT_EQ(QSet<QString>(onTheWay.begin(), onTheWay.end()).size(), onTheWay.size()) << "a stop twice in the round";
+    QStringList stops;
+    if (QQuickItem* scope = startItem ? TabScope(startItem) : nullptr)
+        CollectStops(scope, stops);
     if (round == QStringList{start})
         checkOnlyStopShown(start);
-    EXPECT_EQ(tabRound(true).join(", ").toStdString(), round.join(", ").toStdString()) << "Tab";
+    const QStringList reached = tabRound(true);
+    EXPECT_EQ(reached.join(", ").toStdString(), round.join(", ").toStdString()) << "Tab";
+    QStringList missed;
+    for (const QString& stop : stops) {
+        if (!reached.contains(stop))
+            missed << stop;
+    }
+    EXPECT_EQ(missed.join(", ").toStdString(), "") << "stops of the page that Tab's round never reaches";
     EXPECT_EQ(tabRound(false).join(", ").toStdString(),
               (back.isEmpty() ? BackRound(round) : back).join(", ").toStdString())
         << "Shift+Tab";
@@ -520,9 +581,9 @@ void GuiProgram::checkOnlyStopShown(const QString& stop) {
 QStringList BackRound(const QStringList& round) {
     if (round.isEmpty())
         return round;
-    // The round's stops before its last one: after the start, or after the last one's first visit.
-    const int first = round.indexOf(round.last());
-    const int from = first == round.size() - 1 ? 0 : first + 1;
+    // The round's stops before its last one: all of them, or those after the first stop when the
+    // round closes there.
+    const int from = round.size() > 1 && round.first() == round.last() ? 1 : 0;
     QStringList back;
     for (int i = round.size() - 2; i >= from; --i)
         back << round[i];

@@ -35,6 +35,11 @@ class QWidget;
 
 namespace guitest {
 
+// Where a page or a dialog puts the focus, for the rounds of its Tab chain: one of the stops, which
+// the round comes back to, or a place that Tab leaves for good (a dialog's text, a page's title that
+// is no stop), whose round closes at its first stop.
+enum class TabStart { Stop, LeftForGood };
+
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 800;
 
@@ -125,10 +130,11 @@ public:
     // The name of the control that has the keyboard focus (of the nearest named item around it).
     QString focusedName() const;
     // The controls that Tab (or Shift+Tab) reaches from the one with the focus, in order, until
-    // the focus is back there, or at a control it reached before (from a start that Tab does not
-    // stop at): the round of the page's Tab chain. It stops after `limit` keys. Every stop must
-    // show its focus: a stop that is out of view, or where the window's pixels change by less than
-    // a focus frame, fails the test (focusNotShown).
+    // the focus is back there, or, from a start that Tab does not stop at, back at the first stop:
+    // the round of the page's Tab chain. It stops after `limit` keys. A stop that comes back
+    // before the round is closed (a trap, which the start never leaves for good) fails the test,
+    // and so does a stop that does not show its focus: out of view, or where the window's pixels
+    // change by less than a focus frame (focusNotShown).
     QStringList tabRound(bool forward, int limit = 40);
     // Why the window's pictures before and after the focus went from one control to the other show
     // no focus on the second ("" when they do): out of view, or too few pixels changed clearly
@@ -146,11 +152,13 @@ public:
     bool openFromSubMenu(const QString& menuItem, int subEntry, const QString& page);
     // Checks the rounds of the page's Tab chain once the focus is at `start`, where the page puts
     // it (a round of that control alone: checkOnlyStopShown): the stops of Tab's round (`round`,
-    // see tabRound), then Shift+Tab's from where Tab ended
-    // (`back`, or the same round the other way when empty). Then Tab takes the focus to `shot`, and
-    // the window, free of raw keys and cut texts, is saved with the focus there as screenshot `name`.
+    // see tabRound), which come back to `start`, or, for a start that Tab leaves for good, to their
+    // first; then Shift+Tab's from where Tab ended (`back`, or the same round the other way when
+    // empty). Tab's round must reach every stop of the page (or of the dialog) that holds the
+    // focus. Then Tab takes the focus to `shot`, and the window, free of raw keys and cut texts, is
+    // saved with the focus there as screenshot `name`.
     void checkTabRounds(const QString& start, const QStringList& round, const QStringList& back, const QString& shot,
-                        const QString& name);
+                        const QString& name, TabStart startKind = TabStart::Stop);
     QString state() const;
     // The loaded page's objectName ("" when none).
     QString pageName() const;
@@ -203,6 +211,7 @@ struct TabCase {
     QStringList round;
     const char* shot;
     QStringList back;  // empty: the round the other way
+    TabStart startKind = TabStart::Stop;
 };
 
 template <typename Test>
@@ -221,7 +230,7 @@ void RunTabCase(Test& test) {
     c.open(test);
     if (::testing::Test::HasFatalFailure())
         return;
-    test.Program().checkTabRounds(c.start, c.round, c.back, c.shot, QStringLiteral("tab-%1").arg(c.name));
+    test.Program().checkTabRounds(c.start, c.round, c.back, c.shot, QStringLiteral("tab-%1").arg(c.name), c.startKind);
 }
 
 // The table's cases in each language, named after both.
@@ -237,8 +246,8 @@ struct TabCaseName {
     }
 };
 
-// The stops Shift+Tab reaches after a Tab round (tabRound's stops, ending where it started or at a
-// stop it reached before): the same round the other way, ending at that stop again.
+// The stops Shift+Tab reaches after a Tab round (tabRound's stops, ending where it started or at
+// its first stop): the same round the other way, ending at that stop again.
 QStringList BackRound(const QStringList& round);
 
 // The process's current folder for a scope, as for a program started from that folder; the one

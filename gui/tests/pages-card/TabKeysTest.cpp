@@ -1,7 +1,7 @@
 // Without a mouse: on each page of the card and online menus, Tab from where the page puts the
 // focus goes round the page's controls, and Shift+Tab goes the same round the other way; neither
 // leaves the page for the menus, whose lists keep Tab. In each language, with a screenshot of the
-// focus on a control.
+// focus on a control. The back keys on the photo's export panel close it before they leave the page.
 #include "PagesCardBench.h"
 
 #include "PluginBench.h"
@@ -90,18 +90,20 @@ protected:
 };
 
 const TabCase<TabKeys> kTabCases[] = {
+    // From the given name, where the page puts the focus, to the photo and its export, and back.
     {"Identity",
      [](TabKeys& t) { t.Open(0, 0, "PageCardIdentify"); },
      "givenNameTextForm",
-     {"photoImage", "exportPhotoButton", "photoImage"},
+     {"photoImage", "exportPhotoButton", "givenNameTextForm"},
      "photoImage",
      {}},
-    // The export panel puts the focus on its PNG button; Tab goes on from its close arrow too. The
-    // photo that the panel covers is no stop then.
+    // The export panel puts the focus on its PNG button; Tab goes round the panel and the given
+    // name, the page's order, from its close arrow too. The photo that the panel covers is no stop
+    // then.
     {"IdentityExport",
      [](TabKeys& t) { t.OpenExportPanel(); },
      "exportPngButton",
-     {"exportJpegButton", "exportPhotoClose", "exportPngButton"},
+     {"exportJpegButton", "givenNameTextForm", "exportPhotoClose", "exportPngButton"},
      "exportPhotoClose",
      {}},
     // The dialog keeps Tab among its buttons; its text, where it puts the focus, is no stop.
@@ -110,7 +112,8 @@ const TabCase<TabKeys> kTabCases[] = {
      "photoSavedText",
      {"photoSavedCancel", "photoSavedOpen", "photoSavedCancel"},
      "photoSavedOpen",
-     {}},
+     {},
+     TabStart::LeftForGood},
     {"OtherData",
      [](TabKeys& t) { t.Open(0, 1, "PageCardOtherData"); },
      "cardVersionTextForm",
@@ -129,12 +132,14 @@ const TabCase<TabKeys> kTabCases[] = {
      {"addressTextForm"},
      "addressTextForm",
      {}},
+    // The title, where the page puts the focus, is no stop.
     {"PublicNotes",
      [](TabKeys& t) { t.Open(0, 2, "PageCardNotes", kNationalCard, plugin_test::PIN_PAD); },
      "notesTitle",
      {"notesEdit", "notesProgressBar", "notesSaveButton", "notesEdit"},
      "notesSaveButton",
-     {}},
+     {},
+     TabStart::LeftForGood},
     {"PrivateNotes",
      [](TabKeys& t) {
          t.StartWith(kNationalCard, plugin_test::PIN_PAD);
@@ -144,7 +149,8 @@ const TabCase<TabKeys> kTabCases[] = {
      "notesTitle",
      {"notesEdit", "notesProgressBar", "notesSaveButton", "notesEdit"},
      "notesEdit",
-     {}},
+     {},
+     TabStart::LeftForGood},
     // With the plug-in beside the program the request is offered once the card was read.
     {"Attributes",
      [](TabKeys& t) { t.Open(1, 0, "PageHOXANAttributes"); },
@@ -191,6 +197,47 @@ INSTANTIATE_TEST_SUITE_P(Keys, PhotoSavedDialogKeys,
                          ::testing::Values(DialogKey{"Escape", false, Qt::Key_Escape},
                                            DialogKey{"ReturnOnCancel", true, Qt::Key_Return},
                                            DialogKey{"EnterOnCancel", true, Qt::Key_Enter}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A back key on the photo's export panel closes the panel first, as its close arrow does, and
+// leaves the focus on the photo; the same key there goes back to the sub-menu.
+struct PanelBackKey {
+    const char* name;
+    const char* control;  // where the focus is on the panel
+    Qt::Key key;
+};
+
+void PrintTo(const PanelBackKey& key, std::ostream* out) { *out << key.name; }
+
+class ExportPanelBackKeys : public CardPageKeys, public ::testing::WithParamInterface<PanelBackKey> {};
+
+TEST_P(ExportPanelBackKeys, CloseThePanelFirst) {
+    OpenExportPanel();
+    ASSERT_FALSE(HasFatalFailure());
+    GuiProgram& program = Program();
+    for (int i = 0; i < 3 && program.focusedName() != GetParam().control; ++i)
+        program.key(Qt::Key_Tab);
+    ASSERT_EQ(program.focusedName().toStdString(), GetParam().control);
+
+    program.key(GetParam().key);
+    ASSERT_TRUE(program.waitFor([&] { return program.find("exportPanel") == nullptr; }))
+        << "the focus went to " << program.focusedName().toStdString();
+    EXPECT_EQ(program.focusedName().toStdString(), "photoImage");
+    EXPECT_NE(program.find("exportPhotoButton"), nullptr);
+    EXPECT_EQ(program.pageName().toStdString(), "PageCardIdentify");
+
+    program.key(GetParam().key);
+    EXPECT_TRUE(program.waitFor([&] { return program.property("subMenuList", "activeFocus").toBool(); }))
+        << program.focusedName().toStdString();
+    EXPECT_EQ(program.find("exportPanel"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ExportPanelBackKeys,
+                         ::testing::Values(PanelBackKey{"EscapeOnPng", "exportPngButton", Qt::Key_Escape},
+                                           PanelBackKey{"EscapeOnJpeg", "exportJpegButton", Qt::Key_Escape},
+                                           PanelBackKey{"EscapeOnTheCloseArrow", "exportPhotoClose", Qt::Key_Escape},
+                                           PanelBackKey{"LeftOnPng", "exportPngButton", Qt::Key_Left},
+                                           PanelBackKey{"BackspaceOnJpeg", "exportJpegButton", Qt::Key_Backspace}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -82,7 +82,8 @@ const TabCase<ShellTabKeys> kTabCases[] = {
      "generalPopUpBody",
      {"generalPopUpOk", "generalPopUpOk"},
      "generalPopUpOk",
-     {}},
+     {},
+     TabStart::LeftForGood},
     {"ReaderChoice",
      [](ShellTabKeys& t) {
          emit t.Start().program().gapi().signalReaderContext();
@@ -92,12 +93,14 @@ const TabCase<ShellTabKeys> kTabCases[] = {
      {"readerCombo", "readerDialogOk"},
      "readerCombo",
      {}},
+    // The question, where the dialog puts the focus, is no stop.
     {"UnsavedNotes",
      [](ShellTabKeys& t) { t.LeaveUnsavedNotes(); },
      "dialogUnsavedNotesText",
      {"dialogUnsavedNotesLeave", "dialogUnsavedNotesStay", "dialogUnsavedNotesLeave"},
      "dialogUnsavedNotesStay",
-     {}},
+     {},
+     TabStart::LeftForGood},
 };
 
 }  // namespace

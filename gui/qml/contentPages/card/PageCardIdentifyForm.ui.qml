@@ -1,6 +1,7 @@
 import QtQuick 2.6
 import QtQuick.Controls 2.1
 import "../../scripts/Constants.js" as Constants
+import "../../scripts/Functions.js" as Functions
 import "../../scripts/Layout.js" as Layout
 import "../../components" as Components
 
@@ -74,6 +75,9 @@ Item {
                 Components.LabelTextBoxForm {
                     id: givenNameTextForm
                     objectName: "givenNameTextForm"
+                    // Where the page puts the focus: a stop, so that Tab comes round to the data
+                    // again from the photo and its export.
+                    activeFocusOnTab: true
                     propertyDateField.objectName: "givenNameField"
                     propertyDateText.text: qsTranslate("GAPI", "STR_GIVEN_NAME") + controler.autoTr
                 }
@@ -124,7 +128,13 @@ Item {
                     flat: true
                     padding: 2
                     Accessible.name: qsTranslate("GAPI", "STR_EXPORT_PHOTO") + controler.autoTr
-                    background: Rectangle { color: "transparent" }
+                    // Framed while it has the focus, as the panel's close arrow: the picture's blue
+                    // alone changes too little to be seen.
+                    background: Rectangle {
+                        color: "transparent"
+                        border.width: exportButton.activeFocus ? 1 : 0
+                        border.color: Constants.COLOR_MAIN_BLUE
+                    }
                     contentItem: Image {
                         source: exportButton.hovered || exportButton.activeFocus ? "qrc:/images/download_icon_selected.png"
                                                                                  : "qrc:/images/download_icon.png"
@@ -143,6 +153,14 @@ Item {
                     y: parent.height + Constants.FOCUS_BORDER
                     visible: false
                     color: Constants.COLOR_MAIN_SOFT_GRAY
+                    // A back key on the panel's buttons closes it, as its close arrow does; only
+                    // the next one leaves the page for the sub-menu.
+                    Keys.onPressed: {
+                        if (Functions.isBackKey(event.key)) {
+                            exportCloseActivated(true)
+                            event.accepted = true
+                        }
+                    }
                     Image {
                         id: exportClose
                         objectName: "exportPhotoClose"
@@ -160,8 +178,11 @@ Item {
                             // Shift alone begins Shift+Tab.
                             var passOn = [Qt.Key_Tab, Qt.Key_Backtab, Qt.Key_Shift, Qt.Key_Control, Qt.Key_Alt,
                                           Qt.Key_Meta]
-                            if (passOn.indexOf(event.key) === -1)
-                                exportCloseActivated(true)
+                            if (passOn.indexOf(event.key) !== -1)
+                                return
+                            exportCloseActivated(true)
+                            // Taken: a back key would go on to the page and leave it.
+                            event.accepted = true
                         }
                         MouseArea {
                             anchors.fill: parent
