@@ -375,6 +375,7 @@ TEST_P(PinCodesOneOperation, ASecondPressWhileItRunsStartsNothing) {
         second->findChild<QAbstractButton*>("cancelButton")->click();
     }
     ASSERT_TRUE(program.waitIdle());
+    ASSERT_TRUE(WaitPopup());
     EXPECT_EQ(PopupTitle().toStdString(), c.popupTitle);
     EXPECT_EQ(PopupBody().toStdString(), c.popupBody);
     int commands = 0;
