@@ -99,8 +99,17 @@ void StartProgram(QProcess& program, const QStringList& arguments = {}) {
 
 // The quit button: the last of the title bar's 15-pixel buttons, 15 pixels from the right edge, in
 // the 25-pixel bar under the 1-pixel border.
+// A window found a moment before can be one that the starting program drops (the geometry read then
+// fails on its X error): the program's window is then looked for again.
 void ClickQuit(const QString& window) {
-    const Geometry shown = WindowGeometry(window);
+    Geometry shown = WindowGeometry(window);
+    QElapsedTimer waited;
+    waited.start();
+    while (shown.width == 0 && waited.elapsed() < 60000) {
+        const QString found = ProgramWindow();
+        if (!found.isEmpty())
+            shown = WindowGeometry(found);
+    }
     const int quitX = shown.x + shown.width - 1 - 15 - 7;
     const int quitY = shown.y + 1 + 12;
     Xdotool({"mousemove", "--sync", QString::number(quitX), QString::number(quitY), "click", "1"});
