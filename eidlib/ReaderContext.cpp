@@ -100,28 +100,40 @@ unsigned long QUARN_ReaderContext::SetEventCallback(tEventCallback callback, voi
     return QUARN_ObjectAccess::frame(*this, [&] {
         sdk::EventCallbacks& callbacks = sdk::EventCallbacks::instance();
         APL_ReaderContext& reader = Reader(m_impl);
-        const unsigned long handle = callbacks.add(callback, pvRef, reader.getCalReader());
+        const unsigned long handle = callbacks.add(callback, pvRef, reader.getCalReader(), m_context->epoch);
+        unsigned long cardLayerHandle = 0;
         try {
-            callbacks.setCardLayerHandle(handle, reader.SetEventCallback(sdk::EventCallbacks::Relay,
-                                                                         sdk::EventCallbacks::relayReference(handle)));
+            cardLayerHandle =
+                reader.SetEventCallback(sdk::EventCallbacks::Relay, sdk::EventCallbacks::relayReference(handle));
         } catch (...) {
             callbacks.discard(handle);
             throw;
+        }
+        if (!callbacks.setCardLayerHandle(handle, cardLayerHandle)) {
+            // releaseSDK removed it meanwhile; the card layer, which it ends only after this call
+            // lets go of the reader, is still there to stop the thread.
+            reader.StopEventCallback(cardLayerHandle);
+            throw QUARN_ExReaderSetChanged();
         }
         return handle;
     });
 }
 
-// Returns once the callback no longer runs (unless the callback itself asks): the caller may then
-// free what it handed to the callback. The registration is found by the reader's name, which the
-// object keeps in its own record: so it is also ended through an object that releaseReaders
-// released (whose application-layer reader context is freed), and through another object of the
-// same reader. No lock of the reader is taken: the callback may be waiting for it.
-void QUARN_ReaderContext::StopEventCallback(unsigned long ulHandle) {
-    sdk::Unlocked([&] {
+// Returns once the callback no longer runs (unless waiting could never end: the callback itself
+// asks, or it waits for the caller's callback): the caller may then free what it handed to the
+// callback. The registration is found by the reader's name, which the object keeps in its own
+// record: so it is also ended through an object that releaseReaders released (whose
+// application-layer reader context is freed), and through another object of the same reader. No
+// lock of the reader is taken: the callback may be waiting for it. An object of before a fork names
+// a registration of the parent: the child's registrations of the same number are not its own.
+bool QUARN_ReaderContext::StopEventCallback(unsigned long ulHandle) {
+    return sdk::Unlocked([&] {
+        if (sdk::MadeBeforeAFork(m_context->epoch))
+            throw QUARN_ExReaderSetChanged();
         const std::string& readerName = m_context->readerName;
-        if (sdk::EventCallbacks::instance().remove(ulHandle, readerName) != sdk::EventCallbacks::NOT_OF_READER)
-            return;
+        const sdk::EventCallbacks::tRemoval removal = sdk::EventCallbacks::instance().remove(ulHandle, readerName);
+        if (removal != sdk::EventCallbacks::NOT_OF_READER)
+            return removal == sdk::EventCallbacks::RETURNED;
         MWLOG(LEV_ERROR, MOD_SDK, "StopEventCallback: %lu is no event callback handle of the reader %s", ulHandle,
               readerName.c_str());
         throw QUARN_ExParamRange();

@@ -26,6 +26,7 @@ struct tSdkState {
         if (parent == nullptr)
             return;
         epoch = parent->epoch.load() + 1;
+        firstEpoch = epoch.load();
         readerSet = parent->readerSet.load();
         carried = readerSet.load();
         released = parent->released;
@@ -35,6 +36,7 @@ struct tSdkState {
     bool released = true;    // a process that never made the reader set needs no release
     bool releasing = false;  // releaseSDK waits for the card-event callbacks
     std::atomic<uint32_t> epoch{1};
+    uint32_t firstEpoch = 1;  // this process's first: the generations below are its parent's
     // Under mutex: the parent's reader set until the child first uses it, then the parent's objects.
     QUARN_ReaderSet* carried = nullptr;
     std::map<unsigned long, QUARN_Object*> parentObjects;
@@ -81,6 +83,7 @@ namespace sdk {
 
 uint32_t CurrentEpoch() { return SdkState().epoch.load(); }
 void NextEpoch() { SdkState().epoch++; }
+bool MadeBeforeAFork(uint32_t epoch) { return epoch != 0 && epoch < SdkState().firstEpoch; }
 
 }  // namespace sdk
 

@@ -1,9 +1,8 @@
 #include "eidlib/SdkEventCallbacks.h"
+#include "eidlib/SdkInternal.h"
 
 #include "cardlayer/Reader.h"
 #include "common/ProcessFork.h"
-
-#include <cstdint>
 
 namespace Velna {
 namespace sdk {
@@ -14,8 +13,13 @@ CPerProcess<EventCallbacks> g_callbacks;
 
 EventCallbacks& EventCallbacks::instance() { return g_callbacks.Get(); }
 
-unsigned long EventCallbacks::add(tEventCallback callback, void* pvRef, CReader& reader) {
+// releaseSDK counts the generation on before it removes every registration under this lock: a
+// registration that passed the reader object's check before, and comes here after, would outlive
+// the card layer's reader that it keeps.
+unsigned long EventCallbacks::add(tEventCallback callback, void* pvRef, CReader& reader, uint32_t epoch) {
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (epoch != CurrentEpoch())
+        throw QUARN_ExReaderSetChanged();
     const unsigned long handle = ++m_lastHandle;
     m_registrations[handle] = tRegistration{callback, pvRef, &reader, 0};
     return handle;
@@ -33,78 +37,136 @@ void EventCallbacks::Relay(long lRet, unsigned long ulState, void* relayReferenc
 
 void EventCallbacks::relay(unsigned long handle, long lRet, unsigned long ulState) {
     tRegistration registration;
-    std::multimap<unsigned long, std::thread::id>::iterator running;
+    uint64_t call;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto found = m_registrations.find(handle);
         if (found == m_registrations.end() || found->second.callback == nullptr)
             return;
         registration = found->second;
-        running = m_running.emplace(handle, std::this_thread::get_id());
+        call = ++m_lastCall;
+        m_running.emplace(call, tCall{handle, std::this_thread::get_id(), nullptr});
     }
     struct tReturned {
         EventCallbacks& callbacks;
-        std::multimap<unsigned long, std::thread::id>::iterator running;
+        uint64_t call;
         ~tReturned() {
             std::lock_guard<std::mutex> lock(callbacks.m_mutex);
-            callbacks.m_running.erase(running);
+            callbacks.m_running.erase(call);
             callbacks.m_returned.notify_all();
         }
-    } returned{*this, running};
+    } returned{*this, call};
     registration.callback(lRet, ulState, registration.pvRef);
 }
 
-void EventCallbacks::setCardLayerHandle(unsigned long handle, unsigned long cardLayerHandle) {
+bool EventCallbacks::setCardLayerHandle(unsigned long handle, unsigned long cardLayerHandle) {
     std::lock_guard<std::mutex> lock(m_mutex);
     auto found = m_registrations.find(handle);
-    if (found != m_registrations.end())
-        found->second.cardLayerHandle = cardLayerHandle;
+    if (found == m_registrations.end())
+        return false;
+    found->second.cardLayerHandle = cardLayerHandle;
+    return true;
 }
 
-template <class Predicate>
-void EventCallbacks::waitUntilReturned(std::unique_lock<std::mutex>& lock, Predicate ends) {
+EventCallbacks::tCall* EventCallbacks::callOfThisThread() {
     const std::thread::id self = std::this_thread::get_id();
+    for (auto& entry : m_running) {
+        if (entry.second.thread == self)
+            return &entry.second;
+    }
+    return nullptr;
+}
+
+bool EventCallbacks::waitsFor(const tCall& call, std::thread::id thread, std::set<uint64_t>& seen) const {
+    if (call.waiting == nullptr)
+        return false;
+    for (uint64_t awaited : call.waiting->calls) {
+        auto found = m_running.find(awaited);
+        if (found == m_running.end() || !seen.insert(awaited).second)
+            continue;
+        if (found->second.thread == thread || waitsFor(found->second, thread, seen))
+            return true;
+    }
+    return false;
+}
+
+// The calls to wait for are those that run now: no new one starts for an ended registration. Every
+// wait that starts wakes the others, so that a stop that the new wait closes a ring with looks
+// again; the wait that closes the ring looks before it sleeps.
+template <class Predicate>
+bool EventCallbacks::waitUntilReturned(std::unique_lock<std::mutex>& lock, Predicate ends, bool mayGiveUp) {
+    const std::thread::id self = std::this_thread::get_id();
+    bool ownRuns = false;
+    tWait wait;
+    for (const auto& entry : m_running) {
+        if (!ends(entry.second.handle))
+            continue;
+        if (entry.second.thread == self)
+            ownRuns = true;
+        else
+            wait.calls.insert(entry.first);
+    }
+    tCall* own = callOfThisThread();
+    if (own != nullptr)
+        own->waiting = &wait;
+    m_returned.notify_all();
+    bool gaveUp = false;
     m_returned.wait(lock, [&] {
-        for (const auto& entry : m_running) {
-            if (entry.second != self && ends(entry.first))
-                return false;
+        for (auto awaited = wait.calls.begin(); awaited != wait.calls.end();) {
+            auto found = m_running.find(*awaited);
+            std::set<uint64_t> seen;
+            const bool ring =
+                found != m_running.end() && mayGiveUp && own != nullptr && waitsFor(found->second, self, seen);
+            gaveUp = gaveUp || ring;
+            awaited = found == m_running.end() || ring ? wait.calls.erase(awaited) : std::next(awaited);
         }
-        return true;
+        return wait.calls.empty();
     });
+    if (own != nullptr)
+        own->waiting = nullptr;
+    return !ownRuns && !gaveUp;
 }
 
 // The card layer's event thread is asked to stop under the lock: a registration that stands means
 // that removeAll has not run, so the card layer, which ends only after it, is still there. Asking
-// does not wait for the thread; the wait is for the callback, outside the lock.
+// does not wait for the thread; the wait is for the callback, outside the lock. A registration that
+// ended before (another stop, the SDK's end) may still have its callback running: it is waited for
+// the same way, so that every stop of a handle returns only once its callback has returned.
 EventCallbacks::tRemoval EventCallbacks::remove(unsigned long handle, const std::string& readerName) {
     std::unique_lock<std::mutex> lock(m_mutex);
     auto found = m_registrations.find(handle);
-    if (found == m_registrations.end())
-        return handle != 0 && handle <= m_lastHandle ? ENDED_BEFORE : NOT_OF_READER;
-    if (found->second.reader->GetReaderName() != readerName)
-        return NOT_OF_READER;
-    const tRegistration registration = found->second;
-    m_registrations.erase(found);
-    try {
-        if (registration.cardLayerHandle != 0)
-            registration.reader->StopEventCallback(registration.cardLayerHandle);
-    } catch (...) {
-        // The thread then runs on until the card layer ends, and the relay calls nothing for it.
+    if (found == m_registrations.end()) {
+        if (handle == 0 || handle > m_lastHandle)
+            return NOT_OF_READER;
+    } else {
+        if (found->second.reader->GetReaderName() != readerName)
+            return NOT_OF_READER;
+        const tRegistration registration = found->second;
+        m_registrations.erase(found);
+        try {
+            if (registration.cardLayerHandle != 0)
+                registration.reader->StopEventCallback(registration.cardLayerHandle);
+        } catch (...) {
+            // The thread then runs on until the card layer ends, and the relay calls nothing for it.
+        }
     }
-    waitUntilReturned(lock, [handle](unsigned long running) { return running == handle; });
-    return REMOVED;
+    const bool returned = waitUntilReturned(
+        lock, [handle](unsigned long running) { return running == handle; }, true);
+    return returned ? RETURNED : STILL_RUNNING;
 }
 
 void EventCallbacks::discard(unsigned long handle) {
     std::unique_lock<std::mutex> lock(m_mutex);
     m_registrations.erase(handle);
-    waitUntilReturned(lock, [handle](unsigned long running) { return running == handle; });
+    waitUntilReturned(
+        lock, [handle](unsigned long running) { return running == handle; }, true);
 }
 
 void EventCallbacks::removeAll() {
     std::unique_lock<std::mutex> lock(m_mutex);
     m_registrations.clear();
-    waitUntilReturned(lock, [](unsigned long) { return true; });
+    waitUntilReturned(
+        lock, [](unsigned long) { return true; }, false);
 }
 
 }  // namespace sdk

@@ -1,8 +1,15 @@
 // The card-event callbacks that callers registered through the SDK. The card layer calls a relay
 // of the SDK, which calls the caller's callback only while its registration stands, and counts the
 // calls that run: ending a registration (StopEventCallback, releaseSDK) waits until its callback
-// has returned, so nothing that the callback may reach is freed under it. A callback that ends its
-// own registration or the SDK is not waited for (it would wait for itself).
+// has returned, so nothing that the callback may reach is freed under it, however many threads end
+// it and whenever they come.
+//
+// Two ends that would wait for each other for ever are never both waited for. A callback that
+// ends its own registration or the SDK is not waited for (it would wait for itself). A stop made
+// from inside a callback does not wait for a callback that waits, itself or through other
+// callbacks, for the one that makes the stop (two callbacks that stop each other, or a callback
+// that stops one that ends the SDK); the stop that would close such a ring says so and returns.
+// The end of the SDK always waits: a stop inside the ring it closes gives way to it.
 //
 // A registration belongs to its reader, named as the card layer names it, not to the reader object
 // it was made through: releaseReaders frees the application layer's reader contexts and the SDK's
@@ -14,8 +21,10 @@
 #include "cardlayer/EventCallbackThread.h"
 
 #include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -33,23 +42,27 @@ public:
     explicit EventCallbacks(const EventCallbacks* /*parent*/) {}
 
     // A registration of the caller's callback on the card layer's reader: its handle, and the
-    // reference that the card layer hands back to Relay.
-    unsigned long add(tEventCallback callback, void* pvRef, CReader& reader);
+    // reference that the card layer hands back to Relay. epoch is the SDK generation of the reader
+    // object it is made through: one of before the SDK's end is refused (QUARN_ExReaderSetChanged),
+    // checked under the lock that the end takes to remove every registration.
+    unsigned long add(tEventCallback callback, void* pvRef, CReader& reader, uint32_t epoch);
     static void* relayReference(unsigned long handle);
     static void Relay(long lRet, unsigned long ulState, void* relayReference);
-    // The card layer's handle of the registration's event thread.
-    void setCardLayerHandle(unsigned long handle, unsigned long cardLayerHandle);
+    // The card layer's handle of the registration's event thread; false when the registration has
+    // ended meanwhile (the SDK ended).
+    bool setCardLayerHandle(unsigned long handle, unsigned long cardLayerHandle);
 
     enum tRemoval {
-        REMOVED,       // the registration ended, its event thread was asked to stop
-        ENDED_BEFORE,  // a handle given out earlier whose registration has ended already
-        NOT_OF_READER  // a handle never given out, or the registration of another reader
+        RETURNED,       // the registration has ended and its callback no longer runs
+        STILL_RUNNING,  // it has ended, but its callback runs on: the caller's own, or one in a ring
+        NOT_OF_READER   // a handle never given out, or the registration of another reader
     };
-    // Ends the registration on the reader of that name and waits for its running callback.
+    // Ends the registration on the reader of that name (or finds it ended) and waits for its
+    // running callback, unless waiting could never end.
     tRemoval remove(unsigned long handle, const std::string& readerName);
     // Ends a registration whose card-layer part could not be made.
     void discard(unsigned long handle);
-    // Ends every registration and waits for every running callback.
+    // Ends every registration and waits for every running callback but the caller's own.
     void removeAll();
 
 private:
@@ -59,16 +72,33 @@ private:
         CReader* reader;
         unsigned long cardLayerHandle;
     };
+    struct tWait;
+    // A callback that runs, on its event thread; waiting is set while that thread waits for others.
+    struct tCall {
+        unsigned long handle;
+        std::thread::id thread;
+        const tWait* waiting;
+    };
+    struct tWait {
+        std::set<uint64_t> calls;  // the calls not yet returned
+    };
     void relay(unsigned long handle, long lRet, unsigned long ulState);
-    // Waits, holding lock, until no callback of another thread runs for which ends(handle) holds.
+    tCall* callOfThisThread();
+    // Whether the thread of the call waits, itself or through the calls it waits for, for a call
+    // that runs on the thread given.
+    bool waitsFor(const tCall& call, std::thread::id thread, std::set<uint64_t>& seen) const;
+    // Waits, holding lock, until no call of another thread runs for which ends(handle) holds; with
+    // mayGiveUp, not for one whose thread waits for this thread's callback. True when no such call
+    // runs any more, the caller's own included.
     template <class Predicate>
-    void waitUntilReturned(std::unique_lock<std::mutex>& lock, Predicate ends);
+    bool waitUntilReturned(std::unique_lock<std::mutex>& lock, Predicate ends, bool mayGiveUp);
 
     std::mutex m_mutex;
     std::condition_variable m_returned;
     unsigned long m_lastHandle = 0;
     std::map<unsigned long, tRegistration> m_registrations;
-    std::multimap<unsigned long, std::thread::id> m_running;  // handle, thread of the running callback
+    uint64_t m_lastCall = 0;
+    std::map<uint64_t, tCall> m_running;
 };
 
 }  // namespace sdk

@@ -41,6 +41,8 @@ namespace sdk {
 // The generation of the application layer's reader contexts, counted up whenever they are freed.
 uint32_t CurrentEpoch();
 void NextEpoch();
+// Whether an object of that generation was made by the process that forked this one.
+bool MadeBeforeAFork(uint32_t epoch);
 
 // The call frame: lock, check the context, work, translate, unlock. The lock is let go before an
 // exception leaves (the guard lives inside the try block), and only the SDK's own exceptions leave.

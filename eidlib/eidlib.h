@@ -902,13 +902,27 @@ public:
     // start, with the reader's state), across restarts of the card service (see tEventCallback for
     // the call that reports the service lost). The registration belongs to the reader, not to this
     // object: StopEventCallback ends it through any reader object of the same reader (this one, a
-    // later one from getReaderByNum or getReaderByName, or one that releaseReaders(false) released),
-    // and returns once the callback no longer runs (unless the callback itself calls it), so that
-    // pvRef can then be freed. A handle that ended already returns at once; a handle never given
-    // out, or one of another reader, raises QUARN_ExParamRange. releaseSDK() stops every callback
-    // the same way.
+    // later one from getReaderByNum or getReaderByName, or one that releaseReaders(false) released);
+    // a handle never given out, or one of another reader, raises QUARN_ExParamRange, and a reader
+    // object of before a fork() raises QUARN_ExReaderSetChanged in the child. From the return on,
+    // the callback is called no more. StopEventCallback returns true once the callback no longer
+    // runs: pvRef may then be freed. Every stop of the handle does so, also a second one, one that
+    // comes while another stop or releaseSDK() waits, and one of a handle that ended long ago.
+    // It returns false, without waiting, only where waiting could never end; the callback is then
+    // still running, and pvRef must stay until it returns:
+    //  - the callback stops its own handle;
+    //  - the callback stops the handle of a callback that is itself waiting, directly or through
+    //    other callbacks, for the caller's callback to return: callbacks that stop each other (of
+    //    two that do so at the same moment, one gets true and the other false), or one that calls
+    //    releaseSDK() (which waits for every other callback: it gets false, the release goes on).
+    // A stop made outside any callback always waits, and so returns true.
+    // A callback may call the SDK as any other thread does: the calls on one reader wait for each
+    // other (so a callback waits while another thread works on its reader); while releaseSDK()
+    // runs, every call it makes raises QUARN_ExReaderSetChanged. A callback may call releaseSDK()
+    // and releaseReaders(); releaseSDK() then waits for every other callback, not for the caller's
+    // own, and frees, when it returns, the objects that the callback got from the SDK.
     unsigned long SetEventCallback(tEventCallback callback, void* pvRef);
-    void StopEventCallback(unsigned long ulHandle);
+    bool StopEventCallback(unsigned long ulHandle);
 
     // A card transaction that spans calls; QUARN_ExBadTransaction for a second Begin or an End
     // without Begin.
@@ -929,7 +943,8 @@ public:
     static void initSDK(bool bManagementTimes = false);
     // Ends the SDK: every object it handed out is freed. A later instance() starts anew. Card-event
     // callbacks are stopped first: it waits for a callback that runs (the SDK's calls raise
-    // QUARN_ExReaderSetChanged in it from now on) before anything is freed.
+    // QUARN_ExReaderSetChanged in it from now on) before anything is freed; called from inside a
+    // callback, for every callback but that one (see StopEventCallback).
     static void releaseSDK();
 
     virtual ~QUARN_ReaderSet();

@@ -8,12 +8,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 using namespace Velna;
 using namespace outside_test;
@@ -124,5 +127,65 @@ INSTANTIATE_TEST_SUITE_P(UnderWay, Fork,
                          ::testing::Values(tUnderWay{"NothingElse", NothingElse},
                                            tUnderWay{"ACallbackRunning", ACallbackRunning}),
                          [](const ::testing::TestParamInfo<tUnderWay>& info) { return std::string(info.param.name); });
+
+// Whether a callback was told of a card in the reader.
+struct tCardSeen {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool called = false;
+    bool cardIn = false;
+
+    static void Callback(long lRet, unsigned long ulState, void* pvRef) {
+        tCardSeen& seen = *static_cast<tCardSeen*>(pvRef);
+        std::lock_guard<std::mutex> lock(seen.mutex);
+        seen.called = true;
+        seen.cardIn = seen.cardIn || (lRet == 0 && (ulState & 0x20) != 0);
+        seen.changed.notify_all();
+    }
+    bool WaitFor(bool tellsOfACard) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, HANG, [&] { return tellsOfACard ? cardIn : called; });
+    }
+};
+
+// A reader object of the parent names the parent's registrations: in the child it refuses to stop
+// any, also when the child has a registration of its own under the same number, which goes on.
+TEST_F(OutsideTest, AParentsReaderObjectRefusesToStopACallbackInTheChild) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer cannot follow a child that starts threads after the fork of a process with "
+                    "threads";
+#endif
+    tCardSeen parentSeen;
+    QUARN_ReaderSet& readerSet = QUARN_ReaderSet::instance();
+    QUARN_ReaderContext& reader = Reader();
+    const std::string readerName = reader.getName();
+    const unsigned long parentHandle = reader.SetEventCallback(tCardSeen::Callback, &parentSeen);
+    ASSERT_TRUE(parentSeen.WaitFor(false));
+
+    EXPECT_EQ("", JurnTest::RunInForkedChild([&](JurnTest::ChildReport& report) {
+                  const std::string readerSetChanged = typeid(QUARN_ExReaderSetChanged).name();
+                  QUARN_ReaderContext& own = readerSet.getReaderByName(readerName.c_str());
+                  // The child numbers its registrations from 1: one of them gets the parent's number.
+                  std::vector<std::unique_ptr<tCardSeen>> childSeen;
+                  unsigned long handle = 0;
+                  while (handle < parentHandle) {
+                      childSeen.push_back(std::make_unique<tCardSeen>());
+                      handle = own.SetEventCallback(tCardSeen::Callback, childSeen.back().get());
+                  }
+                  report.Check(handle == parentHandle, "the child's numbers do not meet the parent's");
+                  report.Check(Raised([&] { reader.StopEventCallback(parentHandle); }) == readerSetChanged,
+                               "the parent's reader object does not refuse to stop the parent's handle");
+                  report.Check(Raised([&] { reader.StopEventCallback(parentHandle + 1000); }) == readerSetChanged,
+                               "the parent's reader object does not refuse to stop a number never given out");
+                  Insert(CARD);
+                  report.Check(childSeen.back()->WaitFor(true),
+                               "the child's callback of the parent's number was stopped by the parent's object");
+                  for (unsigned long h = 1; h <= handle; h++)
+                      report.Check(own.StopEventCallback(h), "the child's own stop");
+                  QUARN_ReleaseSDK();
+              }));
+    EXPECT_TRUE(parentSeen.WaitFor(true)) << "the parent's callback goes on";
+    EXPECT_TRUE(reader.StopEventCallback(parentHandle));
+}
 
 }  // namespace
