@@ -125,7 +125,11 @@ public:
               std::lock_guard<std::mutex> lock(m_mutex);
               m_done = true;
           }) {}
-    ~tHostCall() { m_thread.join(); }
+    ~tHostCall() { Join(); }
+    void Join() {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
     // Waits until the call has returned or sleeps inside the SDK.
     void WaitInsideOrDone() {
         const auto limit = std::chrono::steady_clock::now() + HANG;
@@ -288,6 +292,47 @@ TEST_F(OutsideTest, ACallbackThatStopsItselfIsToldItStillRuns) {
     EXPECT_TRUE(stop.made);
     EXPECT_FALSE(stop.result);
     EXPECT_TRUE(reader.StopEventCallback(handle)) << "a stop from outside, once it has returned";
+}
+
+// A registration that comes while the SDK ends: it waited for its reader (held by a card command)
+// while releaseSDK removed every registration and waits for a callback that runs. It is refused, and
+// nothing of it is left for a later stop of its number to reach: the card layer's reader that a
+// registration keeps goes with the release. (A registration that passes its reader's check just
+// before the release begins, and is added just after the removal, is refused the same way; no
+// outside caller can hold that moment open.)
+TEST_F(OutsideTest, ARegistrationWhileTheSdkEndsIsRefused) {
+    tHeld running;
+    const unsigned long runningHandle = Reader("PinPad B").SetEventCallback(&tHeld::Callback, &running);
+    running.WaitEntered();
+    QUARN_ReaderContext& reader = Reader("Reader A");
+    QUARN_Card& card = InsertEIDCard("chip1-vob");
+    Control("Reader A").fault("*", "hold");
+    const unsigned char select[] = {0x00, 0xA4, 0x00, 0x0C, 0x02, 0x3F, 0x00};
+    tHostCall cardCommand([&] { card.sendAPDU(QUARN_ByteArray(select, sizeof(select))); });
+    StopOnHang(Control("Reader A").waitHeld(HANG), "the card command is not held");
+
+    unsigned long handle = 0;
+    bool refused = false;
+    tHostCall registering([&] {
+        try {
+            handle = reader.SetEventCallback([](long, unsigned long, void*) {}, nullptr);
+        } catch (QUARN_ExReaderSetChanged&) {
+            refused = true;
+        }
+    });
+    registering.WaitInsideOrDone();
+    tHostCall release([] { QUARN_ReleaseSDK(); });
+    release.WaitInsideOrDone();
+    Control("Reader A").release();
+    registering.Join();
+    running.LetGo();
+    release.Join();
+
+    EXPECT_TRUE(refused) << "registered as " << handle;
+    if (handle != 0) {
+        EXPECT_THROW(Reader("Reader A").StopEventCallback(handle), QUARN_ExParamRange);
+    }
+    EXPECT_TRUE(Reader("PinPad B").StopEventCallback(runningHandle)) << "ended with the SDK before";
 }
 
 }  // namespace
