@@ -193,7 +193,7 @@ public:
         }
 #endif
     }
-    void StopEventCallback(unsigned long ulHandle);
+    bool StopEventCallback(unsigned long ulHandle);
     void BeginTransaction();
     void EndTransaction();
 };

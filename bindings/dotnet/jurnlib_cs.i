@@ -263,11 +263,24 @@
 
 // What a caller must know of these calls beyond their signature, as eidlib.h says it.
 %csmethodmodifiers Velna::QUARN_ReaderContext::StopEventCallback %{
-  /// Ends the registration that SetEventCallback returned the handle of, and returns once its
-  /// callback no longer runs (unless the callback itself calls it). The registration belongs to the
-  /// reader: any reader object of the same reader ends it, also one got before releaseReaders(false),
-  /// which leaves the callbacks registered. A handle that ended already returns at once; a handle
-  /// never given out, or one of another reader, throws JURN_ExParamRange.
+  /// Ends the registration that SetEventCallback returned the handle of: from the return on, its
+  /// callback is called no more. The registration belongs to the reader: any reader object of the
+  /// same reader ends it, also one got before releaseReaders(false), which leaves the callbacks
+  /// registered. A handle never given out, or one of another reader, throws JURN_ExParamRange; a
+  /// reader object freed by releaseReaders(true) or releaseSDK throws JURN_ExReaderSetChanged. A
+  /// stop that throws ends nothing: the callback goes on being called.
+  ///
+  /// Returns true once the callback no longer runs (every stop of the handle waits for it, a second
+  /// one too): callbackData is then no longer used. Returns false, without waiting, only where
+  /// waiting could never end, and the callback is then still running: when a callback stops its own
+  /// handle, or the handle of a callback that is itself waiting, directly or through other
+  /// callbacks, for the caller's callback (callbacks that stop each other: one of two that do so at
+  /// once gets false; a callback that calls releaseSDK: its release waits for the caller). A stop
+  /// made outside any callback always returns true.
+  ///
+  /// A callback may call the SDK as any other thread does (the calls on one reader wait for each
+  /// other; while releaseSDK runs they throw JURN_ExReaderSetChanged), and may call releaseSDK and
+  /// releaseReaders: releaseSDK then waits for every other callback, not for the caller's own.
   public%}
 %csmethodmodifiers Velna::QUARN_EIDCard::SignPDF %{
   /// Signs the job's file (outfile_path: the signed file) or batch (outfile_path: a folder). When the
@@ -281,7 +294,13 @@
 // Card events: the one registered delegate hands each event to the callback registered under its
 // reference; a reference that was stopped finds nothing.
 %csmethodmodifiers Velna::QUARN_ReaderContext::SetEventCallback "private";
-%typemap(csin, post="      JURN_ReaderContext.Forget($csinput);") unsigned long ulHandle "$csinput"
+// The .NET callback is forgotten once the stop has ended its registration; a stop that throws
+// ended nothing, and the callback goes on.
+%typemap(csout, excode=SWIGEXCODE) bool StopEventCallback {
+    bool returned = $imcall;$excode
+    Forget(ulHandle);
+    return returned;
+  }
 %typemap(cscode) Velna::QUARN_ReaderContext %{
   public delegate void Callback(int result, uint state, object callbackData);
 

@@ -76,11 +76,13 @@
     }
 }
 
-// Ending a registration, or the SDK, frees the forwarder's records once no event can reach them.
+// Ending a registration, or the SDK, frees the forwarder's records once no event can reach them: a
+// stop that says its callback still runs leaves the record to the release.
 %exception Velna::QUARN_ReaderContext::StopEventCallback {
     try {
         $action
-        Velna::binding::ForgetEventRecord(arg2);
+        if (result)
+            Velna::binding::ForgetEventRecord(arg2);
     } catch (Velna::QUARN_Exception& e) {
         Velna::binding::ThrowJavaException(jenv, e.GetError());
         return $null;
@@ -192,11 +194,24 @@ JURN_BYTES_IN(pucData, ulSize)
 // What a caller must know of these calls beyond their signature, as eidlib.h says it.
 %javamethodmodifiers Velna::QUARN_ReaderContext::StopEventCallback %{
   /**
-   * Ends the registration that SetEventCallback returned the handle of, and returns once its
-   * callback no longer runs (unless the callback itself calls it). The registration belongs to the
-   * reader: any reader object of the same reader ends it, also one got before releaseReaders(false),
-   * which leaves the callbacks registered. A handle that ended already returns at once; a handle
-   * never given out, or one of another reader, throws JURN_ExParamRange.
+   * Ends the registration that SetEventCallback returned the handle of: from the return on, its
+   * callback is called no more. The registration belongs to the reader: any reader object of the
+   * same reader ends it, also one got before releaseReaders(false), which leaves the callbacks
+   * registered. A handle never given out, or one of another reader, throws JURN_ExParamRange; a
+   * reader object freed by releaseReaders(true) or releaseSDK throws JURN_ExReaderSetChanged. A
+   * stop that throws ends nothing: the callback goes on being called.
+   * <p>
+   * Returns true once the callback no longer runs (every stop of the handle waits for it, a second
+   * one too): callbackData is then no longer used. Returns false, without waiting, only where
+   * waiting could never end, and the callback is then still running: when a callback stops its own
+   * handle, or the handle of a callback that is itself waiting, directly or through other
+   * callbacks, for the caller's callback (callbacks that stop each other: one of two that do so at
+   * once gets false; a callback that calls releaseSDK: its release waits for the caller). A stop
+   * made outside any callback always returns true.
+   * <p>
+   * A callback may call the SDK as any other thread does (the calls on one reader wait for each
+   * other; while releaseSDK runs they throw JURN_ExReaderSetChanged), and may call releaseSDK and
+   * releaseReaders: releaseSDK then waits for every other callback, not for the caller's own.
    */
   public%}
 %javamethodmodifiers Velna::QUARN_EIDCard::SignPDF %{
@@ -213,7 +228,14 @@ JURN_BYTES_IN(pucData, ulSize)
 // A card event reaches JURN_ReaderContext.doJavaCallBack, which calls the Java callback that was
 // registered under its id. Events for an id that was stopped are dropped.
 %javamethodmodifiers Velna::QUARN_ReaderContext::SetEventCallback "private";
-%typemap(javain, post="      JURN_ReaderContext.forgetCallback($javainput);") unsigned long ulHandle "$javainput"
+// The Java callback is forgotten once the stop has ended its registration; a stop that throws
+// ended nothing, and the callback goes on.
+%typemap(javaout) bool StopEventCallback {
+    swigVerify();
+    boolean returned = $jnicall;
+    forgetCallback(ulHandle);
+    return returned;
+  }
 %typemap(javacode) Velna::QUARN_ReaderContext %{
   public interface Callback {
     void getEvent(long lRet, long ulState, Object callbackData);

@@ -446,6 +446,52 @@ static class Cases {
         reader.StopEventCallback(handle);
     }
 
+    // A stop that throws ends nothing: the callback goes on and hears the next card.
+    static void RefusedStopsKeepTheCallback() {
+        var refusals = new List<KeyValuePair<string, Action<JURN_ReaderContext, uint>>> {
+            new KeyValuePair<string, Action<JURN_ReaderContext, uint>>("through another reader's object",
+                (registeredOn, handle) => Check.Throws<JURN_ExParamRange>(
+                    () => Bench.Reader("PinPad B").StopEventCallback(handle), "a stop through another reader")),
+            new KeyValuePair<string, Action<JURN_ReaderContext, uint>>("through the object releaseReaders(true) freed",
+                (registeredOn, handle) => {
+                    JURN_ReaderSet.instance().releaseReaders(true);
+                    Check.Throws<JURN_ExReaderSetChanged>(() => registeredOn.StopEventCallback(handle), "a stop through a freed object");
+                }),
+        };
+        foreach (var refusal in refusals) {
+            Bench.Reset();
+            var events = new BlockingCollection<uint>();
+            JURN_ReaderContext reader = Bench.Reader("Reader A");
+            uint handle = reader.SetEventCallback((result, state, d) => events.Add(state), null);
+            WaitFor(events, false);  // the first call: the reader as it is
+            refusal.Value(reader, handle);
+            Bench.Insert("chip1-vob", "Reader A");
+            try {
+                WaitFor(events, true);
+            } catch (Exception e) {
+                throw new Exception("after a stop refused " + refusal.Key + ": " + e.Message);
+            }
+            Check.That(Bench.Reader("Reader A").StopEventCallback(handle), "a stop from outside says the callback returned");
+        }
+    }
+
+    // A callback that stops its own handle is told that it still runs; a stop from outside waits.
+    static void CallbackThatStopsItself() {
+        var results = new BlockingCollection<bool>();
+        JURN_ReaderContext reader = Bench.Reader("Reader A");
+        var registered = new ManualResetEventSlim(false);
+        uint handle = 0;
+        handle = reader.SetEventCallback((result, state, d) => {
+            registered.Wait();
+            results.Add(reader.StopEventCallback(handle));
+        }, null);
+        registered.Set();
+        bool stopped;
+        Check.That(results.TryTake(out stopped, TimeSpan.FromMinutes(2)), "the callback was called");
+        Check.That(!stopped, "its own stop says it still runs");
+        Check.That(reader.StopEventCallback(handle), "a stop from outside says it returned");
+    }
+
     static void CallbackThatThrows() {
         var events = new BlockingCollection<uint>();
         string text = "callback failed on purpose " + Guid.NewGuid();
@@ -508,6 +554,8 @@ static class Cases {
             new KeyValuePair<string, Action>("PdfAndXades", PdfAndXades),
             new KeyValuePair<string, Action>("ErrorsAsTheirClasses", ErrorsAsTheirClasses),
             new KeyValuePair<string, Action>("CardEvents", CardEvents),
+            new KeyValuePair<string, Action>("RefusedStopsKeepTheCallback", RefusedStopsKeepTheCallback),
+            new KeyValuePair<string, Action>("CallbackThatStopsItself", CallbackThatStopsItself),
             new KeyValuePair<string, Action>("CallbackThatThrows", CallbackThatThrows),
             new KeyValuePair<string, Action>("ManyThreads", ManyThreads),
         };

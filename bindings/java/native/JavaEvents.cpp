@@ -1,7 +1,8 @@
 // The card-event records of jurn-libj. Each registration made from Java has one record (the Java
 // machine, the caller's callback id, the SDK's handle), kept in registration order in one list that
-// one mutex guards. The SDK's StopEventCallback and releaseSDK return only once no callback of theirs
-// runs any more, so a record is freed right after them: no event thread can still hold it.
+// one mutex guards. The SDK's StopEventCallback (when it returns true) and releaseSDK return only
+// once no callback of theirs runs any more, so a record is freed right after them: no event thread
+// can still hold it. A stop that returns false leaves its record to the release.
 #include <atomic>
 #include <cstdint>
 #include <memory>

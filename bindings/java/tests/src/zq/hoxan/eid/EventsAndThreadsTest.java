@@ -1,6 +1,7 @@
 package zq.hoxan.eid;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.nio.file.Files;
@@ -9,12 +10,17 @@ import java.util.ArrayList;
 import java.util.List;
 import java.util.concurrent.BlockingQueue;
 import java.util.concurrent.Callable;
+import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.ExecutorService;
 import java.util.concurrent.Executors;
 import java.util.concurrent.Future;
 import java.util.concurrent.LinkedBlockingQueue;
 import java.util.concurrent.TimeUnit;
+import java.util.stream.Stream;
 import org.junit.jupiter.api.Test;
+import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.Arguments;
+import org.junit.jupiter.params.provider.MethodSource;
 
 /** Card events reach a Java callback on the card layer's thread; many Java threads read at once. */
 class EventsAndThreadsTest extends BindingTestBase {
@@ -59,6 +65,55 @@ class EventsAndThreadsTest extends BindingTestBase {
         next(events, false);
         reader.StopEventCallback(handle);
         reader.StopEventCallback(handle);  // a handle with no record: the SDK's stop, nothing freed
+    }
+
+    /** A stop the SDK refuses, given the reader object the callback was registered on and its handle. */
+    private interface RefusedStop {
+        void stop(JURN_ReaderContext registeredOn, long handle);
+    }
+
+    static Stream<Arguments> refusedStops() {
+        return Stream.of(
+            Arguments.of("through another reader's object", (RefusedStop) (registeredOn, handle) ->
+                assertThrows(JURN_ExParamRange.class, () -> Bench.reader("PinPad B").StopEventCallback(handle))),
+            Arguments.of("through the object releaseReaders(true) freed", (RefusedStop) (registeredOn, handle) -> {
+                JURN_ReaderSet.instance().releaseReaders(true);
+                assertThrows(JURN_ExReaderSetChanged.class, () -> registeredOn.StopEventCallback(handle));
+            }));
+    }
+
+    /** A stop that throws ends nothing: the callback goes on and hears the next card. */
+    @ParameterizedTest(name = "{0}")
+    @MethodSource("refusedStops")
+    void aRefusedStopKeepsTheCallback(String name, RefusedStop refused) throws Exception {
+        BlockingQueue<Event> events = new LinkedBlockingQueue<>();
+        JURN_ReaderContext reader = Bench.reader("Reader A");
+        long handle = reader.SetEventCallback((result, state, d) -> events.add(new Event(result, state, d)), null);
+        next(events, false);  // the first call: the reader as it is
+        refused.stop(reader, handle);
+        Bench.insert("chip1-vob", "Reader A");
+        next(events, true);
+        assertTrue(Bench.reader("Reader A").StopEventCallback(handle));
+    }
+
+    /** A callback that stops its own handle is told that it still runs; a stop from outside waits. */
+    @Test
+    void aCallbackThatStopsItselfIsToldItStillRuns() throws Exception {
+        BlockingQueue<Boolean> results = new LinkedBlockingQueue<>();
+        JURN_ReaderContext reader = Bench.reader("Reader A");
+        CountDownLatch registered = new CountDownLatch(1);
+        long[] handle = new long[1];
+        handle[0] = reader.SetEventCallback((result, state, d) -> {
+            try {
+                registered.await();
+            } catch (InterruptedException e) {
+                throw new IllegalStateException(e);
+            }
+            results.add(reader.StopEventCallback(handle[0]));
+        }, null);
+        registered.countDown();
+        assertEquals(Boolean.FALSE, results.poll(120, TimeUnit.SECONDS));
+        assertTrue(reader.StopEventCallback(handle[0]));
     }
 
     @Test
