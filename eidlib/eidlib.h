@@ -915,12 +915,15 @@ public:
     //    other callbacks, for the caller's callback to return: callbacks that stop each other (of
     //    two that do so at the same moment, one gets true and the other false), or one that calls
     //    releaseSDK() (which waits for every other callback: it gets false, the release goes on).
-    // A stop made outside any callback always waits, and so returns true.
+    // A stop made outside any callback always waits, and so returns true. (What a callback waits
+    // for outside the SDK, a lock of the caller's, is not seen: a thread must not stop a callback
+    // that waits for a lock the thread holds.)
     // A callback may call the SDK as any other thread does: the calls on one reader wait for each
     // other (so a callback waits while another thread works on its reader); while releaseSDK()
-    // runs, every call it makes raises QUARN_ExReaderSetChanged. A callback may call releaseSDK()
-    // and releaseReaders(); releaseSDK() then waits for every other callback, not for the caller's
-    // own, and frees, when it returns, the objects that the callback got from the SDK.
+    // runs, every call it makes but StopEventCallback raises QUARN_ExReaderSetChanged. A callback
+    // may call releaseSDK() and releaseReaders(); releaseSDK() then waits for every other callback,
+    // not for the caller's own, and frees, when it returns, the objects that the callback got from
+    // the SDK.
     unsigned long SetEventCallback(tEventCallback callback, void* pvRef);
     bool StopEventCallback(unsigned long ulHandle);
 
