@@ -105,6 +105,10 @@ if(JURN_BUILD_TESTS)
   add_test(NAME install.make-dependencies
            COMMAND "${PROJECT_SOURCE_DIR}/scripts/check-make-dependencies" "${PROJECT_SOURCE_DIR}")
   set_tests_properties(install.make-dependencies PROPERTIES LABELS install TIMEOUT 300)
+  # Started by hand without its arguments, the installation check says what it takes.
+  add_test(NAME install.check-install-usage COMMAND "${PROJECT_SOURCE_DIR}/scripts/check-install")
+  set_tests_properties(install.check-install-usage PROPERTIES LABELS install TIMEOUT 60
+                       PASS_REGULAR_EXPRESSION "^usage: check-install BUILD README CARDSIM-CTL CARD-IMAGE CXX")
 endif()
 
 # The installation, tried as its users try it: installed into a fresh prefix, an outside program

@@ -2,7 +2,9 @@
 // CConfig: the middleware's settings, kept in the settings stores (RegistryStore.h) under
 // "Software\JURN\<section>", one value per key: texts as REG_SZ, numbers as REG_DWORD. A read of a
 // table parameter tries the user store, then the machine store, then the built-in default, and
-// never fails. Names are given key first, section second.
+// never fails. Names are given key first, section second. A value stored with the other type (a
+// text where a number is read, or a number where a text is) counts as unreadable, as a missing one
+// does, and the log names it and its file once per process.
 //
 // Texts that start with "$home" (the user's application-data folder), "$common" (the same folder
 // followed by "/jurn") or "$install" (the "general"/"install_dirname" setting) have the marker

@@ -46,6 +46,29 @@ std::wstring InstallFolder() {
     return std::wstring();  // not reached: the machine store's error is raised above
 }
 
+const char* TypeName(unsigned long type) { return type == REG_DWORD ? "a number (dword:)" : "a text (sz:)"; }
+
+// Reads one value that must be stored with the type asked for: a number is never made of a text's
+// bytes ("sz:5" is no 53), nor a text of a number's. A value of the other type is unreadable, as a
+// missing one is, and the log names it and its file.
+void ReadOfType(unsigned long wanted, CConfig::tLocation location, const std::wstring& key, const std::wstring& section,
+                unsigned char* buffer, unsigned long& size) {
+    unsigned long type = 0;
+    try {
+        ReadReg(RootOf(location), SectionKey(section).c_str(), key.c_str(), &type, buffer, &size);
+    } catch (const CMWException&) {
+        // A text too long for a number's buffer is reported as the wrong type it is.
+        if (type == 0 || type == wanted)
+            throw;
+    }
+    if (type == wanted)
+        return;
+    ReportSettingsFault("The setting " + utilStringNarrow(key) + " of [" + utilStringNarrow(SectionKey(section)) +
+                        "] in " + StorePathOf(RootOf(location)) + " is " + TypeName(type) + " where " +
+                        TypeName(wanted) + " is expected: it is not used");
+    throw CMWException(VELNA_ERR_PARAM_BAD, __FILE__, __LINE__);
+}
+
 }  // namespace
 
 HKEY RootOf(CConfig::tLocation location) { return location == CConfig::USER ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE; }
@@ -59,9 +82,8 @@ std::wstring SectionKey(const std::wstring& section) {
 
 std::wstring Text(CConfig::tLocation location, const std::wstring& key, const std::wstring& section) {
     unsigned char buffer[512] = {};
-    unsigned long type = 0;
     unsigned long size = sizeof buffer;
-    ReadReg(RootOf(location), SectionKey(section).c_str(), key.c_str(), &type, buffer, &size);
+    ReadOfType(REG_SZ, location, key, section, buffer, size);
     if (size < 2 || (buffer[0] == 0 && buffer[1] == 0))
         return std::wstring();
     if (size == 2)
@@ -71,9 +93,8 @@ std::wstring Text(CConfig::tLocation location, const std::wstring& key, const st
 
 long Number(CConfig::tLocation location, const std::wstring& key, const std::wstring& section) {
     unsigned char buffer[4] = {};
-    unsigned long type = 0;
     unsigned long size = sizeof buffer;
-    ReadReg(RootOf(location), SectionKey(section).c_str(), key.c_str(), &type, buffer, &size);
+    ReadOfType(REG_DWORD, location, key, section, buffer, size);
     uint32_t value = static_cast<uint32_t>(buffer[0]) | (static_cast<uint32_t>(buffer[1]) << 8) |
                      (static_cast<uint32_t>(buffer[2]) << 16) | (static_cast<uint32_t>(buffer[3]) << 24);
     return static_cast<int32_t>(value);

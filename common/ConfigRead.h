@@ -14,12 +14,12 @@ HKEY RootOf(CConfig::tLocation location);
 std::wstring SectionKey(const std::wstring& section);
 
 // One text value, unexpanded, as the registry returns it into a 512-byte buffer: VELNA_CONF when
-// the section's key cannot be opened, VELNA_ERR_PARAM_BAD when the value is missing or longer
-// than 255 UTF-16 code units. The stored type is not looked at.
+// the section's key cannot be opened, VELNA_ERR_PARAM_BAD when the value is missing, longer than
+// 255 UTF-16 code units, or stored as a number (logged with its name and file).
 std::wstring Text(CConfig::tLocation location, const std::wstring& key, const std::wstring& section);
 
-// One number: the first 4 bytes of the value as a little-endian 32-bit number, sign-extended;
-// the same errors, VELNA_ERR_PARAM_BAD also for a value longer than 4 bytes.
+// One number: the stored 32-bit number, sign-extended; the same errors, VELNA_ERR_PARAM_BAD also
+// for a value stored as a text (logged with its name and file).
 long Number(CConfig::tLocation location, const std::wstring& key, const std::wstring& section);
 
 // True for an "install_dirname" value that starts with "$install": it cannot be expanded.

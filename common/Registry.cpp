@@ -67,16 +67,10 @@ bool ValueOf(unsigned long type, const void* data, unsigned long size, RegistryV
 [[noreturn]] void Raise(tErrorCode code) { throw CMWException(code, __FILE__, __LINE__); }
 
 // A damaged store file is skipped by every read and refused to every write until someone repairs
-// it: the log says which file and line, once per process for each damage, not at every read.
+// it: the log says which file and line.
 void ReportDamaged(const std::string& description) {
-    static auto* reported = new std::pair<std::mutex, std::set<std::string>>;  // never destroyed
-    {
-        std::lock_guard<std::mutex> lock(reported->first);
-        if (!reported->second.insert(description).second)
-            return;
-    }
-    LogWhenReady(LOG_LEVEL_ERROR, "Damaged settings file " + description +
-                                      " (its settings are not used, and it is not changed until it is repaired)");
+    ReportSettingsFault("Damaged settings file " + description +
+                        " (its settings are not used, and it is not changed until it is repaired)");
 }
 
 void ReportIfDamaged(const RegistryStore& store) {
@@ -128,6 +122,21 @@ void UpdateStoreOf(HKEY root, const std::function<tStoreStatus(RegistryFile&)>& 
 }
 
 }  // namespace
+
+void ReportSettingsFault(const std::string& message) {
+    static auto* reported = new std::pair<std::mutex, std::set<std::string>>;  // never destroyed
+    {
+        std::lock_guard<std::mutex> lock(reported->first);
+        if (!reported->second.insert(message).second)
+            return;
+    }
+    LogWhenReady(LOG_LEVEL_ERROR, message);
+}
+
+std::string StorePathOf(HKEY root) {
+    std::unique_ptr<RegistryStore> store = StoreOf(root);
+    return store ? store->Path() : std::string();
+}
 
 void ReadReg(HKEY root, const wchar_t* subkey, const wchar_t* name, unsigned long* type, void* data,
              unsigned long* size) {

@@ -152,7 +152,31 @@ bool RegistryFile::IsValidName(const std::string& name) {
     return true;
 }
 
+std::string RegistryParseError::Describe() const {
+    static const char* const kFaults[] = {
+        "a value before the first key",
+        "neither a key, a value nor a comment",
+        "a key line does not end with ']'",
+        "invalid key path",
+        "the key appears twice",
+        "invalid value name",
+        "the value appears twice in its key",
+        "unknown value type (expected sz: or dword:)",
+        "invalid escape or control character in a text value",
+        "invalid number",
+    };
+    return "line " + std::to_string(line) + ": " + kFaults[fault];
+}
+
 bool RegistryFile::Parse(const std::string& content, std::string& error) {
+    RegistryParseError parseError;
+    if (Parse(content, parseError))
+        return true;
+    error = parseError.Describe();
+    return false;
+}
+
+bool RegistryFile::Parse(const std::string& content, RegistryParseError& error) {
     std::vector<Line> lines;
     std::string currentKey;
     size_t start = 0;
@@ -167,8 +191,9 @@ bool RegistryFile::Parse(const std::string& content, std::string& error) {
         while (!text.empty() && text.back() == '\r')
             text.pop_back();
 
-        auto fail = [&](const char* what) {
-            error = "line " + std::to_string(number) + ": " + what;
+        auto fail = [&](RegistryParseError::tFault fault) {
+            error.line = number;
+            error.fault = fault;
             return false;
         };
         Line line;
@@ -178,42 +203,42 @@ bool RegistryFile::Parse(const std::string& content, std::string& error) {
             line.kind = tLineKind::OTHER;
         } else if (text[0] == '[') {
             if (text.back() != ']')
-                return fail("a key line does not end with ']'");
+                return fail(RegistryParseError::KEY_NOT_CLOSED);
             line.kind = tLineKind::KEY;
             line.key = text.substr(1, text.size() - 2);
             if (!IsValidKeyPath(line.key))
-                return fail("invalid key path");
+                return fail(RegistryParseError::INVALID_KEY_PATH);
             for (const Line& earlier : lines)
                 if (earlier.kind == tLineKind::KEY && SameName(earlier.key, line.key))
-                    return fail("the key appears twice");
+                    return fail(RegistryParseError::KEY_TWICE);
             currentKey = line.key;
         } else {
             if (currentKey.empty())
-                return fail("a value before the first key");
+                return fail(RegistryParseError::VALUE_BEFORE_KEY);
             size_t eq = text.find('=');
             if (eq == std::string::npos)
-                return fail("neither a key, a value nor a comment");
+                return fail(RegistryParseError::NOT_A_LINE);
             line.kind = tLineKind::VALUE;
             line.key = currentKey;
             line.name = text.substr(0, eq);
             if (!IsValidName(line.name))
-                return fail("invalid value name");
+                return fail(RegistryParseError::INVALID_VALUE_NAME);
             std::string rest = text.substr(eq + 1);
             if (StartsWith(rest, kTextPrefix)) {
                 line.value.type = tRegType::TEXT;
                 if (!UnescapeText(rest.substr(sizeof kTextPrefix - 1), line.value.text))
-                    return fail("invalid escape or control character in a text value");
+                    return fail(RegistryParseError::INVALID_TEXT);
             } else if (StartsWith(rest, kNumberPrefix)) {
                 line.value.type = tRegType::NUMBER;
                 if (!ParseNumber(rest.substr(sizeof kNumberPrefix - 1), line.value.number))
-                    return fail("invalid number");
+                    return fail(RegistryParseError::INVALID_NUMBER);
             } else {
-                return fail("unknown value type (expected sz: or dword:)");
+                return fail(RegistryParseError::UNKNOWN_TYPE);
             }
             for (const Line& earlier : lines)
                 if (earlier.kind == tLineKind::VALUE && SameName(earlier.key, currentKey) &&
                     SameName(earlier.name, line.name))
-                    return fail("the value appears twice in its key");
+                    return fail(RegistryParseError::VALUE_TWICE);
         }
         lines.push_back(std::move(line));
     }

@@ -19,12 +19,34 @@ struct RegistryValue {
     bool operator==(const RegistryValue& other) const;
 };
 
+// What makes a store file unreadable, and where: the first faulty line (counted from 1).
+struct RegistryParseError {
+    enum tFault {
+        VALUE_BEFORE_KEY,
+        NOT_A_LINE,  // neither a key, a value nor a comment
+        KEY_NOT_CLOSED,
+        INVALID_KEY_PATH,
+        KEY_TWICE,
+        INVALID_VALUE_NAME,
+        VALUE_TWICE,
+        UNKNOWN_TYPE,
+        INVALID_TEXT,
+        INVALID_NUMBER,
+    };
+    size_t line = 0;
+    tFault fault = NOT_A_LINE;
+
+    // "line 3: the key appears twice"
+    std::string Describe() const;
+};
+
 class RegistryFile {
 public:
     // A new, empty store file (it only holds the explanatory comment on top).
     RegistryFile();
 
-    // Parses a store file; on a syntax error returns false and describes the first faulty line.
+    // Parses a store file; on a syntax error returns false and tells the first faulty line.
+    bool Parse(const std::string& content, RegistryParseError& error);
     bool Parse(const std::string& content, std::string& error);
     std::string Serialize() const;
 

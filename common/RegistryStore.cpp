@@ -94,7 +94,7 @@ RegistryStore RegistryStore::Machine() {
     return RegistryStore(EnvOr("JURN_MACHINE_REGISTRY", SystemFolder() + "/registry"), tScope::MACHINE);
 }
 
-tStoreStatus RegistryStore::Read(RegistryFile& file, std::string* error) const {
+tStoreStatus RegistryStore::ReadParsing(RegistryFile& file, RegistryParseError& damage) const {
     if (m_path.empty())
         return tStoreStatus::IO_ERROR;
     std::string content;
@@ -105,13 +105,20 @@ tStoreStatus RegistryStore::Read(RegistryFile& file, std::string* error) const {
         file = RegistryFile();
         return tStoreStatus::OK;
     }
-    std::string parseError;
-    if (!file.Parse(content, parseError)) {
-        if (error != nullptr)
-            *error = m_path + ": " + parseError;
-        return tStoreStatus::CORRUPT;
-    }
-    return tStoreStatus::OK;
+    return file.Parse(content, damage) ? tStoreStatus::OK : tStoreStatus::CORRUPT;
+}
+
+tStoreStatus RegistryStore::Read(RegistryFile& file, std::string* error) const {
+    RegistryParseError damage;
+    const tStoreStatus status = ReadParsing(file, damage);
+    if (status == tStoreStatus::CORRUPT && error != nullptr)
+        *error = m_path + ": " + damage.Describe();
+    return status;
+}
+
+bool RegistryStore::IsDamaged(RegistryParseError& damage) const {
+    RegistryFile file;
+    return ReadParsing(file, damage) == tStoreStatus::CORRUPT;
 }
 
 tStoreStatus RegistryStore::Update(const std::function<tStoreStatus(RegistryFile&)>& change) const {
@@ -168,6 +175,16 @@ tStoreStatus RegistryStore::WriteReplacing(const std::string& content) const {
     if (!folder.Valid() || (::fsync(folder.Get()) != 0 && errno != EINVAL))
         return tStoreStatus::WRITE_FAILED;
     return tStoreStatus::OK;
+}
+
+std::vector<DamagedStore> DamagedStores() {
+    std::vector<DamagedStore> damaged;
+    for (const RegistryStore& store : {RegistryStore::User(), RegistryStore::Machine()}) {
+        RegistryParseError damage;
+        if (store.IsDamaged(damage))
+            damaged.push_back({store.Path(), damage});
+    }
+    return damaged;
 }
 
 }  // namespace Velna

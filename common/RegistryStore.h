@@ -36,6 +36,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace Velna {
 
@@ -63,16 +64,29 @@ public:
     // The store as it is now; a missing file is an empty store. `error` describes a CORRUPT file.
     tStoreStatus Read(RegistryFile& file, std::string* error = nullptr) const;
 
+    // True when the store's file exists and does not parse; `damage` then says where and why.
+    bool IsDamaged(RegistryParseError& damage) const;
+
     // Runs `change` on the current content under the store's write lock and writes the result
     // when `change` returns OK and the content changed. Any other result is passed back and
     // nothing is written.
     tStoreStatus Update(const std::function<tStoreStatus(RegistryFile&)>& change) const;
 
 private:
+    tStoreStatus ReadParsing(RegistryFile& file, RegistryParseError& damage) const;
     tStoreStatus WriteReplacing(const std::string& content) const;
 
     std::string m_path;
     tScope m_scope;
 };
+
+// A store whose file does not parse: nothing in it is read, and nothing is written to it.
+struct DamagedStore {
+    std::string path;
+    RegistryParseError damage;
+};
+
+// The damaged stores among the user's and the machine's, in that order.
+std::vector<DamagedStore> DamagedStores();
 
 }  // namespace Velna

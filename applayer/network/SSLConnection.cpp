@@ -81,14 +81,24 @@ void LoadCertChain(SSL_CTX* context, APL_Certif& cert) {
 }
 
 // The limit of a request's waits for the service, from the settings when none is given.
-long ServiceTimeoutMs(long givenMs) {
-    if (givenMs > 0)
-        return givenMs;
-    const long seconds = APL_Config(CConfig::VELNA_CONFIG_PARAM_GENERAL_SERVICE_TIMEOUT).getLong();
-    return seconds > 0 && seconds <= LONG_MAX / 1000 ? seconds * 1000 : SSLConnection::DEFAULT_TIMEOUT_MS;
-}
+long ServiceTimeoutMs(long givenMs) { return givenMs > 0 ? givenMs : SSLConnection::SettingTimeoutMs(); }
 
 }  // namespace
+
+long SSLConnection::SettingTimeoutMs() {
+    const long seconds = APL_Config(CConfig::VELNA_CONFIG_PARAM_GENERAL_SERVICE_TIMEOUT).getLong();
+    if (seconds <= 0) {
+        MWLOG(LEV_WARNING, MOD_APPLAYER, "service_timeout %ld is not a number of seconds above 0: %ld s are used",
+              seconds, DEFAULT_TIMEOUT_MS / 1000);
+        return DEFAULT_TIMEOUT_MS;
+    }
+    if (seconds > MAX_TIMEOUT_MS / 1000) {
+        MWLOG(LEV_WARNING, MOD_APPLAYER, "service_timeout %ld s is above its bound: %ld s are used", seconds,
+              MAX_TIMEOUT_MS / 1000);
+        return MAX_TIMEOUT_MS;
+    }
+    return seconds * 1000;
+}
 
 void SSLConnection::ServiceWaitClock::start() {
     m_before = Clock::duration::zero();

@@ -30,14 +30,21 @@ class APL_Certifs;
 class SSLConnection {
 public:
     static const long DEFAULT_TIMEOUT_MS = 30000;
+    // The longest a request may wait for the service (10 minutes): a larger setting is taken as this.
+    static const long MAX_TIMEOUT_MS = 600000;
     // The service's answers are small; a longer body ends the transfer (VELNA_ERR_LIMIT).
     static const size_t MAX_RESPONSE_BYTES = 1024 * 1024;
 
-    // Keeps the host and port texts. timeoutMs bounds the time each request waits for the service
-    // (the connection, the server's part of the handshake, the answer), 0 for the setting
-    // VELNA_CONFIG_PARAM_GENERAL_SERVICE_TIMEOUT: the card's handshake signature, with the person's
-    // PIN entry, is not counted.
+    // Keeps the host and port texts. timeoutMs bounds the time each request waits for the service,
+    // all its waits added up (the connection, the server's part of the handshake, the answer), 0
+    // for the setting (SettingTimeoutMs): the card's handshake signature, with the person's PIN
+    // entry, is not counted.
     SSLConnection(const char* host, const char* port, long timeoutMs = 0);
+
+    // The limit that VELNA_CONFIG_PARAM_GENERAL_SERVICE_TIMEOUT sets, in seconds: DEFAULT_TIMEOUT_MS
+    // when it is missing or unreadable (stored as a text: the settings log that) or not above 0,
+    // MAX_TIMEOUT_MS when it is larger; the last two are logged.
+    static long SettingTimeoutMs();
     ~SSLConnection();
     SSLConnection(const SSLConnection&) = delete;
     SSLConnection& operator=(const SSLConnection&) = delete;

@@ -192,24 +192,41 @@ TEST(Config, ReadsWithoutDefaultRaiseTheMachineStoresError) {
     EXPECT_EQ(CConfig::GetString(CConfig::USER, L"other", L"general", L"$home/d", false), L"$home/d");
 }
 
-TEST(Config, ReadsAnyStoredTypeAsTheRegistryWould) {
+// A value stored with the other type is unreadable, as a missing one is: a number is never made of
+// a text's bytes ("sz:5" was read as 53) nor a text of a number's.
+TEST(Config, AValueOfTheOtherTypeIsUnreadable) {
     SettingsSandbox sandbox;
-    sandbox.WriteUserStore("[Software\\JURN\\t]\none=sz:A\nempty=sz:\ntwo=sz:AB\nnumber=dword:65\nzero=dword:0\n");
+    sandbox.WriteUserStore("[Software\\JURN\\t]\none=sz:A\nfive=sz:5\nthirty=sz:30\nempty=sz:\nlong=sz:" +
+                           std::string(300, '7') + "\nnumber=dword:65\nzero=dword:0\n");
     const struct {
         const wchar_t* key;
         long asNumber;  // -2: unreadable as a number
         const wchar_t* asText;
     } cases[] = {
-        {L"one", 0x41, L"A"},                        // a character and its terminator: 41 00 00 00
-        {L"empty", 0, L""},    {L"two", -2, L"AB"},  // 6 bytes do not fit in a number
-        {L"number", 65, L"A"},                       // 41 00 00 00 read as text, less one terminating character
-        {L"zero", 0, L""},
+        {L"one", -2, L"A"},          {L"five", -2, L"5"},       {L"thirty", -2, L"30"},
+        {L"empty", -2, L""},         {L"long", -2, L"default"},  // too long for a text as well
+        {L"number", 65, L"default"}, {L"zero", 0, L"default"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Wide("") + c.key);
         EXPECT_EQ(CConfig::GetLong(c.key, L"t", -2), c.asNumber);
         EXPECT_EQ(CConfig::GetString(c.key, L"t", L"default", false), c.asText);
+        EXPECT_EQ(CConfig::GetLong(CConfig::USER, c.key, L"t", -2), c.asNumber);
     }
+    ExpectError(
+        VELNA_ERR_PARAM_BAD, [] { CConfig::GetLong(CConfig::USER, L"five", L"t"); }, "number read from a text");
+    ExpectError(
+        VELNA_ERR_PARAM_BAD, [] { CConfig::GetString(CConfig::USER, L"number", L"t"); }, "text read from a number");
+
+    // The table's parameters: the default, or the machine's value of the right type.
+    const auto& timeout = CConfig::VELNA_CONFIG_PARAM_GENERAL_SERVICE_TIMEOUT;
+    const auto& language = CConfig::VELNA_CONFIG_PARAM_GENERAL_LANGUAGE;
+    sandbox.WriteUserStore("[Software\\JURN\\general]\nservice_timeout=sz:5\nlanguage=dword:1\n");
+    EXPECT_EQ(CConfig::GetLong(timeout), 30);
+    EXPECT_EQ(CConfig::GetString(language), L"pt");
+    sandbox.WriteMachineStore("[Software\\JURN\\general]\nservice_timeout=dword:45\nlanguage=sz:fr\n");
+    EXPECT_EQ(CConfig::GetLong(timeout), 45);
+    EXPECT_EQ(CConfig::GetString(language), L"fr");
 }
 
 TEST(Config, TextsLongerThan255UnitsAreUnreadable) {

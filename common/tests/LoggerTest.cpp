@@ -449,6 +449,15 @@ int DamagedSettingsRole(const JurnTest::ChildArgs&) {
     return Check(ok && MWLOG(LEV_ERROR, MOD_UNIT_TEST, "last"));
 }
 
+// Reads, three times each, a number setting stored as a text and a text setting stored as a number.
+int WrongTypeSettingsRole(const JurnTest::ChildArgs&) {
+    bool ok = MWLOG(LEV_ERROR, MOD_UNIT_TEST, "first");
+    for (int i = 0; i < 3; ++i)
+        ok = ok && CConfig::GetLong(CConfig::VELNA_CONFIG_PARAM_GENERAL_SERVICE_TIMEOUT) == 30 &&
+             CConfig::GetString(CConfig::VELNA_CONFIG_PARAM_GENERAL_LANGUAGE) == L"pt";
+    return Check(ok && MWLOG(LEV_ERROR, MOD_UNIT_TEST, "last"));
+}
+
 // Threads that log until the logger is gone, while the main thread ends the process under them.
 std::atomic<int> g_exitWriters{0};
 
@@ -472,6 +481,7 @@ JurnTest::ChildRoleRegistration debug("mwlog-debug", MwlogDebugRole);
 JurnTest::ChildRoleRegistration firstLine("first-line", FirstLineRole);
 JurnTest::ChildRoleRegistration afterDestruction("mwlog-after-destruction", MwlogAfterDestructionRole);
 JurnTest::ChildRoleRegistration damagedSettings("damaged-settings", DamagedSettingsRole);
+JurnTest::ChildRoleRegistration wrongTypeSettings("wrong-type-settings", WrongTypeSettingsRole);
 JurnTest::ChildRoleRegistration logDuringExit("log-during-exit", LogDuringExitRole);
 JurnTest::ChildRoleRegistration logLines("log-lines", LogLinesRole);
 
@@ -571,6 +581,25 @@ TEST(MWLOG, DamagedSettingsFileIsLoggedOnceWithItsNameAndLine) {
     EXPECT_TRUE(Matches(lines[0], notice)) << lines[0];
     EXPECT_TRUE(Matches(lines[1], kAnyHeader + "unit_test - ERROR: first")) << lines[1];
     EXPECT_TRUE(Matches(lines[2], kAnyHeader + "unit_test - ERROR: last")) << lines[2];
+}
+
+TEST(MWLOG, SettingOfTheWrongTypeIsLoggedOnceWithItsKeyAndFile) {
+    SettingsSandbox sandbox;
+    sandbox.WriteUserStore("[Software\\JURN\\general]\nservice_timeout=sz:5\nlanguage=dword:1\n");
+    sandbox.WriteMachineStore(LoggingSettings(sandbox.dir.Path(), "error", 0, 2, 0));
+    ASSERT_EQ(JurnTest::WaitChild(JurnTest::StartChild("wrong-type-settings", {})), 0);
+    const std::vector<std::string> lines = Lines(ReadFileText(sandbox.dir / ".JURN_0.log"));
+    const std::string setting = kAnyHeader + " - ERROR: The setting ";
+    const std::string in = " of \\[Software\\\\JURN\\\\general\\] in " + sandbox.UserStore() + " is ";
+    ASSERT_EQ(lines.size(), 4u) << ReadFileText(sandbox.dir / ".JURN_0.log");
+    EXPECT_TRUE(Matches(lines[0], kAnyHeader + "unit_test - ERROR: first")) << lines[0];
+    EXPECT_TRUE(Matches(lines[1], setting + "service_timeout" + in +
+                                      "a text (sz:) where a number (dword:) is expected: it is not used"))
+        << lines[1];
+    EXPECT_TRUE(Matches(lines[2],
+                        setting + "language" + in + "a number (dword:) where a text (sz:) is expected: it is not used"))
+        << lines[2];
+    EXPECT_TRUE(Matches(lines[3], kAnyHeader + "unit_test - ERROR: last")) << lines[3];
 }
 
 namespace {

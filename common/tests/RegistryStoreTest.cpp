@@ -1,6 +1,7 @@
 #include "common/RegistryStore.h"
 
 #include "common/tests/ChildProcess.h"
+#include "common/tests/SettingsSandbox.h"
 #include "common/tests/SyncLog.h"
 #include "common/tests/TempFolder.h"
 
@@ -150,7 +151,30 @@ TEST(RegistryFile, ReportsEveryKindOfDamageWithItsLine) {
         std::string error;
         EXPECT_FALSE(file.Parse(c.content, error)) << c.content;
         EXPECT_EQ(error, c.error) << c.content;
+        RegistryParseError damage;
+        EXPECT_FALSE(file.Parse(c.content, damage)) << c.content;
+        EXPECT_EQ(damage.Describe(), c.error) << c.content;
     }
+}
+
+// The stores that do not parse, the user's first, with the line and the fault of each.
+TEST(RegistryStore, DamagedStoresAreNamedWithTheirLineAndFault) {
+    JurnTest::SettingsSandbox sandbox;
+    EXPECT_TRUE(DamagedStores().empty()) << "no store file yet";
+    sandbox.WriteUserStore("[Software\\JURN\\general]\nlanguage=sz:en\n\n[Software\\JURN\\general]\n");
+    sandbox.WriteMachineStore("[Software\\JURN\\general]\nlanguage=sz:fr\n");
+    std::vector<DamagedStore> damaged = DamagedStores();
+    ASSERT_EQ(damaged.size(), 1u);
+    EXPECT_EQ(damaged[0].path, sandbox.UserStore());
+    EXPECT_EQ(damaged[0].damage.line, 4u);
+    EXPECT_EQ(damaged[0].damage.fault, RegistryParseError::KEY_TWICE);
+
+    sandbox.WriteMachineStore("[Software\\JURN\\general]\nuse_pinpad=dword:one\n");
+    damaged = DamagedStores();
+    ASSERT_EQ(damaged.size(), 2u);
+    EXPECT_EQ(damaged[1].path, sandbox.MachineStore());
+    EXPECT_EQ(damaged[1].damage.line, 2u);
+    EXPECT_EQ(damaged[1].damage.fault, RegistryParseError::INVALID_NUMBER);
 }
 
 TEST(RegistryFile, RefusesNamesTheFormatCannotHold) {

@@ -81,6 +81,8 @@ DesktopProgram::DesktopProgram(const QStringList& arguments) : m_commandLine(Par
     });
     if (languageFailed)
         QMetaObject::invokeMethod(m_controller.get(), "signalLanguageChangedError", Qt::QueuedConnection);
+    // A damaged settings file gave the defaults: the person is told which file, where and why.
+    QMetaObject::invokeMethod(m_controller.get(), "noticeDamagedSettings", Qt::QueuedConnection);
 }
 
 DesktopProgram::~DesktopProgram() = default;

@@ -85,7 +85,9 @@ Loader {
         id: generalPopUp
         objectName: "generalPopUp"
         width: 450
-        height: 200
+        // Grows with a long text, which wraps at its words, or anywhere in a word longer than a
+        // line (a file's path, a service's unbroken answer).
+        height: Math.max(200, implicitHeight)
         modal: true
         focus: true
         closePolicy: Popup.CloseOnEscape
@@ -110,6 +112,7 @@ Loader {
             id: popUpBody
             objectName: "generalPopUpBody"
             propertyText.objectName: "generalPopUpBodyText"
+            propertyText.wrapMode: Text.WrapAtWordBoundaryOrAnywhere
             Accessible.role: Accessible.AlertMessage
             Accessible.name: qsTranslate("Popup Card", "STR_SHOW_WINDOWS") + controler.autoTr
                              + " " + titleText.text + " " + propertyText.text
@@ -117,7 +120,7 @@ Loader {
             Keys.onReturnPressed: generalPopUp.close()
         }
         footer: Item {
-            height: Constants.HEIGHT_BOTTOM_COMPONENT + 16
+            implicitHeight: Constants.HEIGHT_BOTTOM_COMPONENT + 16
             Button {
                 objectName: "generalPopUpOk"
                 width: Constants.WIDTH_BUTTON

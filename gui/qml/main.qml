@@ -75,6 +75,9 @@ ApplicationWindow {
         target: controler
         function onSignalRestoreWindows() { mainWindow.restoreWindow() }
         function onSignalLanguageChangedError() { mainWindow.showLanguageError() }
+        // After what the change's own page shows (such as a notice that it needs a restart): that
+        // it was not saved is the last word.
+        function onSignalSettingsNotice(title, text) { Qt.callLater(mainWindow.showPopup, title, text) }
     }
     function showLanguageError() {
         showPopup("Erro / Error",

@@ -1504,4 +1504,63 @@
         <translation>Do not check the names of signed e-mail</translation>
     </message>
 </context>
+<context>
+    <name>SettingsNotice</name>
+    <message>
+        <source>STR_SETTINGS_DAMAGED_TITLE</source>
+        <translation>Settings file damaged</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_FILE_DAMAGED</source>
+        <translation>The settings file %1 cannot be read: at line %2, %3. Until it is corrected, none of its settings is used (the program starts with the default ones) and no change of a setting is saved in it. Correct the file at that line, then start the program again.</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_FAULT_VALUE_BEFORE_SECTION</source>
+        <translation>a value comes before the first section</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_FAULT_NOT_A_LINE</source>
+        <translation>the line is neither a section, a value nor a comment</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_FAULT_SECTION_NOT_CLOSED</source>
+        <translation>a section's line does not end with ']'</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_FAULT_SECTION_NAME</source>
+        <translation>a section's name is not valid</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_FAULT_SECTION_TWICE</source>
+        <translation>the section appears a second time (add its lines to the section above instead)</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_FAULT_VALUE_NAME</source>
+        <translation>a value's name is not valid</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_FAULT_VALUE_TWICE</source>
+        <translation>the value appears a second time in its section</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_FAULT_UNKNOWN_TYPE</source>
+        <translation>a value's type is unknown (sz: or dword: is expected)</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_FAULT_TEXT</source>
+        <translation>a text value holds a control character or an unknown escape</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_FAULT_NUMBER</source>
+        <translation>a number value is not a valid number</translation>
+    </message>
+    <message>
+        <source>STR_SETTING_NOT_SAVED_TITLE</source>
+        <translation>Setting not saved</translation>
+    </message>
+    <message>
+        <source>STR_SETTING_NOT_SAVED</source>
+        <translation>The change could not be saved: it holds only until the program ends.</translation>
+    </message>
+</context>
 </TS>

@@ -1504,4 +1504,63 @@
         <translation>Ne pas vérifier les noms des courriels signés</translation>
     </message>
 </context>
+<context>
+    <name>SettingsNotice</name>
+    <message>
+        <source>STR_SETTINGS_DAMAGED_TITLE</source>
+        <translation>Fichier de paramètres endommagé</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_FILE_DAMAGED</source>
+        <translation>Le fichier de paramètres %1 ne peut pas être lu : à la ligne %2, %3. Tant qu'il n'est pas corrigé, aucun de ses paramètres n'est utilisé (le programme démarre avec ceux par défaut) et aucun changement de paramètre n'y est enregistré. Corrigez le fichier à cette ligne, puis redémarrez le programme.</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_FAULT_VALUE_BEFORE_SECTION</source>
+        <translation>une valeur précède la première section</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_FAULT_NOT_A_LINE</source>
+        <translation>la ligne n'est ni une section, ni une valeur, ni un commentaire</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_FAULT_SECTION_NOT_CLOSED</source>
+        <translation>la ligne d'une section ne se termine pas par ']'</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_FAULT_SECTION_NAME</source>
+        <translation>le nom d'une section n'est pas valide</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_FAULT_SECTION_TWICE</source>
+        <translation>la section apparaît une seconde fois (ajoutez plutôt ses lignes à la section plus haut)</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_FAULT_VALUE_NAME</source>
+        <translation>le nom d'une valeur n'est pas valide</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_FAULT_VALUE_TWICE</source>
+        <translation>la valeur apparaît une seconde fois dans sa section</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_FAULT_UNKNOWN_TYPE</source>
+        <translation>le type d'une valeur est inconnu (sz: ou dword: est attendu)</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_FAULT_TEXT</source>
+        <translation>un texte contient un caractère de contrôle ou un échappement inconnu</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_FAULT_NUMBER</source>
+        <translation>une valeur numérique n'est pas un nombre valide</translation>
+    </message>
+    <message>
+        <source>STR_SETTING_NOT_SAVED_TITLE</source>
+        <translation>Paramètre non enregistré</translation>
+    </message>
+    <message>
+        <source>STR_SETTING_NOT_SAVED</source>
+        <translation>Le changement n'a pas pu être enregistré : il ne vaut que jusqu'à la fin du programme.</translation>
+    </message>
+</context>
 </TS>

@@ -1504,4 +1504,63 @@
         <translation>Não verificar os nomes do correio assinado</translation>
     </message>
 </context>
+<context>
+    <name>SettingsNotice</name>
+    <message>
+        <source>STR_SETTINGS_DAMAGED_TITLE</source>
+        <translation>Ficheiro de definições danificado</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_FILE_DAMAGED</source>
+        <translation>O ficheiro de definições %1 não pode ser lido: na linha %2, %3. Enquanto não for corrigido, nenhuma das suas definições é usada (o programa inicia com as predefinidas) e nenhuma alteração de uma definição é guardada nele. Corrija o ficheiro nessa linha e inicie o programa de novo.</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_FAULT_VALUE_BEFORE_SECTION</source>
+        <translation>um valor aparece antes da primeira secção</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_FAULT_NOT_A_LINE</source>
+        <translation>a linha não é uma secção, um valor nem um comentário</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_FAULT_SECTION_NOT_CLOSED</source>
+        <translation>a linha de uma secção não termina com ']'</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_FAULT_SECTION_NAME</source>
+        <translation>o nome de uma secção não é válido</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_FAULT_SECTION_TWICE</source>
+        <translation>a secção aparece uma segunda vez (acrescente antes as suas linhas à secção acima)</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_FAULT_VALUE_NAME</source>
+        <translation>o nome de um valor não é válido</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_FAULT_VALUE_TWICE</source>
+        <translation>o valor aparece uma segunda vez na sua secção</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_FAULT_UNKNOWN_TYPE</source>
+        <translation>o tipo de um valor é desconhecido (espera-se sz: ou dword:)</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_FAULT_TEXT</source>
+        <translation>um texto contém um carácter de controlo ou um escape desconhecido</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_FAULT_NUMBER</source>
+        <translation>um valor numérico não é um número válido</translation>
+    </message>
+    <message>
+        <source>STR_SETTING_NOT_SAVED_TITLE</source>
+        <translation>Definição não guardada</translation>
+    </message>
+    <message>
+        <source>STR_SETTING_NOT_SAVED</source>
+        <translation>A alteração não pôde ser guardada: vale apenas até o programa terminar.</translation>
+    </message>
+</context>
 </TS>

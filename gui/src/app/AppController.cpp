@@ -1,6 +1,7 @@
 #include "app/AppController.h"
 
 #include "app/CacheFolder.h"
+#include "settings/DamagedSettingsNotice.h"
 #include "settings/GUISettings.h"
 
 #include "eidlib.h"
@@ -65,13 +66,27 @@ bool AppController::getNotShowHelpStartUp() { return settings.getNotShowHelpStar
 
 bool AppController::getTestMode() { return settings.getTestMode(); }
 
-void AppController::Stored(bool stored) {
-    if (!stored)
-        emit signalSettingNotStored();
+void AppController::Stored(bool stored, bool changed) {
+    if (stored || !changed)
+        return;
+    emit signalSettingNotStored();
+    emit signalSettingsNotice(fasko::SettingNotSavedTitle(), fasko::SettingNotSavedNotice());
+}
+
+template <typename Current, typename Value>
+void AppController::Change(Current (GUISettings::*get)() const, bool (GUISettings::*set)(Value), const Current& value) {
+    const bool changed = !((settings.*get)() == value);
+    Stored((settings.*set)(value), changed);
+}
+
+void AppController::noticeDamagedSettings() {
+    const QString notice = fasko::DamagedSettingsNotice();
+    if (!notice.isEmpty())
+        emit signalSettingsNotice(fasko::DamagedSettingsTitle(), notice);
 }
 
 void AppController::setNotShowHelpStartUp(bool notshowhelpStartUp) {
-    Stored(settings.setNotShowHelpStartUp(notshowhelpStartUp));
+    Change(&GUISettings::getNotShowHelpStartUp, &GUISettings::setNotShowHelpStartUp, notshowhelpStartUp);
 }
 
 bool AppController::LoadTranslationFile(const QString& language) {
@@ -101,7 +116,7 @@ void AppController::initTranslation() {
 bool AppController::getAutoCardReadingValue() { return settings.getAutoCardReading(); }
 
 void AppController::setAutoCardReadingValue(bool bAutoCardReading) {
-    Stored(settings.setAutoCardReading(bAutoCardReading));
+    Change(&GUISettings::getAutoCardReading, &GUISettings::setAutoCardReading, bAutoCardReading);
 }
 
 void AppController::autoUpdates() { qDebug() << "The update check at start-up is switched off"; }
@@ -109,21 +124,25 @@ void AppController::autoUpdates() { qDebug() << "The update check at start-up is
 bool AppController::getStartAutoupdateValue() { return settings.getStartAutoupdate(); }
 
 void AppController::setStartAutoupdateValue(bool bStartAutoupdate) {
-    Stored(settings.setStartAutoupdate(bStartAutoupdate));
+    Change(&GUISettings::getStartAutoupdate, &GUISettings::setStartAutoupdate, bStartAutoupdate);
 }
 
 bool AppController::getPinpadEnabledValue() { return settings.getPinpadEnabled(); }
 
-void AppController::setPinpadEnabledValue(bool bPinpadEnabled) { Stored(settings.setPinpadEnabled(bPinpadEnabled)); }
+void AppController::setPinpadEnabledValue(bool bPinpadEnabled) {
+    Change(&GUISettings::getPinpadEnabled, &GUISettings::setPinpadEnabled, bPinpadEnabled);
+}
 
 bool AppController::getStartAutoValue() { return settings.getStartAuto(); }
 
-void AppController::setStartAutoValue(bool bAutoStartup) { Stored(settings.setStartAuto(bAutoStartup)); }
+void AppController::setStartAutoValue(bool bAutoStartup) {
+    Change(&GUISettings::getStartAuto, &GUISettings::setStartAuto, bAutoStartup);
+}
 
 bool AppController::getStartMinimizedValue() { return settings.getStartMinimized(); }
 
 void AppController::setStartMinimizedValue(bool bStartMinimized) {
-    Stored(settings.setStartMinimized(bStartMinimized));
+    Change(&GUISettings::getStartMinimized, &GUISettings::setStartMinimized, bStartMinimized);
 }
 
 bool AppController::getDebugModeValue() { return settings.getDebugMode(); }
@@ -137,7 +156,7 @@ void AppController::setGuiLanguageString(QString language) {
         emit signalLanguageChangedError();
         return;
     }
-    Stored(settings.setLanguage(language));
+    Change(&GUISettings::getLanguage, &GUISettings::setLanguage, language);
     emit languageChanged();
 }
 
@@ -150,20 +169,26 @@ bool AppController::getShowAnimationsValue() { return settings.getShowAnimations
 bool AppController::getGraphicsAccelValue() { return settings.getGraphicsAccel(); }
 
 void AppController::setShowNotificationValue(bool bShowNotification) {
-    Stored(settings.setShowNotification(bShowNotification));
+    Change(&GUISettings::getShowNotification, &GUISettings::setShowNotification, bShowNotification);
 }
 
-void AppController::setShowPictureValue(bool bShowPicture) { Stored(settings.setShowPicture(bShowPicture)); }
+void AppController::setShowPictureValue(bool bShowPicture) {
+    Change(&GUISettings::getShowPicture, &GUISettings::setShowPicture, bShowPicture);
+}
 
 void AppController::setShowAnimationsValue(bool bShowAnimations) {
-    Stored(settings.setShowAnimations(bShowAnimations));
+    Change(&GUISettings::getShowAnimations, &GUISettings::setShowAnimations, bShowAnimations);
 }
 
-void AppController::setGraphicsAccelValue(bool bGraphicsAccel) { Stored(settings.setGraphicsAccel(bGraphicsAccel)); }
+void AppController::setGraphicsAccelValue(bool bGraphicsAccel) {
+    Change(&GUISettings::getGraphicsAccel, &GUISettings::setGraphicsAccel, bGraphicsAccel);
+}
 
 QString AppController::getTimeStampHostValue() { return settings.getTimeStampHost(); }
 
-void AppController::setTimeStampHostValue(QString timeStamp_host) { Stored(settings.setTimeStampHost(timeStamp_host)); }
+void AppController::setTimeStampHostValue(QString timeStamp_host) {
+    Change(&GUISettings::getTimeStampHost, &GUISettings::setTimeStampHost, timeStamp_host);
+}
 
 bool AppController::getProxySystemValue() { return settings.getProxySystem(); }
 

@@ -41,8 +41,14 @@ signals:
     void signalAppCacheSize(QString cacheSize);
     // A settings page's value could not be stored (it holds for this run only).
     void signalSettingNotStored();
+    // A notice about the settings files for the general pop-up (rich text): a damaged file at the
+    // start, a change that could not be saved.
+    void signalSettingsNotice(QString title, QString text);
 
 public slots:
+    // Tells of the settings files that do not parse (their settings unused, never written over),
+    // when there are any.
+    void noticeDamagedSettings();
     void restoreScreen();
     QVariant getCursorPos();
     QString getAppVersion();
@@ -103,8 +109,12 @@ public slots:
 
 private:
     bool LoadTranslationFile(const QString& language);
-    // Reports a settings value that could not be stored.
-    void Stored(bool stored);
+    // Reports a change of a settings value that could not be stored; a value set again as it was
+    // (as a settings page does while it opens) is no change to report.
+    void Stored(bool stored, bool changed = true);
+    // Stores a page's value and reports it as above.
+    template <typename Current, typename Value>
+    void Change(Current (GUISettings::*get)() const, bool (GUISettings::*set)(Value), const Current& value);
     // The Outlook version from the registry; Linux has none, so always empty.
     QString getOutlookVersion();
     void removeCacheTask();

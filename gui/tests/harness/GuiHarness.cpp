@@ -664,6 +664,28 @@ bool GuiProgram::popupShown() const {
     return popup != nullptr && popup->property("visible").toBool();
 }
 
+QString GuiProgram::popupTextOutside() const {
+    QQuickItem* text = item(QStringLiteral("generalPopUpBodyText"));
+    QQuickItem* ok = item(QStringLiteral("generalPopUpOk"));
+    auto* content = property(QStringLiteral("generalPopUp"), "contentItem").value<QQuickItem*>();
+    if (!text || !ok || !content || !content->parentItem())
+        return QStringLiteral("no general pop-up");
+    auto scene = [](QQuickItem* of, QSizeF size) { return of->mapRectToScene(QRectF(QPointF(0, 0), size)); };
+    const QRectF shown =
+        scene(text, QSizeF(text->property("contentWidth").toReal(), text->property("contentHeight").toReal()));
+    const QRectF popup = scene(content->parentItem(), content->parentItem()->size());
+    const QRectF room(popup.left(), popup.top(), popup.width(), scene(ok, ok->size()).top() - popup.top());
+    QStringList outside;
+    auto describe = [](const QRectF& r) {
+        return QStringLiteral("(%1, %2 to %3, %4)").arg(r.left()).arg(r.top()).arg(r.right()).arg(r.bottom());
+    };
+    if (!room.contains(shown))
+        outside << QStringLiteral("the text %1 beyond its room %2").arg(describe(shown), describe(room));
+    if (!QRectF(0, 0, m_window->width(), m_window->height()).contains(popup))
+        outside << QStringLiteral("the pop-up %1 beyond the window").arg(describe(popup));
+    return outside.join(QStringLiteral("; "));
+}
+
 bool GuiProgram::dismissPopup() {
     EXPECT_TRUE(waitIdle());
     return closePopup();

@@ -104,6 +104,9 @@ public:
     bool waitIdle() const;
     // True while the general pop-up shows (also while it fades in or out).
     bool popupShown() const;
+    // What of the general pop-up's text lies outside its room (beyond the pop-up's sides, or down
+    // into its OK button's row), or of the pop-up outside the window; empty when all of it is inside.
+    QString popupTextOutside() const;
     // Waits until every busy indicator that shows has stopped and ended its fading.
     bool waitSpinnersGone() const;
     // The frames the window draws while the events of the next `ms` milliseconds are served: a

@@ -369,6 +369,20 @@ TEST_P(AttributesInLanguages, ScreenshotOfTheList) {
     WaitBusyIndicatorGone(program);
     program.screenshot("attributes-refused");
     EXPECT_TRUE(TakePopup().endsWith(": Internal failure: try again later"));
+
+    // A refusal of the longest text shown, with no space to wrap at: it wraps anywhere, inside the
+    // pop-up and the window.
+    const std::string unbroken = "Refused:" + std::string(gapi_plugin::MAX_SHOWN_ANSWER - 18, 'W') + "/end-of-it";
+    ASSERT_EQ(unbroken.size(), static_cast<size_t>(gapi_plugin::MAX_SHOWN_ANSWER));
+    m_standIn->AttributesAnswer(JurnTest::HttpResponse{500, "text/plain", unbroken});
+    Keypad({AUTH_PIN});
+    Request(program);
+    ASSERT_TRUE(program.waitFor([&] { return program.property("generalPopUp", "opened").toBool(); }));
+    EXPECT_EQ(program.popupTextOutside().toStdString(), "");
+    EXPECT_EQ(program.faultyTexts(), QStringList());
+    WaitBusyIndicatorGone(program);
+    program.screenshot("attributes-refused-unbroken");
+    EXPECT_TRUE(TakePopup().endsWith(QString::fromStdString(": " + unbroken)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, AttributesInLanguages, ::testing::Values("en", "pt", "fr"));
