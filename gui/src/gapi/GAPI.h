@@ -430,7 +430,7 @@ private:
     // From the PIN operation's task, as its answer goes: the next one may start. The end reaches the
     // GUI thread (pinOperationEnded) before the answer does.
     void endPinOperation();
-    Q_INVOKABLE void pinOperationEnded();
+    void pinOperationEnded();
     void answerRefused(void (GAPI::*answer)(int, int), int usage);
     // Queues the reader-set job on the reader worker (ReaderWorker.h), where it runs with the
     // readers' gate taken alone, so after every card task that holds a reader; returns at once.
