@@ -468,9 +468,9 @@ private:
     // asked for it.
     void endCardWork();
     // On the GUI thread, once endCardWork's job has run: ends the loop if a quit was asked for.
-    Q_INVOKABLE void cardWorkEnded();
+    void cardWorkEnded();
     // On the GUI thread, after the attribute query's answer: another may start.
-    Q_INVOKABLE void attributesQueryEnded();
+    void attributesQueryEnded();
     // The timer's tick: queues a reader-set check unless one is queued.
     void scheduleReaderSetCheck();
     bool autoCardReading() const;
