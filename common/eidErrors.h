@@ -97,7 +97,11 @@ typedef int32_t tErrorCode;
 // bindings as JURN_ExSOD, all three through this one test. A code added to the group goes last.
 #define VELNA_SOD_FIRST VELNA_SOD_UNEXPECTED_VALUE
 #define VELNA_SOD_LAST VELNA_SOD_ERR_SIGNER_NO_ISSUER
-#define VELNA_IS_SOD_ERROR(code) ((code) >= VELNA_SOD_FIRST && (code) <= VELNA_SOD_LAST)
+// The test reads the code's 32 bits, whatever integer type holds them (a signed code, or its bits as
+// a wider positive value), and evaluates its argument once: the distance from the first code, as
+// unsigned 32-bit values, is within the group's size for the group's codes only.
+#define VELNA_IS_SOD_ERROR(code) \
+    ((uint32_t)((uint32_t)(code) - (uint32_t)VELNA_SOD_FIRST) <= (uint32_t)(VELNA_SOD_LAST - VELNA_SOD_FIRST))
 
 // TLS connection (0xE1D01Dxx)
 #define VELNA_TLS_CONNECTION_ERROR VELNA_ERROR_CODE(0xE1D01D01u)    // TLS connection: connection failed

@@ -119,3 +119,38 @@ TEST(ErrorCodes, CodesAreDistinct) {
         }
     }
 }
+
+// A caller may hold a code in any integer type: the signed 32-bit value, its bits as an unsigned or
+// a wider positive value (a code read as a hexadecimal number), or a long as the SDK's GetError gives
+// it. The security object's test answers the same for each of them.
+TEST(ErrorCodes, SecurityObjectErrorsAreKnownInEveryIntegerType) {
+    const struct {
+        const char* name;
+        int32_t code;
+        bool sod;
+    } cases[] = {
+        {"the first", VELNA_SOD_UNEXPECTED_VALUE, true},
+        {"one inside", VELNA_SOD_ERR_HASH_NO_MATCH_ADDRESS, true},
+        {"the last", VELNA_SOD_ERR_SIGNER_NO_ISSUER, true},
+        {"the one before the first", VELNA_ERROR_CODE(0xE1D01C00u), false},
+        {"the one after the last", VELNA_ERROR_CODE(0xE1D01C0Au), false},
+        {"the next group's first", VELNA_TLS_CONNECTION_ERROR, false},
+        {"a card error", VELNA_ERR_CARD, false},
+        {"no error", VELNA_OK, false},
+        {"every bit set", -1, false},
+        {"the lowest value", INT32_MIN, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t bits = static_cast<uint32_t>(c.code);
+        EXPECT_EQ(VELNA_IS_SOD_ERROR(c.code), c.sod) << "int32_t";
+        EXPECT_EQ(VELNA_IS_SOD_ERROR(bits), c.sod) << "uint32_t";
+        EXPECT_EQ(VELNA_IS_SOD_ERROR(static_cast<long>(c.code)), c.sod) << "long";
+        EXPECT_EQ(VELNA_IS_SOD_ERROR(static_cast<int64_t>(bits)), c.sod) << "positive int64_t";
+        EXPECT_EQ(VELNA_IS_SOD_ERROR(static_cast<uint64_t>(bits)), c.sod) << "uint64_t";
+    }
+    // The argument is evaluated once.
+    int32_t code = VELNA_SOD_LAST;
+    EXPECT_TRUE(VELNA_IS_SOD_ERROR(code++));
+    EXPECT_EQ(code, VELNA_SOD_LAST + 1);
+}

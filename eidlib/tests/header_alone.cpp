@@ -4,3 +4,8 @@
 #include "eidErrors.h"
 
 int jurn_header_alone() { return Velna::QUARN_ExParamRange().GetError() == VELNA_ERR_PARAM_RANGE ? 0 : 1; }
+
+// The security object's test on a code held in any integer type, without a warning.
+int jurn_header_alone_sod(long long wide, unsigned narrow, int code) {
+    return VELNA_IS_SOD_ERROR(wide) + VELNA_IS_SOD_ERROR(narrow) + VELNA_IS_SOD_ERROR(code);
+}

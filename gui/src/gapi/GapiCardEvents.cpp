@@ -348,8 +348,7 @@ void GAPI::endCardWork() {
     // first takes it with it.
     postReaderJob([this] {
         endCardEvents();
-        // By name: the call crosses threads with nothing of ours in it.
-        QMetaObject::invokeMethod(this, "cardWorkEnded", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &GAPI::cardWorkEnded, Qt::QueuedConnection);
     });
 }
 

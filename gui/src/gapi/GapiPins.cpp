@@ -202,7 +202,7 @@ void GAPI::runPinOperation(std::function<void()> work, void (GAPI::*answer)(int,
     emit signalPinOperationRunningChanged();
 }
 
-void GAPI::endPinOperation() { QMetaObject::invokeMethod(this, "pinOperationEnded", Qt::QueuedConnection); }
+void GAPI::endPinOperation() { QMetaObject::invokeMethod(this, &GAPI::pinOperationEnded, Qt::QueuedConnection); }
 
 void GAPI::pinOperationEnded() {
     m_pinOperationRunning = false;

@@ -210,7 +210,7 @@ void GAPI::getHOXANAttributes() {
         // Its end follows its answer through the GUI thread's queue, whichever way the task ends.
         struct EndReport {
             GAPI* gapi;
-            ~EndReport() { QMetaObject::invokeMethod(gapi, "attributesQueryEnded", Qt::QueuedConnection); }
+            ~EndReport() { QMetaObject::invokeMethod(gapi, &GAPI::attributesQueryEnded, Qt::QueuedConnection); }
         } end{this};
         doGetHOXANAttributes();
     });

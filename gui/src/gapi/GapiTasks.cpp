@@ -39,8 +39,6 @@ private:
     CardTaskTracker& m_tracker;
 };
 
-bool IsSodError(uint32_t code) { return code >= 0xE1D01C01u && code <= 0xE1D01C09u; }
-
 // A card task as the pool runs it. The function handed to the pool keeps it on the heap (it is too
 // large to sit inside the function) and is moved, never copied, on its way to the pool thread, so
 // the task's own address marks the hand-over, which the pool thread knows before it reads any of
@@ -141,7 +139,7 @@ void GAPI::emitErrorFor(const QUARN_Exception& e) {
         emit signalCardAccessError(PinWrongLength);
     } else if (code == 0xE1D00221u) {
         emit signalPdfSignFail(SignFilePermissionFailed);
-    } else if (IsSodError(code)) {
+    } else if (VELNA_IS_SOD_ERROR(code)) {
         QUARN_LOG(QUARN_LOG_LEVEL_ERROR, "eidgui", "SOD exception! Error code (see strings in eidErrors): %08lx",
                   static_cast<unsigned long>(code));
         emit signalCardAccessError(SodCardReadError);

@@ -21,6 +21,23 @@ using plugin_test::PIN_PAD;
 
 namespace {
 
+// The service's time-out set for one test, removed after it.
+class ServiceTimeOut {
+public:
+    explicit ServiceTimeOut(long seconds) {
+        Velna::CConfig::SetLong(Velna::CConfig::USER, Velna::CConfig::VELNA_CONFIG_PARAM_GENERAL_SERVICE_TIMEOUT,
+                                seconds);
+    }
+    ~ServiceTimeOut() {
+        try {
+            Velna::CConfig::DelLong(Velna::CConfig::USER, Velna::CConfig::VELNA_CONFIG_PARAM_GENERAL_SERVICE_TIMEOUT);
+        } catch (...) {
+        }
+    }
+    ServiceTimeOut(const ServiceTimeOut&) = delete;
+    ServiceTimeOut& operator=(const ServiceTimeOut&) = delete;
+};
+
 class AttributesPage : public PageTest {
 protected:
     void SetUp() override {
@@ -59,12 +76,17 @@ protected:
         ASSERT_NE(program.find("textConnecting"), nullptr) << "the request never started";
     }
 
-    // Presses the request button and waits until the request has ended (listed or reported).
-    void Request(GuiProgram& program) {
-        Press(program);
+    // Waits until the request has ended (listed or reported).
+    void WaitEnded(GuiProgram& program) {
         ASSERT_TRUE(
             program.waitFor([&] { return program.find("attribute0") != nullptr || program.popupShown(); }, 60000));
         ASSERT_TRUE(program.waitIdle());
+    }
+
+    // Presses the request button and waits until the request has ended.
+    void Request(GuiProgram& program) {
+        Press(program);
+        WaitEnded(program);
     }
 
     // The list as shown: every name with its value.
@@ -218,21 +240,12 @@ TEST_F(AttributesPage, ServiceFailuresEndInTheirTexts) {
 
 // The service's time-out counts the waits for its answers, not the person's PIN entry: the PIN
 // typed on the keypad after longer than the time-out, the card signs the handshake, the requests
-// go out and the attributes are listed.
+// go out and the attributes are listed. (Nothing can end while the PIN is asked: the transfer waits
+// in the handshake's signature then. A clock that counted the entry ends the transfer once the
+// signature returns, before the token request goes out.)
 TEST_F(AttributesPage, ThePinEntryIsNotCountedAgainstTheServiceTimeOut) {
-    using Velna::CConfig;
     const long timeOutSeconds = 2;
-    struct ServiceTimeOut {
-        explicit ServiceTimeOut(long seconds) {
-            CConfig::SetLong(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_GENERAL_SERVICE_TIMEOUT, seconds);
-        }
-        ~ServiceTimeOut() {
-            try {
-                CConfig::DelLong(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_GENERAL_SERVICE_TIMEOUT);
-            } catch (...) {
-            }
-        }
-    } shortTimeOut(timeOutSeconds);
+    const ServiceTimeOut shortTimeOut(timeOutSeconds);
     m_standIn->AttributesAnswer(plugin_test::JsonAnswer(200, SERVED));
     GuiProgram& program = OpenWithCard();
     Control(PIN_PAD).request("keypad clear");
@@ -242,18 +255,45 @@ TEST_F(AttributesPage, ThePinEntryIsNotCountedAgainstTheServiceTimeOut) {
     // The person takes longer than the service's time-out to type the PIN.
     const auto typed = std::chrono::steady_clock::now() + std::chrono::seconds(2 * timeOutSeconds + 1);
     program.waitFor([&] { return std::chrono::steady_clock::now() >= typed; });
-    EXPECT_FALSE(program.popupShown()) << "nothing ends while the PIN is asked";
     Keypad({AUTH_PIN});
-    ASSERT_TRUE(program.waitFor([&] { return program.find("attribute0") != nullptr || program.popupShown(); }, 60000));
-    ASSERT_TRUE(program.waitIdle());
+    WaitEnded(program);
     EXPECT_FALSE(program.popupShown()) << (program.popupShown() ? TakePopup().toStdString() : "");
     EXPECT_EQ(ShownAttributes(program), SHOWN);
     EXPECT_EQ(m_standIn->Requests().size(), 2U) << "token and query";
 }
 
-// A service that never answers: the request ends in the client's time-out, and the page says that
-// the service did not answer in time, in each language. Meanwhile the request is not offered again:
-// neither the button pressed again nor the page left and opened anew starts another query.
+// While the request waits for the service's answer it is not offered again: neither the button
+// pressed again nor the page left and opened anew starts another query, and the page opened anew
+// lists the answer once it comes.
+TEST_F(AttributesPage, AWaitingRequestIsNotStartedAgain) {
+    // Far beyond the test's own steps: the service answers when the test lets it.
+    const ServiceTimeOut longTimeOut(120);
+    JurnTest::HeldAnswer held(plugin_test::JsonAnswer(200, SERVED));
+    m_standIn->AttributesAnsweredBy(held.Handler());
+    GuiProgram& program = OpenWithCard();
+    Keypad({AUTH_PIN});
+    Press(program);
+    ASSERT_TRUE(program.waitFor([&] { return m_standIn->Requests().size() == 2; })) << "token and query";
+    EXPECT_TRUE(program.find("textConnecting") != nullptr) << "the connecting display while it waits";
+    EXPECT_FALSE(program.property("loadAttributesButton", "enabled").toBool());
+    for (int press = 0; press < 3; ++press)
+        program.click("loadAttributesButton");
+    Open(1, 1, "PageChangeAddress");
+    Open(1, 0, "PageHOXANAttributes");
+    ASSERT_TRUE(program.waitFor([&] { return program.find("textConnecting") != nullptr; }));
+    EXPECT_FALSE(program.property("loadAttributesButton", "enabled").toBool());
+    program.click("loadAttributesButton");
+
+    // A query started meanwhile would reach the stand-in once it answers the first.
+    held.Release();
+    WaitEnded(program);
+    EXPECT_FALSE(program.popupShown()) << (program.popupShown() ? TakePopup().toStdString() : "");
+    EXPECT_EQ(ShownAttributes(program), SHOWN);
+    EXPECT_EQ(m_standIn->Requests().size(), 2U) << "one query";
+}
+
+// A service that never answers: the request ends once the service's time-out (shortened here) has
+// run out, and the page says that the service did not answer in time, in each language.
 struct TimeOutWording {
     const char* language;
     const char* text;
@@ -264,25 +304,19 @@ void PrintTo(const TimeOutWording& w, std::ostream* out) { *out << w.language; }
 class AttributesTimeOut : public AttributesPage, public ::testing::WithParamInterface<TimeOutWording> {};
 
 TEST_P(AttributesTimeOut, SaysTheServiceDidNotAnswerInTime) {
+    const long timeOutSeconds = 2;
+    const ServiceTimeOut shortTimeOut(timeOutSeconds);
     JurnTest::HttpResponse silent = plugin_test::JsonAnswer(200, "{}");
     silent.untilClientLeaves = true;
     m_standIn->AttributesAnswer(silent);
     GuiProgram& program = OpenWithCard(StartSettings{GetParam().language});
     Keypad({AUTH_PIN});
+    const auto pressed = std::chrono::steady_clock::now();
     Press(program);
-    EXPECT_TRUE(program.find("textConnecting") != nullptr) << "the connecting display while it waits";
-    ASSERT_TRUE(program.waitFor([&] { return m_standIn->Requests().size() == 2; })) << "token and query";
-    EXPECT_FALSE(program.property("loadAttributesButton", "enabled").toBool());
-    for (int press = 0; press < 3; ++press)
-        program.click("loadAttributesButton");
-    // Away and back while the query waits: the page opened anew waits for the same answer.
-    Open(1, 1, "PageChangeAddress");
-    Open(1, 0, "PageHOXANAttributes");
-    ASSERT_TRUE(program.waitFor([&] { return program.find("textConnecting") != nullptr; }));
-    EXPECT_FALSE(program.property("loadAttributesButton", "enabled").toBool());
-    program.click("loadAttributesButton");
 
     ASSERT_TRUE(program.waitFor([&] { return program.popupShown(); }, 120000));
+    EXPECT_GE(std::chrono::steady_clock::now() - pressed, std::chrono::seconds(timeOutSeconds))
+        << "ended before the time-out";
     ASSERT_TRUE(program.waitIdle());
     EXPECT_EQ(program.plainText("generalPopUpBodyText").toStdString(), GetParam().text);
     EXPECT_EQ(program.faultyTexts(), QStringList());
@@ -292,7 +326,7 @@ TEST_P(AttributesTimeOut, SaysTheServiceDidNotAnswerInTime) {
     TakePopup();
     EXPECT_FALSE(program.popupShown()) << "one answer";
     ExpectRequestBoxAgain(program);
-    EXPECT_EQ(m_standIn->Requests().size(), 2U) << "one query";
+    EXPECT_EQ(m_standIn->Requests().size(), 2U) << "token and query";
     EXPECT_TRUE(program.property("loadAttributesButton", "enabled").toBool());
 }
 

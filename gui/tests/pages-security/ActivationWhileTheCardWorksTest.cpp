@@ -155,16 +155,19 @@ TEST_P(AnotherPinOperationRuns, TheOtherActivationPageSaysSoAndKeepsWhatWasTyped
     EXPECT_EQ(Typed(program, "activationNewPin").toStdString(), "2468");
     EXPECT_EQ(Typed(program, "activationNewPinConfirm").toStdString(), "2468");
     EXPECT_EQ(program.text("activationState"), blocked);
-    // Neither the signature PUK's verification nor the signature PIN's unblock reached the card.
+
+    // The first unblock ends. The refused press sent nothing to the card: neither the signature
+    // PUK's verification nor the signature PIN's unblock. (While the card holds the first unblock's
+    // command nothing else can reach it; a press that ran all the same would reach it now.)
+    Control("Reader A").release();
+    ASSERT_TRUE(program.waitIdle());
+    QCoreApplication::sendPostedEvents();
     for (const std::string& line : Control("Reader A").log()) {
         EXPECT_NE(line.rfind("apdu 0020008408", 0), 0u) << line;
         EXPECT_NE(line.rfind("apdu 002C0282", 0), 0u) << line;
     }
 
-    // The first unblock ends; then the same press unblocks the signature PIN.
-    Control("Reader A").release();
-    ASSERT_TRUE(program.waitIdle());
-    QCoreApplication::sendPostedEvents();
+    // Then the same press unblocks the signature PIN.
     ASSERT_TRUE(program.property("activationButton", "enabled").toBool());
     program.click("activationButton");
     const QString active = QCoreApplication::translate("PageSignatureActivation", "STR_SIGNATURE_ACTIVE");

@@ -134,6 +134,11 @@ void AgencyStandIn::AttributesAnswer(HttpResponse answer) {
     m_attributes = std::move(answer);
 }
 
+void AgencyStandIn::AttributesAnsweredBy(HttpHandler handler) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_attributesHandler = std::move(handler);
+}
+
 bool AgencyStandIn::LastSignatureGood() {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_lastSignatureGood;
@@ -175,14 +180,19 @@ HttpResponse AgencyStandIn::Token(const HttpRequest& request) {
 }
 
 HttpResponse AgencyStandIn::Attributes(const HttpRequest& request) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     if (HeaderValue(request, "Authorization") != std::string("Bearer ") + ACCESS_TOKEN)
         return Json(401, "{\"error\":\"invalid_token\"}");
     const JsonPtr json = Parse(request.body);
     const cJSON* service = cJSON_GetObjectItemCaseSensitive(json.get(), "_postm_service");
     if (!cJSON_IsString(cJSON_GetObjectItemCaseSensitive(service, "P_NIC")))
         return Json(400, "{\"error\":\"bad_request\"}");
-    return m_attributes;
+    if (!m_attributesHandler)
+        return m_attributes;
+    // A handler that waits must leave the stand-in's other calls free meanwhile.
+    const HttpHandler handler = m_attributesHandler;
+    lock.unlock();
+    return handler(request);
 }
 
 }  // namespace JurnTest

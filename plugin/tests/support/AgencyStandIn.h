@@ -38,6 +38,9 @@ public:
     void TokenAnswers(std::optional<HttpResponse> answer);
     // The answer to an attribute query that carries the token (a 401 otherwise).
     void AttributesAnswer(HttpResponse answer);
+    // Such a query answered by the handler instead (a HeldAnswer's: the service answers when the
+    // test lets it), until a handler that is empty.
+    void AttributesAnsweredBy(HttpHandler handler);
 
     // Whether the last validation request carried a good signature of the challenge for its uuid.
     bool LastSignatureGood();
@@ -55,6 +58,7 @@ private:
     std::optional<HttpResponse> m_validation;
     std::optional<HttpResponse> m_token;
     HttpResponse m_attributes;
+    HttpHandler m_attributesHandler;
     std::string m_challenge;  // the bytes of the last challenge issued
     std::string m_uuid;
     bool m_lastSignatureGood = false;
