@@ -1364,7 +1364,7 @@
     </message>
     <message>
         <source>STR_SIGN_SEAL_DOES_NOT_FIT</source>
-        <translation>The page is smaller than the signature seal, so the seal cannot be placed on it. Turn off the visible signature, or choose another page.</translation>
+        <translation>The page is smaller than the signature seal, so the seal cannot be placed on it. Choose another page, or sign without a visible signature.</translation>
     </message>
     <message>
         <source>STR_LOAD_PDF_ERROR</source>

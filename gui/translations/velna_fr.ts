@@ -1364,7 +1364,7 @@
     </message>
     <message>
         <source>STR_SIGN_SEAL_DOES_NOT_FIT</source>
-        <translation>La page est plus petite que le cachet de la signature, qui ne peut donc pas y être placé. Désactivez la signature visible, ou choisissez une autre page.</translation>
+        <translation>La page est plus petite que le cachet de la signature, qui ne peut donc pas y être placé. Choisissez une autre page, ou signez sans signature visible.</translation>
     </message>
     <message>
         <source>STR_LOAD_PDF_ERROR</source>

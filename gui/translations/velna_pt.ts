@@ -1364,7 +1364,7 @@
     </message>
     <message>
         <source>STR_SIGN_SEAL_DOES_NOT_FIT</source>
-        <translation>A página é mais pequena do que o selo da assinatura, por isso o selo não pode ser colocado nela. Desligue a assinatura visível, ou escolha outra página.</translation>
+        <translation>A página é mais pequena do que o selo da assinatura, por isso o selo não pode ser colocado nela. Escolha outra página, ou assine sem assinatura visível.</translation>
     </message>
     <message>
         <source>STR_LOAD_PDF_ERROR</source>

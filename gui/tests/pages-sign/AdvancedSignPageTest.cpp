@@ -14,7 +14,6 @@
 
 #include "eidlib.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -160,13 +159,6 @@ protected:
         const QRectF seal = SealShown();
         ASSERT_FALSE(seal.isEmpty());
         Program().drag("pdfPreviewSealDrag", QPoint(0, int(page->height() * (1 - seal.bottom())) + 80));
-    }
-
-    static bool FileDialogShown() {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (qobject_cast<QFileDialog*>(widget) != nullptr && widget->isVisible())
-                return true;
-        return false;
     }
 
     // Away through a menu entry to the page it opens, then back to this page through the signature
@@ -452,8 +444,8 @@ TEST_F(AdvancedSignPage, APageSmallerThanTheSealIsRefusedBeforeThePin) {
     ASSERT_EQ(ListedFiles().size(), 1);
     ASSERT_TRUE(WaitIdle());
     const std::string why =
-        "The page is smaller than the signature seal, so the seal cannot be placed on it. Turn off the visible "
-        "signature, or choose another page.";
+        "The page is smaller than the signature seal, so the seal cannot be placed on it. Choose another page, "
+        "or sign without a visible signature.";
     EXPECT_TRUE(program.waitFor([&] { return program.property("pdfPreviewSealDoesNotFit", "visible").toBool(); }));
     EXPECT_EQ(program.text("pdfPreviewSealDoesNotFit").toStdString(), why);
     EXPECT_TRUE(SealShown().isEmpty()) << "a seal drawn on a page that cannot hold it";

@@ -319,6 +319,34 @@ TEST_F(SimpleSignPage, KeysMoveTheSealInsideThePage) {
     EXPECT_TRUE(date.endsWith(zone)) << date.toStdString() << " " << zone.toStdString();
 }
 
+// A page smaller than the seal (a ticket of 150 x 80 points): no seal on it, the preview says why,
+// and the sign button refuses at once with the same words, before any dialog or PIN.
+TEST_F(SimpleSignPage, APageSmallerThanTheSealIsRefusedBeforeThePin) {
+    Insert();
+    const std::string ticket = dir.file("ticket.pdf");
+    Velna::pdftest::writeFile(ticket, Velna::pdftest::halfBluePage(150, 80));
+    auto& program = Open(1);
+    ASSERT_TRUE(WaitCardRead());
+    program.click("signSimpleEmptyArea");
+    QFileDialog* dialog = WaitFileDialog();
+    ASSERT_NE(dialog, nullptr);
+    Choose(dialog, {QString::fromStdString(ticket)});
+    ASSERT_TRUE(program.waitFor([&] { return program.property("pdfPreviewSealDoesNotFit", "visible").toBool(); }));
+    const std::string why =
+        "The page is smaller than the signature seal, so the seal cannot be placed on it. Choose another page, "
+        "or sign without a visible signature.";
+    EXPECT_EQ(program.text("pdfPreviewSealDoesNotFit").toStdString(), why);
+    EXPECT_EQ(program.find("pdfPreviewSeal"), nullptr) << "a seal shows on a page that cannot hold it";
+    CheckAndShoot("simple-seal-does-not-fit");
+
+    ASSERT_TRUE(program.waitFor([&] { return program.property("signSimpleSignButton", "enabled").toBool(); }));
+    program.click("signSimpleSignButton");
+    EXPECT_EQ(WaitSignResult().toStdString(), "Signature failed");
+    EXPECT_EQ(program.text("signFailText").toStdString(), why);
+    EXPECT_FALSE(FileDialogShown());
+    CloseSignResult();
+}
+
 // The signed file never replaces the input: the name proposed is the first free one, and the input
 // itself chosen as output is refused. Open hands the signed file to the system's viewer.
 TEST_F(SimpleSignPage, OutputNeverReplacesTheInput) {
