@@ -118,6 +118,8 @@ typedef int32_t tErrorCode;
 #define VELNA_PDF_UNSUPPORTED_ERROR VELNA_ERROR_CODE(0xE1D01E06u)  // PDF document not supported
 #define VELNA_PDF_INVALID_PAGE_ERROR \
     VELNA_ERROR_CODE(0xE1D01E07u)  // the page chosen for a visible signature does not exist
+#define VELNA_PDF_SEAL_DOES_NOT_FIT \
+    VELNA_ERROR_CODE(0xE1D01E08u)  // the page is smaller than the visible signature's seal
 
 // Card-verifiable certificates (0xE1D01Fxx)
 #define VELNA_ERR_CVC_GENERIC_ERROR VELNA_ERROR_CODE(0xE1D01F01u)      // card-verifiable certificate operation failed

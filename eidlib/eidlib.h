@@ -835,6 +835,11 @@ public:
     // With x and y both 0 or more the signature is visible on that page with its bottom-left
     // corner at (x, y): x a fraction of the page's width from its left edge, y a fraction of its
     // height from its top edge (a signature that would leave the page is moved inside it).
+    // Positions and sectors are measured on the page as viewers show it: its crop box (its media
+    // box when it has none) turned by its rotation, from that box's corner whatever its numbers. A
+    // page smaller than the seal (178 x 90 points, 178 x 45 in the small format; a sector's box in
+    // the sector mode) raises 0xE1D01E08 before the PIN is asked, for every file of a batch: the
+    // seal is never cut or placed off the page.
     int SignPDF(QUARN_PDFSignature& sig_handler, int page, double coord_x, double coord_y, const char* location,
                 const char* reason, const char* outfile_path);
 

@@ -111,17 +111,30 @@ bool PDFDoc::isEncrypted() const { return m_impl->ok() && m_impl->doc->isEncrypt
 
 int PDFDoc::getNumPages() { return m_impl->ok() ? m_impl->doc->getNumPages() : 0; }
 
-bool PDFDoc::getPageMediaBox(int page, PDFRectangle& box) {
-    if (!m_impl->ok() || page < 1 || page > m_impl->doc->getNumPages()) {
+namespace {
+
+// A page's box as poppler settled it (normalised, the crop box clipped to the media box).
+bool pageBox(::PDFDoc& doc, int page, const ::PDFRectangle* (Page::*which)() const, PDFRectangle& box) {
+    if (page < 1 || page > doc.getNumPages()) {
         return false;
     }
-    Page* p = m_impl->doc->getPage(page);
+    Page* p = doc.getPage(page);
     if (!p) {
         return false;
     }
-    const ::PDFRectangle* media = p->getMediaBox();
-    box = PDFRectangle{media->x1, media->y1, media->x2, media->y2};
+    const ::PDFRectangle* settled = (p->*which)();
+    box = PDFRectangle{settled->x1, settled->y1, settled->x2, settled->y2};
     return true;
+}
+
+}  // namespace
+
+bool PDFDoc::getPageMediaBox(int page, PDFRectangle& box) {
+    return m_impl->ok() && pageBox(*m_impl->doc, page, &Page::getMediaBox, box);
+}
+
+bool PDFDoc::getPageCropBox(int page, PDFRectangle& box) {
+    return m_impl->ok() && pageBox(*m_impl->doc, page, &Page::getCropBox, box);
 }
 
 int PDFDoc::getPageRotate(int page) {

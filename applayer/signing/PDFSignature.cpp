@@ -72,6 +72,16 @@ void LogPdfDiagnostic(const char* message) {
     }
 }
 
+// Whether the page, as viewers show it (its crop box, turned by its rotation), is wider than high.
+bool IsWidePage(PDFDoc& doc, unsigned int page) {
+    PDFRectangle box;
+    if (!doc.isOk() || !doc.getPageCropBox(static_cast<int>(page), box))
+        return false;
+    double width = 0, height = 0;
+    displayedPageSize(box, doc.getPageRotate(static_cast<int>(page)), width, height);
+    return width > height;
+}
+
 [[maybe_unused]] const bool g_pdfDiagnosticsLogged = (pdfsign::setDiagnosticSink(LogPdfDiagnostic), true);
 
 }  // namespace
@@ -156,14 +166,7 @@ void PDFSignature::setExternCertificateCA(std::vector<CByteArray>& caCertificate
 
 void PDFSignature::setCard(APL_Card* card) { m_card = card; }
 
-bool PDFSignature::isLandscapeFormat() {
-    PDFRectangle box;
-    if (!m_doc || !m_doc->isOk() || !m_doc->getPageMediaBox(static_cast<int>(m_page), box))
-        return false;
-    double width = 0, height = 0;
-    displayedPageSize(box, m_doc->getPageRotate(static_cast<int>(m_page)), width, height);
-    return width > height;
-}
+bool PDFSignature::isLandscapeFormat() { return m_doc && IsWidePage(*m_doc, m_page); }
 
 int PDFSignature::getPageCount() {
     if (!m_doc || (!m_doc->isOk() && m_doc->getErrorCode() != pdfOpenEncrypted)) {
@@ -232,6 +235,7 @@ int PDFSignature::signFiles(const char* location, const char* reason, const char
         return signSingleFile(location, reason, output, isCardSign);
     }
     requireWritableFolder(output);
+    requireBatchSealsFit();
 
     BatchSingleSignOn singleSignOn(isCardSign && !m_hasExternCertificate ? &m_card->getReaderContext()->getCalReader()
                                                                          : nullptr);
@@ -247,6 +251,39 @@ int PDFSignature::signFiles(const char* location, const char* reason, const char
         total += signSingleFile(location, reason, name, isCardSign);
     }
     return total;
+}
+
+PDFRectangle PDFSignature::visibleRectangle(PDFDoc& doc, unsigned int page) {
+    PDFRectangle box;
+    doc.getPageCropBox(static_cast<int>(page), box);
+    SignaturePlacement placement;
+    placeOnPage(placement, box, doc.getPageRotate(static_cast<int>(page)));
+    placement.small = m_smallSignature;
+    placement.widePage = IsWidePage(doc, page);
+    placement.sector = m_sector;
+    placement.x = m_x;
+    placement.y = m_y;
+    const PDFRectangle rectangle = visibleSignatureRectangle(placement);
+    m_y = placement.y;
+    return rectangle;
+}
+
+void PDFSignature::requireBatchSealsFit() {
+    if (!m_visible)
+        return;
+    // The pages as the batch will take them: a last page, once taken, stays for the files after it.
+    unsigned int page = m_page;
+    for (const BatchEntry& entry : m_batch) {
+        const std::unique_ptr<PDFDoc> doc = OpenWide(entry.path);
+        // A document that cannot be signed at all is reported when the batch comes to it.
+        if (!doc->isOk() || doc->isEncrypted())
+            continue;
+        if (entry.lastPage && doc->getNumPages() > 0)
+            page = static_cast<unsigned int>(doc->getNumPages());
+        PDFRectangle box;
+        if (doc->getPageCropBox(static_cast<int>(page), box))
+            visibleRectangle(*doc, page);
+    }
 }
 
 void PDFSignature::readCardSigner() {
@@ -292,26 +329,14 @@ int PDFSignature::signSingleFile(const char* location, const char* reason, const
               m_inputPath.c_str());
         Fail(VELNA_PDF_INVALID_PAGE_ERROR);
     }
-    PDFRectangle mediaBox;
-    if (m_page == 0 || !m_doc->getPageMediaBox(static_cast<int>(m_page), mediaBox)) {
+    PDFRectangle pageBox;
+    if (m_page == 0 || !m_doc->getPageCropBox(static_cast<int>(m_page), pageBox)) {
         MWLOG(LEV_ERROR, MOD_APPLAYER, "Failed to get page from PDFDoc object");
         Fail(VELNA_PDF_INVALID_ERROR);
     }
 
     m_widePage = isLandscapeFormat();
-    PDFRectangle rectangle;
-    if (m_visible) {
-        SignaturePlacement placement;
-        placement.rotation = m_doc->getPageRotate(static_cast<int>(m_page));
-        displayedPageSize(mediaBox, placement.rotation, placement.pageWidth, placement.pageHeight);
-        placement.small = m_smallSignature;
-        placement.widePage = m_widePage;
-        placement.sector = m_sector;
-        placement.x = m_x;
-        placement.y = m_y;
-        rectangle = visibleSignatureRectangle(placement);
-        m_y = placement.y;
-    }
+    const PDFRectangle rectangle = m_visible ? visibleRectangle(*m_doc, m_page) : PDFRectangle();
 
     if (m_hasExternCertificate && m_attribute1 == nullptr) {
         if (!certificateHolder(m_externCertificate, m_name, m_number)) {

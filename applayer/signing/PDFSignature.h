@@ -102,6 +102,13 @@ private:
     void resetOptions();
     int signSingleFile(const char* location, const char* reason, const std::string& outputPath, bool isCardSign);
     std::string batchOutputName(const std::string& inputPath, const std::string& folder);
+    // The visible signature's rectangle on that page of the document, in its page space (the
+    // coordinates mode's y above 1 is kept as 1); VELNA_PDF_SEAL_DOES_NOT_FIT when the page is
+    // smaller than the seal.
+    PDFRectangle visibleRectangle(PDFDoc& doc, unsigned int page);
+    // Each document of the batch can hold the visible signature on its page: checked before the
+    // first PIN, so that a batch the seal does not fit is refused before anything is signed.
+    void requireBatchSealsFit();
     void readCardSigner();
     int completeSignature(const char* location, const char* reason, int language, const PDFRectangle& rectangle);
     void prepareHash();

@@ -4,6 +4,7 @@
 #include "common/MWException.h"
 
 #include <cmath>
+#include <utility>
 
 namespace Velna {
 
@@ -18,21 +19,39 @@ double BoxHeight(bool small) { return small ? 45 : 90; }
 PDFRectangle FromCoordinates(SignaturePlacement& p) {
     if (p.y > 1)
         p.y = 1;
-    const double height = BoxHeight(p.small);
     PDFRectangle r;
     r.x1 = p.x * p.pageWidth;
     r.y1 = (1 - p.y) * p.pageHeight;
     r.x2 = r.x1 + BOX_WIDTH;
-    r.y2 = r.y1 + height;
-    if (r.x2 > p.pageWidth) {
-        r.x1 = p.pageWidth - BOX_WIDTH;
-        r.x2 = p.pageWidth;
-    }
-    if (r.y2 > p.pageHeight) {
-        r.y1 = p.pageHeight - height;
-        r.y2 = p.pageHeight;
-    }
+    r.y2 = r.y1 + BoxHeight(p.small);
     return r;
+}
+
+// Moves the box along one side of the displayed page so that [low, high] lies within [0, size].
+void IntoRange(double& low, double& high, double size) {
+    if (high > size) {
+        low -= high - size;
+        high = size;
+    }
+    if (low < 0) {
+        high -= low;
+        low = 0;
+    }
+}
+
+// The box on the displayed page, moved inside it as little as it must. A box larger than the page
+// cannot be: the seal is refused rather than cut by the page's edge or drawn off it.
+void KeepInside(PDFRectangle& r, const SignaturePlacement& p) {
+    // A hundredth of a point: what a viewer's rounding of the page's size may take away.
+    const double slack = 0.01;
+    const double width = r.x2 - r.x1, height = r.y2 - r.y1;
+    if (width <= 0 || width > p.pageWidth + slack || height > p.pageHeight + slack) {
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "PDFSignature: a %.2f x %.2f signature does not fit on a %.2f x %.2f page",
+              width, height, p.pageWidth, p.pageHeight);
+        throw CMWException(VELNA_PDF_SEAL_DOES_NOT_FIT, __FILE__, __LINE__);
+    }
+    IntoRange(r.x1, r.x2, p.pageWidth);
+    IntoRange(r.y1, r.y2, p.pageHeight);
 }
 
 PDFRectangle FromSector(const SignaturePlacement& p) {
@@ -65,44 +84,55 @@ PDFRectangle FromSector(const SignaturePlacement& p) {
     return r;
 }
 
-// The rectangle of the displayed page in the page's own space.
-PDFRectangle Unrotate(const PDFRectangle& r, int rotation, double width, double height) {
-    switch (rotation) {
+// The rectangle on the displayed page in the page's own space.
+PDFRectangle Unrotate(const PDFRectangle& r, const SignaturePlacement& p) {
+    const double width = p.pageWidth, height = p.pageHeight;
+    PDFRectangle turned = r;
+    switch (p.rotation) {
     case 90:
-        return {height - r.y2, r.x1, height - r.y1, r.x2};
+        turned = {height - r.y2, r.x1, height - r.y1, r.x2};
+        break;
     case 270:
-        return {r.y1, width - r.x2, r.y2, width - r.x1};
+        turned = {r.y1, width - r.x2, r.y2, width - r.x1};
+        break;
     case 180:
-        return {width - r.x2, height - r.y2, width - r.x1, height - r.y1};
+        turned = {width - r.x2, height - r.y2, width - r.x1, height - r.y1};
+        break;
     default:
-        return r;
+        break;
     }
+    return {turned.x1 + p.originX, turned.y1 + p.originY, turned.x2 + p.originX, turned.y2 + p.originY};
 }
 
 }  // namespace
 
-void displayedPageSize(const PDFRectangle& mediaBox, int rotation, double& width, double& height) {
-    width = mediaBox.x2;
-    height = mediaBox.y2;
-    if (rotation == 90 || rotation == 270) {
-        width = mediaBox.y2;
-        height = mediaBox.x2;
-    }
+void displayedPageSize(const PDFRectangle& box, int rotation, double& width, double& height) {
+    width = box.x2 - box.x1;
+    height = box.y2 - box.y1;
+    if (rotation == 90 || rotation == 270)
+        std::swap(width, height);
+}
+
+void placeOnPage(SignaturePlacement& placement, const PDFRectangle& box, int rotation) {
+    placement.rotation = rotation;
+    displayedPageSize(box, rotation, placement.pageWidth, placement.pageHeight);
+    placement.originX = box.x1;
+    placement.originY = box.y1;
 }
 
 PDFRectangle visibleSignatureRectangle(SignaturePlacement& p) {
-    MWLOG(LEV_DEBUG, MOD_APPLAYER,
-          L"PDFSignature: Visible signature selected. Page mediaBox: (H: %f W:%f) Location_x: %f, location_y: %f",
-          p.pageHeight, p.pageWidth, p.x, p.y);
-    const PDFRectangle r = p.x != -1.0 ? FromCoordinates(p) : FromSector(p);
+    MWLOG(
+        LEV_DEBUG, MOD_APPLAYER,
+        L"PDFSignature: Visible signature selected. Page box: (H: %f W:%f) at (%f, %f) Location_x: %f, location_y: %f",
+        p.pageHeight, p.pageWidth, p.originX, p.originY, p.x, p.y);
+    PDFRectangle r = p.x != -1.0 ? FromCoordinates(p) : FromSector(p);
+    KeepInside(r, p);
     MWLOG(LEV_DEBUG, MOD_APPLAYER, "PDFSignature: Signature rectangle before rotation (if needed) (%f, %f, %f, %f)",
           r.x1, r.y1, r.x2, r.y2);
-    if (p.rotation != 90 && p.rotation != 180 && p.rotation != 270)
-        return r;
-    const PDFRectangle rotated = Unrotate(r, p.rotation, p.pageWidth, p.pageHeight);
-    MWLOG(LEV_DEBUG, MOD_APPLAYER, "PDFSignature: Rotating rectangle to (%f, %f, %f, %f)", rotated.x1, rotated.y1,
-          rotated.x2, rotated.y2);
-    return rotated;
+    const PDFRectangle placed = Unrotate(r, p);
+    MWLOG(LEV_DEBUG, MOD_APPLAYER, "PDFSignature: Signature rectangle in page space (%f, %f, %f, %f)", placed.x1,
+          placed.y1, placed.x2, placed.y2);
+    return placed;
 }
 
 }  // namespace Velna

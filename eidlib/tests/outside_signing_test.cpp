@@ -166,6 +166,8 @@ TEST_F(OutsideSigning, FailuresReachTheCallerWithTheirCodes) {
             .exitCode,
         0);
     QUARN_Config(QUARN_PARAM_XSIGN_TSAURL).setString("http://127.0.0.1:1/tsa");
+    const std::string ticket = dir.file("ticket.pdf");
+    pdftest::writeFile(ticket, pdftest::halfBluePage(150, 80));
 
     struct tCase {
         const char* name;
@@ -182,6 +184,7 @@ TEST_F(OutsideSigning, FailuresReachTheCallerWithTheirCodes) {
         // Refused before the PIN: the wrong PIN on the keypad is never sent to the card.
         {"sector past the page's sectors", onePage, 1, 999, false, "000000", Code(0xE1D00101), false},
         {"sector below 1", onePage, 1, -2, false, "000000", Code(0xE1D00101), false},
+        {"page smaller than the seal", ticket, 1, 1, false, "000000", Code(0xE1D01E08), false},
         {"PIN entry cancelled", onePage, 0, 0, false, "cancel", Code(0xE1D0021A), false},
         {"no time-stamp service", onePage, 0, 0, true, SIGN_PIN, Code(0xE1D01E01), true},
     };

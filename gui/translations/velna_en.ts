@@ -1363,6 +1363,10 @@
         <translation>This page cannot be shown.</translation>
     </message>
     <message>
+        <source>STR_SIGN_SEAL_DOES_NOT_FIT</source>
+        <translation>The page is smaller than the signature seal, so the seal cannot be placed on it. Choose another page, or sign without a visible signature.</translation>
+    </message>
+    <message>
         <source>STR_LOAD_PDF_ERROR</source>
         <translation>Error loading the file</translation>
     </message>

@@ -1363,6 +1363,10 @@
         <translation>Cette page ne peut pas être affichée.</translation>
     </message>
     <message>
+        <source>STR_SIGN_SEAL_DOES_NOT_FIT</source>
+        <translation>La page est plus petite que le cachet de la signature, qui ne peut donc pas y être placé. Choisissez une autre page, ou signez sans signature visible.</translation>
+    </message>
+    <message>
         <source>STR_LOAD_PDF_ERROR</source>
         <translation>Erreur au chargement du fichier</translation>
     </message>

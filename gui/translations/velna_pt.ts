@@ -1363,6 +1363,10 @@
         <translation>Não é possível mostrar esta página.</translation>
     </message>
     <message>
+        <source>STR_SIGN_SEAL_DOES_NOT_FIT</source>
+        <translation>A página é mais pequena do que o selo da assinatura, por isso o selo não pode ser colocado nela. Escolha outra página, ou assine sem assinatura visível.</translation>
+    </message>
+    <message>
         <source>STR_LOAD_PDF_ERROR</source>
         <translation>Erro ao carregar o ficheiro</translation>
     </message>

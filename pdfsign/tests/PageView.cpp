@@ -84,7 +84,7 @@ Raster renderPage(const std::string& pdf, int page) {
     TempDir dir;
     const std::string prefix = dir.file("page");
     const std::string number = std::to_string(page);
-    const CommandResult run = runCommand("pdftoppm -r 72 -singlefile -f " + number + " -l " + number + " " +
+    const CommandResult run = runCommand("pdftoppm -cropbox -r 72 -singlefile -f " + number + " -l " + number + " " +
                                          quoted(pdf) + " " + quoted(prefix));
     Raster raster;
     if (run.exitCode != 0) {

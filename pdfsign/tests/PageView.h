@@ -37,7 +37,8 @@ struct Raster {
     const unsigned char* pixel(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
 };
 
-// One page rendered at 72 dots per inch, one pixel per point; empty when pdftoppm fails.
+// One page rendered at 72 dots per inch, one pixel per point, its crop box as viewers show it; empty
+// when pdftoppm fails.
 Raster renderPage(const std::string& pdf, int page);
 
 }  // namespace Velna::pdftest

@@ -20,6 +20,7 @@
 #include "pdfsign/tests/PageView.h"
 #include "pdfsign/tests/Pictures.h"
 #include "pdfsign/tests/SigningFlow.h"
+#include "pdfsign/tests/support/PdfBuilder.h"
 #include "pdfsign/tests/support/TestFiles.h"
 
 #include <openssl/pem.h>
@@ -558,6 +559,143 @@ TEST_F(PdfCardSigning, CardPulledInTheMiddleOfABatchEndsIt) {
     EXPECT_FALSE(pdftest::fileExists(out + "/linearized_signed.pdf"));
     EXPECT_TRUE(Leftovers(out).empty());
     EXPECT_EQ(tsa.Server().Requests().size(), 1u);
+}
+
+// ---- where the seal lands ----------------------------------------------------------------------
+
+// The /Rect of the last signature widget written into the file; all 0 when there is none.
+PDFRectangle LastSignatureRect(const std::string& path) {
+    PDFRectangle rect;
+    const std::string file = readFile(path);
+    const size_t widget = file.rfind("/SigSector");
+    const size_t at = widget == std::string::npos ? widget : file.find("/Rect [", widget);
+    if (at != std::string::npos)
+        std::sscanf(file.c_str() + at, "/Rect [%lf %lf %lf %lf", &rect.x1, &rect.y1, &rect.x2, &rect.y2);
+    return rect;
+}
+
+// The seal is placed on the page as viewers show it (its crop box, turned by its rotation), from
+// that box's corner, whatever its page-space numbers: the /Rect written lies where it was asked on
+// that page, inside it, and the page rendered from outside (pdftoppm) changes there and nowhere else.
+TEST_F(PdfCardSigning, TheSealLandsWhereAskedOnPagesWhoseBoxDoesNotStartAtTheOrigin) {
+    APL_EIDCard& card = InsertEIDCard("chip1-vob");
+    const std::string imposed = "/MediaBox [100 200 695.28 1041.89]";
+    const std::string cropped = "/MediaBox [0 0 595 842] /CropBox [150 250 550 800]";
+    struct Case {
+        const char* name;
+        std::string boxes;
+        double x, y;  // the seal's bottom-left corner, as fractions from the shown top left; x -1: sector
+        int sector;
+        bool small;
+        pdftest::ShownBox expected;  // in points from the shown page's top left
+    };
+    const Case cases[] = {
+        {"offset media box, its bottom-left corner", imposed, 0, 1, 0, false, {0, 751.89, 178, 841.89}},
+        {"offset media box, its middle", imposed, 0.5, 0.5, 0, false, {297.64, 330.945, 475.64, 420.945}},
+        {"offset media box, sector 1", imposed, -1, -1, 1, false, {30, 60.982, 208.427, 150.982}},
+        {"offset media box turned 90, the shown bottom-left corner",
+         imposed + " /Rotate 90",
+         0,
+         1,
+         0,
+         false,
+         {0, 505.28, 178, 595.28}},
+        {"crop box, a quarter across and half down", cropped, 0.25, 0.5, 0, false, {100, 185, 278, 275}},
+        {"crop box, off its right and top edges: moved in", cropped, 0.9, 0.05, 0, true, {222, 0, 400, 45}},
+        {"crop box, sector 18", cropped, -1, -1, 18, false, {256.667, 404, 370, 494}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string input = dir.file("boxed.pdf"), output = dir.file("boxed-signed.pdf");
+        pdftest::writeFile(input, pdftest::pageWithBoxes(c.boxes));
+        PDFRectangle shownBox;
+        int rotation = 0;
+        {
+            PDFDoc doc(input.c_str());
+            ASSERT_TRUE(doc.getPageCropBox(1, shownBox));
+            rotation = doc.getPageRotate(1);
+        }
+        PDFSignature job(input.c_str());
+        if (c.x < 0)
+            job.setVisible(1, c.sector);
+        else
+            job.setVisibleCoordinates(1, c.x, c.y);
+        if (c.small)
+            job.enableSmallSignature();
+        ASSERT_EQ(card.SignPDF(&job, "Lisbon", "Approval", output.c_str()), 0);
+        ExpectSignedByCard(output, "chip1-vob");
+
+        const pdftest::ShownBox landed = pdftest::shownBox(LastSignatureRect(output), shownBox, rotation);
+        EXPECT_NEAR(landed.xMin, c.expected.xMin, 0.01);
+        EXPECT_NEAR(landed.yMin, c.expected.yMin, 0.01);
+        EXPECT_NEAR(landed.xMax, c.expected.xMax, 0.01);
+        EXPECT_NEAR(landed.yMax, c.expected.yMax, 0.01);
+        const PixelCount count =
+            CompareRendered(pdftest::renderPage(input, 1), pdftest::renderPage(output, 1), c.expected);
+        EXPECT_EQ(count.changedOutside, 0);
+        EXPECT_GT(count.changedInside, c.small ? 300 : 800) << "the seal shows on the page";
+    }
+}
+
+// A page smaller than the seal cannot hold it: the signature is refused before the PIN is asked,
+// for a single file and for any file of a batch (before the batch's first file is signed), and
+// nothing is written. Without a seal the same page is signed.
+TEST_F(PdfCardSigning, APageSmallerThanTheSealIsRefusedBeforeThePin) {
+    APL_EIDCard& card = InsertEIDCard("chip1-vob");
+    const std::string ticket = dir.file("ticket.pdf"), strip = dir.file("strip.pdf");
+    pdftest::writeFile(ticket, pdftest::halfBluePage(150, 80));
+    pdftest::writeFile(strip, pdftest::halfBluePage(400, 60));
+    struct Case {
+        const char* name;
+        std::string input;
+        double x;  // -1: sector 1
+        bool small;
+    };
+    const Case cases[] = {
+        {"150 x 80, at its bottom-left corner", ticket, 0, false},
+        {"150 x 80, the small seal", ticket, 0, true},
+        {"150 x 80, sector 1", ticket, -1, false},
+        {"400 x 60, the full seal", strip, 0.2, false},
+    };
+    const std::string output = dir.file("out.pdf");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PDFSignature job(c.input.c_str());
+        if (c.x < 0)
+            job.setVisible(1, 1);
+        else
+            job.setVisibleCoordinates(1, c.x, 1);
+        if (c.small)
+            job.enableSmallSignature();
+        ExpectError(VELNA_PDF_SEAL_DOES_NOT_FIT, [&] { card.SignPDF(&job, "Lisbon", "Approval", output.c_str()); });
+        EXPECT_FALSE(pdftest::fileExists(output));
+    }
+    EXPECT_EQ(dialogs.asked, 0) << "no PIN for a seal that cannot be placed";
+
+    // A batch whose second document's page is too small: nothing signed, no PIN.
+    const std::string folder = dir.file("batch");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    PDFSignature batch;
+    batch.batchAddFile(fixture("classic").c_str(), false);
+    batch.batchAddFile(ticket.c_str(), false);
+    batch.setVisibleCoordinates(1, 0.1, 0.5);
+    ExpectError(VELNA_PDF_SEAL_DOES_NOT_FIT, [&] { card.SignPDF(&batch, "Lisbon", "Approval", folder.c_str()); });
+    EXPECT_EQ(dialogs.asked, 0);
+    EXPECT_FALSE(pdftest::fileExists(folder + "/classic_signed.pdf"));
+
+    // The small seal fits the strip; no seal fits anywhere.
+    PDFSignature small(strip.c_str());
+    small.setVisibleCoordinates(1, 0.2, 1);
+    small.enableSmallSignature();
+    ASSERT_EQ(card.SignPDF(&small, "Lisbon", "Approval", output.c_str()), 0);
+    ExpectSignedByCard(output, "chip1-vob");
+    const PDFRectangle rect = LastSignatureRect(output);
+    EXPECT_NEAR(rect.x1, 80, 0.01);
+    EXPECT_NEAR(rect.y1, 0, 0.01);
+    EXPECT_NEAR(rect.x2, 258, 0.01);
+    EXPECT_NEAR(rect.y2, 45, 0.01);
+    EXPECT_EQ(SignOne(card, ticket, dir.file("invisible.pdf")), 0);
+    ExpectSignedByCard(dir.file("invisible.pdf"), "chip1-vob");
 }
 
 // ---- two cards ----------------------------------------------------------------------------------

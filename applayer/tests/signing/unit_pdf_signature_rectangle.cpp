@@ -1,6 +1,6 @@
 // Where a visible PDF signature goes: the sector grids of both page shapes and sizes, the
-// coordinates mode kept inside the page, out-of-range sectors, and the turn into the space of a
-// rotated page.
+// coordinates mode kept inside the page, out-of-range sectors, the turn into the space of a
+// rotated page, pages whose box does not start at 0,0, and pages too small for the seal.
 #include "applayer/signing/PdfSignRectangle.h"
 #include "common/MWException.h"
 #include "common/eidErrors.h"
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace Velna;
 
@@ -39,6 +40,39 @@ SignaturePlacement At(double w, double h, double x, double y, bool small = false
     return p;
 }
 
+// The placement on a page with that box (page space) and rotation.
+SignaturePlacement OnBox(SignaturePlacement p, const PDFRectangle& box, int rotation = 0) {
+    placeOnPage(p, box, rotation);
+    p.widePage = p.pageWidth > p.pageHeight;
+    return p;
+}
+
+void ExpectRectangle(const PDFRectangle& r, const PDFRectangle& expected) {
+    EXPECT_NEAR(r.x1, expected.x1, 0.01);
+    EXPECT_NEAR(r.y1, expected.y1, 0.01);
+    EXPECT_NEAR(r.x2, expected.x2, 0.01);
+    EXPECT_NEAR(r.y2, expected.y2, 0.01);
+}
+
+struct RefusedCase {
+    const char* name;
+    SignaturePlacement placement;
+};
+
+// Each placement is refused with the code, never placed.
+void ExpectRefused(const std::vector<RefusedCase>& cases, long code) {
+    for (const RefusedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SignaturePlacement placement = c.placement;
+        try {
+            visibleSignatureRectangle(placement);
+            ADD_FAILURE() << "placed";
+        } catch (const CMWException& e) {
+            EXPECT_EQ(e.GetError(), code);
+        }
+    }
+}
+
 TEST(PdfSignatureRectangle, SectorsCoordinatesAndRotations) {
     const RectangleCase cases[] = {
         {"upright, sector 1 at the top left", Sector(A4_W, A4_H, 1), {30, 691, 208.333, 781}},
@@ -61,12 +95,57 @@ TEST(PdfSignatureRectangle, SectorsCoordinatesAndRotations) {
     for (const RectangleCase& c : cases) {
         SCOPED_TRACE(c.name);
         SignaturePlacement placement = c.placement;
-        const PDFRectangle r = visibleSignatureRectangle(placement);
-        EXPECT_NEAR(r.x1, c.expected.x1, 0.01);
-        EXPECT_NEAR(r.y1, c.expected.y1, 0.01);
-        EXPECT_NEAR(r.x2, c.expected.x2, 0.01);
-        EXPECT_NEAR(r.y2, c.expected.y2, 0.01);
+        ExpectRectangle(visibleSignatureRectangle(placement), c.expected);
     }
+}
+
+// Positions and sectors are measured from the lower-left corner of the page's box (as viewers show
+// it), whatever numbers the box has; a box that would leave the page is moved inside it, on every
+// side, only as far as it must.
+TEST(PdfSignatureRectangle, MeasuredFromThePageBoxAndKeptInsideIt) {
+    const PDFRectangle imposed{100, 200, 695.28, 1041.89};  // A4 whose box starts at 100,200
+    const PDFRectangle cropped{150, 250, 550, 800};         // 400 x 550 shown of an A4 media box
+    const RectangleCase cases[] = {
+        {"offset box, its bottom-left corner", OnBox(At(0, 0, 0, 1), imposed), {100, 200, 278, 290}},
+        {"offset box, its middle", OnBox(At(0, 0, 0.5, 0.5), imposed), {397.64, 620.945, 575.64, 710.945}},
+        {"offset box, sector 1", OnBox(Sector(0, 0, 1), imposed), {130, 890.908, 308.427, 980.908}},
+        {"offset box, sector 18", OnBox(Sector(0, 0, 18), imposed), {486.853, 256, 665.28, 346}},
+        {"offset box turned 90, the shown bottom-left corner",
+         OnBox(At(0, 0, 0, 1), imposed, 90),
+         {605.28, 200, 695.28, 378}},
+        {"offset box turned 180, the shown bottom-left corner",
+         OnBox(At(0, 0, 0, 1), imposed, 180),
+         {517.28, 951.89, 695.28, 1041.89}},
+        {"offset box turned 270, the shown bottom-left corner",
+         OnBox(At(0, 0, 0, 1), imposed, 270),
+         {100, 863.89, 190, 1041.89}},
+        {"crop box, a quarter across and half down", OnBox(At(0, 0, 0.25, 0.5), cropped), {250, 525, 428, 615}},
+        {"crop box, off its right and top edges: moved in", OnBox(At(0, 0, 0.9, 0.05), cropped), {372, 710, 550, 800}},
+        {"a short wide page, sector 17 off its top: moved down",
+         Sector(A4_W, 120, 17, false, true),
+         {30, 30, 163.75, 120}},
+        {"a page just larger than the small seal", At(180, 50, 0.5, 0.5, true), {2, 5, 180, 50}},
+        {"a page exactly the small seal's size", At(178, 45, 0.3, 0.2, true), {0, 0, 178, 45}},
+    };
+    for (const RectangleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SignaturePlacement placement = c.placement;
+        ExpectRectangle(visibleSignatureRectangle(placement), c.expected);
+    }
+}
+
+// A page smaller than the seal cannot hold it: refused, never placed partly off the page.
+TEST(PdfSignatureRectangle, PagesSmallerThanTheSealAreRefused) {
+    const std::vector<RefusedCase> cases = {
+        {"150 x 80, coordinates", At(150, 80, 0, 1)},
+        {"150 x 80, small seal: still too narrow", At(150, 80, 0, 1, true)},
+        {"150 x 80, sector 1", Sector(150, 80, 1, false, true)},
+        {"200 x 60: too low for the full seal", At(200, 60, 0.1, 0.9)},
+        {"177.9 wide", At(177.9, A4_H, 0, 0.5)},
+        {"a page narrower than the sector margins", Sector(50, 400, 1)},
+        {"offset box 150 x 80", OnBox(At(0, 0, 0, 1), PDFRectangle{100, 200, 250, 280})},
+    };
+    ExpectRefused(cases, VELNA_PDF_SEAL_DOES_NOT_FIT);
 }
 
 TEST(PdfSignatureRectangle, CoordinatesModeWritesBackTheClampedY) {
@@ -76,7 +155,7 @@ TEST(PdfSignatureRectangle, CoordinatesModeWritesBackTheClampedY) {
 }
 
 TEST(PdfSignatureRectangle, RotatedPagesAreShownWithWidthAndHeightSwapped) {
-    const PDFRectangle a4{0, 0, A4_W, A4_H};
+    const PDFRectangle a4{100, 200, 100 + A4_W, 200 + A4_H};
     for (const int rotation : {0, 90, 180, 270}) {
         double w = 0, h = 0;
         displayedPageSize(a4, rotation, w, h);
@@ -88,10 +167,7 @@ TEST(PdfSignatureRectangle, RotatedPagesAreShownWithWidthAndHeightSwapped) {
 
 // A sector outside the page's grid is refused, never placed somewhere (or nowhere) on the page.
 TEST(PdfSignatureRectangle, SectorsOutsideTheGridAreRefused) {
-    const struct {
-        const char* name;
-        SignaturePlacement placement;
-    } cases[] = {
+    const std::vector<RefusedCase> cases = {
         {"upright, sector 19", Sector(A4_W, A4_H, 19)},
         {"upright, sector 0", Sector(A4_W, A4_H, 0)},
         {"upright, sector -3", Sector(A4_W, A4_H, -3)},
@@ -99,16 +175,7 @@ TEST(PdfSignatureRectangle, SectorsOutsideTheGridAreRefused) {
         {"wide, sector 21", Sector(A4_H, A4_W, 21, false, true)},
         {"upright, sector 999", Sector(A4_W, A4_H, 999)},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        SignaturePlacement placement = c.placement;
-        try {
-            visibleSignatureRectangle(placement);
-            ADD_FAILURE() << "placed";
-        } catch (const CMWException& e) {
-            EXPECT_EQ(e.GetError(), VELNA_ERR_PARAM_RANGE);
-        }
-    }
+    ExpectRefused(cases, VELNA_ERR_PARAM_RANGE);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@ import "../scripts/SealDate.js" as SealDate
 // A page of the PDF to sign, with the visible seal on it: dragged with the mouse or moved with the
 // arrow keys, always inside the page. The seal position handed to signing is its left edge and its
 // bottom edge as fractions of the page's width and height, measured from the left and from the top,
-// which is how the signing library places the seal on the page as displayed (rotation included).
+// which is how the signing library places the seal on the page as displayed (its crop box, rotation
+// included). A page smaller than the seal shows no seal but says that it does not fit: the signing
+// library refuses such a seal rather than cut it or put it off the page.
 Rectangle {
     id: container
     objectName: "pdfPreview"
@@ -36,6 +38,14 @@ Rectangle {
     readonly property real propertyRenderDpi: 120
     property real propertySigLineHeight: dragSigRect.height * (propertyReducedChecked ? 0.2 : 0.1)
     property bool propertyReducedChecked: false
+    // The page shows the seal (the page sets it with the seal's own visibility).
+    property bool propertySealShown: false
+    // The page, in points, holds the whole seal; true while no page is known.
+    readonly property bool sealFits: propertyPdfOriginalWidth <= 0 || propertyPdfOriginalHeight <= 0
+                                     || (propertySigWidth <= propertyPdfOriginalWidth * 72 / propertyRenderDpi
+                                         && propertySigHidth <= propertyPdfOriginalHeight * 72 / propertyRenderDpi)
+    // The seal is to be shown on a page that cannot hold it.
+    readonly property bool sealDoesNotFit: propertySealShown && !sealFits
     property real stepSizeX: 5
     property real stepSizeY: 10
     property bool sealHasChanged: false
@@ -127,24 +137,20 @@ Rectangle {
     function sealWidth() { return propertySigWidth * pixelsPerPointX() }
     function sealHeight() { return propertySigHidth * pixelsPerPointY() }
 
+    // The seal's size changed (the small seal switched, another page image): it stays where it
+    // was, moved up or left only as far as it must to stay on the page.
     function sealHeightChanged() {
-        if (dragSigRect.x === 0 && dragSigRect.y === 0 && background.height > 0) {
-            propertyCoordX = 0
-            propertyCoordY = dragSigRect.height / background.height
-        } else {
-            updateSignPreview()
-        }
-        if (dragSigRect.x + dragSigRect.width > background.width || dragSigRect.y + dragSigRect.height > background.height) {
-            dragSigRect.x = 0
-            dragSigRect.y = 0
-            updateSignPreview()
-        }
+        if (background.width <= 0 || background.height <= 0)
+            return
+        dragSigRect.x = clamp(dragSigRect.x, 0, maxX())
+        dragSigRect.y = clamp(dragSigRect.y, 0, maxY())
+        updateSignPreview()
     }
 
     Accessible.role: Accessible.Graphic
     Accessible.name: sealHasChanged ? "" : qsTranslate("PageServicesSign", "STR_SIGN_NAV_DESCRIPTION") + controler.autoTr
     // A stop only while the seal shows: the keys move it, and its frame shows the focus.
-    activeFocusOnTab: dragSigRect.visible
+    activeFocusOnTab: dragSigRect.visible && sealFits
     function handleKey(event) {
         switch (event.key) {
         case Qt.Key_Up: moveUp(); event.accepted = true; break
@@ -174,8 +180,17 @@ Rectangle {
             }
         }
 
+        // The seal and its frame, on the page only while the page can hold the seal.
+        Item {
+            id: sealLayer
+            objectName: "pdfPreviewSealLayer"
+            anchors.fill: parent
+            visible: container.sealFits
+        }
+
         Rectangle {
             id: focusFrame
+            parent: sealLayer
             x: dragSigRect.x - Constants.FOCUS_BORDER
             y: dragSigRect.y - Constants.FOCUS_BORDER
             width: dragSigRect.width + 2 * Constants.FOCUS_BORDER
@@ -192,6 +207,7 @@ Rectangle {
         Rectangle {
             id: dragSigRect
             objectName: "pdfPreviewSeal"
+            parent: sealLayer
             width: container.sealWidth()
             height: container.sealHeight()
             color: "transparent"
@@ -343,6 +359,30 @@ Rectangle {
                 visible: dragSigRect.visible
                 fillMode: Image.PreserveAspectFit
             }
+        }
+    }
+
+    // A page too small for the seal says so over the page, on a plain panel that any page leaves
+    // readable.
+    Rectangle {
+        anchors.centerIn: parent
+        width: parent.width - 2 * Constants.SIZE_ROW_H_SPACE
+        height: sealDoesNotFitText.paintedHeight + 2 * Constants.SIZE_ROW_V_SPACE
+        visible: container.sealDoesNotFit && background.status !== Image.Error
+        color: Constants.COLOR_MAIN_WHITE
+        border.width: 1
+        border.color: Constants.COLOR_MAIN_RED
+        Text {
+            id: sealDoesNotFitText
+            objectName: "pdfPreviewSealDoesNotFit"
+            anchors.centerIn: parent
+            width: parent.width - 2 * Constants.SIZE_TEXT_FIELD_H_SPACE
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            font.pixelSize: Constants.SIZE_TEXT_LABEL
+            font.family: lato.name
+            color: Constants.COLOR_MAIN_RED
+            text: qsTranslate("PageServicesSign", "STR_SIGN_SEAL_DOES_NOT_FIT") + controler.autoTr
         }
     }
 

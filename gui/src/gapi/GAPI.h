@@ -142,6 +142,8 @@ public:
         SignMessageTimestampFailed = 1,
         SignFilePermissionFailed = 2,
         PDFFileUnsupported = 3,
+        // The page of a visible signature is smaller than its seal.
+        PDFSealDoesNotFit = 4,
     };
     Q_ENUM(SignMessage)
 

@@ -148,6 +148,8 @@ void GAPI::emitErrorFor(const QUARN_Exception& e) {
         emit signalPdfSignSucess(SignMessageTimestampFailed);
     } else if (code == 0xE1D01E06u) {
         emit signalPdfSignFail(PDFFileUnsupported);
+    } else if (code == 0xE1D01E08u) {
+        emit signalPdfSignFail(PDFSealDoesNotFit);
     } else {
         QUARN_LOG(QUARN_LOG_LEVEL_ERROR, "eidgui",
                   "Generic eidlib exception! Error code (see strings in eidErrors): %08lx",

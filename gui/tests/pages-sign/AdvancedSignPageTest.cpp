@@ -2,12 +2,14 @@
 // document's last page; files of any kind signed as XAdES in an ASiC container; the choices and files
 // kept when the user leaves the page and comes back; a card pulled in the middle of a batch; where
 // the signed files go, and what is replaced there; the files removed without a mouse; a page that
-// cannot be drawn. The signed files checked by pdfsig, qpdf and xmlsec1.
+// cannot be drawn; the seal made larger at the page's edge; a page smaller than the seal. The signed
+// files checked by pdfsig, qpdf and xmlsec1.
 #include "SignPagesBench.h"
 #include "SignedFiles.h"
 
 #include "LoopbackTsa.h"
 #include "pdfsign/tests/Fixtures.h"
+#include "pdfsign/tests/support/PdfBuilder.h"
 #include "pdfsign/tests/support/TestFiles.h"
 
 #include "eidlib.h"
@@ -136,6 +138,27 @@ protected:
         if (page == nullptr || seal == nullptr || !seal->isVisible() || page->width() <= 0)
             return QPointF(-1, -1);
         return QPointF(seal->x() / page->width(), seal->y() / page->height());
+    }
+
+    // The seal as fractions of the page shown (left, top, width, height); empty while no seal shows.
+    QRectF SealShown() {
+        auto* page = qobject_cast<QQuickItem*>(Program().findAny("pdfPreviewPage"));
+        auto* seal = qobject_cast<QQuickItem*>(Program().findAny("pdfPreviewSeal"));
+        if (page == nullptr || seal == nullptr || !seal->isVisible() || page->width() <= 0)
+            return QRectF();
+        return QRectF(seal->x() / page->width(), seal->y() / page->height(), seal->width() / page->width(),
+                      seal->height() / page->height());
+    }
+
+    // Drags the seal a third of the preview to the right, then down past the page's bottom (by more
+    // than the way left: the seal follows the mouse only once it has moved the drag threshold).
+    void DragSealToTheBottom() {
+        QQuickItem* preview = Program().item("signAdvancedPreview");
+        Program().drag("pdfPreviewSealDrag", QPoint(int(preview->width() / 3), 0));
+        auto* page = qobject_cast<QQuickItem*>(Program().findAny("pdfPreviewPage"));
+        const QRectF seal = SealShown();
+        ASSERT_FALSE(seal.isEmpty());
+        Program().drag("pdfPreviewSealDrag", QPoint(0, int(page->height() * (1 - seal.bottom())) + 80));
     }
 
     // Away through a menu entry to the page it opens, then back to this page through the signature
@@ -365,6 +388,97 @@ TEST_F(AdvancedSignPage, TheSealStaysWhereItWasLeft) {
     AddFiles({ten});
     ASSERT_EQ(ListedFiles().size(), 1);
     sealBack("advanced-seal-after-empty-list", "third.pdf");
+}
+
+// The small seal dragged to the bottom of the page and made full size again: it stays at the bottom,
+// moved up only as far as the larger seal needs, and is kept there for the pages shown after and
+// for the signature.
+TEST_F(AdvancedSignPage, TheSealGrownAtTheBottomStaysThere) {
+    OpenWithTenPages();
+    ASSERT_FALSE(HasFailure());
+    auto& program = Program();
+    program.click("signAdvancedReduced");
+    ASSERT_TRUE(program.waitFor([&] { return program.property("signAdvancedReduced", "checked").toBool(); }));
+    DragSealToTheBottom();
+    const QRectF small = SealShown();
+    ASSERT_GT(small.x(), 0.2);
+    ASSERT_NEAR(small.bottom(), 1, 0.005) << "dragged to the bottom";
+
+    program.click("signAdvancedReduced");
+    ASSERT_TRUE(program.waitFor([&] { return SealShown().height() > 1.9 * small.height(); }));
+    const QRectF grown = SealShown();
+    EXPECT_NEAR(grown.x(), small.x(), 0.002) << "moved sideways";
+    EXPECT_NEAR(grown.bottom(), 1, 0.005) << "the seal's bottom left the page's bottom";
+    CheckAndShoot("advanced-seal-grown-at-the-bottom");
+
+    // Another page and back: the seal where it showed.
+    program.click("signAdvancedPageSpinUp");
+    ASSERT_TRUE(program.waitFor([&] { return program.property("signAdvancedPageSpin", "value").toInt() == 2; }));
+    program.click("signAdvancedPageSpinDown");
+    ASSERT_TRUE(program.waitFor([&] { return program.property("signAdvancedPageSpin", "value").toInt() == 1; }));
+    EXPECT_TRUE(program.waitFor([&] {
+        const QRectF at = SealShown();
+        return std::abs(at.x() - grown.x()) < 0.002 && std::abs(at.y() - grown.y()) < 0.002;
+    })) << "the seal shows at "
+        << SealShown().x() << ", " << SealShown().y();
+
+    ASSERT_EQ(Sign(out.file("grown.pdf")).toStdString(), "File signed");
+    const Box seal = SealOnPage(out.file("grown.pdf"), 1).seal;
+    ASSERT_FALSE(seal.empty());
+    EXPECT_NEAR(seal.x1, grown.x(), 0.01);
+    EXPECT_NEAR(seal.y1, grown.y(), 0.01);
+    EXPECT_NEAR(seal.y2, 1, 0.01);
+    EXPECT_EQ(PdfsigVerdicts(out.file("grown.pdf")), std::vector<std::string>{"Signature is Valid."});
+}
+
+// A page smaller than the seal (a ticket of 150 x 80 points): the preview draws no seal on it and
+// says why; the sign button refuses at once with the same words, before any dialog or PIN; without
+// the visible signature the ticket is signed. In a batch whose page shown can hold the seal, the
+// signing library refuses the ticket before the PIN, and the page says why.
+TEST_F(AdvancedSignPage, APageSmallerThanTheSealIsRefusedBeforeThePin) {
+    Insert();
+    const std::string ticket = dir.file("ticket.pdf");
+    Velna::pdftest::writeFile(ticket, Velna::pdftest::halfBluePage(150, 80));
+    auto& program = OpenPage();
+    AddFiles({ticket});
+    ASSERT_EQ(ListedFiles().size(), 1);
+    ASSERT_TRUE(WaitIdle());
+    const std::string why =
+        "The page is smaller than the signature seal, so the seal cannot be placed on it. Choose another page, "
+        "or sign without a visible signature.";
+    EXPECT_TRUE(program.waitFor([&] { return program.property("pdfPreviewSealDoesNotFit", "visible").toBool(); }));
+    EXPECT_EQ(program.text("pdfPreviewSealDoesNotFit").toStdString(), why);
+    EXPECT_TRUE(SealShown().isEmpty()) << "a seal drawn on a page that cannot hold it";
+    CheckAndShoot("advanced-seal-does-not-fit");
+
+    ASSERT_TRUE(program.waitFor([&] { return program.property("signAdvancedSignButton", "enabled").toBool(); }));
+    program.click("signAdvancedSignButton");
+    EXPECT_EQ(WaitSignResult().toStdString(), "Signature failed");
+    EXPECT_EQ(program.text("signFailText").toStdString(), why);
+    EXPECT_FALSE(FileDialogShown()) << "refused only after the output was asked for";
+    CheckAndShoot("advanced-seal-does-not-fit-refused");
+    CloseSignResult();
+
+    program.click("signAdvancedVisible");
+    EXPECT_TRUE(program.waitFor([&] { return !program.property("pdfPreviewSealDoesNotFit", "visible").toBool(); }));
+    ASSERT_EQ(Sign(out.file("ticket_signed.pdf")).toStdString(), "File signed");
+    CloseSignResult();
+    EXPECT_EQ(PdfsigVerdicts(out.file("ticket_signed.pdf")), std::vector<std::string>{"Signature is Valid."});
+    EXPECT_TRUE(SealOnPage(out.file("ticket_signed.pdf"), 1).seal.empty()) << "no seal";
+
+    // The ticket first in a batch, a page that holds the seal shown: nothing signed, no PIN typed.
+    program.click("signAdvancedVisible");
+    AddFiles({PdfWithPages("ten.pdf", 10)});
+    ASSERT_EQ(ListedFiles().size(), 2);
+    ASSERT_TRUE(program.waitFor([&] { return !SealShown().isEmpty(); }));
+    const std::string folder = dir.file("batch");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ChooseBatchFolder(folder);
+    EXPECT_EQ(WaitSignResult().toStdString(), "Signature failed");
+    EXPECT_EQ(program.text("signFailText").toStdString().substr(0, why.size()), why);
+    CloseSignResult();
+    EXPECT_FALSE(Velna::pdftest::fileExists(folder + "/ticket_signed.pdf"));
+    EXPECT_FALSE(Velna::pdftest::fileExists(folder + "/ten_signed.pdf"));
 }
 
 // The card pulled while a batch is signed: the page says so; the documents signed before stay whole
@@ -675,6 +789,7 @@ struct ChoiceCase {
 
 class AdvancedSignPageChoices : public AdvancedSignPage, public ::testing::WithParamInterface<ChoiceCase> {
 public:
+    using AdvancedSignPage::DragSealToTheBottom;
     using AdvancedSignPage::SealAt;
     using AdvancedSignPage::TypeInto;
     using SignPageTest::Program;
@@ -734,6 +849,15 @@ const ChoiceCase kChoiceCases[] = {
              t.Program().key(Qt::Key_Right);
              t.Program().key(Qt::Key_Down);
          }
+         t.placed = t.SealAt();
+     },
+     With([](Choices& c) { c.sealMoved = true; })},
+    // The small seal at the page's bottom made full size again: it stays there, moved up.
+    {"SealGrownAtTheBottom",
+     [](auto& t) {
+         t.Program().click("signAdvancedReduced");
+         t.DragSealToTheBottom();
+         t.Program().click("signAdvancedReduced");
          t.placed = t.SealAt();
      },
      With([](Choices& c) { c.sealMoved = true; })},

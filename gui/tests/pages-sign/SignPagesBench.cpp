@@ -109,6 +109,14 @@ QFileDialog* SignPageTest::WaitFileDialog() {
     return dialog;
 }
 
+bool SignPageTest::FileDialogShown() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QFileDialog*>(widget) != nullptr && widget->isVisible())
+            return true;
+    }
+    return false;
+}
+
 QString SignPageTest::ProposedName(QFileDialog* dialog) {
     auto* nameField = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     return nameField ? nameField->text() + " in " + dialog->directory().absolutePath() : QString();

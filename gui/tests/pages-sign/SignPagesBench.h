@@ -64,6 +64,8 @@ protected:
 
     // The file dialog the program shows (a QFileDialog: the platform dialog falls back to it).
     QFileDialog* WaitFileDialog();
+    // Whether a file dialog shows now.
+    static bool FileDialogShown();
     // The name the dialog proposes, as its name field shows it.
     static QString ProposedName(QFileDialog* dialog);
     // Types the text in its name field, as a person does who clicked into it.

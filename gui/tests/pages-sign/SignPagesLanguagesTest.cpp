@@ -1,7 +1,7 @@
 // The three signature pages in each language: the help page, the simple page with a PDF shown and
-// the advanced page in both formats, its question before a batch replaces files and a page that
-// cannot be drawn; no raw key nor cut text, a screenshot of each. The file dialogs' filters in each
-// language.
+// the advanced page in both formats, its question before a batch replaces files, a page that cannot
+// be drawn and a page smaller than the seal; no raw key nor cut text, a screenshot of each. The file
+// dialogs' filters in each language.
 #include "SignPagesBench.h"
 
 #include <QComboBox>
@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "pdfsign/tests/Fixtures.h"
+#include "pdfsign/tests/support/PdfBuilder.h"
 #include "pdfsign/tests/support/TestFiles.h"
 
 using namespace signtest;
@@ -70,6 +71,15 @@ TEST_P(SignPagesLanguages, EveryPageReads) {
     program.click("signAdvancedRemoveFile2");
     ASSERT_TRUE(program.waitFor([&] { return program.find("pdfPreviewError") != nullptr; }));
     CheckAndShoot("advanced-preview-error");
+
+    // A page smaller than the seal: the preview says why it shows no seal.
+    const std::string ticket = dir.file("bilhete.pdf");
+    Velna::pdftest::writeFile(ticket, Velna::pdftest::halfBluePage(150, 80));
+    DropFiles("signAdvancedFileBox", {QString::fromStdString(ticket)});
+    ASSERT_TRUE(program.waitFor(
+        [&] { return program.property("pdfPreviewSealDoesNotFit", "visible").toBool() && WaitIdle(); }));
+    EXPECT_GT(program.text("pdfPreviewSealDoesNotFit").size(), 40);
+    CheckAndShoot("advanced-seal-does-not-fit");
 }
 
 INSTANTIATE_TEST_SUITE_P(SignPages, SignPagesLanguages, ::testing::Values("en", "pt", "fr"),

@@ -3,6 +3,7 @@
 #include "OutsideBench.h"
 #include "pdfsign/tests/support/TestFiles.h"
 
+#include <algorithm>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -79,9 +80,14 @@ PageSeal SealOnPage(const std::string& path, int page) {
     PageSeal result;
     const QString reference = json.pages.at(page - 1).toObject().value("object").toString();
     const QJsonObject pageObject = json.value(reference);
-    const QJsonArray box = json.inherited(pageObject, "/MediaBox").toArray();
-    const double left = Number(box.at(0)), bottom = Number(box.at(1));
-    const double mediaWidth = Number(box.at(2)) - left, mediaHeight = Number(box.at(3)) - bottom;
+    // The page as viewers show it: its crop box within its media box (the media box without one).
+    const QJsonArray media = json.inherited(pageObject, "/MediaBox").toArray();
+    const QJsonValue crop = json.inherited(pageObject, "/CropBox");
+    const QJsonArray box = crop.isArray() ? crop.toArray() : media;
+    const double left = std::max(Number(box.at(0)), Number(media.at(0)));
+    const double bottom = std::max(Number(box.at(1)), Number(media.at(1)));
+    const double mediaWidth = std::min(Number(box.at(2)), Number(media.at(2))) - left;
+    const double mediaHeight = std::min(Number(box.at(3)), Number(media.at(3))) - bottom;
     result.rotation = ((json.inherited(pageObject, "/Rotate").toInt() % 360) + 360) % 360;
     const bool turned = result.rotation == 90 || result.rotation == 270;
     result.width = turned ? mediaHeight : mediaWidth;
@@ -95,7 +101,7 @@ PageSeal SealOnPage(const std::string& path, int page) {
         if (annot.value("/Subtype").toString() != "/Widget" || annot.value("/FT").toString() != "/Sig")
             continue;
         const QJsonArray rect = annot.value("/Rect").toArray();
-        // Page space (origin bottom left of the media box) to the displayed page, from the top left.
+        // Page space (origin bottom left of the shown box) to the displayed page, from the top left.
         const double x1 = std::min(Number(rect.at(0)), Number(rect.at(2))) - left;
         const double x2 = std::max(Number(rect.at(0)), Number(rect.at(2))) - left;
         const double y1 = std::min(Number(rect.at(1)), Number(rect.at(3))) - bottom;
@@ -124,7 +130,7 @@ Box ChangedArea(const std::string& before, const std::string& after, int page) {
     Velna::pdftest::TempDir folder;
     auto render = [&](const std::string& pdf, const std::string& name) {
         const std::string prefix = folder.file(name);
-        const auto result = runCommand("pdftoppm -r 72 -png -singlefile -f " + std::to_string(page) + " -l " +
+        const auto result = runCommand("pdftoppm -cropbox -r 72 -png -singlefile -f " + std::to_string(page) + " -l " +
                                        std::to_string(page) + " " + quoted(pdf) + " " + quoted(prefix));
         EXPECT_EQ(result.exitCode, 0) << result.output;
         return QImage(QString::fromStdString(prefix + ".png")).convertToFormat(QImage::Format_RGB32);

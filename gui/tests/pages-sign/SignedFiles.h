@@ -16,9 +16,9 @@ struct Box {
     bool empty() const { return x2 <= x1 || y2 <= y1; }
 };
 
-// The page as displayed (its /Rotate applied): size in points, and the seal widget's rectangle as
-// fractions of that size, measured from the left and from the top. An empty box when the page has
-// no signature widget.
+// The page as displayed (its crop box, its /Rotate applied): size in points, and the seal widget's
+// rectangle as fractions of that size, measured from the left and from the top. An empty box when
+// the page has no signature widget.
 struct PageSeal {
     double width = 0, height = 0;
     int rotation = 0;
@@ -27,7 +27,7 @@ struct PageSeal {
 PageSeal SealOnPage(const std::string& path, int page);
 
 // The part of the page (as fractions, from the top left) where the rendering of `after` differs
-// from that of `before` (pdftoppm at 72 dots per inch).
+// from that of `before` (pdftoppm at 72 dots per inch, the crop box as viewers show it).
 Box ChangedArea(const std::string& before, const std::string& after, int page);
 
 // xmlsec1's check of the container's signature against the test PKI; "" when it verifies, else

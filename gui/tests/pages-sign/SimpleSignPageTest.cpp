@@ -1,8 +1,9 @@
 // The simple signature page: a PDF chosen in the file dialog, the seal dragged to a corner of the
 // page shown (or moved with the arrow keys), the file signed with the PIN typed on the PIN pad; the
 // signed file checked by pdfsig and qpdf, its seal found where the preview showed it, both in the
-// widget's rectangle and in the rendered page (pdftoppm), for A4, letter and rotated pages. Also the
-// page number kept or not for the next file, the largest page a PDF allows, and the seal's date.
+// widget's rectangle and in the rendered page (pdftoppm), for A4, letter and rotated pages, and for
+// pages whose box does not start at 0,0. Also the page number kept or not for the next file, the
+// largest page a PDF allows, and the seal's date.
 #include "SignPagesBench.h"
 #include "SignedFiles.h"
 
@@ -106,13 +107,21 @@ struct SealCase {
     const char* name;
     const char* fixture;
     int rotation;
-    QPoint towards;  // the corner the seal is dragged to: -1 left/top, +1 right/bottom
+    QPoint towards;          // the corner the seal is dragged to: -1 left/top, +1 right/bottom
+    const char* boxes = "";  // instead of the fixture: a blank page with these boxes (and rotation)
 };
 
 const SealCase kSealCases[] = {
-    {"A4BottomRight", "classic", 0, {1, 1}},           {"A4TopLeft", "classic", 0, {-1, -1}},
-    {"RotatedTopRight", "classic", 90, {1, -1}},       {"UpsideDownBottomLeft", "classic", 180, {-1, 1}},
-    {"Rotated270BottomRight", "classic", 270, {1, 1}}, {"LetterBottomLeft", "debian-zlib-crc-doc", 0, {-1, 1}},
+    {"A4BottomRight", "classic", 0, {1, 1}},
+    {"A4TopLeft", "classic", 0, {-1, -1}},
+    {"RotatedTopRight", "classic", 90, {1, -1}},
+    {"UpsideDownBottomLeft", "classic", 180, {-1, 1}},
+    {"Rotated270BottomRight", "classic", 270, {1, 1}},
+    {"LetterBottomLeft", "debian-zlib-crc-doc", 0, {-1, 1}},
+    // Pages whose box does not start at 0,0, as cropping and imposing tools leave them.
+    {"OffsetBoxBottomLeft", "", 0, {-1, 1}, "/MediaBox [100 200 695.28 1041.89]"},
+    {"OffsetBoxRotatedBottomRight", "", 90, {1, 1}, "/MediaBox [100 200 695.28 1041.89] /Rotate 90"},
+    {"CropBoxTopRight", "", 0, {1, -1}, "/MediaBox [0 0 595 842] /CropBox [150 250 550 800]"},
 };
 
 void PrintTo(const SealCase& c, std::ostream* out) { *out << c.name; }
@@ -124,7 +133,11 @@ class SealPosition : public SimpleSignPage, public ::testing::WithParamInterface
 TEST_P(SealPosition, LandsWhereThePreviewShowsIt) {
     const SealCase& c = GetParam();
     Insert();
-    const std::string input = Input(c.fixture, c.rotation, "contrato");
+    std::string input = dir.file("contrato.pdf");
+    if (*c.boxes)
+        Velna::pdftest::writeFile(input, Velna::pdftest::pageWithBoxes(c.boxes));
+    else
+        input = Input(c.fixture, c.rotation, "contrato");
     auto& program = OpenWithFile(input);
     ASSERT_FALSE(HasFailure());
     EXPECT_EQ(program.text("signSimpleTitle").toStdString(), "Document to sign");
@@ -304,6 +317,34 @@ TEST_F(SimpleSignPage, KeysMoveTheSealInsideThePage) {
         QRegularExpression("^Date: \\d{4}\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d [+-]\\d{4}$").match(date).hasMatch())
         << date.toStdString();
     EXPECT_TRUE(date.endsWith(zone)) << date.toStdString() << " " << zone.toStdString();
+}
+
+// A page smaller than the seal (a ticket of 150 x 80 points): no seal on it, the preview says why,
+// and the sign button refuses at once with the same words, before any dialog or PIN.
+TEST_F(SimpleSignPage, APageSmallerThanTheSealIsRefusedBeforeThePin) {
+    Insert();
+    const std::string ticket = dir.file("ticket.pdf");
+    Velna::pdftest::writeFile(ticket, Velna::pdftest::halfBluePage(150, 80));
+    auto& program = Open(1);
+    ASSERT_TRUE(WaitCardRead());
+    program.click("signSimpleEmptyArea");
+    QFileDialog* dialog = WaitFileDialog();
+    ASSERT_NE(dialog, nullptr);
+    Choose(dialog, {QString::fromStdString(ticket)});
+    ASSERT_TRUE(program.waitFor([&] { return program.property("pdfPreviewSealDoesNotFit", "visible").toBool(); }));
+    const std::string why =
+        "The page is smaller than the signature seal, so the seal cannot be placed on it. Choose another page, "
+        "or sign without a visible signature.";
+    EXPECT_EQ(program.text("pdfPreviewSealDoesNotFit").toStdString(), why);
+    EXPECT_EQ(program.find("pdfPreviewSeal"), nullptr) << "a seal shows on a page that cannot hold it";
+    CheckAndShoot("simple-seal-does-not-fit");
+
+    ASSERT_TRUE(program.waitFor([&] { return program.property("signSimpleSignButton", "enabled").toBool(); }));
+    program.click("signSimpleSignButton");
+    EXPECT_EQ(WaitSignResult().toStdString(), "Signature failed");
+    EXPECT_EQ(program.text("signFailText").toStdString(), why);
+    EXPECT_FALSE(FileDialogShown());
+    CloseSignResult();
 }
 
 // The signed file never replaces the input: the name proposed is the first free one, and the input

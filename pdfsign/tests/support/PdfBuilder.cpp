@@ -103,4 +103,14 @@ std::string halfBluePage(int width, int height) {
     return pdf.build();
 }
 
+std::string pageWithBoxes(const std::string& boxes) {
+    PdfBuilder pdf;
+    pdf.object(1, "<< /Type /Catalog /Pages 2 0 R >>")
+        .object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>")
+        .object(3, "<< /Type /Page /Parent 2 0 R " + boxes + " /Contents 4 0 R >>")
+        .stream(4, "", "")
+        .trailer("/Root 1 0 R");
+    return pdf.build();
+}
+
 }  // namespace Velna::pdftest

@@ -38,4 +38,8 @@ PdfBuilder basicDocument(const std::string& catalogExtra = "", const std::string
 // any size whose picture shows where it was drawn.
 std::string halfBluePage(int width, int height);
 
+// A blank one-page document whose page dictionary holds the boxes as given, for example
+// "/MediaBox [100 200 695.28 1041.89] /CropBox [...] /Rotate 90": pages cut or imposed by other tools.
+std::string pageWithBoxes(const std::string& boxes);
+
 }  // namespace Velna::pdftest

@@ -158,6 +158,7 @@ PageServicesSignAdvancedForm {
     function setSealShown(on) {
         var preview = propertyPDFPreview
         var seal = on && propertySwitchSignShow.checked
+        preview.propertySealShown = seal
         preview.propertyDragSigRect.visible = seal
         preview.propertyDragSigImg.visible = seal
         preview.propertyDragSigWaterImg.visible = seal
@@ -265,11 +266,12 @@ PageServicesSignAdvancedForm {
                                           loader.propertyBackupCoordY * image.height)
     }
 
-    // Takes the seal position and keeps it (fractions of the page image, its top left corner).
+    // Takes the seal position and keeps it (fractions of the page image, its top left corner). A
+    // page that cannot hold the seal keeps none: the seal is not on it.
     function storeSealPosition() {
         var image = propertyPDFPreview.propertyBackground
         propertyPDFPreview.updateSignPreview()
-        if (image.width > 0 && image.height > 0) {
+        if (image.width > 0 && image.height > 0 && propertyPDFPreview.sealFits) {
             loader.propertyBackupCoordX = propertyPDFPreview.propertyDragSigRect.x / image.width
             loader.propertyBackupCoordY = propertyPDFPreview.propertyDragSigRect.y / image.height
         }
@@ -307,6 +309,10 @@ PageServicesSignAdvancedForm {
         preview.propertyDragSigReasonText.height = small ? 0 : preview.propertySigLineHeight + Constants.SIZE_SIGNATURE_SEAL_TEXT_V_SPACE
         preview.propertyDragSigLocationText.height = small ? 0 : preview.propertySigLineHeight + Constants.SIZE_SIGNATURE_SEAL_TEXT_V_SPACE
         showReasonAndLocation()
+        // The larger seal may have moved up to stay on the page: kept where it shows, so that the
+        // pages shown after and the signature have it there too.
+        if (!restoring)
+            storeSealPosition()
     }
 
     function showReasonAndLocation() {
@@ -612,6 +618,8 @@ PageServicesSignAdvancedForm {
     propertyButtonSign.onClicked: {
         // A click queued before the button was disabled ends here: it would ask twice.
         if (checkingSignPin || signing)
+            return
+        if (isPades() && SignPages.refuseSealThatDoesNotFit(propertyPDFPreview, signDialogs))
             return
         checkingSignPin = true
         propertyBusyIndicator.running = true

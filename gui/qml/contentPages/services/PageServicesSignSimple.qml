@@ -50,6 +50,7 @@ PageServicesSignSimpleForm {
         preview.propertyDragSigReasonText.visible = false
         preview.propertyDragSigLocationText.visible = false
         preview.propertyDragSigRect.visible = on
+        preview.propertySealShown = on
     }
 
     function addFile(url) {
@@ -264,6 +265,8 @@ PageServicesSignSimpleForm {
     propertyButtonSign.onClicked: {
         // A click queued before the button was disabled ends here: it would ask twice.
         if (checkingSignPin || signing)
+            return
+        if (SignPages.refuseSealThatDoesNotFit(propertyPDFPreview, signDialogs))
             return
         checkingSignPin = true
         propertyBusyIndicator.running = true

@@ -171,7 +171,18 @@ function failureText(code) {
         return qsTranslate("PageServicesSign", "STR_SIGN_FILE_PERMISSION_FAIL")
     if (code === EidGui.GAPI.PDFFileUnsupported)
         return qsTranslate("PageServicesSign", "STR_SIGN_PDF_FILE_UNSUPPORTED")
+    if (code === EidGui.GAPI.PDFSealDoesNotFit)
+        return qsTranslate("PageServicesSign", "STR_SIGN_SEAL_DOES_NOT_FIT")
     return qsTranslate("PageServicesSign", "STR_SIGN_GENERIC_ERROR") + " " + code
+}
+
+// A seal to be shown on a page too small for it is refused at once, before the card is asked for
+// anything: the failure says why. True when refused.
+function refuseSealThatDoesNotFit(preview, dialogs) {
+    if (!preview.sealDoesNotFit)
+        return false
+    dialogs.showFailure(qsTranslate("PageServicesSign", "STR_SIGN_SEAL_DOES_NOT_FIT") + controler.autoTr)
+    return true
 }
 
 function loadErrorText(pageCount, advanced) {
