@@ -16,6 +16,12 @@ using namespace pagestest;
 
 namespace {
 
+// Its texts are there to read once it has opened, not as soon as it shows.
+bool PopupOpened(GuiProgram& program) {
+    return program.popupShown() && program.find(QStringLiteral("generalPopUpBodyText")) != nullptr &&
+           program.property(QStringLiteral("generalPopUp"), "opened").toBool();
+}
+
 TEST_F(PageTest, HomeReminderDecidesTheNextStart) {
     {
         GuiProgram& program = Start(StartSettings{"en", true});
@@ -49,7 +55,7 @@ TEST_F(PageTest, ManualsOpenAndAMissingOneIsReported) {
     const int openedBefore = m_opened.urls.size();
     for (const char* button : {"buttonUserManual", "buttonSdkManual"}) {
         program.click(button);
-        ASSERT_TRUE(program.waitFor([&] { return program.popupShown(); })) << button;
+        ASSERT_TRUE(program.waitFor([&] { return PopupOpened(program); })) << button;
         const QString title = program.text("generalPopUpTitle");
         const QString body = TakePopup();
         EXPECT_EQ(title, "File not found") << button;
@@ -125,14 +131,13 @@ TEST_P(ChangeAddressWithoutBrowser, SaysSoAndShowsTheAddress) {
     {
         NoWebBrowser none;
         program.click("changeAddressButton");
-        ASSERT_TRUE(program.waitFor([&] { return program.popupShown(); }));
+        ASSERT_TRUE(program.waitFor([&] { return PopupOpened(program); }));
     }
     EXPECT_EQ(program.text("generalPopUpTitle").toStdString(), w.title);
     const QString body = program.plainText("generalPopUpBodyText");
     EXPECT_TRUE(body.startsWith(QString::fromUtf8(w.text))) << body.toStdString();
     EXPECT_TRUE(body.endsWith(address)) << body.toStdString();
     EXPECT_EQ(program.faultyTexts(), QStringList());
-    ASSERT_TRUE(program.waitFor([&] { return program.property("generalPopUp", "opened").toBool(); }));
     program.screenshot("change-address-no-browser");
     TakePopup();
     EXPECT_TRUE(m_opened.urls.isEmpty());
