@@ -1064,8 +1064,11 @@ void QUARN_LOG(QUARN_LogLevel level, const char* module_name, const char* format
 #endif
     ;
 
-// The proxy that a proxy auto-config file names for the target address. Both outputs are emptied
-// first and stay empty when the file cannot be used or the target goes direct.
+// The proxy that a proxy auto-config file names for the target address ("[address]" for IPv6 gives
+// the address without brackets). Both outputs are emptied first and stay empty when the file cannot
+// be used or the target goes direct. A proxy named without a port of 1 to 65535 ("PROXY host")
+// gives its host with an empty port: no request can be sent through it, and none should go direct
+// instead.
 void QUARN_GetProxyFromPac(const char* pacFileUrl, const char* targetUrl, std::string* proxyHost,
                            std::string* proxyPort);
 

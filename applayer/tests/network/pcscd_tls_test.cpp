@@ -6,6 +6,7 @@
 #include "LoopbackHttpServer.h"
 #include "PcscdAppLayer.h"
 #include "Programs.h"
+#include "RevocationServers.h"
 #include "ProxySandbox.h"
 #include "TestPki.h"
 
@@ -295,6 +296,35 @@ TEST_F(TlsConnection, AServerThatDoesNotAnswerInTimeIsATimeOut) {
     SSLConnection connection("127.0.0.1", std::to_string(server.Port()).c_str(), 2000);
     ExpectError(VELNA_TLS_CONNECTION_TIMEOUT, [&] { Post(connection, "/slow", "{}"); });
     held.Release();
+}
+
+// Through a proxy the connection runs in a tunnel. The proxy credentials of the settings go to the
+// manual proxy they were typed for, never to a proxy that a PAC file names.
+TEST_F(TlsConnection, ProxyCredentialsGoToTheManualProxyOnly) {
+    InsertCard();
+    LoopbackHttpServer server(ServerFiles("tls-server"));
+    server.ServeOthers(200, "application/json", "{}");
+    LoopbackHttpServer proxy;
+    proxy.TunnelConnects();
+    LoopbackHttpServer pacServer;
+    const auto throughTheProxy = [&] {
+        SSLConnection connection("127.0.0.1", std::to_string(server.Port()).c_str());
+        EXPECT_EQ(Post(connection, "/status", "{}").first, 200);
+    };
+    JurnTest::UseManualProxy(proxy.Port(), L"alice", L"s3cret");
+    throughTheProxy();
+    JurnTest::UsePacProxy(pacServer, proxy.Port());
+    throughTheProxy();
+    const std::vector<HttpRequest> seen = proxy.WaitForRequests(2);
+    ASSERT_EQ(seen.size(), 2u);
+    for (const HttpRequest& request : seen) {
+        EXPECT_EQ(request.method, "CONNECT");
+        EXPECT_EQ(request.target, "127.0.0.1:" + std::to_string(server.Port()));
+    }
+    // alice:s3cret
+    EXPECT_NE(seen[0].headers.find("Proxy-Authorization: Basic YWxpY2U6czNjcmV0"), std::string::npos);
+    EXPECT_EQ(seen[1].headers.find("Proxy-Authorization"), std::string::npos);
+    EXPECT_EQ(server.Requests().size(), 2u);
 }
 
 TEST_F(TlsConnection, ACancelledPinFailsThatTransferOnly) {
