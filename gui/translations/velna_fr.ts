@@ -1188,7 +1188,11 @@
     </message>
     <message>
         <source>STR_NETWORK_PROXY_PORT_MISSING</source>
-        <translation>Le serveur proxy n'est pas enregistré sans son port (1 à 65535).</translation>
+        <translation>Le serveur proxy n'est pas enregistré sans son port (%1 à %2).</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_PROXY_PORT_REFUSED</source>
+        <translation>Ce port n'est pas enregistré : tapez un nombre de %1 à %2, sans zéro initial.</translation>
     </message>
     <message>
         <source>STR_NETWORK_AUTH</source>

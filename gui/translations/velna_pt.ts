@@ -1188,7 +1188,11 @@
     </message>
     <message>
         <source>STR_NETWORK_PROXY_PORT_MISSING</source>
-        <translation>O servidor proxy não é guardado sem a sua porta (1 a 65535).</translation>
+        <translation>O servidor proxy não é guardado sem a sua porta (%1 a %2).</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_PROXY_PORT_REFUSED</source>
+        <translation>Esta porta não é guardada: escreva um número de %1 a %2, sem zero à esquerda.</translation>
     </message>
     <message>
         <source>STR_NETWORK_AUTH</source>

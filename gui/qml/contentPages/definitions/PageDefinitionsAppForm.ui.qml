@@ -288,7 +288,7 @@ Item {
                     objectName: "textProxyPortMissing"
                     width: parent.width
                     visible: false
-                    text: qsTranslate("PageDefinitionsApp", "STR_NETWORK_PROXY_PORT_MISSING") + controler.autoTr
+                    textFormat: Text.PlainText
                     wrapMode: Text.WordWrap
                     font.family: lato.name
                     font.pixelSize: Constants.SIZE_TEXT_FIELD
