@@ -1091,6 +1091,12 @@ public:
     // An answer longer than 1 MiB ends the transfer with VELNA_ERR_LIMIT.
     std::pair<int, std::string> Post(const char* extra_header, const char* url_path, const char* body, bool is_json);
 
+    // For a program that ends: the Post of every client of the process that waits for its service
+    // ends within about a second, and every later Post fails at once, both raising
+    // VELNA_TLS_CONNECTION_ERROR, until releaseSDK() has returned. A Post whose handshake waits for
+    // the card (its PIN entry) ends once the card has answered. Returns at once.
+    static void StopAll();
+
 private:
     MtlsClient(const MtlsClient&);
     MtlsClient& operator=(const MtlsClient&);

@@ -16,6 +16,7 @@
 
 #include <openssl/err.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -79,6 +80,8 @@ void LoadCertChain(SSL_CTX* context, APL_Certif& cert) {
         count++;
     }
 }
+
+std::atomic<bool> s_requestsStopped{false};
 
 // The limit of a request's waits for the service, from the settings when none is given.
 long ServiceTimeoutMs(long givenMs) {
@@ -173,8 +176,16 @@ size_t SSLConnection::AppendResponse(char* data, size_t size, size_t count, void
     return size * count;
 }
 
+void SSLConnection::stopAllRequests() { s_requestsStopped = true; }
+
+void SSLConnection::allowRequestsAgain() { s_requestsStopped = false; }
+
 int SSLConnection::CheckServiceWait(void* connection, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     SSLConnection* self = static_cast<SSLConnection*>(connection);
+    if (s_requestsStopped) {
+        self->m_stopped = true;
+        return 1;  // libcurl ends the transfer
+    }
     if (self->m_serviceWait.elapsedMs() <= self->m_timeoutMs)
         return 0;
     self->m_serviceTimedOut = true;
@@ -291,6 +302,10 @@ std::pair<int, std::string> SSLConnection::Post(const char* extraHeader, const c
         MWLOG(LEV_ERROR, MOD_APPLAYER, "SSLConnection::Post : connectToServer was not called");
         throw CMWException(VELNA_ERR_CHECK, __FILE__, __LINE__);
     }
+    if (s_requestsStopped) {
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "SSLConnection::Post : requests are stopped; nothing is sent");
+        throw CMWException(VELNA_TLS_CONNECTION_ERROR, __FILE__, __LINE__);
+    }
     CURL* curl = m_curl.get();
     const std::string url = "https://" + m_host + ":" + m_port + path;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -324,6 +339,7 @@ std::pair<int, std::string> SSLConnection::Post(const char* extraHeader, const c
     m_responseTooLong = false;
     m_error = 0;
     m_serviceTimedOut = false;
+    m_stopped = false;
     m_serviceWait.start();
     const CURLcode code = curl_easy_perform(curl);
     // The handle keeps no pointer to this call's header list or body.
@@ -341,6 +357,8 @@ std::pair<int, std::string> SSLConnection::Post(const char* extraHeader, const c
             error = m_error;
         else if (m_responseTooLong)
             error = VELNA_ERR_LIMIT;  // the server's answer, not the connection, is at fault
+        else if (m_stopped)
+            error = VELNA_TLS_CONNECTION_ERROR;
         else if (m_serviceTimedOut || code == CURLE_OPERATION_TIMEDOUT)
             error = VELNA_TLS_CONNECTION_TIMEOUT;
         else if (code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT)
