@@ -29,6 +29,9 @@ namespace {
 const char CLIENT_SIGNATURE_ALGORITHMS[] = "RSA+SHA256:RSA+SHA1";
 const char TEST_CA_FILE[] = "ruwa-test.pem";
 
+// Set by stopAllRequests: the program ends, and no answer of the service would reach anyone.
+std::atomic<bool> s_requestsStopped{false};
+
 std::string OpenSslError() {
     const unsigned long code = ERR_peek_last_error();
     std::string text = code != 0 ? ERR_error_string(code, nullptr) : "no details";
@@ -80,8 +83,6 @@ void LoadCertChain(SSL_CTX* context, APL_Certif& cert) {
         count++;
     }
 }
-
-std::atomic<bool> s_requestsStopped{false};
 
 // The limit of a request's waits for the service, from the settings when none is given.
 long ServiceTimeoutMs(long givenMs) {
