@@ -1187,6 +1187,10 @@
         <translation>Port</translation>
     </message>
     <message>
+        <source>STR_NETWORK_PROXY_ADDRESS_REFUSED</source>
+        <translation>This address is not saved: type a host name or an IPv4 or IPv6 address, without a port.</translation>
+    </message>
+    <message>
         <source>STR_NETWORK_PROXY_PORT_MISSING</source>
         <translation>The proxy server is not saved without its port (%1 to %2).</translation>
     </message>

@@ -1187,6 +1187,10 @@
         <translation>Porta</translation>
     </message>
     <message>
+        <source>STR_NETWORK_PROXY_ADDRESS_REFUSED</source>
+        <translation>Este endereço não é guardado: escreva um nome de servidor ou um endereço IPv4 ou IPv6, sem porta.</translation>
+    </message>
+    <message>
         <source>STR_NETWORK_PROXY_PORT_MISSING</source>
         <translation>O servidor proxy não é guardado sem a sua porta (%1 a %2).</translation>
     </message>

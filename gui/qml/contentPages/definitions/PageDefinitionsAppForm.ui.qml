@@ -28,6 +28,7 @@ Item {
     property alias propertyCheckboxProxy: checkboxProxy
     property alias propertyTextFieldAdress: textFieldAdress
     property alias propertyTextFieldPort: textFieldPort
+    property alias propertyTextProxyAddressRefused: textProxyAddressRefused
     property alias propertyTextProxyPortMissing: textProxyPortMissing
     property alias propertyCheckboxAutProxy: checkboxAutProxy
     property alias propertyTextFieldAutUser: textFieldAutUser
@@ -282,6 +283,17 @@ Item {
                         Keys.priority: Keys.AfterItem
                         Keys.onPressed: form.elementKeyPressed(event, textFieldPort)
                     }
+                }
+                Text {
+                    id: textProxyAddressRefused
+                    objectName: "textProxyAddressRefused"
+                    width: parent.width
+                    visible: false
+                    text: qsTranslate("PageDefinitionsApp", "STR_NETWORK_PROXY_ADDRESS_REFUSED") + controler.autoTr
+                    wrapMode: Text.WordWrap
+                    font.family: lato.name
+                    font.pixelSize: Constants.SIZE_TEXT_FIELD
+                    color: Constants.COLOR_MAIN_RED
                 }
                 Text {
                     id: textProxyPortMissing

@@ -1,4 +1,4 @@
-// The input checks of the proxy fields. The address is a dotted IPv4 address (each part 0 to 255,
+// The check of the proxy address field. The address is a dotted IPv4 address (each part 0 to 255,
 // without leading zeros), a host name (dot-separated labels of letters, digits and hyphens that
 // begin with a letter and do not end with a hyphen), or an IPv6 address in any of its shortened
 // forms, with an optional zone after "%". The port is checked by the controller, which knows the
