@@ -5,6 +5,7 @@
 
 #include "applayer/card/AppLayer.h"
 #include "applayer/card/ReaderContext.h"
+#include "applayer/network/SSLConnection.h"
 #include "common/Log.h"
 #include "common/ProcessFork.h"
 
@@ -140,6 +141,8 @@ void QUARN_ReaderSet::releaseSDK() {
             readers = QUARN_ObjectAccess::lockChildren(*readerSet);
         CAppLayer::release();
         readers.clear();
+        // A stop of the service requests (MtlsClient::StopAll) lasts as long as this use of the SDK.
+        SSLConnection::allowRequestsAgain();
     });
 }
 

@@ -30,4 +30,6 @@ std::pair<int, std::string> MtlsClient::Post(const char* extra_header, const cha
     return sdk::Unlocked([&] { return m_connection->Post(extra_header, url_path, body, is_json); });
 }
 
+void MtlsClient::StopAll() { SSLConnection::stopAllRequests(); }
+
 }  // namespace Velna

@@ -1087,8 +1087,11 @@ void QUARN_LOG(QUARN_LogLevel level, const char* module_name, const char* format
 #endif
     ;
 
-// The proxy that a proxy auto-config file names for the target address. Both outputs are emptied
-// first and stay empty when the file cannot be used or the target goes direct.
+// The proxy that a proxy auto-config file names for the target address ("[address]" for IPv6 gives
+// the address without brackets). Both outputs are emptied first and stay empty when the file cannot
+// be used or the target goes direct. A proxy named without a port of 1 to 65535 ("PROXY host")
+// gives its host with an empty port: no request can be sent through it, and none should go direct
+// instead.
 void QUARN_GetProxyFromPac(const char* pacFileUrl, const char* targetUrl, std::string* proxyHost,
                            std::string* proxyPort);
 
@@ -1110,6 +1113,12 @@ public:
     // whole header line ("Authorization: ..."); is_json adds "Content-Type: application/json".
     // An answer longer than 1 MiB ends the transfer with VELNA_ERR_LIMIT.
     std::pair<int, std::string> Post(const char* extra_header, const char* url_path, const char* body, bool is_json);
+
+    // For a program that ends: the Post of every client of the process that waits for its service
+    // ends within about a second, and every later Post fails at once, both raising
+    // VELNA_TLS_CONNECTION_ERROR, until releaseSDK() has returned. A Post whose handshake waits for
+    // the card (its PIN entry) ends once the card has answered. Returns at once.
+    static void StopAll();
 
 private:
     MtlsClient(const MtlsClient&);

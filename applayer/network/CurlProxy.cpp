@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <string>
 
-using Velna::APL_Config;
 using Velna::CConfig;
 
 namespace {
@@ -39,7 +38,9 @@ bool curl_set_proxy(CURL* curl, const char* url) {
     case Velna::ProxyChoice::Proxy:
         break;
     }
-    curl_easy_setopt(curl, CURLOPT_PROXY, proxy.host.c_str());
+    // libcurl reads the proxy as an address, where an IPv6 host goes in brackets.
+    const std::string address = proxy.host.find(':') != std::string::npos ? "[" + proxy.host + "]" : proxy.host;
+    curl_easy_setopt(curl, CURLOPT_PROXY, address.c_str());
     curl_easy_setopt(curl, CURLOPT_PROXYPORT, proxy.port);
     curl_easy_setopt(curl, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
     if (proxy.fromPac) {
@@ -54,12 +55,10 @@ bool curl_set_proxy(CURL* curl, const char* url) {
     const bool fromSystem = CConfig::GetString(CConfig::VELNA_CONFIG_PARAM_PROXY_HOST).empty();
     curl_easy_setopt(curl, CURLOPT_NOPROXY, fromSystem ? EnvironmentNoProxy() : "");
 
-    APL_Config userName(CConfig::VELNA_CONFIG_PARAM_PROXY_USERNAME);
-    const std::string user = userName.getString();
-    if (!user.empty()) {
-        APL_Config password(CConfig::VELNA_CONFIG_PARAM_PROXY_PWD);
-        curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, user.c_str());
-        curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, password.getString());
+    const Velna::ProxyCredentials credentials(proxy);
+    if (!credentials.user.empty()) {
+        curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, credentials.user.c_str());
+        curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, credentials.password.c_str());
     }
     return true;
 }

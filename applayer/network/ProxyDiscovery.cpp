@@ -3,6 +3,7 @@
 #include "applayer/network/ConfigAccess.h"
 #include "applayer/network/CurlHandle.h"
 #include "common/Log.h"
+#include "common/ProxyServer.h"
 #include "common/Util.h"
 
 #include <pacparser.h>
@@ -173,6 +174,36 @@ std::wstring FirstUsableEntry(const std::wstring& answer) {
 
 }  // namespace
 
+void splitProxyAddress(const std::wstring& text, std::wstring& host, long& port) {
+    host.clear();
+    port = 0;
+    size_t portAt = std::wstring::npos;
+    if (!text.empty() && text[0] == L'[') {
+        const size_t close = text.find(L']');
+        if (close == std::wstring::npos) {
+            host = text;
+            return;
+        }
+        host = text.substr(1, close - 1);
+        if (close + 1 < text.size() && text[close + 1] == L':')
+            portAt = close + 2;
+    } else {
+        const size_t colon = text.find(L':');
+        // An IPv6 address without brackets has no room for a port.
+        const bool oneColon = colon != std::wstring::npos && text.find(L':', colon + 1) == std::wstring::npos;
+        host = oneColon ? text.substr(0, colon) : text;
+        if (oneColon)
+            portAt = colon + 1;
+    }
+    if (portAt == std::wstring::npos)
+        return;
+    const wchar_t* digits = text.c_str() + portAt;
+    wchar_t* end = nullptr;
+    const long number = std::wcstol(digits, &end, 10);
+    if (end != digits && IsProxyPort(number))
+        port = number;
+}
+
 bool splitProxyText(const std::wstring& text, std::wstring& host, long& port) {
     std::wstring rest = text;
     const size_t httpAt = rest.find(L"http=");
@@ -186,16 +217,13 @@ bool splitProxyText(const std::wstring& text, std::wstring& host, long& port) {
     const size_t proxyAt = rest.find(L"PROXY ");
     if (proxyAt != std::wstring::npos)
         rest = rest.substr(proxyAt + 6);
-    const size_t colon = rest.find(L':');
-    if (colon == std::wstring::npos)
+    std::wstring foundHost;
+    long foundPort = 0;
+    splitProxyAddress(rest, foundHost, foundPort);
+    if (foundHost.empty() || foundPort == 0)
         return false;
-    const wchar_t* digits = rest.c_str() + colon + 1;
-    wchar_t* end = nullptr;
-    const long number = std::wcstol(digits, &end, 10);
-    if (end == digits || number < 1 || number > 65535)
-        return false;
-    host = rest.substr(0, colon);
-    port = number;
+    host = foundHost;
+    port = foundPort;
     return true;
 }
 
@@ -252,14 +280,21 @@ bool GetProxyFromPac(const char* pacUrl, const char* targetUrl, std::string* hos
         return false;
     }
 
+    // A proxy that the script names without a port a request can use is still named: the request
+    // must not go direct behind it.
+    const std::wstring entry = FirstUsableEntry(utilStringWiden(answer));
+    if (entry.empty())
+        return true;
     std::wstring proxyHost;
     long proxyPort = 0;
-    if (splitProxyText(FirstUsableEntry(utilStringWiden(answer)), proxyHost, proxyPort)) {
-        if (host)
-            *host = utilStringNarrow(proxyHost);
-        if (port)
-            *port = std::to_string(proxyPort);
-    }
+    splitProxyAddress(Trimmed(entry.substr(6)), proxyHost, proxyPort);
+    if (proxyPort == 0)
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "The PAC file (%s) names a proxy without a usable port for %s: %s", pacUrl,
+              targetUrl, answer.c_str());
+    if (host)
+        *host = utilStringNarrow(proxyHost);
+    if (port && proxyPort != 0)
+        *port = std::to_string(proxyPort);
     return true;
 }
 

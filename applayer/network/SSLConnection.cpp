@@ -16,6 +16,7 @@
 
 #include <openssl/err.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +28,9 @@ namespace {
 // What the card signs with; SHA-1 survives only where OpenSSL's security level still allows it.
 const char CLIENT_SIGNATURE_ALGORITHMS[] = "RSA+SHA256:RSA+SHA1";
 const char TEST_CA_FILE[] = "ruwa-test.pem";
+
+// Set by stopAllRequests: the program ends, and no answer of the service would reach anyone.
+std::atomic<bool> s_requestsStopped{false};
 
 std::string OpenSslError() {
     const unsigned long code = ERR_peek_last_error();
@@ -183,8 +187,16 @@ size_t SSLConnection::AppendResponse(char* data, size_t size, size_t count, void
     return size * count;
 }
 
+void SSLConnection::stopAllRequests() { s_requestsStopped = true; }
+
+void SSLConnection::allowRequestsAgain() { s_requestsStopped = false; }
+
 int SSLConnection::CheckServiceWait(void* connection, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     SSLConnection* self = static_cast<SSLConnection*>(connection);
+    if (s_requestsStopped) {
+        self->m_stopped = true;
+        return 1;  // libcurl ends the transfer
+    }
     if (self->m_serviceWait.elapsedMs() <= self->m_timeoutMs)
         return 0;
     self->m_serviceTimedOut = true;
@@ -301,6 +313,10 @@ std::pair<int, std::string> SSLConnection::Post(const char* extraHeader, const c
         MWLOG(LEV_ERROR, MOD_APPLAYER, "SSLConnection::Post : connectToServer was not called");
         throw CMWException(VELNA_ERR_CHECK, __FILE__, __LINE__);
     }
+    if (s_requestsStopped) {
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "SSLConnection::Post : requests are stopped; nothing is sent");
+        throw CMWException(VELNA_TLS_CONNECTION_ERROR, __FILE__, __LINE__);
+    }
     CURL* curl = m_curl.get();
     const std::string url = "https://" + m_host + ":" + m_port + path;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -334,6 +350,7 @@ std::pair<int, std::string> SSLConnection::Post(const char* extraHeader, const c
     m_responseTooLong = false;
     m_error = 0;
     m_serviceTimedOut = false;
+    m_stopped = false;
     m_serviceWait.start();
     const CURLcode code = curl_easy_perform(curl);
     // The handle keeps no pointer to this call's header list or body.
@@ -351,6 +368,8 @@ std::pair<int, std::string> SSLConnection::Post(const char* extraHeader, const c
             error = m_error;
         else if (m_responseTooLong)
             error = VELNA_ERR_LIMIT;  // the server's answer, not the connection, is at fault
+        else if (m_stopped)
+            error = VELNA_TLS_CONNECTION_ERROR;
         else if (m_serviceTimedOut || code == CURLE_OPERATION_TIMEDOUT)
             error = VELNA_TLS_CONNECTION_TIMEOUT;
         else if (code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT)

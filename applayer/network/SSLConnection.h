@@ -63,6 +63,13 @@ public:
     // other transfer failure, an untrusted server among them).
     std::pair<int, std::string> Post(const char* extraHeader, const char* path, const char* body, bool json);
 
+    // For a program that ends: every connection's request under way ends at its next look at the
+    // clock (about once a second while it waits for the service) and every later Post fails at
+    // once, both with VELNA_TLS_CONNECTION_ERROR, until allowRequestsAgain. A request blocked in
+    // the card's handshake signature ends once the card has answered.
+    static void stopAllRequests();
+    static void allowRequestsAgain();
+
 private:
     // The time a request has waited for the service: it runs from the start of the transfer and
     // stands still while the card works (its certificates read, the handshake signed with the PIN).
@@ -105,7 +112,8 @@ private:
 
     static CURLcode SslContextCallback(CURL* curl, void* sslContext, void* connection);
     static size_t AppendResponse(char* data, size_t size, size_t count, void* connection);
-    // Ends the transfer once the service has been waited for longer than the time-out.
+    // Ends the transfer once the service has been waited for longer than the time-out, or once
+    // every request is to stop.
     static int CheckServiceWait(void* connection, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
     // Puts the card's certificate, chain and key into a new TLS context; false with m_error set
@@ -128,6 +136,7 @@ private:
     bool m_responseTooLong = false;
     ServiceWaitClock m_serviceWait;
     bool m_serviceTimedOut = false;
+    bool m_stopped = false;  // the request ended by stopAllRequests
     // The error of the card or of the TLS set-up during the transfer under way; 0 for none.
     tErrorCode m_error = 0;
     // The card whose authentication PIN this connection's last handshake had verified; empty before.

@@ -30,12 +30,12 @@ int APL_CryptoFwk::GetOCSPResponse(const char* url, OCSP_CERTID* certId, OcspRes
     if (url == nullptr || *url == '\0' || certId == nullptr)
         throw CMWException(VELNA_ERR_CHECK, __FILE__, __LINE__);
     response.reset();
-    const ProxyCredentials proxy;
     OcspRoute route;
     ProxyChoice choice;
     if (!RouteOcsp(url, route, choice))
         // A proxy without a port reaches nothing: a connection problem, as the proxy not reached.
         return choice.kind == ProxyChoice::Misconfigured ? REVOCATION_CONNECT : REVOCATION_ERROR;
+    const ProxyCredentials proxy(choice);
 
     OcspRequestPtr request = BuildOCSPRequest(certId);
     if (!request)

@@ -1,7 +1,6 @@
 #include "applayer/revocation/OcspExchange.h"
 
 #include "applayer/certificates/Conversions.h"
-#include "applayer/network/ConfigAccess.h"
 #include "cardlayer/PinWipe.h"
 #include "common/Log.h"
 
@@ -211,15 +210,6 @@ bool RouteOcsp(const std::string& url, OcspRoute& route, ProxyChoice& proxy) {
     route.target = route.viaProxy ? url : route.originPath;
     return true;
 }
-
-ProxyCredentials::ProxyCredentials() {
-    APL_Config userSetting(CConfig::VELNA_CONFIG_PARAM_PROXY_USERNAME);
-    APL_Config passwordSetting(CConfig::VELNA_CONFIG_PARAM_PROXY_PWD);
-    user = userSetting.getString();
-    password = passwordSetting.getString();
-}
-
-ProxyCredentials::~ProxyCredentials() { WipeSecret(password); }
 
 OcspExchangeResult ExchangeOcsp(const OcspRoute& route, OCSP_REQUEST* request, const ProxyCredentials& proxy,
                                 const OcspLimits& limits, OcspResponsePtr& response) {

@@ -29,18 +29,6 @@ bool SplitOcspUrl(const std::string& url, std::string& host, std::string& port, 
 // or when the proxy is misconfigured (proxy then says so): nothing may be sent.
 bool RouteOcsp(const std::string& url, OcspRoute& route, ProxyChoice& proxy);
 
-// The proxy user name and password of the settings, read when made; the copy of the password
-// is wiped when the object goes.
-struct ProxyCredentials {
-    ProxyCredentials();
-    ~ProxyCredentials();
-    ProxyCredentials(const ProxyCredentials&) = delete;
-    ProxyCredentials& operator=(const ProxyCredentials&) = delete;
-
-    std::string user;
-    std::string password;
-};
-
 enum class OcspExchangeResult {
     Done,          // response holds the answer, or is empty when none came in time
     NoConnection,  // the responder or proxy could not be reached
@@ -48,9 +36,10 @@ enum class OcspExchangeResult {
     Failed,        // the request could not be made
 };
 
-// Sends request along route and reads the answer. With a proxy user name, a proxied request
-// carries "Proxy-Authorization" (and a tunnel authenticates with the same credentials); every copy
-// of the credentials made here is wiped before its memory goes.
+// Sends request along route and reads the answer. With a proxy user name (which only the proxy of
+// the settings is given), a proxied request carries "Proxy-Authorization" (and a tunnel
+// authenticates with the same credentials); every copy of the credentials made here is wiped
+// before its memory goes.
 OcspExchangeResult ExchangeOcsp(const OcspRoute& route, OCSP_REQUEST* request, const ProxyCredentials& proxy,
                                 const OcspLimits& limits, OcspResponsePtr& response);
 

@@ -90,7 +90,7 @@ CByteArray APL_CryptoFwk::sendOCSPRequest(X509* cert, X509* issuer, const char* 
         ERR_clear_error();
         return CByteArray();
     }
-    const ProxyCredentials proxy;
+    const ProxyCredentials proxy(proxyChoice);
     OcspResponsePtr response;
     const OcspExchangeResult result = ExchangeOcsp(route, request.get(), proxy, m_ocspLimits, response);
     if (result == OcspExchangeResult::NoConnection)

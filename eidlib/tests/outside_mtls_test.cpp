@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Velna;
@@ -119,6 +120,37 @@ TEST_F(OutsideMtls, FailuresReachTheCallerWithTheirCodes) {
     MtlsClient nowhere("127.0.0.1", closedPort.c_str());
     ASSERT_TRUE(nowhere.Connect());
     EXPECT_EQ(ErrorOf([&] { nowhere.Post(nullptr, "/status", "{}", true); }), Code(0xE1D01D01));
+}
+
+// For a program that ends: StopAll from another thread ends a Post that waits for a silent service
+// with the connection error (not the service's time-out), a later Post sends nothing, and once the
+// SDK has been released a client's Post works again.
+TEST_F(OutsideMtls, StopAllEndsThePostsUntilTheSdkIsReleased) {
+    InsertEIDCard("chip1-vob", "PinPad B");
+    Control("PinPad B").keypad({AUTH_PIN, AUTH_PIN});
+    LoopbackHttpServer server(ServerFiles());
+    JurnTest::HeldAnswer held({200, "application/json", "{}"});
+    server.Handle("/silent", held.Handler());
+    server.Serve("/status", 200, "application/json", "{}");
+    const std::string port = std::to_string(server.Port());
+    {
+        MtlsClient client("127.0.0.1", port.c_str());
+        ASSERT_TRUE(client.Connect());
+        std::thread stopper([&] {
+            server.WaitForRequests(1);
+            MtlsClient::StopAll();
+        });
+        EXPECT_EQ(ErrorOf([&] { client.Post(nullptr, "/silent", "{}", true); }), Code(0xE1D01D01));
+        stopper.join();
+        EXPECT_EQ(ErrorOf([&] { client.Post(nullptr, "/status", "{}", true); }), Code(0xE1D01D01));
+        held.Release();
+        EXPECT_EQ(server.Requests().size(), 1U) << "nothing sent once stopped";
+    }
+    QUARN_ReleaseSDK();
+    MtlsClient client("127.0.0.1", port.c_str());
+    ASSERT_TRUE(client.Connect());
+    EXPECT_EQ(client.Post(nullptr, "/status", "{}", true).first, 200);
+    Control("PinPad B").request("keypad clear");
 }
 
 }  // namespace

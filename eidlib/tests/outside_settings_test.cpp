@@ -212,6 +212,8 @@ TEST_F(OutsideSettings, ProxyFromAnAutoConfigFile) {
     const std::string pac = folder + "/proxy.pac";
     std::ofstream(pac) << "function FindProxyForURL(url, host) {\n"
                           "  if (dnsDomainIs(host, \".direct.example\")) return \"DIRECT\";\n"
+                          "  if (dnsDomainIs(host, \".portless.example\")) return \"PROXY proxy.example\";\n"
+                          "  if (dnsDomainIs(host, \".ipv6.example\")) return \"PROXY [2001:db8::1]:8080\";\n"
                           "  return \"PROXY proxy.example:3128; DIRECT\";\n"
                           "}\n";
     struct tCase {
@@ -223,6 +225,8 @@ TEST_F(OutsideSettings, ProxyFromAnAutoConfigFile) {
     } cases[] = {
         {"through the proxy", "file://" + pac, "https://service.example/api", "proxy.example", "3128"},
         {"direct", "file://" + pac, "https://www.direct.example/", "", ""},
+        {"a proxy without a port", "file://" + pac, "https://www.portless.example/", "proxy.example", ""},
+        {"an IPv6 proxy", "file://" + pac, "https://www.ipv6.example/", "2001:db8::1", "8080"},
         {"no such file", "file://" + folder + "/missing.pac", "https://service.example/", "", ""},
         {"unreachable server", "http://127.0.0.1:1/proxy.pac", "https://service.example/", "", ""},
     };

@@ -1187,8 +1187,16 @@
         <translation>Port</translation>
     </message>
     <message>
+        <source>STR_NETWORK_PROXY_ADDRESS_REFUSED</source>
+        <translation>This address is not saved: type a host name or an IPv4 or IPv6 address, without a port.</translation>
+    </message>
+    <message>
         <source>STR_NETWORK_PROXY_PORT_MISSING</source>
-        <translation>The proxy server is not saved without its port (1 to 65535).</translation>
+        <translation>The proxy server is not saved without its port (%1 to %2).</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_PROXY_PORT_REFUSED</source>
+        <translation>This port is not saved: type a number from %1 to %2, without a leading zero.</translation>
     </message>
     <message>
         <source>STR_NETWORK_AUTH</source>

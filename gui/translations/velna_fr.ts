@@ -1187,8 +1187,16 @@
         <translation>Port</translation>
     </message>
     <message>
+        <source>STR_NETWORK_PROXY_ADDRESS_REFUSED</source>
+        <translation>Cette adresse n'est pas enregistrée : tapez un nom d'hôte ou une adresse IPv4 ou IPv6, sans port.</translation>
+    </message>
+    <message>
         <source>STR_NETWORK_PROXY_PORT_MISSING</source>
-        <translation>Le serveur proxy n'est pas enregistré sans son port (1 à 65535).</translation>
+        <translation>Le serveur proxy n'est pas enregistré sans son port (%1 à %2).</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_PROXY_PORT_REFUSED</source>
+        <translation>Ce port n'est pas enregistré : tapez un nombre de %1 à %2, sans zéro initial.</translation>
     </message>
     <message>
         <source>STR_NETWORK_AUTH</source>

@@ -1187,8 +1187,16 @@
         <translation>Porta</translation>
     </message>
     <message>
+        <source>STR_NETWORK_PROXY_ADDRESS_REFUSED</source>
+        <translation>Este endereço não é guardado: escreva um nome de servidor ou um endereço IPv4 ou IPv6, sem porta.</translation>
+    </message>
+    <message>
         <source>STR_NETWORK_PROXY_PORT_MISSING</source>
-        <translation>O servidor proxy não é guardado sem a sua porta (1 a 65535).</translation>
+        <translation>O servidor proxy não é guardado sem a sua porta (%1 a %2).</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_PROXY_PORT_REFUSED</source>
+        <translation>Esta porta não é guardada: escreva um número de %1 a %2, sem zero à esquerda.</translation>
     </message>
     <message>
         <source>STR_NETWORK_AUTH</source>

@@ -6,6 +6,7 @@
 #include "LoopbackHttpServer.h"
 #include "PcscdAppLayer.h"
 #include "Programs.h"
+#include "RevocationServers.h"
 #include "ProxySandbox.h"
 #include "TestPki.h"
 
@@ -21,6 +22,7 @@
 #include <future>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 using namespace Velna;
 using namespace applayer_test;
@@ -295,6 +297,61 @@ TEST_F(TlsConnection, AServerThatDoesNotAnswerInTimeIsATimeOut) {
     SSLConnection connection("127.0.0.1", std::to_string(server.Port()).c_str(), 2000);
     ExpectError(VELNA_TLS_CONNECTION_TIMEOUT, [&] { Post(connection, "/slow", "{}"); });
     held.Release();
+}
+
+// For a program that ends: a request that waits for a silent service ends with a connection error
+// (not at its time-out, set far off here), later requests send nothing, and once requests are
+// allowed again the same connection works.
+TEST_F(TlsConnection, StoppedRequestsEndWithoutWaitingForTheService) {
+    struct AllowedAgainAtTheEnd {
+        ~AllowedAgainAtTheEnd() { SSLConnection::allowRequestsAgain(); }
+    } allowedAgain;
+    InsertCard();
+    LoopbackHttpServer server(ServerFiles("tls-server"));
+    JurnTest::HeldAnswer held({200, "application/json", "{}"});
+    server.Handle("/silent", held.Handler());
+    server.Serve("/quick", 200, "application/json", "{}");
+    SSLConnection connection("127.0.0.1", std::to_string(server.Port()).c_str(), 600000);
+    std::thread stopper([&] {
+        server.WaitForRequests(1);
+        SSLConnection::stopAllRequests();
+    });
+    ExpectError(VELNA_TLS_CONNECTION_ERROR, [&] { Post(connection, "/silent", "{}"); });
+    stopper.join();
+    ExpectError(VELNA_TLS_CONNECTION_ERROR, [&] { Post(connection, "/quick", "{}"); });
+    held.Release();
+    EXPECT_EQ(server.Requests().size(), 1u);
+    SSLConnection::allowRequestsAgain();
+    EXPECT_EQ(Post(connection, "/quick", "{}").first, 200);
+}
+
+// Through a proxy the connection runs in a tunnel. The proxy credentials of the settings go to the
+// manual proxy they were typed for, never to a proxy that a PAC file names.
+TEST_F(TlsConnection, ProxyCredentialsGoToTheManualProxyOnly) {
+    InsertCard();
+    LoopbackHttpServer server(ServerFiles("tls-server"));
+    server.ServeOthers(200, "application/json", "{}");
+    LoopbackHttpServer proxy;
+    proxy.TunnelConnects();
+    LoopbackHttpServer pacServer;
+    const auto throughTheProxy = [&] {
+        SSLConnection connection("127.0.0.1", std::to_string(server.Port()).c_str());
+        EXPECT_EQ(Post(connection, "/status", "{}").first, 200);
+    };
+    JurnTest::UseManualProxy(proxy.Port(), L"alice", L"s3cret");
+    throughTheProxy();
+    JurnTest::UsePacProxy(pacServer, proxy.Port());
+    throughTheProxy();
+    const std::vector<HttpRequest> seen = proxy.WaitForRequests(2);
+    ASSERT_EQ(seen.size(), 2u);
+    for (const HttpRequest& request : seen) {
+        EXPECT_EQ(request.method, "CONNECT");
+        EXPECT_EQ(request.target, "127.0.0.1:" + std::to_string(server.Port()));
+    }
+    // alice:s3cret
+    EXPECT_NE(seen[0].headers.find("Proxy-Authorization: Basic YWxpY2U6czNjcmV0"), std::string::npos);
+    EXPECT_EQ(seen[1].headers.find("Proxy-Authorization"), std::string::npos);
+    EXPECT_EQ(server.Requests().size(), 2u);
 }
 
 TEST_F(TlsConnection, ACancelledPinFailsThatTransferOnly) {

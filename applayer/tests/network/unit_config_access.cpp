@@ -185,6 +185,10 @@ TEST(ProxyText, Splitting) {
         {L"PROXY p8:port", false, L"", 0},
         {L"PROXY p9:70000", false, L"", 0},
         {L"PROXY p10:0", false, L"", 0},
+        {L"PROXY [::1]:3128", true, L"::1", 3128},
+        {L"PROXY [2001:db8::2]:8080; DIRECT", true, L"2001:db8::2", 8080},
+        {L"PROXY [::1]", false, L"", 0},
+        {L"PROXY ::1:3128", false, L"", 0},
     };
     for (const Row& row : rows) {
         std::wstring host;

@@ -58,6 +58,16 @@ TEST(PacFile, Evaluation) {
         {"no FindProxyForURL", "var x = 1;", "http://crl.example/", false, "", ""},
         {"empty file", "", "http://crl.example/", false, "", ""},
         {"target without host", PacScript("return \"PROXY p.example:1\";"), "not a url", false, "", ""},
+        // A proxy named without a port a request can use is named all the same: nothing may go
+        // direct behind it.
+        {"a proxy without a port", PacScript("return \"PROXY 127.0.0.1\";"), "http://crl.example/", true, "127.0.0.1",
+         ""},
+        {"a proxy with port 0", PacScript("return \"PROXY p.example:0; DIRECT\";"), "http://crl.example/", true,
+         "p.example", ""},
+        {"a port out of range", PacScript("return \"PROXY p.example:70000\";"), "http://crl.example/", true,
+         "p.example", ""},
+        {"an IPv6 proxy", PacScript("return \"PROXY [::1]:3128\";"), "http://crl.example/", true, "::1", "3128"},
+        {"an IPv6 proxy without a port", PacScript("return \"PROXY [::1]\";"), "http://crl.example/", true, "::1", ""},
     };
     LoopbackHttpServer server;
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {

@@ -1,4 +1,6 @@
 #include "applayer/certificates/CryptoFwk.h"
+#include "applayer/network/ProxyChoice.h"
+#include "applayer/revocation/CrlDownload.h"
 
 #include "common/Config.h"
 #include "common/MWException.h"
@@ -198,6 +200,69 @@ TEST_F(OcspClientTest, ThroughTheProxy) {
     EXPECT_EQ(Ask(responder.Url("/ocsp"), id.get()), REVOCATION_REVOKED);
     seen = proxy.WaitForRequests(2);
     EXPECT_EQ(seen[1].target, responder.Url("/ocsp"));
+    // The credentials were typed for the manual proxy: a proxy that the PAC file names gets none.
+    EXPECT_EQ(seen[1].headers.find("Proxy-Authorization"), std::string::npos);
+}
+
+// What a PAC file answers is followed by the OCSP and the CRL clients alike. A proxy named without
+// a port that a request can use sends nothing: neither directly to the responder or the CRL's
+// server, which would answer, nor to a port of a library's choosing. An IPv6 proxy in brackets
+// carries the request.
+TEST_F(OcspClientTest, PacAnswersAreFollowedByEveryClient) {
+    OcspCertIdPtr id = IdOf("chip1-vob-revoked");
+    LoopbackHttpServer origin;
+    origin.Handle("/ocsp", [](const HttpRequest& request) {
+        return HttpResponse{200, "application/ocsp-response", JurnTest::OcspAnswer(request.body)};
+    });
+    origin.Serve("/citizen-ca.crl", 200, "application/pkix-crl", "the CRL");
+    LoopbackHttpServer ipv6Proxy{JurnTest::OnIpv6Loopback{}};
+    ipv6Proxy.HandleOthers(JurnTest::ForwardToOrigin);
+    const std::string ipv6Port = std::to_string(ipv6Proxy.Port());
+    struct Row {
+        std::string answer;
+        const char* named;  // the proxy as the failure names it; null: the request goes through it
+    };
+    const Row rows[] = {
+        {"PROXY 127.0.0.1", "127.0.0.1"},      {"PROXY 127.0.0.1; DIRECT", "127.0.0.1"},
+        {"PROXY 127.0.0.1:0", "127.0.0.1"},    {"PROXY 127.0.0.1:70000", "127.0.0.1"},
+        {"PROXY 127.0.0.1:http", "127.0.0.1"}, {"PROXY [::1]", "[::1]"},
+        {"PROXY [::1]:" + ipv6Port, nullptr},
+    };
+    // A manual proxy with credentials, which the PAC file hides.
+    JurnTest::RefusingLoopbackPort manualProxy;
+    JurnTest::UseManualProxy(manualProxy.Port(), L"alice", L"s3cret");
+    LoopbackHttpServer pacServer;
+    CConfig::SetString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_PACFILE,
+                       utilStringWiden(pacServer.Url("/proxy.pac")));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.answer);
+        pacServer.Serve("/proxy.pac", 200, "application/x-ns-proxy-autoconfig",
+                        "function FindProxyForURL(url, host) { return \"" + row.answer + "\"; }");
+        const size_t direct = origin.Requests().size();
+        const size_t proxied = ipv6Proxy.Requests().size();
+        const ProxyChoice choice = proxyOfTheMoment(origin.Url("/ocsp"));
+        const int ocsp = Ask(origin.Url("/ocsp"), id.get());
+        const CByteArray crl = fetch_CRL_file(origin.Url("/citizen-ca.crl").c_str());
+        if (row.named != nullptr) {
+            EXPECT_EQ(choice.kind, ProxyChoice::Misconfigured);
+            EXPECT_EQ(choice.name(), row.named);
+            EXPECT_EQ(ocsp, REVOCATION_CONNECT);
+            EXPECT_EQ(crl.Size(), 0u);
+            EXPECT_EQ(origin.Requests().size(), direct) << "a request went direct";
+            EXPECT_EQ(ipv6Proxy.Requests().size(), proxied);
+        } else {
+            EXPECT_EQ(choice.kind, ProxyChoice::Proxy);
+            EXPECT_EQ(choice.name(), "[::1]:" + ipv6Port);
+            EXPECT_EQ(ocsp, REVOCATION_REVOKED);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(crl.GetBytes()), crl.Size()), "the CRL");
+            const std::vector<HttpRequest> seen = ipv6Proxy.WaitForRequests(proxied + 2);
+            ASSERT_EQ(seen.size(), proxied + 2);
+            EXPECT_EQ(seen[proxied].target, origin.Url("/ocsp"));
+            EXPECT_EQ(seen[proxied + 1].target, origin.Url("/citizen-ca.crl"));
+            for (size_t i = proxied; i < seen.size(); ++i)
+                EXPECT_EQ(seen[i].headers.find("Proxy-Authorization"), std::string::npos) << seen[i].target;
+        }
+    }
 }
 
 }  // namespace

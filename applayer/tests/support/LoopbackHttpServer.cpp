@@ -79,20 +79,23 @@ private:
 
 namespace {
 
-int BoundLoopbackSocket(unsigned short& port) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+int BoundLoopbackSocket(unsigned short& port, bool ipv6) {
+    const int fd = socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         throw std::runtime_error("socket failed");
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    sockaddr_in6 address6{};
+    address6.sin6_family = AF_INET6;
+    address6.sin6_addr = in6addr_loopback;
+    sockaddr* bound = ipv6 ? reinterpret_cast<sockaddr*>(&address6) : reinterpret_cast<sockaddr*>(&address);
+    socklen_t length = ipv6 ? sizeof address6 : sizeof address;
+    if (bind(fd, bound, length) != 0 || getsockname(fd, bound, &length) != 0) {
         close(fd);
         throw std::runtime_error("bind failed");
     }
-    port = ntohs(address.sin_port);
+    port = ntohs(ipv6 ? address6.sin6_port : address.sin_port);
     return fd;
 }
 
@@ -145,8 +148,12 @@ HttpHandler Fixed(int status, const std::string& contentType, const std::string&
 
 }  // namespace
 
-LoopbackHttpServer::LoopbackHttpServer() : m_others(Fixed(404, "text/plain", "not found")) {
-    m_listener = BoundLoopbackSocket(m_port);
+LoopbackHttpServer::LoopbackHttpServer() : LoopbackHttpServer(false) {}
+
+LoopbackHttpServer::LoopbackHttpServer(OnIpv6Loopback) : LoopbackHttpServer(true) {}
+
+LoopbackHttpServer::LoopbackHttpServer(bool ipv6) : m_others(Fixed(404, "text/plain", "not found")), m_ipv6(ipv6) {
+    m_listener = BoundLoopbackSocket(m_port, ipv6);
     int wake[2];
     if (listen(m_listener, 16) != 0 || pipe2(wake, O_CLOEXEC) != 0) {
         close(m_listener);
@@ -185,7 +192,8 @@ LoopbackHttpServer::~LoopbackHttpServer() {
 }
 
 std::string LoopbackHttpServer::Url(const std::string& path) const {
-    return (m_tls != nullptr ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(m_port) + path;
+    return std::string(m_tls != nullptr ? "https://" : "http://") + (m_ipv6 ? "[::1]:" : "127.0.0.1:") +
+           std::to_string(m_port) + path;
 }
 
 void LoopbackHttpServer::Serve(const std::string& target, int status, const std::string& contentType,
@@ -361,7 +369,7 @@ void HeldAnswer::Release() {
     m_gate->open.notify_all();
 }
 
-RefusingLoopbackPort::RefusingLoopbackPort() : m_fd(BoundLoopbackSocket(m_port)) {}
+RefusingLoopbackPort::RefusingLoopbackPort() : m_fd(BoundLoopbackSocket(m_port, false)) {}
 
 RefusingLoopbackPort::~RefusingLoopbackPort() { close(m_fd); }
 

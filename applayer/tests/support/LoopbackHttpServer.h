@@ -49,9 +49,14 @@ struct HttpResponse {
 // Makes the answer to one request; runs on the server's thread.
 using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;
 
+// Asks for a server on the IPv6 loopback address ::1.
+struct OnIpv6Loopback {};
+
 class LoopbackHttpServer {
 public:
     LoopbackHttpServer();
+    // The same on [::1]: Url() then names "[::1]".
+    explicit LoopbackHttpServer(OnIpv6Loopback);
     // The same over TLS: Url() then begins "https".
     explicit LoopbackHttpServer(const TlsServerFiles& tls);
     ~LoopbackHttpServer();
@@ -81,6 +86,7 @@ public:
     std::vector<HttpRequest> Requests();
 
 private:
+    explicit LoopbackHttpServer(bool ipv6);
     void Run();
     void Answer(int connection);
     void Answer(HttpConnection& connection);
@@ -98,6 +104,7 @@ private:
     std::vector<HttpRequest> m_requests;
     std::thread m_thread;
     bool m_tunnels = false;
+    bool m_ipv6 = false;
 };
 
 // A server that does not answer in time: the handler holds each request until Release() (or until

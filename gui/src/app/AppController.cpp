@@ -4,6 +4,7 @@
 #include "settings/DamagedSettingsNotice.h"
 #include "settings/GUISettings.h"
 
+#include "common/ProxyServer.h"
 #include "eidlib.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QUrl>
 #include <QtConcurrent>
@@ -202,16 +204,22 @@ long AppController::getProxyPortValue() { return settings.getProxyPort(); }
 
 void AppController::setProxyPortValue(int proxy_port) { Stored(settings.setProxyPort(proxy_port)); }
 
-bool AppController::setProxyServerValue(QString proxy_host, int proxy_port) {
-    const int highestPort = 65535;
-    const bool withPort = proxy_port >= 1 && proxy_port <= highestPort;
-    if (!proxy_host.isEmpty() && !withPort)
-        return false;
+void AppController::setProxyServerValue(QString proxy_host, int proxy_port) {
+    if (!proxy_host.isEmpty() && !Velna::IsProxyPort(proxy_port))
+        return;
     const bool hostStored = settings.setProxyHost(proxy_host);
     const bool portStored = settings.setProxyPort(proxy_host.isEmpty() ? 0 : proxy_port);
     Stored(hostStored && portStored);
-    return true;
 }
+
+bool AppController::isProxyPortText(QString text) {
+    static const QRegularExpression digits(QStringLiteral("^[1-9][0-9]{0,8}$"));
+    return digits.match(text).hasMatch() && Velna::IsProxyPort(text.toLong());
+}
+
+int AppController::lowestProxyPort() { return static_cast<int>(Velna::kLowestProxyPort); }
+
+int AppController::highestProxyPort() { return static_cast<int>(Velna::kHighestProxyPort); }
 
 QString AppController::getProxyUsernameValue() { return settings.getProxyUsername(); }
 

@@ -93,9 +93,14 @@ public slots:
     long getProxyPortValue();
     void setProxyPortValue(int proxy_port);
     // The manual proxy's host and port together, as the settings page saves them: a host without a
-    // port of 1 to 65535 is refused (false, nothing stored), since no request could use it; an empty
-    // host stores no proxy.
-    bool setProxyServerValue(QString proxy_host, int proxy_port);
+    // port that a request can use is refused (nothing stored), since no request could use it; an
+    // empty host stores no proxy.
+    void setProxyServerValue(QString proxy_host, int proxy_port);
+    // Whether the port field's text is a port that a request can use, as the settings page saves
+    // it: decimal digits only, without a leading zero, within the range below.
+    bool isProxyPortText(QString text);
+    int lowestProxyPort();
+    int highestProxyPort();
     QString getProxyUsernameValue();
     void setProxyUsernameValue(QString proxy_user);
     QString getProxyPwdValue();

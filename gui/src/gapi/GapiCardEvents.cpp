@@ -341,6 +341,10 @@ void GAPI::quitApplication() {
 void GAPI::endCardWork() {
     m_quitting = true;
     m_readerTimer->stop();
+    // An answer of the identity service would reach no one: a request that waits for it ends now,
+    // rather than holding the program until the service's time-out. Signatures and their
+    // time-stamps are left to finish.
+    MtlsClient::StopAll();
     emit signalProgramEnding();
     // Runs once no card task holds a reader (none starts from now on): a batch of signatures
     // finishes its files, a PIN-pad entry its wait, while the GUI thread serves them. Then the loop

@@ -5,6 +5,8 @@
 #include "gapi/SdkText.h"
 #include "settings/GUISettings.h"
 
+#include "common/ProxyServer.h"
+
 #include "eidlib.h"
 
 #include <QDebug>
@@ -64,21 +66,17 @@ private:
     int m_status = QUARN_CERTIF_STATUS_UNKNOWN;
 };
 
-const long kHighestPort = 65535;
-
 // The manual or system proxy that the status requests took (the settings as the middleware reads
 // them, a PAC file's proxy aside: it depends on each address), named for the page when a status
 // service could not be reached: "host:port", or the host alone with withoutPort set when its port
 // is missing, as the middleware then sends no request at all. Nothing when no such proxy is set.
 void NameTheProxy(QVariantMap& tree) {
-    const QString host = Utf8(QUARN_Config(QUARN_PARAM_PROXY_HOST).getString());
-    if (host.isEmpty())
+    const std::string host = QUARN_Config(QUARN_PARAM_PROXY_HOST).getString();
+    if (host.empty())
         return;
     const long port = QUARN_Config(QUARN_PARAM_PROXY_PORT).getLong();
-    const bool withoutPort = port < 1 || port > kHighestPort;
-    const QString shownHost = host.contains(QLatin1Char(':')) ? "[" + host + "]" : host;
-    tree["proxy"] = withoutPort ? shownHost : shownHost + ":" + QString::number(port);
-    tree["proxyWithoutPort"] = withoutPort;
+    tree["proxy"] = Utf8(ProxyName(host, port).c_str());
+    tree["proxyWithoutPort"] = !IsProxyPort(port);
 }
 
 bool AnyUnreached(const QVariantMap& tree) {

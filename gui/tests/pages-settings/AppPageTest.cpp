@@ -224,7 +224,7 @@ namespace {
 
 struct AddressCase {
     const char* text;
-    bool accepted;
+    bool saved;
 };
 
 const AddressCase kAddresses[] = {
@@ -260,60 +260,55 @@ const AddressCase kAddresses[] = {
 
 struct PortCase {
     const char* text;
-    bool accepted;
+    bool saved;
 };
 
 const PortCase kPorts[] = {
-    {"8080", true},   {"1", true},      {"65535", true},   {"3128", true}, {"0", false},  {"08080", false},
-    {"65536", false}, {"99999", false}, {"123456", false}, {"80a", false}, {"-1", false}, {" 80", false},
+    {"8080", true},   {"1", true},      {"65535", true},  {"3128", true},   {"0", false},
+    {"08080", false}, {"65536", false}, {"70000", false}, {"99999", false}, {"123456", false},
+    {"80a", false},   {"-1", false},    {" 80", false},
 };
+
+const char kPortRefused[] = "This port is not saved: type a number from 1 to 65535, without a leading zero.";
 
 }  // namespace
 
-// The address field's check: a table of addresses set in the field, and each typed as a person
-// does: an accepted one is stored when the entry ends, a refused one never.
+// The address field keeps what is typed, as a person types it: an address that a request can use is
+// saved with its port when the entry ends; any other text stays in the field as typed, is not saved
+// (the address saved before stays), and the page says why for as long as it stays.
 TEST_F(AppPage, ProxyAddressInputCheck) {
     GuiProgram& program = OpenPage();
     ClickShown("checkboxProxy");
     ASSERT_TRUE(Checked("checkboxProxy"));
-    QObject* field = program.findAny("textFieldAdress");
-    for (const AddressCase& c : kAddresses) {
-        field->setProperty("text", QString::fromLatin1(c.text));
-        EXPECT_EQ(field->property("acceptableInput").toBool(), c.accepted) << c.text;
-    }
-    // The address is saved with its port.
     Type("textFieldPort", "3128");
     for (const AddressCase& c : kAddresses) {
         Type("textFieldAdress", "previous.example");
         ASSERT_EQ(GUISettings().getProxyHost(), "previous.example");
         Type("textFieldAdress", QString::fromLatin1(c.text));
-        const QString stored = GUISettings().getProxyHost();
-        if (c.accepted)
-            EXPECT_EQ(stored, c.text);
-        else
-            EXPECT_NE(stored, c.text);
+        EXPECT_EQ(program.text("textFieldAdress"), c.text) << "the field keeps what was typed";
+        EXPECT_EQ(GUISettings().getProxyHost(), c.saved ? c.text : "previous.example") << c.text;
+        EXPECT_EQ(program.property("textProxyAddressRefused", "visible").toBool(), !c.saved) << c.text;
+        EXPECT_FALSE(program.property("textProxyPortMissing", "visible").toBool()) << c.text;
     }
 }
 
+// The port field keeps what is typed, as a person types it: a port that a request can use is saved
+// with its address when the entry ends; any other text stays in the field as typed, is not saved
+// (the port saved before stays), and the page says why for as long as it stays.
 TEST_F(AppPage, ProxyPortInputCheck) {
     GuiProgram& program = OpenPage();
     ClickShown("checkboxProxy");
-    QObject* field = program.findAny("textFieldPort");
-    for (const PortCase& c : kPorts) {
-        field->setProperty("text", QString::fromLatin1(c.text));
-        EXPECT_EQ(field->property("acceptableInput").toBool(), c.accepted) << c.text;
-    }
-    // The port is saved with its address.
     Type("textFieldAdress", "proxy.example.org");
     for (const PortCase& c : kPorts) {
         Type("textFieldPort", "1");
         ASSERT_EQ(GUISettings().getProxyPort(), 1);
         Type("textFieldPort", QString::fromLatin1(c.text));
-        const int stored = GUISettings().getProxyPort();
-        if (c.accepted)
-            EXPECT_EQ(stored, QString::fromLatin1(c.text).toInt()) << c.text;
-        else
-            EXPECT_NE(QString::number(stored), c.text) << c.text;
+        EXPECT_EQ(program.text("textFieldPort"), c.text) << "the field keeps what was typed";
+        EXPECT_EQ(GUISettings().getProxyPort(), c.saved ? QString::fromLatin1(c.text).toInt() : 1) << c.text;
+        EXPECT_EQ(program.property("textProxyPortMissing", "visible").toBool(), !c.saved) << c.text;
+        if (!c.saved) {
+            EXPECT_EQ(program.text("textProxyPortMissing"), kPortRefused) << c.text;
+        }
     }
     // Emptied by the user, the port stores nothing.
     Type("textFieldPort", "1");
@@ -327,6 +322,8 @@ TEST_F(AppPage, ProxyPortInputCheck) {
 struct PortMissingWording {
     const char* language;
     const char* text;
+    const char* refused;         // a port typed that no request can use
+    const char* addressRefused;  // likewise an address
 };
 
 void PrintTo(const PortMissingWording& w, std::ostream* out) { *out << w.language; }
@@ -343,20 +340,34 @@ TEST_P(ProxyWithoutPort, IsNotSavedAndThePageSaysWhy) {
     EXPECT_EQ(program.text("textProxyPortMissing").toStdString(), GetParam().text);
     EXPECT_FALSE(StoreHolds("proxy_host=sz:proxy.example.org")) << UserStoreText();
     EXPECT_EQ(GUISettings().getProxyHost(), "");
-    // A port of 0 is no port: the field does not take it.
-    Type("textFieldPort", "0");
+    Reveal("textProxyPortMissing");
+    CheckAndShoot(QStringLiteral("proxy-without-port"));
+    // A port out of range stays in the field as typed, is not saved, and the page says why.
+    Type("textFieldPort", "70000");
+    EXPECT_EQ(program.text("textFieldPort"), "70000");
     EXPECT_TRUE(noticeShown());
+    EXPECT_EQ(program.text("textProxyPortMissing").toStdString(), GetParam().refused);
     EXPECT_EQ(GUISettings().getProxyHost(), "");
     EXPECT_EQ(GUISettings().getProxyPort(), 0);
     Reveal("textProxyPortMissing");
-    CheckAndShoot(QStringLiteral("proxy-without-port"));
+    CheckAndShoot(QStringLiteral("proxy-port-refused"));
 
     Type("textFieldPort", "3128");
     EXPECT_FALSE(noticeShown());
     EXPECT_TRUE(StoreHolds("proxy_host=sz:proxy.example.org")) << UserStoreText();
     EXPECT_TRUE(StoreHolds("proxy_port=dword:3128")) << UserStoreText();
 
+    // An address with its port typed into it stays as typed, is not saved, and the page says why.
+    Type("textFieldAdress", "proxy.example.org:8080");
+    EXPECT_EQ(program.text("textFieldAdress"), "proxy.example.org:8080");
+    EXPECT_EQ(program.text("textProxyAddressRefused").toStdString(), GetParam().addressRefused);
+    EXPECT_FALSE(noticeShown());
+    EXPECT_EQ(GUISettings().getProxyHost(), "proxy.example.org");
+    Reveal("textProxyAddressRefused");
+    CheckAndShoot(QStringLiteral("proxy-address-refused"));
+
     // The port emptied: the notice again, and the proxy saved before stays whole.
+    Type("textFieldAdress", "proxy.example.org");
     Type("textFieldPort", "");
     EXPECT_TRUE(noticeShown());
     Type("textFieldAdress", "other.example.org");
@@ -366,9 +377,17 @@ TEST_P(ProxyWithoutPort, IsNotSavedAndThePageSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Languages, ProxyWithoutPort,
-    ::testing::Values(PortMissingWording{"en", "The proxy server is not saved without its port (1 to 65535)."},
-                      PortMissingWording{"pt", "O servidor proxy não é guardado sem a sua porta (1 a 65535)."},
-                      PortMissingWording{"fr", "Le serveur proxy n'est pas enregistré sans son port (1 à 65535)."}),
+    ::testing::Values(
+        PortMissingWording{"en", "The proxy server is not saved without its port (1 to 65535).", kPortRefused,
+                           "This address is not saved: type a host name or an IPv4 or IPv6 address, without a port."},
+        PortMissingWording{
+            "pt", "O servidor proxy não é guardado sem a sua porta (1 a 65535).",
+            "Esta porta não é guardada: escreva um número de 1 a 65535, sem zero à esquerda.",
+            "Este endereço não é guardado: escreva um nome de servidor ou um endereço IPv4 ou IPv6, sem porta."},
+        PortMissingWording{
+            "fr", "Le serveur proxy n'est pas enregistré sans son port (1 à 65535).",
+            "Ce port n'est pas enregistré : tapez un nombre de 1 à 65535, sans zéro initial.",
+            "Cette adresse n'est pas enregistrée : tapez un nom d'hôte ou une adresse IPv4 ou IPv6, sans port."}),
     [](const auto& info) { return std::string(info.param.language); });
 
 // The manual proxy and its authentication: stored as typed, shown again at the next start, and

@@ -151,18 +151,26 @@ PageDefinitionsAppForm {
         }
     }
 
-    // The fields report a finished entry only when their input check accepts it. Host and port are
-    // saved together: a host without its port is not saved (no request could use it), and the page
-    // says so for as long as the port is missing.
-    propertyTextFieldAdress.validator: RegularExpressionValidator { regularExpression: ProxyInput.hostPattern }
-    propertyTextFieldPort.validator: RegularExpressionValidator { regularExpression: ProxyInput.portPattern }
+    // Host and port are saved together: a host without its port is not saved (no request could use
+    // it), and the page says so for as long as the port is missing. Both fields keep whatever is
+    // typed, so that nothing is cut short behind the person's back: an address or a port that no
+    // request can use is not saved, and the page says why for as long as it stays.
     propertyTextFieldAdress.onEditingFinished: storeProxyServer()
     propertyTextFieldPort.onEditingFinished: storeProxyServer()
-    propertyTextProxyPortMissing.visible: propertyCheckboxProxy.checked && propertyTextFieldAdress.text !== ""
-                                          && !propertyTextFieldPort.acceptableInput
+    readonly property bool proxyAddressUsable: ProxyInput.hostPattern.test(propertyTextFieldAdress.text)
+    readonly property bool proxyPortTyped: propertyTextFieldPort.text !== ""
+    readonly property bool proxyPortUsable: controler.isProxyPortText(propertyTextFieldPort.text)
+    propertyTextProxyAddressRefused.visible: propertyCheckboxProxy.checked && propertyTextFieldAdress.text !== ""
+                                             && !proxyAddressUsable
+    propertyTextProxyPortMissing.visible: propertyCheckboxProxy.checked
+                                          && (proxyPortTyped ? !proxyPortUsable : proxyAddressUsable)
+    propertyTextProxyPortMissing.text: (proxyPortTyped ? qsTranslate("PageDefinitionsApp", "STR_NETWORK_PROXY_PORT_REFUSED")
+                                                       : qsTranslate("PageDefinitionsApp", "STR_NETWORK_PROXY_PORT_MISSING"))
+                                       .arg(controler.lowestProxyPort()).arg(controler.highestProxyPort())
+                                       + controler.autoTr
 
     function storeProxyServer() {
-        if (propertyTextFieldAdress.acceptableInput && propertyTextFieldPort.acceptableInput)
+        if (proxyAddressUsable && proxyPortUsable)
             controler.setProxyServerValue(propertyTextFieldAdress.text, parseInt(propertyTextFieldPort.text, 10))
     }
 

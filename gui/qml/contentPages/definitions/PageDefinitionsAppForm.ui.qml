@@ -28,6 +28,7 @@ Item {
     property alias propertyCheckboxProxy: checkboxProxy
     property alias propertyTextFieldAdress: textFieldAdress
     property alias propertyTextFieldPort: textFieldPort
+    property alias propertyTextProxyAddressRefused: textProxyAddressRefused
     property alias propertyTextProxyPortMissing: textProxyPortMissing
     property alias propertyCheckboxAutProxy: checkboxAutProxy
     property alias propertyTextFieldAutUser: textFieldAutUser
@@ -284,11 +285,22 @@ Item {
                     }
                 }
                 Text {
+                    id: textProxyAddressRefused
+                    objectName: "textProxyAddressRefused"
+                    width: parent.width
+                    visible: false
+                    text: qsTranslate("PageDefinitionsApp", "STR_NETWORK_PROXY_ADDRESS_REFUSED") + controler.autoTr
+                    wrapMode: Text.WordWrap
+                    font.family: lato.name
+                    font.pixelSize: Constants.SIZE_TEXT_FIELD
+                    color: Constants.COLOR_MAIN_RED
+                }
+                Text {
                     id: textProxyPortMissing
                     objectName: "textProxyPortMissing"
                     width: parent.width
                     visible: false
-                    text: qsTranslate("PageDefinitionsApp", "STR_NETWORK_PROXY_PORT_MISSING") + controler.autoTr
+                    textFormat: Text.PlainText
                     wrapMode: Text.WordWrap
                     font.family: lato.name
                     font.pixelSize: Constants.SIZE_TEXT_FIELD

@@ -1,7 +1,8 @@
-// The input checks of the proxy fields. The address is a dotted IPv4 address (each part 0 to 255,
+// The check of the proxy address field. The address is a dotted IPv4 address (each part 0 to 255,
 // without leading zeros), a host name (dot-separated labels of letters, digits and hyphens that
 // begin with a letter and do not end with a hyphen), or an IPv6 address in any of its shortened
-// forms, with an optional zone after "%". The port is a number of 1 to 65535 without leading zeros.
+// forms, with an optional zone after "%". The port is checked by the controller, which knows the
+// ports a request can use.
 .pragma library
 
 var octet = "(?:25[0-5]|2[0-4][0-9]|1[0-9]{2}|[1-9]?[0-9])"
@@ -23,4 +24,3 @@ var ipv6 = "(?:"
         + ")(?:%[0-9A-Za-z._~-]+)?"
 
 var hostPattern = new RegExp("^(?:" + ipv4 + "|" + hostName + "|" + ipv6 + ")$")
-var portPattern = /^(?:6553[0-5]|655[0-2][0-9]|65[0-4][0-9]{2}|6[0-4][0-9]{3}|[1-5][0-9]{4}|[1-9][0-9]{0,3})$/
