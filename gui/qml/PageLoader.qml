@@ -2,6 +2,7 @@ import QtQuick 2.6
 import QtQuick.Controls 2.1
 import QtQuick.Window 2.2
 import "scripts/Constants.js" as Constants
+import "scripts/Functions.js" as Functions
 import "scripts/TabChain.js" as TabChain
 import "components"
 
@@ -36,10 +37,17 @@ Loader {
     property string propertyBackupLocal: ""
     property string propertyBackupReason: ""
 
-    // Tab that comes up to the loader (which holds the focus itself after a pop-up or a dialog
-    // closed, or from a page's element that Tab does not stop at) goes on through the page from
-    // there: the window would take it from its start, the logo, into the menus.
+    // Keys that come up to the loader, which holds the focus itself after a pop-up or a dialog
+    // closed or where a page puts it, or from a page's element that Tab does not stop at. Tab goes
+    // on through the page from there: the window would take it from its start, the logo, into the
+    // menus. A back key given to the loader itself goes back to the sub-menu, as from the page's own
+    // controls (one that a page's control let pass was handled by the page, which moved the focus).
     Keys.onPressed: {
+        if (Window.activeFocusItem === pageLoaderID && Functions.isBackKey(event.key)) {
+            Functions.detectBackKeys(event.key, Constants.MenuState.SUB_MENU)
+            event.accepted = true
+            return
+        }
         if (event.key !== Qt.Key_Tab && event.key !== Qt.Key_Backtab)
             return
         if (event.modifiers & (Qt.ControlModifier | Qt.AltModifier))

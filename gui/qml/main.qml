@@ -369,6 +369,7 @@ ApplicationWindow {
                 highlighted: activeFocus
                 onClicked: readerDialog.choose()
                 Keys.onReturnPressed: readerDialog.choose()
+                Keys.onEnterPressed: readerDialog.choose()
             }
         }
         function openChoice() {
@@ -445,6 +446,7 @@ ApplicationWindow {
                 highlighted: activeFocus
                 onClicked: dialogUnsavedNotes.reject()
                 Keys.onReturnPressed: dialogUnsavedNotes.reject()
+                Keys.onEnterPressed: dialogUnsavedNotes.reject()
             }
             Button {
                 objectName: "dialogUnsavedNotesStay"
@@ -457,6 +459,7 @@ ApplicationWindow {
                 highlighted: activeFocus
                 onClicked: dialogUnsavedNotes.accept()
                 Keys.onReturnPressed: dialogUnsavedNotes.accept()
+                Keys.onEnterPressed: dialogUnsavedNotes.accept()
             }
         }
         onOpened: unsavedNotesText.forceActiveFocus()
