@@ -5,6 +5,8 @@ import "scripts/Constants.js" as Constants
 import "scripts/Functions.js" as Functions
 import "scripts/TabChain.js" as TabChain
 import "components"
+import "contentPages/services"
+import "contentPages/services/SignPages.js" as SignPages
 
 // Shows one content page at a time, carries the general pop-up through which every page reports,
 // and keeps what a page hands on to its next instance for as long as the program runs.
@@ -77,6 +79,31 @@ Loader {
             pageLoaderID.forceActiveFocus()
     }
 
+    // The signature that runs, as the page that started it left it here: told where the person is
+    // when it ends, should they have left that page meanwhile (the page tells it otherwise).
+    property var runningSignature: null
+
+    // several, pades: the success texts' choice (SignPages.successTexts); output: the signed file,
+    // or the folder of the signed files; batchInputs, batchFolder: a PDF batch's inputs and folder.
+    function signatureStarted(page, several, pades, output, batchInputs, batchFolder) {
+        runningSignature = {
+            "page": page,
+            "several": several,
+            "pades": pades,
+            "output": output,
+            "inputs": batchInputs,
+            "folder": batchFolder,
+            "signed": []
+        }
+    }
+
+    // The signature has ended: its record when its page is no longer shown, else null.
+    function signatureEndedAway() {
+        var run = runningSignature
+        runningSignature = null
+        return run !== null && run.page !== pageLoaderID.item ? run : null
+    }
+
     function setActivatedCertificate(kind) {
         if (kind === Constants.AUTHENTICATION_CERT)
             activatedAuthCert = true
@@ -87,6 +114,49 @@ Loader {
     function clearActivatedCertificates() {
         activatedAuthCert = false
         activatedSignCert = false
+    }
+
+    SignResultDialogs {
+        id: signEndDialogs
+        names: "signEnd"
+        showsPath: true
+    }
+
+    Connections {
+        target: gapi
+        function onSignalPdfBatchSigned(signedFiles) {
+            if (pageLoaderID.runningSignature !== null)
+                pageLoaderID.runningSignature.signed = signedFiles
+        }
+        function onSignalPdfSignSucess(error_code) {
+            var run = pageLoaderID.signatureEndedAway()
+            if (run === null)
+                return
+            var texts = SignPages.successTexts(error_code, run.several, run.pades)
+            signEndDialogs.showSuccess(texts.title + controler.autoTr,
+                                       texts.first === "" ? "" : texts.first + controler.autoTr,
+                                       texts.second + controler.autoTr, run.output)
+        }
+        function onSignalPdfSignFail(error_code) {
+            var run = pageLoaderID.signatureEndedAway()
+            if (run !== null)
+                signEndDialogs.showFailure(SignPages.withBatchResult(SignPages.failureText(error_code), run.inputs,
+                                                                     run.folder, run.signed) + controler.autoTr)
+        }
+        function onSignalSignInputsUnreadable(files) {
+            var run = pageLoaderID.signatureEndedAway()
+            if (run !== null)
+                signEndDialogs.showFailure(SignPages.withBatchResult(SignPages.unreadableText(files), run.inputs,
+                                                                     run.folder, run.signed) + controler.autoTr)
+        }
+        function onSignalCardAccessError(error_code) {
+            if (pageLoaderID.signatureEndedAway() !== null)
+                SignPages.reportCardError(error_code)
+        }
+        // The program's own report of it shows wherever the person is.
+        function onSignalGenericError(error_code) {
+            pageLoaderID.runningSignature = null
+        }
     }
 
     Dialog {
