@@ -149,9 +149,11 @@ Loader {
                 signEndDialogs.showFailure(SignPages.withBatchResult(SignPages.unreadableText(files), run.inputs,
                                                                      run.folder, run.signed) + controler.autoTr)
         }
+        // In the failure dialog, not the general pop-up, which the page shown closes once it has
+        // read the card.
         function onSignalCardAccessError(error_code) {
             if (pageLoaderID.signatureEndedAway() !== null)
-                SignPages.reportCardError(error_code)
+                signEndDialogs.showFailure(SignPages.cardErrorText(error_code) + controler.autoTr)
         }
         // The program's own report of it shows wherever the person is.
         function onSignalGenericError(error_code) {

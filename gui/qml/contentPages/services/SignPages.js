@@ -209,10 +209,13 @@ function popup(title, text) {
     mainFormID.propertyPageLoader.activateGeneralPopup(title + controler.autoTr, text + controler.autoTr, false)
 }
 
+function cardErrorText(code) {
+    return code === EidGui.GAPI.PinBlocked ? qsTranslate("Popup Card", "STR_POPUP_CARD_PIN_BLOCKED")
+                                           : CardReports.cardErrorText(code)
+}
+
 function reportCardError(code) {
-    popup(qsTranslate("Popup Card", "STR_POPUP_ERROR"),
-          code === EidGui.GAPI.PinBlocked ? qsTranslate("Popup Card", "STR_POPUP_CARD_PIN_BLOCKED")
-                                          : CardReports.cardErrorText(code))
+    popup(qsTranslate("Popup Card", "STR_POPUP_ERROR"), cardErrorText(code))
 }
 
 function reportCardEvent(code) {
