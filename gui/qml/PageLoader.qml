@@ -2,8 +2,11 @@ import QtQuick 2.6
 import QtQuick.Controls 2.1
 import QtQuick.Window 2.2
 import "scripts/Constants.js" as Constants
+import "scripts/Functions.js" as Functions
 import "scripts/TabChain.js" as TabChain
 import "components"
+import "contentPages/services"
+import "contentPages/services/SignPages.js" as SignPages
 
 // Shows one content page at a time, carries the general pop-up through which every page reports,
 // and keeps what a page hands on to its next instance for as long as the program runs.
@@ -36,10 +39,17 @@ Loader {
     property string propertyBackupLocal: ""
     property string propertyBackupReason: ""
 
-    // Tab that comes up to the loader (which holds the focus itself after a pop-up or a dialog
-    // closed, or from a page's element that Tab does not stop at) goes on through the page from
-    // there: the window would take it from its start, the logo, into the menus.
+    // Keys that come up to the loader, which holds the focus itself after a pop-up or a dialog
+    // closed or where a page puts it, or from a page's element that Tab does not stop at. Tab goes
+    // on through the page from there: the window would take it from its start, the logo, into the
+    // menus. A back key given to the loader itself goes back to the sub-menu, as from the page's own
+    // controls (one that a page's control let pass was handled by the page, which moved the focus).
     Keys.onPressed: {
+        if (Window.activeFocusItem === pageLoaderID && Functions.isBackKey(event.key)) {
+            Functions.detectBackKeys(event.key, Constants.MenuState.SUB_MENU)
+            event.accepted = true
+            return
+        }
         if (event.key !== Qt.Key_Tab && event.key !== Qt.Key_Backtab)
             return
         if (event.modifiers & (Qt.ControlModifier | Qt.AltModifier))
@@ -69,6 +79,31 @@ Loader {
             pageLoaderID.forceActiveFocus()
     }
 
+    // The signature that runs, as the page that started it left it here: told where the person is
+    // when it ends, should they have left that page meanwhile (the page tells it otherwise).
+    property var runningSignature: null
+
+    // several, pades: the success texts' choice (SignPages.successTexts); output: the signed file,
+    // or the folder of the signed files; batchInputs, batchFolder: a PDF batch's inputs and folder.
+    function signatureStarted(page, several, pades, output, batchInputs, batchFolder) {
+        runningSignature = {
+            "page": page,
+            "several": several,
+            "pades": pades,
+            "output": output,
+            "inputs": batchInputs,
+            "folder": batchFolder,
+            "signed": []
+        }
+    }
+
+    // The signature has ended: its record when its page is no longer shown, else null.
+    function signatureEndedAway() {
+        var run = runningSignature
+        runningSignature = null
+        return run !== null && run.page !== pageLoaderID.item ? run : null
+    }
+
     function setActivatedCertificate(kind) {
         if (kind === Constants.AUTHENTICATION_CERT)
             activatedAuthCert = true
@@ -79,6 +114,51 @@ Loader {
     function clearActivatedCertificates() {
         activatedAuthCert = false
         activatedSignCert = false
+    }
+
+    SignResultDialogs {
+        id: signEndDialogs
+        names: "signEnd"
+        showsPath: true
+    }
+
+    Connections {
+        target: gapi
+        function onSignalPdfBatchSigned(signedFiles) {
+            if (pageLoaderID.runningSignature !== null)
+                pageLoaderID.runningSignature.signed = signedFiles
+        }
+        function onSignalPdfSignSucess(error_code) {
+            var run = pageLoaderID.signatureEndedAway()
+            if (run === null)
+                return
+            var texts = SignPages.successTexts(error_code, run.several, run.pades)
+            signEndDialogs.showSuccess(texts.title + controler.autoTr,
+                                       texts.first === "" ? "" : texts.first + controler.autoTr,
+                                       texts.second + controler.autoTr, run.output)
+        }
+        function onSignalPdfSignFail(error_code) {
+            var run = pageLoaderID.signatureEndedAway()
+            if (run !== null)
+                signEndDialogs.showFailure(SignPages.withBatchResult(SignPages.failureText(error_code), run.inputs,
+                                                                     run.folder, run.signed) + controler.autoTr)
+        }
+        function onSignalSignInputsUnreadable(files) {
+            var run = pageLoaderID.signatureEndedAway()
+            if (run !== null)
+                signEndDialogs.showFailure(SignPages.withBatchResult(SignPages.unreadableText(files), run.inputs,
+                                                                     run.folder, run.signed) + controler.autoTr)
+        }
+        // In the failure dialog, not the general pop-up, which the page shown closes once it has
+        // read the card.
+        function onSignalCardAccessError(error_code) {
+            if (pageLoaderID.signatureEndedAway() !== null)
+                signEndDialogs.showFailure(SignPages.cardErrorText(error_code) + controler.autoTr)
+        }
+        // The program's own report of it shows wherever the person is.
+        function onSignalGenericError(error_code) {
+            pageLoaderID.runningSignature = null
+        }
     }
 
     Dialog {

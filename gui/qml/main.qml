@@ -372,6 +372,7 @@ ApplicationWindow {
                 highlighted: activeFocus
                 onClicked: readerDialog.choose()
                 Keys.onReturnPressed: readerDialog.choose()
+                Keys.onEnterPressed: readerDialog.choose()
             }
         }
         function openChoice() {
@@ -448,6 +449,7 @@ ApplicationWindow {
                 highlighted: activeFocus
                 onClicked: dialogUnsavedNotes.reject()
                 Keys.onReturnPressed: dialogUnsavedNotes.reject()
+                Keys.onEnterPressed: dialogUnsavedNotes.reject()
             }
             Button {
                 objectName: "dialogUnsavedNotesStay"
@@ -460,6 +462,7 @@ ApplicationWindow {
                 highlighted: activeFocus
                 onClicked: dialogUnsavedNotes.accept()
                 Keys.onReturnPressed: dialogUnsavedNotes.accept()
+                Keys.onEnterPressed: dialogUnsavedNotes.accept()
             }
         }
         onOpened: unsavedNotesText.forceActiveFocus()

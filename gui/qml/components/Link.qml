@@ -2,7 +2,7 @@ import QtQuick 2.6
 import "../scripts/Constants.js" as Constants
 
 // Read-only rich text whose links open in the system's browser; Space or Return opens
-// propertyLinkUrl. One with such a link is a stop of the Tab chain, framed while it has the focus.
+// propertyLinkUrl (so does Enter). One with such a link is a stop of the Tab chain, framed while it has the focus.
 Item {
     id: link
     property alias propertyText: text
@@ -16,7 +16,8 @@ Item {
     Accessible.name: propertyAccessibleText
     Accessible.description: propertyAccessibleDescription
     Keys.onPressed: {
-        if (propertyLinkUrl !== "" && (event.key === Qt.Key_Space || event.key === Qt.Key_Return)) {
+        if (propertyLinkUrl !== "" && (event.key === Qt.Key_Space || event.key === Qt.Key_Return
+                                       || event.key === Qt.Key_Enter)) {
             Qt.openUrlExternally(propertyLinkUrl)
             event.accepted = true
         }

@@ -3,7 +3,7 @@ import "../scripts/Constants.js" as Constants
 import "../scripts/Functions.js" as Functions
 
 // One entry of the sub-menu. Keyboard: Down/Tab and Up/Backtab move round the list, Return,
-// Space and Right open the page, the back keys go home.
+// Enter, Space and Right open the page, the back keys go home.
 Item {
     id: item
     objectName: "subMenuItem" + index
@@ -38,7 +38,8 @@ Item {
             list.currentIndex = (index + 1) % list.count
         } else if (event.key === Qt.Key_Up || event.key === Qt.Key_Backtab) {
             list.currentIndex = (index + list.count - 1) % list.count
-        } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Space || event.key === Qt.Key_Right) {
+        } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space
+                   || event.key === Qt.Key_Right) {
             Functions.subMenuPressed(index, url)
         } else {
             if (Functions.detectBackKeysTextEdit(event.key)) {

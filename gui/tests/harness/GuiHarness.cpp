@@ -591,6 +591,46 @@ QStringList BackRound(const QStringList& round) {
     return back;
 }
 
+void GuiProgram::checkBackKeys(const QString& start) {
+    if (!waitFor([&] { return focusedName() == start; })) {
+        ADD_FAILURE() << "the focus is on " << focusedName().toStdString() << ", not on " << start.toStdString();
+        return;
+    }
+    const QString page = pageName();
+    QObject* subMenu = findAny(QStringLiteral("subMenuList"));
+    ASSERT_NE(subMenu, nullptr);
+    const int entry = subMenu->property("currentIndex").toInt();
+    const struct {
+        Qt::Key key;
+        const char* name;
+    } backKeys[] = {{Qt::Key_Escape, "Escape"}, {Qt::Key_Backspace, "Backspace"}, {Qt::Key_Left, "Left"}};
+    for (const auto& back : backKeys) {
+        SCOPED_TRACE(back.name);
+        key(back.key);
+        if (!waitFor([&] { return subMenu->property("activeFocus").toBool(); }, 5000)) {
+            ADD_FAILURE() << back.name << " from " << start.toStdString() << " left the focus on "
+                          << focusedName().toStdString();
+            return;
+        }
+        // The page stays shown under its entry; an expanded page's menu goes back to its first page.
+        if (pageName() == page)
+            EXPECT_EQ(subMenu->property("currentIndex").toInt(), entry);
+        for (int i = 0; i < subMenu->property("count").toInt() && subMenu->property("currentIndex").toInt() != entry;
+             ++i)
+            key(Qt::Key_Down);
+        const QPointer<QObject> before = findAny(QStringLiteral("pageLoader"))->property("item").value<QObject*>();
+        key(Qt::Key_Enter, Qt::KeypadModifier);
+        if (!waitFor([&] { return before.isNull() && pageName() == page; }, 10000)) {
+            ADD_FAILURE() << "keypad Enter on the sub-menu entry did not open " << page.toStdString() << " again";
+            return;
+        }
+        if (!waitSettled() || !waitIdle() || !waitFor([&] { return focusedName() == start; })) {
+            ADD_FAILURE() << page.toStdString() << " opened again puts the focus on " << focusedName().toStdString();
+            return;
+        }
+    }
+}
+
 QString GuiProgram::state() const { return findAny(QStringLiteral("mainForm"))->property("state").toString(); }
 
 QString GuiProgram::pageName() const {

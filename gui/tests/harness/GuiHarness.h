@@ -23,6 +23,7 @@
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,11 @@ namespace guitest {
 // the round comes back to, or a place that Tab leaves for good (a dialog's text, a page's title that
 // is no stop), whose round closes at its first stop.
 enum class TabStart { Stop, LeftForGood };
+
+// What the back keys (Escape, Backspace, Left) do from where a case of a Tab table puts the focus:
+// on a page they go back to its sub-menu entry (checkBackKeys); a dialog, a panel or the menus
+// have their own tests of them.
+enum class BackKeys { ToSubMenu, OwnTest };
 
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 800;
@@ -162,6 +168,10 @@ public:
     // saved with the focus there as screenshot `name`.
     void checkTabRounds(const QString& start, const QStringList& round, const QStringList& back, const QString& shot,
                         const QString& name, TabStart startKind = TabStart::Stop);
+    // From `start`, where the page puts the focus, each back key (Escape, Backspace, Left) goes
+    // back to the sub-menu, the focus on its list; there keypad Enter on the page's entry opens the
+    // page again, which puts the focus at `start` again for the next key.
+    void checkBackKeys(const QString& start);
     QString state() const;
     // The loaded page's objectName ("" when none).
     QString pageName() const;
@@ -215,6 +225,7 @@ struct TabCase {
     const char* shot;
     QStringList back;  // empty: the round the other way
     TabStart startKind = TabStart::Stop;
+    BackKeys backKeys = BackKeys::ToSubMenu;
 };
 
 template <typename Test>
@@ -225,21 +236,47 @@ void PrintTo(const TabCase<Test>& c, std::ostream* out) {
 template <typename Test>
 using TabCaseInLanguage = std::tuple<TabCase<Test>, const char*>;
 
+// Opens the test's case's page or dialog as the case says: the case, or null when that failed.
+template <typename Test>
+auto OpenTabCase(Test& test) {
+    const auto& c = std::get<0>(test.GetParam());
+    c.open(test);
+    return ::testing::Test::HasFatalFailure() ? nullptr : &c;
+}
+
 // Runs the test's case: opens its page or dialog as the case says, then checks the rounds from
 // there (checkTabRounds), with the screenshot named after the case. The fixture offers Program().
 template <typename Test>
 void RunTabCase(Test& test) {
-    const auto& c = std::get<0>(test.GetParam());
-    c.open(test);
-    if (::testing::Test::HasFatalFailure())
-        return;
-    test.Program().checkTabRounds(c.start, c.round, c.back, c.shot, QStringLiteral("tab-%1").arg(c.name), c.startKind);
+    if (const auto* c = OpenTabCase(test))
+        test.Program().checkTabRounds(c->start, c->round, c->back, c->shot, QStringLiteral("tab-%1").arg(c->name),
+                                      c->startKind);
 }
 
 // The table's cases in each language, named after both.
 template <typename Test, size_t N>
 auto TabCasesInLanguages(const TabCase<Test> (&cases)[N]) {
     return ::testing::Combine(::testing::ValuesIn(cases), ::testing::Values("en", "pt", "fr"));
+}
+
+// The table's cases whose focus lies on a page, for the back keys (RunBackKeyCase); in one
+// language, since the keys do not depend on it.
+template <typename Test, size_t N>
+auto BackKeyCases(const TabCase<Test> (&cases)[N]) {
+    std::vector<TabCase<Test>> onPages;
+    for (const TabCase<Test>& c : cases) {
+        if (c.backKeys == BackKeys::ToSubMenu)
+            onPages.push_back(c);
+    }
+    return ::testing::Combine(::testing::ValuesIn(onPages), ::testing::Values("en"));
+}
+
+// Runs the test's case for the back keys: opens its page as the case says, then checks each back
+// key from where the page puts the focus (checkBackKeys).
+template <typename Test>
+void RunBackKeyCase(Test& test) {
+    if (const auto* c = OpenTabCase(test))
+        test.Program().checkBackKeys(c->start);
 }
 
 struct TabCaseName {

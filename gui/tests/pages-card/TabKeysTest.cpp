@@ -1,7 +1,8 @@
 // Without a mouse: on each page of the card and online menus, Tab from where the page puts the
 // focus goes round the page's controls, and Shift+Tab goes the same round the other way; neither
 // leaves the page for the menus, whose lists keep Tab. In each language, with a screenshot of the
-// focus on a control. The back keys on the photo's export panel close it before they leave the page.
+// focus on a control. From there each back key goes back to the sub-menu, where keypad Enter opens
+// the page again. The back keys on the photo's export panel close it before they leave the page.
 #include "PagesCardBench.h"
 
 #include "PluginBench.h"
@@ -12,6 +13,7 @@
 #include <QTest>
 
 #include <string>
+#include <vector>
 
 using namespace guitest;
 using namespace pagestest;
@@ -46,10 +48,10 @@ public:
         OpenPage(mainEntry, subEntry, page);
     }
 
-    // The PIN typed on the PIN-pad reader's keypad when the card asks for it.
-    void Keypad(const std::string& pin) {
+    // The PIN typed on the PIN-pad reader's keypad when the card asks for it, the next times too.
+    void Keypad(const std::string& pin, int times = 1) {
         Control(plugin_test::PIN_PAD).request("keypad clear");
-        Control(plugin_test::PIN_PAD).keypad({pin});
+        Control(plugin_test::PIN_PAD).keypad(std::vector<std::string>(times, pin));
     }
 
     void OpenExportPanel() {
@@ -105,7 +107,9 @@ const TabCase<TabKeys> kTabCases[] = {
      "exportPngButton",
      {"exportJpegButton", "givenNameTextForm", "exportPhotoClose", "exportPngButton"},
      "exportPhotoClose",
-     {}},
+     {},
+     TabStart::Stop,
+     BackKeys::OwnTest},
     // The dialog keeps Tab among its buttons; its text, where it puts the focus, is no stop.
     {"PhotoSaved",
      [](TabKeys& t) { t.SavePhoto(); },
@@ -113,7 +117,8 @@ const TabCase<TabKeys> kTabCases[] = {
      {"photoSavedCancel", "photoSavedOpen", "photoSavedCancel"},
      "photoSavedOpen",
      {},
-     TabStart::LeftForGood},
+     TabStart::LeftForGood,
+     BackKeys::OwnTest},
     {"OtherData",
      [](TabKeys& t) { t.Open(0, 1, "PageCardOtherData"); },
      "cardVersionTextForm",
@@ -143,7 +148,8 @@ const TabCase<TabKeys> kTabCases[] = {
     {"PrivateNotes",
      [](TabKeys& t) {
          t.StartWith(kNationalCard, plugin_test::PIN_PAD);
-         t.Keypad(outside_test::AUTH_PIN);
+         // Each opening of the page reads the notes anew (the back keys' case opens it four times).
+         t.Keypad(outside_test::AUTH_PIN, 4);
          t.OpenPage(0, 3, "PageCardNotesPrivate");
      },
      "notesTitle",
@@ -169,6 +175,12 @@ const TabCase<TabKeys> kTabCases[] = {
 TEST_P(TabKeys, GoRoundThePageBothWays) { RunTabCase(*this); }
 
 INSTANTIATE_TEST_SUITE_P(Pages, TabKeys, TabCasesInLanguages(kTabCases), TabCaseName());
+
+class PageBackKeys : public TabKeys {};
+
+TEST_P(PageBackKeys, GoToTheSubMenu) { RunBackKeyCase(*this); }
+
+INSTANTIATE_TEST_SUITE_P(Pages, PageBackKeys, BackKeyCases(kTabCases), TabCaseName());
 
 // The "file saved" dialog ends as its Cancel does: by Escape wherever the focus is, and by Return or
 // Enter on the focused Cancel.

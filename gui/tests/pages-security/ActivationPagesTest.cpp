@@ -240,6 +240,37 @@ TEST_F(SecurityPageTest, TabGoesRoundTheActivationFormBothWays) {
     }
 }
 
+// Without a mouse: from where each activation page puts the focus, with its PIN working (the
+// state) or blocked (the activation form), each back key goes back to the sub-menu, and keypad
+// Enter on the page's entry opens the page again.
+struct ActivationStart {
+    const char* name;
+    Side side;
+    const char* card;
+    const char* start;
+};
+
+void PrintTo(const ActivationStart& s, std::ostream* out) { *out << s.name; }
+
+class ActivationBackKeys : public SecurityPageTest, public ::testing::WithParamInterface<ActivationStart> {};
+
+TEST_P(ActivationBackKeys, GoToTheSubMenu) {
+    const ActivationStart& s = GetParam();
+    Insert(s.card, "Reader A");
+    auto& program = Open(s.side.subIndex);
+    ASSERT_TRUE(program.waitFor([&] { return program.pageName() == s.side.page; }));
+    ASSERT_TRUE(program.waitIdle());
+    program.checkBackKeys(s.start);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ActivationBackKeys,
+    ::testing::Values(ActivationStart{"Auth", kSides[0], "chip1-vob", "activationStateBox"},
+                      ActivationStart{"Sign", kSides[1], "chip1-vob", "activationStateBox"},
+                      ActivationStart{"AuthBlocked", kSides[0], "chip1-vob-pins-blocked", "activationStateBox"},
+                      ActivationStart{"SignBlocked", kSides[1], "chip1-vob-pins-blocked", "activationStateBox"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The plug-in's failures, by GAPI's code, as each page words them.
 TEST_F(SecurityPageTest, CertificateActivationFailuresNameTheirCause) {
     struct Failure {

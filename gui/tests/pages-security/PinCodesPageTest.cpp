@@ -244,7 +244,7 @@ TEST_F(PinCodesPage, ABlockedPinDisablesItsButtons) {
 // Without a mouse: Shift+Tab goes round the tabs and the shown PIN's buttons and comes back; Tab
 // from the buttons comes round to the tabs, and from the tabs on to the shown PIN's buttons
 // (TabKeysTest: the whole rounds). Neither leaves the page for the menus, whose lists keep Tab.
-// Left and Right move between the tabs, Down to the shown PIN's first button.
+// Right moves to the other tab, Left to the first, Down to the shown PIN's first button.
 TEST_F(PinCodesPage, TabKeysStayOnThePage) {
     auto& program = OpenTab(kAuth);
     ASSERT_EQ(program.focusedName().toStdString(), kAuth.tab);
@@ -258,13 +258,68 @@ TEST_F(PinCodesPage, TabKeysStayOnThePage) {
     EXPECT_EQ(program.focusedName().toStdString(), kSign.tab);
     program.key(Qt::Key_Left);
     EXPECT_EQ(program.focusedName().toStdString(), kAuth.tab);
-    program.key(Qt::Key_Left);
+    program.key(Qt::Key_Right);
     EXPECT_EQ(program.focusedName().toStdString(), kSign.tab);
     // The tab with the focus is not the one shown until chosen: Tab goes on to the shown PIN's
     // buttons.
     program.key(Qt::Key_Tab);
     EXPECT_EQ(program.focusedName().toStdString(), kAuth.verifyButton);
 }
+
+// The back keys on the tabs: from the first, where the page puts the focus, and from the second,
+// which Right reaches, each goes back to the sub-menu, but Left on the second tab, which moves to
+// the first; with blocked PINs as with a card that works.
+struct TabBackKey {
+    const char* name;
+    const char* card;
+    bool secondTab;
+    Qt::Key key;
+    const char* focusAfter;  // "" for the sub-menu
+};
+
+void PrintTo(const TabBackKey& k, std::ostream* out) { *out << k.name; }
+
+class PinCodesTabBackKeys : public SecurityPageTest, public ::testing::WithParamInterface<TabBackKey> {};
+
+TEST_P(PinCodesTabBackKeys, GoBackToTheSubMenu) {
+    const TabBackKey& k = GetParam();
+    Insert(k.card, "Reader A");
+    auto& program = Open(1);
+    ASSERT_TRUE(program.waitIdle());
+    ASSERT_TRUE(program.waitFor([&] { return !program.text(kAuth.triesText).isEmpty(); }));
+    ASSERT_EQ(program.focusedName().toStdString(), kAuth.tab);
+    if (k.secondTab) {
+        program.key(Qt::Key_Right);
+        ASSERT_EQ(program.focusedName().toStdString(), kSign.tab);
+    }
+    program.key(k.key);
+    if (*k.focusAfter) {
+        EXPECT_EQ(program.focusedName().toStdString(), k.focusAfter);
+        EXPECT_EQ(program.pageName().toStdString(), "PageSecurityPinCodes");
+    } else {
+        EXPECT_TRUE(program.waitFor([&] { return program.property("subMenuList", "activeFocus").toBool(); }, 5000))
+            << "the focus is on " << program.focusedName().toStdString();
+        EXPECT_EQ(program.property("subMenuList", "currentIndex").toInt(), 1);
+    }
+}
+
+constexpr const char* kWorking = "chip1-vob";
+constexpr const char* kBlocked = "chip1-vob-pins-blocked";
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, PinCodesTabBackKeys,
+    ::testing::Values(TabBackKey{"EscapeOnTheFirstTab", kWorking, false, Qt::Key_Escape, ""},
+                      TabBackKey{"BackspaceOnTheFirstTab", kWorking, false, Qt::Key_Backspace, ""},
+                      TabBackKey{"LeftOnTheFirstTab", kWorking, false, Qt::Key_Left, ""},
+                      TabBackKey{"EscapeOnTheSecondTab", kWorking, true, Qt::Key_Escape, ""},
+                      TabBackKey{"BackspaceOnTheSecondTab", kWorking, true, Qt::Key_Backspace, ""},
+                      TabBackKey{"LeftOnTheSecondTab", kWorking, true, Qt::Key_Left, "tabAuthPin"},
+                      TabBackKey{"BlockedEscapeOnTheFirstTab", kBlocked, false, Qt::Key_Escape, ""},
+                      TabBackKey{"BlockedBackspaceOnTheFirstTab", kBlocked, false, Qt::Key_Backspace, ""},
+                      TabBackKey{"BlockedLeftOnTheFirstTab", kBlocked, false, Qt::Key_Left, ""},
+                      TabBackKey{"BlockedBackspaceOnTheSecondTab", kBlocked, true, Qt::Key_Backspace, ""},
+                      TabBackKey{"BlockedLeftOnTheSecondTab", kBlocked, true, Qt::Key_Left, "tabAuthPin"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Each language's wording on both tabs; the tries agree with their number in each language's
 // grammar.

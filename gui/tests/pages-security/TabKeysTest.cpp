@@ -1,7 +1,8 @@
 // Without a mouse: on the certificates and PIN codes pages, Tab from where the page puts the focus
 // goes round the page's controls, and Shift+Tab round them the other way; neither leaves the page
 // for the menus, whose lists keep Tab. In each language, with a screenshot of the focus on a
-// control. (The activation pages' rounds: ActivationPagesTest.)
+// control. From there each back key goes back to the sub-menu, where keypad Enter opens the page
+// again. (The activation pages' rounds: ActivationPagesTest.)
 #include "SecurityPagesBench.h"
 
 using namespace guitest;
@@ -56,11 +57,19 @@ const TabCase<TabKeys> kTabCases[] = {
      "tabSignPin",
      {"buttonTestSign", "buttonModifySign", "tabAuthPin", "tabSignPin"},
      "buttonModifySign",
-     {}},
+     {},
+     TabStart::Stop,
+     BackKeys::OwnTest},  // the page puts the focus on the first tab (PinCodesPageTest: the tabs' keys)
 };
 
 TEST_P(TabKeys, GoRoundThePageBothWays) { RunTabCase(*this); }
 
 INSTANTIATE_TEST_SUITE_P(Pages, TabKeys, TabCasesInLanguages(kTabCases), TabCaseName());
+
+class PageBackKeys : public TabKeys {};
+
+TEST_P(PageBackKeys, GoToTheSubMenu) { RunBackKeyCase(*this); }
+
+INSTANTIATE_TEST_SUITE_P(Pages, PageBackKeys, BackKeyCases(kTabCases), TabCaseName());
 
 }  // namespace

@@ -176,9 +176,17 @@ TEST_F(DataHelpPages, AboutTexts) {
     for (int i = 0; i < 5; ++i)
         program.key(Qt::Key_Tab);
     ASSERT_TRUE(program.item("aboutLinkAgency")->hasActiveFocus());
-    program.key(Qt::Key_Space);
-    ASSERT_TRUE(program.waitFor([&] { return !m_opened.urls.isEmpty(); }));
-    EXPECT_EQ(m_opened.urls.last(), "https://www.agencia-identidade.torlanda");
+    // Space, Return and keypad Enter each open it.
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{Qt::Key_Space, Qt::NoModifier}, {Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Enter, Qt::KeypadModifier}};
+    for (const auto& k : keys) {
+        const int opened = m_opened.urls.size();
+        program.key(k.key, k.modifiers);
+        ASSERT_TRUE(program.waitFor([&] { return m_opened.urls.size() == opened + 1; }, 5000)) << k.key;
+        EXPECT_EQ(m_opened.urls.last(), "https://www.agencia-identidade.torlanda");
+    }
 }
 
 // The version label of the main menu opens the about page too.

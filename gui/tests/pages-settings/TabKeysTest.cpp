@@ -1,7 +1,8 @@
 // Without a mouse: on each page of the settings and help menus, Tab from where the page puts the
 // focus goes round the page's controls, and Shift+Tab goes the same round the other way; neither
 // leaves the page for the menus, whose lists keep Tab. In each language, with a screenshot of the
-// focus on a control.
+// focus on a control. From there each back key goes back to the sub-menu, where keypad Enter opens
+// the page again.
 #include "SettingsPagesBench.h"
 
 #include "settings/GUISettings.h"
@@ -95,5 +96,11 @@ const TabCase<TabKeys> kTabCases[] = {
 TEST_P(TabKeys, GoRoundThePageBothWays) { RunTabCase(*this); }
 
 INSTANTIATE_TEST_SUITE_P(Pages, TabKeys, TabCasesInLanguages(kTabCases), TabCaseName());
+
+class PageBackKeys : public TabKeys {};
+
+TEST_P(PageBackKeys, GoToTheSubMenu) { RunBackKeyCase(*this); }
+
+INSTANTIATE_TEST_SUITE_P(Pages, PageBackKeys, BackKeyCases(kTabCases), TabCaseName());
 
 }  // namespace

@@ -9,14 +9,12 @@
 #include "SignPagesBench.h"
 #include "SignedFiles.h"
 
-#include "pdfsign/tests/Fixtures.h"
 #include "pdfsign/tests/support/TestFiles.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QScopeGuard>
 
 #include <chrono>
 #include <string>
@@ -26,7 +24,6 @@
 namespace inputsgone {
 
 using namespace signtest;
-using Velna::pdftest::fixture;
 
 enum class When { TriesCheck, OutputDialog, Signature };
 
@@ -115,33 +112,13 @@ protected:
 
 TEST_P(SignInputsGone, TheSignatureStopsNamingThem) {
     const Case& c = GetParam();
-    Insert();
-    auto& program = Open(c.subIndex, QString::fromLatin1(c.language));
-    ASSERT_TRUE(WaitCardRead());
-    if (c.xades)
-        program.click("signAdvancedFormatXades");
-    QStringList inputs;
-    for (const std::string& name : c.files) {
-        Velna::pdftest::writeFile(dir.file(name), Velna::pdftest::readFile(fixture("debian-zlib-crc-doc")));
-        inputs << InFolder(name);
-    }
-    program.click(c.subIndex == 1 ? "signSimpleEmptyArea" : "signAdvancedAddButton");
-    QFileDialog* input = WaitFileDialog();
-    ASSERT_NE(input, nullptr);
-    Choose(input, inputs);
-    const char* signButton = c.subIndex == 1 ? "signSimpleSignButton" : "signAdvancedSignButton";
-    ASSERT_TRUE(program.waitFor([&] { return program.property(signButton, "enabled").toBool(); }));
-    ASSERT_TRUE(program.waitIdle());
+    OpenWithFilesToSign(c.subIndex, QString::fromLatin1(c.language), c.xades, dir.path(), c.files);
+    ASSERT_FALSE(HasFailure());
+    auto& program = Program();
+    const char* signButton = SignButton(c.subIndex);
 
     // Whatever fails below, a held command goes on once the case ends (the program's end waits).
-    const auto letGo = qScopeGuard([this] {
-        try {
-            Control().request("fault clear");
-            Control().release();
-        } catch (const cardsim::ControlError&) {
-            // nothing was held
-        }
-    });
+    const auto letGo = LetHeldCommandGo();
     Control().clearLog();
     Type({kSignPin, kSignPin, kSignPin});
     const bool batchPdf = !c.xades && c.files.size() > 1;

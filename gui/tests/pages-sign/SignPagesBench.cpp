@@ -3,6 +3,8 @@
 #include "OutsideBench.h"
 
 #include "gapi/GAPI.h"
+#include "pdfsign/tests/Fixtures.h"
+#include "pdfsign/tests/support/TestFiles.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -231,6 +233,32 @@ void SignPageTest::TakePopups(QStringList& bodies) {
     m_program->click(QStringLiteral("generalPopUpOk"));
     m_program->waitFor([this] { return !m_program->property(QStringLiteral("generalPopUp"), "opened").toBool(); },
                        2000);
+}
+
+void SignPageTest::AddFilesToSign(int subIndex, const QStringList& paths) {
+    m_program->click(subIndex == 1 ? QStringLiteral("signSimpleEmptyArea") : QStringLiteral("signAdvancedAddButton"));
+    QFileDialog* input = WaitFileDialog();
+    ASSERT_NE(input, nullptr);
+    Choose(input, paths);
+    ASSERT_TRUE(m_program->waitFor([&] { return m_program->property(SignButton(subIndex), "enabled").toBool(); }));
+    ASSERT_TRUE(m_program->waitIdle());
+}
+
+QStringList SignPageTest::OpenWithFilesToSign(int subIndex, const QString& language, bool xades,
+                                              const std::string& folder, const std::vector<std::string>& names) {
+    Insert();
+    Open(subIndex, language);
+    EXPECT_TRUE(WaitCardRead());
+    if (xades)
+        m_program->click(QStringLiteral("signAdvancedFormatXades"));
+    QStringList inputs;
+    for (const std::string& name : names) {
+        const std::string path = folder + "/" + name;
+        Velna::pdftest::writeFile(path, Velna::pdftest::readFile(Velna::pdftest::fixture("debian-zlib-crc-doc")));
+        inputs << QString::fromStdString(path);
+    }
+    AddFilesToSign(subIndex, inputs);
+    return inputs;
 }
 
 QString SignPageTest::WaitSignResult() {

@@ -7,6 +7,7 @@
 #include "control/bench.h"
 
 #include <QObject>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QUrl>
 
@@ -85,6 +86,31 @@ protected:
     // Inside a wait: notes the body of a pop-up that shows and clicks its OK (pop-ups may follow
     // one another: the next one is taken at the next call).
     void TakePopups(QStringList& bodies);
+
+    // The sign button of the signature page (1 simple, 2 advanced).
+    static const char* SignButton(int subIndex) {
+        return subIndex == 1 ? "signSimpleSignButton" : "signAdvancedSignButton";
+    }
+    // Chooses the files in the signature page's input dialog and waits until its sign button
+    // takes a click and the card is idle.
+    void AddFilesToSign(int subIndex, const QStringList& paths);
+    // The program in the language on the signature page (1 simple, 2 advanced, in XAdES format
+    // when asked) with the card read and copies of a PDF, named as given, in the folder added
+    // (AddFilesToSign): their paths.
+    QStringList OpenWithFilesToSign(int subIndex, const QString& language, bool xades, const std::string& folder,
+                                    const std::vector<std::string>& names);
+    // Whatever ends the case, the reader's faults are cleared and a held command goes on once the
+    // guard goes (the program's end waits for the card).
+    [[nodiscard]] auto LetHeldCommandGo() {
+        return qScopeGuard([this] {
+            try {
+                Control().request("fault clear");
+                Control().release();
+            } catch (const cardsim::ControlError&) {
+                // nothing was held
+            }
+        });
+    }
 
     // The success or failure dialog of a signature; its title ("" when none came).
     QString WaitSignResult();

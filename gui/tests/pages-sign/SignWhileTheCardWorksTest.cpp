@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QScopeGuard>
 
 #include <chrono>
 
@@ -95,14 +94,7 @@ TEST_P(SignWhileTheCardWorks, SigningGoesOnOnlyWithWhatIsThereWhenTheAnswerComes
 
     guitest::QmlWarnings warnings;
     // Whatever fails below, the card goes on once the case ends (the program's end waits for it).
-    const auto letGo = qScopeGuard([this] {
-        try {
-            Control().request("fault clear");
-            Control().release();
-        } catch (const cardsim::ControlError&) {
-            // nothing was held
-        }
-    });
+    const auto letGo = LetHeldCommandGo();
     Control().fault("*", "hold");
     program.click(signButton);
     ASSERT_TRUE(Control().waitHeld(std::chrono::minutes(1))) << "the sign button asked the card nothing";

@@ -616,3 +616,28 @@ TEST_F(SimpleSignPage, TabGoesRoundEveryControlBothWays) {
     EXPECT_EQ(program.tabRound(false).join(", ").toStdString(), back.join(", ").toStdString());
     CheckAndShoot("simple-tab-round");
 }
+
+// Without a mouse: from where each signature page puts the focus once the card is read (its add
+// button), each back key goes back to the signature menu's first page, and keypad Enter on the
+// page's entry opens the page again.
+struct SignPageStart {
+    const char* name;
+    int subIndex;
+    const char* start;
+};
+
+void PrintTo(const SignPageStart& s, std::ostream* out) { *out << s.name; }
+
+class SignPageBackKeys : public SignPageTest, public ::testing::WithParamInterface<SignPageStart> {};
+
+TEST_P(SignPageBackKeys, GoToTheSubMenu) {
+    Insert();
+    auto& program = Open(GetParam().subIndex);
+    ASSERT_TRUE(WaitCardRead());
+    program.checkBackKeys(GetParam().start);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SignPageBackKeys,
+                         ::testing::Values(SignPageStart{"Simple", 1, "signSimpleAddButton"},
+                                           SignPageStart{"Advanced", 2, "signAdvancedAddButton"}),
+                         [](const auto& info) { return std::string(info.param.name); });

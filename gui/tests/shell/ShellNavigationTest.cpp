@@ -195,9 +195,8 @@ TEST(ShellKeyboard, MenusAreReachedAndOpenedWithKeys) {
     program.key(Qt::Key_Space);
     ASSERT_TRUE(program.waitFor([&] { return program.pageName() == "PageSecurityPinCodes"; }));
     program.dismissPopup();
-    // The PIN page takes the focus on its first tab, where a first key only confirms the focus;
-    // then a back key gives the focus back to the sub-menu, and the next one goes home.
-    program.key(Qt::Key_Escape);
+    // The PIN page takes the focus on its first tab, where a back key gives the focus back to the
+    // sub-menu, and the next one goes home.
     program.key(Qt::Key_Escape);
     EXPECT_TRUE(program.waitFor([&] { return program.property("subMenuList", "activeFocus").toBool(); }));
 

@@ -54,7 +54,9 @@ const TabCase<ShellTabKeys> kTabCases[] = {
      {"mainMenuItem0", "mainMenuItem1", "mainMenuItem2", "mainMenuItem3", "bottomMenuItem0", "bottomMenuItem1",
       "logoButton"},
      "bottomMenuItem0",
-     {}},
+     {},
+     TabStart::Stop,
+     BackKeys::OwnTest},
     {"StartHelp",
      [](ShellTabKeys& t) {
          // From the logo along the menus: Tab past the last entry of the bottom menu.
@@ -66,7 +68,9 @@ const TabCase<ShellTabKeys> kTabCases[] = {
      {"homeSubTitle", "buttonUserManual", "buttonSdkManual", "homeReminderCheckBox", "logoButton", "mainMenuItem0",
       "mainMenuItem1", "mainMenuItem2", "mainMenuItem3", "bottomMenuItem0", "bottomMenuItem1", "homeTitle"},
      "buttonUserManual",
-     {}},
+     {},
+     TabStart::Stop,
+     BackKeys::OwnTest},
     {"SignatureHelp",
      [](ShellTabKeys& t) { ASSERT_TRUE(t.Start().openFromSubMenu("mainMenuItem2", 0, "PageServicesSignHelp")); },
      "signHelpTitle",
@@ -83,7 +87,8 @@ const TabCase<ShellTabKeys> kTabCases[] = {
      {"generalPopUpOk", "generalPopUpOk"},
      "generalPopUpOk",
      {},
-     TabStart::LeftForGood},
+     TabStart::LeftForGood,
+     BackKeys::OwnTest},
     {"ReaderChoice",
      [](ShellTabKeys& t) {
          emit t.Start().program().gapi().signalReaderContext();
@@ -92,7 +97,9 @@ const TabCase<ShellTabKeys> kTabCases[] = {
      "readerDialogOk",
      {"readerCombo", "readerDialogOk"},
      "readerCombo",
-     {}},
+     {},
+     TabStart::Stop,
+     BackKeys::OwnTest},
     // The question, where the dialog puts the focus, is no stop.
     {"UnsavedNotes",
      [](ShellTabKeys& t) { t.LeaveUnsavedNotes(); },
@@ -100,7 +107,8 @@ const TabCase<ShellTabKeys> kTabCases[] = {
      {"dialogUnsavedNotesLeave", "dialogUnsavedNotesStay", "dialogUnsavedNotesLeave"},
      "dialogUnsavedNotesStay",
      {},
-     TabStart::LeftForGood},
+     TabStart::LeftForGood,
+     BackKeys::OwnTest},
 };
 
 }  // namespace
@@ -108,6 +116,14 @@ const TabCase<ShellTabKeys> kTabCases[] = {
 TEST_P(ShellTabKeys, GoRoundTheDialogOrThePageBothWays) { RunTabCase(*this); }
 
 INSTANTIATE_TEST_SUITE_P(Shell, ShellTabKeys, TabCasesInLanguages(kTabCases), TabCaseName());
+
+// From where the signature help page puts the focus each back key goes back to the sub-menu, where
+// keypad Enter opens the page again.
+class ShellBackKeys : public ShellTabKeys {};
+
+TEST_P(ShellBackKeys, GoToTheSubMenu) { RunBackKeyCase(*this); }
+
+INSTANTIATE_TEST_SUITE_P(Pages, ShellBackKeys, BackKeyCases(kTabCases), TabCaseName());
 
 namespace {
 

@@ -10,10 +10,6 @@ PageSecurityPinCodesForm {
     id: page
     objectName: "PageSecurityPinCodes"
 
-    // Whether the last key that reached the page came while that tab had the focus.
-    property bool wasOnAuthTab: false
-    property bool wasOnSignTab: false
-
     // Whether each PIN's buttons may be used: the card is known, and the PIN is not blocked.
     property bool authPinUsable: false
     property bool signPinUsable: false
@@ -67,20 +63,11 @@ PageSecurityPinCodesForm {
             signPinUsable = on
     }
 
-    // A key that reaches the page while a tab has the focus first only confirms the focus there.
-    function pageKey(event) {
-        var onAuth = propertyTabAuth.activeFocus
-        var onSign = propertyTabSign.activeFocus
-        var confirmOnly = (onAuth && !wasOnAuthTab) || (onSign && !wasOnSignTab)
-        wasOnAuthTab = onAuth
-        wasOnSignTab = onSign
-        if (!confirmOnly)
-            Functions.detectBackKeys(event.key, Constants.MenuState.SUB_MENU)
-    }
-
-    // Keys on a tab: Down, Return and Space show its PIN and go to its first button; Left and Right
-    // move to the other tab. Tab and Shift+Tab go on along the page's chain (both tabs, then the
-    // shown PIN's buttons), which reaches every control.
+    // Keys on a tab: Down, Return, Enter and Space show its PIN and go to its first button; Right
+    // moves to the other tab, Left to the tab on its left. Left on the first tab and the other back
+    // keys go on to the page, which goes back to the sub-menu: from where the page puts the focus,
+    // as from any other control. Tab and Shift+Tab go on along the page's chain (both tabs, then
+    // the shown PIN's buttons), which reaches every control.
     function tabKey(event, index) {
         switch (event.key) {
         case Qt.Key_Down:
@@ -98,6 +85,11 @@ PageSecurityPinCodesForm {
             event.accepted = true
             break
         case Qt.Key_Left:
+            if (index === 0)
+                break
+            propertyTabAuth.forceActiveFocus()
+            event.accepted = true
+            break
         case Qt.Key_Right:
             var otherTab = index === 0 ? propertyTabSign : propertyTabAuth
             otherTab.forceActiveFocus()
@@ -108,7 +100,7 @@ PageSecurityPinCodesForm {
         }
     }
 
-    Keys.onPressed: pageKey(event)
+    Keys.onPressed: Functions.detectBackKeys(event.key, Constants.MenuState.SUB_MENU)
     onTabKeyPressed: tabKey(event, index)
 
     protertyStackLayout.onCurrentIndexChanged: askTriesLeft()

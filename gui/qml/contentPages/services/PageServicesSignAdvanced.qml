@@ -341,8 +341,7 @@ PageServicesSignAdvancedForm {
 
     // A failure's text, followed for a PDF batch that ended early by what it wrote and what not.
     function failureWithBatch(text) {
-        var batch = batchInputs.length > 0 ? SignPages.batchResultText(batchInputs, batchFolder, batchSigned) : ""
-        return batch === "" ? text : text + "\n\n" + batch
+        return SignPages.withBatchResult(text, batchInputs, batchFolder, batchSigned)
     }
 
     // Card work the page waits for ends without its answer (a card error, a card event).
@@ -363,6 +362,9 @@ PageServicesSignAdvancedForm {
         propertyBusyIndicator.running = true
         batchInputs = []
         signing = true
+        mainFormID.propertyPageLoader.signatureStarted(page, filesModel.count > 1, isPades(),
+                                                       isPades() ? output : output.substring(0, output.lastIndexOf("/")),
+                                                       [], "")
         if (isPades()) {
             var xy = signingCoordinates()
             propertyOutputSignedFile = output
@@ -417,6 +419,7 @@ PageServicesSignAdvancedForm {
         batchFolder = folder
         batchSigned = []
         signing = true
+        mainFormID.propertyPageLoader.signatureStarted(page, filesModel.count > 1, true, folder, inputs, folder)
         gapi.startSigningBatchPDF(inputs, folder, propertyCheckLastPage.checked ? 0 : propertySpinBox.value, xy[0], xy[1],
                                   propertyTextFieldReason.text, propertyTextFieldLocal.text, false,
                                   propertySwitchSignReduced.checked)
@@ -474,17 +477,9 @@ PageServicesSignAdvancedForm {
             if (!signing)
                 return
             signing = false
-            var several = filesModel.count > 1
-            var first = ""
-            if (error_code === GAPI.SignMessageTimestampFailed)
-                first = several ? qsTranslate("PageServicesSign", "STR_TIME_STAMP_MULTI_FAILED")
-                                : qsTranslate("PageServicesSign", "STR_TIME_STAMP_FAILED")
-            var second = several || !isPades() ? qsTranslate("PageServicesSign", "STR_SIGN_OPEN_MULTI")
-                                               : qsTranslate("PageServicesSign", "STR_SIGN_OPEN")
-            signDialogs.showSuccess((several ? qsTranslate("PageServicesSign", "STR_SIGN_SUCESS_MULTI")
-                                             : qsTranslate("PageServicesSign", "STR_SIGN_SUCESS")) + controler.autoTr,
-                                    first === "" ? "" : first + controler.autoTr, second + controler.autoTr,
-                                    propertyOutputSignedFile)
+            var texts = SignPages.successTexts(error_code, filesModel.count > 1, isPades())
+            signDialogs.showSuccess(texts.title + controler.autoTr, texts.first === "" ? "" : texts.first + controler.autoTr,
+                                    texts.second + controler.autoTr, propertyOutputSignedFile)
             propertyBusyIndicator.running = false
         }
         function onSignalPdfBatchSigned(signedFiles) {

@@ -146,6 +146,7 @@ PageServicesSignSimpleForm {
         propertyPDFPreview.updateSignPreview()
         propertyOutputSignedFile = output
         signing = true
+        mainFormID.propertyPageLoader.signatureStarted(page, false, true, output, [], "")
         gapi.startSigningPDF(input, output, signPage(), propertyPDFPreview.propertyCoordX,
                              propertyPDFPreview.propertyCoordY, "", "", false, false)
     }
@@ -205,9 +206,9 @@ PageServicesSignSimpleForm {
                 return
             signing = false
             propertyBusyIndicator.running = false
-            signDialogs.showSuccess(qsTranslate("PageServicesSign", "STR_SIGN_SUCESS") + controler.autoTr, "",
-                                    qsTranslate("PageServicesSign", "STR_SIGN_OPEN") + controler.autoTr,
-                                    propertyOutputSignedFile)
+            var texts = SignPages.successTexts(error_code, false, true)
+            signDialogs.showSuccess(texts.title + controler.autoTr, texts.first === "" ? "" : texts.first + controler.autoTr,
+                                    texts.second + controler.autoTr, propertyOutputSignedFile)
         }
         function onSignalPdfSignFail(error_code) {
             if (!signing)

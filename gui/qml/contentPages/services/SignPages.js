@@ -166,6 +166,29 @@ function signCheckPassed(triesLeft, signCertActive) {
     return true
 }
 
+// The success dialog's texts for a signature of several files or of one, in PDF format or not:
+// its title, a first line when the time-stamp failed ("" otherwise) and the question.
+function successTexts(code, several, pades) {
+    var first = ""
+    if (code === EidGui.GAPI.SignMessageTimestampFailed)
+        first = several ? qsTranslate("PageServicesSign", "STR_TIME_STAMP_MULTI_FAILED")
+                        : qsTranslate("PageServicesSign", "STR_TIME_STAMP_FAILED")
+    return {
+        "title": several ? qsTranslate("PageServicesSign", "STR_SIGN_SUCESS_MULTI")
+                         : qsTranslate("PageServicesSign", "STR_SIGN_SUCESS"),
+        "first": first,
+        "second": several || !pades ? qsTranslate("PageServicesSign", "STR_SIGN_OPEN_MULTI")
+                                    : qsTranslate("PageServicesSign", "STR_SIGN_OPEN")
+    }
+}
+
+// A failure's text, followed for a PDF batch that ended early (inputs, folder, signed: the batch's
+// inputs, its output folder and the inputs it signed) by what it wrote and what not.
+function withBatchResult(text, inputs, folder, signed) {
+    var batch = inputs.length > 0 ? batchResultText(inputs, folder, signed) : ""
+    return batch === "" ? text : text + "\n\n" + batch
+}
+
 function failureText(code) {
     if (code === EidGui.GAPI.SignFilePermissionFailed)
         return qsTranslate("PageServicesSign", "STR_SIGN_FILE_PERMISSION_FAIL")
@@ -197,10 +220,13 @@ function popup(title, text) {
     mainFormID.propertyPageLoader.activateGeneralPopup(title + controler.autoTr, text + controler.autoTr, false)
 }
 
+function cardErrorText(code) {
+    return code === EidGui.GAPI.PinBlocked ? qsTranslate("Popup Card", "STR_POPUP_CARD_PIN_BLOCKED")
+                                           : CardReports.cardErrorText(code)
+}
+
 function reportCardError(code) {
-    popup(qsTranslate("Popup Card", "STR_POPUP_ERROR"),
-          code === EidGui.GAPI.PinBlocked ? qsTranslate("Popup Card", "STR_POPUP_CARD_PIN_BLOCKED")
-                                          : CardReports.cardErrorText(code))
+    popup(qsTranslate("Popup Card", "STR_POPUP_ERROR"), cardErrorText(code))
 }
 
 function reportCardEvent(code) {

@@ -10,12 +10,20 @@ Item {
     id: dialogs
     anchors.fill: parent
 
+    // The start of the dialogs' object names.
+    property string names: "sign"
+
+    // Whether the success dialog names where the signed file (or folder) is: for a person who has
+    // left the page that signed, and so knows of no file.
+    property bool showsPath: false
+
     // Success: the title, an optional first line (a time-stamp that failed) and the question.
     function showSuccess(title, firstText, secondText, openPath) {
         successTitle.text = title
         successFirstText.text = firstText
         successFirstText.visible = firstText !== ""
         successSecondText.text = secondText
+        successPath.text = openPath
         successDialog.openPath = openPath
         mainFormID.opacity = Constants.OPACITY_POPUP_FOCUS
         successDialog.open()
@@ -45,17 +53,17 @@ Item {
 
     Dialog {
         id: successDialog
-        objectName: "signSuccessDialog"
+        objectName: dialogs.names + "SuccessDialog"
         property string openPath: ""
         width: 450
-        height: 210
+        height: Math.max(210, implicitHeight)
         modal: true
         x: dialogs.dialogX
         y: (dialogs.height - height) / 2
         closePolicy: Popup.CloseOnEscape
         header: Label {
             id: successTitle
-            objectName: "signSuccessTitle"
+            objectName: dialogs.names + "SuccessTitle"
             elide: Label.ElideRight
             padding: 24
             bottomPadding: 0
@@ -67,7 +75,7 @@ Item {
             spacing: Constants.SIZE_TEXT_V_SPACE
             Text {
                 id: successFirstText
-                objectName: "signSuccessFirstText"
+                objectName: dialogs.names + "SuccessFirstText"
                 width: parent.width
                 wrapMode: Text.WordWrap
                 textFormat: Text.PlainText
@@ -77,8 +85,19 @@ Item {
                 visible: false
             }
             Text {
+                id: successPath
+                objectName: dialogs.names + "SuccessPath"
+                width: parent.width
+                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                textFormat: Text.PlainText
+                font.pixelSize: Constants.SIZE_TEXT_LABEL
+                font.family: lato.name
+                color: Constants.COLOR_TEXT_BODY
+                visible: dialogs.showsPath
+            }
+            Text {
                 id: successSecondText
-                objectName: "signSuccessText"
+                objectName: dialogs.names + "SuccessText"
                 width: parent.width
                 wrapMode: Text.WordWrap
                 textFormat: Text.PlainText
@@ -88,7 +107,8 @@ Item {
                 color: Constants.COLOR_TEXT_BODY
                 focus: true
                 Accessible.role: Accessible.AlertMessage
-                Accessible.name: successTitle.text + " " + successFirstText.text + " " + text
+                Accessible.name: successTitle.text + " " + successFirstText.text + " "
+                                 + (dialogs.showsPath ? successPath.text + " " : "") + text
                 Keys.onPressed: {
                     if (event.key === Qt.Key_Enter || event.key === Qt.Key_Return || event.key === Qt.Key_Space) {
                         successOpen.clicked()
@@ -104,7 +124,7 @@ Item {
                 anchors.rightMargin: 24
                 spacing: Constants.SIZE_ROW_H_SPACE
                 Button {
-                    objectName: "signSuccessCancel"
+                    objectName: dialogs.names + "SuccessCancel"
                     width: Constants.WIDTH_BUTTON
                     height: Constants.HEIGHT_BOTTOM_COMPONENT
                     text: qsTranslate("Popup File", "STR_POPUP_FILE_CANCEL") + controler.autoTr
@@ -114,7 +134,7 @@ Item {
                 }
                 Button {
                     id: successOpen
-                    objectName: "signSuccessOpen"
+                    objectName: dialogs.names + "SuccessOpen"
                     width: Constants.WIDTH_BUTTON
                     height: Constants.HEIGHT_BOTTOM_COMPONENT
                     text: qsTranslate("Popup File", "STR_POPUP_FILE_OPEN") + controler.autoTr
@@ -133,7 +153,7 @@ Item {
 
     Dialog {
         id: failDialog
-        objectName: "signFailDialog"
+        objectName: dialogs.names + "FailDialog"
         width: 450
         height: 200
         modal: true
@@ -141,7 +161,7 @@ Item {
         y: (dialogs.height - height) / 2
         closePolicy: Popup.CloseOnEscape
         header: Label {
-            objectName: "signFailTitle"
+            objectName: dialogs.names + "FailTitle"
             text: qsTranslate("PageServicesSign", "STR_SIGN_FAIL") + controler.autoTr
             elide: Label.ElideRight
             padding: 24
@@ -152,7 +172,7 @@ Item {
         }
         contentItem: Text {
             id: failText
-            objectName: "signFailText"
+            objectName: dialogs.names + "FailText"
             wrapMode: Text.WordWrap
             textFormat: Text.PlainText
             font.pixelSize: Constants.SIZE_TEXT_LABEL
@@ -167,7 +187,7 @@ Item {
         footer: Item {
             height: Constants.HEIGHT_BOTTOM_COMPONENT + 16
             Button {
-                objectName: "signFailOk"
+                objectName: dialogs.names + "FailOk"
                 width: Constants.WIDTH_BUTTON
                 height: Constants.HEIGHT_BOTTOM_COMPONENT
                 anchors.right: parent.right
@@ -184,7 +204,7 @@ Item {
 
     Dialog {
         id: replaceDialog
-        objectName: "signReplaceDialog"
+        objectName: dialogs.names + "ReplaceDialog"
         property var replace: null
         width: 450
         modal: true
@@ -192,7 +212,7 @@ Item {
         y: (dialogs.height - height) / 2
         closePolicy: Popup.CloseOnEscape
         header: Label {
-            objectName: "signReplaceTitle"
+            objectName: dialogs.names + "ReplaceTitle"
             text: qsTranslate("PageServicesSign", "STR_SIGN_REPLACE_TITLE") + controler.autoTr
             elide: Label.ElideRight
             padding: 24
@@ -203,7 +223,7 @@ Item {
         }
         contentItem: Text {
             id: replaceText
-            objectName: "signReplaceText"
+            objectName: dialogs.names + "ReplaceText"
             wrapMode: Text.WrapAtWordBoundaryOrAnywhere
             textFormat: Text.PlainText
             font.pixelSize: Constants.SIZE_TEXT_LABEL
@@ -221,7 +241,7 @@ Item {
                 spacing: Constants.SIZE_ROW_H_SPACE
                 Button {
                     id: replaceCancel
-                    objectName: "signReplaceCancel"
+                    objectName: dialogs.names + "ReplaceCancel"
                     width: Constants.WIDTH_BUTTON
                     height: Constants.HEIGHT_BOTTOM_COMPONENT
                     text: qsTranslate("Popup File", "STR_POPUP_FILE_CANCEL") + controler.autoTr
@@ -232,7 +252,7 @@ Item {
                     onClicked: replaceDialog.close()
                 }
                 Button {
-                    objectName: "signReplaceConfirm"
+                    objectName: dialogs.names + "ReplaceConfirm"
                     width: Constants.WIDTH_BUTTON
                     height: Constants.HEIGHT_BOTTOM_COMPONENT
                     text: qsTranslate("PageServicesSign", "STR_SIGN_REPLACE_BUTTON") + controler.autoTr
