@@ -45,6 +45,10 @@ int main(int argc, char** argv) {
         return 3;
     }
 
+    // The dialogs are plain widgets: without OpenGL the X11 platform loads no GL driver, which
+    // only slows the start (and Mesa's, unloaded at exit, leaves its buffers behind).
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     std::unique_ptr<Win32Dialog> window = CreateDialogWindow(request);
