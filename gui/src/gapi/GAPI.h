@@ -432,7 +432,7 @@ private:
     // From the PIN operation's task, as its answer goes: the next one may start. The end reaches the
     // GUI thread (pinOperationEnded) before the answer does.
     void endPinOperation();
-    void pinOperationEnded();
+    Q_INVOKABLE void pinOperationEnded();
     void answerRefused(void (GAPI::*answer)(int, int), int usage);
     // Queues the reader-set job on the reader worker (ReaderWorker.h), where it runs with the
     // readers' gate taken alone, so after every card task that holds a reader; returns at once.
@@ -470,9 +470,9 @@ private:
     // asked for it.
     void endCardWork();
     // On the GUI thread, once endCardWork's job has run: ends the loop if a quit was asked for.
-    void cardWorkEnded();
+    Q_INVOKABLE void cardWorkEnded();
     // On the GUI thread, after the attribute query's answer: another may start.
-    void attributesQueryEnded();
+    Q_INVOKABLE void attributesQueryEnded();
     // The timer's tick: queues a reader-set check unless one is queued.
     void scheduleReaderSetCheck();
     bool autoCardReading() const;

@@ -2,6 +2,7 @@
 // check of the timer, and the orderly end of the program.
 #include "gapi/CallBackData.h"
 #include "gapi/GAPI.h"
+#include "gapi/GapiQueuedCall.h"
 #include "certstore/CERTIFICATES.h"
 #include "settings/GUISettings.h"
 
@@ -352,7 +353,7 @@ void GAPI::endCardWork() {
     // first takes it with it.
     postReaderJob([this] {
         endCardEvents();
-        QMetaObject::invokeMethod(this, &GAPI::cardWorkEnded, Qt::QueuedConnection);
+        GAPI_QUEUE_CALL(this, cardWorkEnded);
     });
 }
 

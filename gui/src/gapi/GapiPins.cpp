@@ -4,6 +4,7 @@
 // unblock) run one at a time. PINs and PUKs never reach a log line or a signal, and the copies
 // made here are wiped after use.
 #include "gapi/GAPI.h"
+#include "gapi/GapiQueuedCall.h"
 #include "gapi/SecretText.h"
 
 #include "eidlib.h"
@@ -202,7 +203,7 @@ void GAPI::runPinOperation(std::function<void()> work, void (GAPI::*answer)(int,
     emit signalPinOperationRunningChanged();
 }
 
-void GAPI::endPinOperation() { QMetaObject::invokeMethod(this, &GAPI::pinOperationEnded, Qt::QueuedConnection); }
+void GAPI::endPinOperation() { GAPI_QUEUE_CALL(this, pinOperationEnded); }
 
 void GAPI::pinOperationEnded() {
     m_pinOperationRunning = false;

@@ -7,6 +7,7 @@
 #include "gapi/GapiPlugin.h"
 
 #include "gapi/GAPI.h"
+#include "gapi/GapiQueuedCall.h"
 
 #include "IdentityServicePlugin.h"
 #include "eidlib.h"
@@ -210,7 +211,7 @@ void GAPI::getHOXANAttributes() {
         // Its end follows its answer through the GUI thread's queue, whichever way the task ends.
         struct EndReport {
             GAPI* gapi;
-            ~EndReport() { QMetaObject::invokeMethod(gapi, &GAPI::attributesQueryEnded, Qt::QueuedConnection); }
+            ~EndReport() { GAPI_QUEUE_CALL(gapi, attributesQueryEnded); }
         } end{this};
         doGetHOXANAttributes();
     });
