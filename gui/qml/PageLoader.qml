@@ -104,6 +104,15 @@ Loader {
         return run !== null && run.page !== pageLoaderID.item ? run : null
     }
 
+    // The program's own report of an error that ended a signature whose page was left goes to the
+    // failure dialog, which the page shown leaves open; false when no such signature ended.
+    function signatureFailedAway(text) {
+        if (signatureEndedAway() === null)
+            return false
+        signEndDialogs.showFailure(text)
+        return true
+    }
+
     function setActivatedCertificate(kind) {
         if (kind === Constants.AUTHENTICATION_CERT)
             activatedAuthCert = true
@@ -154,10 +163,6 @@ Loader {
         function onSignalCardAccessError(error_code) {
             if (pageLoaderID.signatureEndedAway() !== null)
                 signEndDialogs.showFailure(SignPages.cardErrorText(error_code) + controler.autoTr)
-        }
-        // The program's own report of it shows wherever the person is.
-        function onSignalGenericError(error_code) {
-            pageLoaderID.runningSignature = null
         }
     }
 

@@ -88,6 +88,10 @@ ApplicationWindow {
     Connections {
         target: gapi
         function onSignalGenericError(error_code) {
+            if (mainFormID.propertyPageLoader.signatureFailedAway(
+                        qsTranslate("Popup Card", "STR_GENERIC_ERROR_MSG") + "\n\n"
+                        + qsTranslate("Popup Card", "STR_ERROR_CODE") + error_code + controler.autoTr))
+                return
             mainWindow.showPopup(qsTranslate("Popup Card", "STR_POPUP_ERROR") + controler.autoTr,
                                  qsTranslate("Popup Card", "STR_GENERIC_ERROR_MSG") + "<br/><br/>"
                                  + qsTranslate("Popup Card", "STR_ERROR_CODE") + error_code)

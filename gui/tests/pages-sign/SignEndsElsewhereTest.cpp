@@ -27,8 +27,8 @@ using namespace signtest;
 enum class Format { Pdf, Xades };
 
 // How the signature ends: signed; failed on an input deleted while the card signed a batch; or
-// stopped by the PIN entry given up on the reader's keypad (the card's report).
-enum class End { Signed, InputDeleted, PinCancelled };
+// refused by the card itself (its answer to the signature command).
+enum class End { Signed, InputDeleted, CardRefused };
 
 struct Case {
     const char* name;
@@ -100,16 +100,16 @@ const Case kCases[] = {
      "fr",
      "",
      ""},
-    {"SimplePinCancelledInTheCardMenu",
+    {"SimpleCardRefusesInTheCardMenu",
      1,
      Format::Pdf,
      {"a.pdf"},
      "mainMenuItem0",
-     End::PinCancelled,
+     End::CardRefused,
      "",
      "en",
      "Signature failed",
-     "The PIN entry was cancelled."},
+     "The operation failed with an unexpected error.\n\nError code: 3788505607\n"},
 };
 
 class SignEndsElsewhere : public SignPageTest, public ::testing::WithParamInterface<Case> {
@@ -145,23 +145,23 @@ TEST_P(SignEndsElsewhere, TheNoticeShowsWhereThePersonIs) {
 
     // Whatever fails below, the held command goes on once the case ends (the program's end waits).
     const auto letGo = LetHeldCommandGo();
-    if (c.end == End::PinCancelled)
-        Type({"cancel"});
-    else
-        Type({kSignPin, kSignPin, kSignPin});  // a batch asks for each document
+    Type({kSignPin, kSignPin, kSignPin});  // a batch asks for each document
     const bool batchPdf = c.format == Format::Pdf && c.files.size() > 1;
     const QString output = batchPdf ? QString::fromStdString(out.path()) + "/"
                                     : QString::fromStdString(out.file(c.format == Format::Xades ? "a.asics" : "a.pdf"));
     // Where the notice says the signed file or files are, and what Open shows.
     const QString signedPlace = c.format == Format::Pdf && !batchPdf ? output : QString::fromStdString(out.path());
-    // The card signs, or the signature's first command waits before the PIN is asked.
-    if (c.end != End::PinCancelled)
+    // The card signs; or, once the PIN was accepted, the key's security environment waits and the
+    // signature command that follows is refused (conditions of use not satisfied).
+    if (c.end == End::CardRefused) {
+        Control().fault("002241B6", "hold");
+        Control().fault("002A9E9A", "answer 6985");
+    } else {
         Control().fault("002A9E9A", "hold");
+    }
     program.click(signButton);
     QFileDialog* dialog = WaitFileDialog();
     ASSERT_NE(dialog, nullptr);
-    if (c.end == End::PinCancelled)
-        Control().fault("*", "hold");
     Choose(dialog, {output});
     ASSERT_TRUE(Control().waitHeld(std::chrono::minutes(1))) << "the card was not asked to sign";
 
