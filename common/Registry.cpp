@@ -66,18 +66,23 @@ bool ValueOf(unsigned long type, const void* data, unsigned long size, RegistryV
 
 [[noreturn]] void Raise(tErrorCode code) { throw CMWException(code, __FILE__, __LINE__); }
 
-// A damaged store file is skipped by every read and refused to every write until someone repairs
-// it: the log says which file and line.
-void ReportDamaged(const std::string& description) {
-    ReportSettingsFault("Damaged settings file " + description +
-                        " (its settings are not used, and it is not changed until it is repaired)");
+// A store file that does not parse or cannot be read is skipped by every read and refused to every
+// write until someone repairs it: the log says which file and why. `error` is the store's
+// description of it ("<path>: <cause>"); nothing is reported for other statuses.
+void ReportFault(tStoreStatus status, const std::string& error) {
+    if (status == tStoreStatus::CORRUPT)
+        ReportSettingsFault("Damaged settings file " + error +
+                            " (its settings are not used, and it is not changed until it is repaired)");
+    else if (status == tStoreStatus::IO_ERROR && !error.empty())
+        ReportSettingsFault("Unreadable settings file " + error +
+                            " (its settings are not used, and it is not changed until it can be read)");
 }
 
-void ReportIfDamaged(const RegistryStore& store) {
+void ReportIfFaulty(const RegistryStore& store) {
     RegistryFile file;
     std::string error;
-    if (store.Read(file, &error) == tStoreStatus::CORRUPT)
-        ReportDamaged(error);
+    const tStoreStatus status = store.Read(file, &error);
+    ReportFault(status, error);
 }
 
 // Reads the store that holds the root's keys; VELNA_CONF when there is none or it is unreadable.
@@ -88,8 +93,7 @@ RegistryFile ReadStoreOf(HKEY root) {
         Raise(VELNA_CONF);
     std::string error;
     const tStoreStatus status = store->Read(file, &error);
-    if (status == tStoreStatus::CORRUPT)
-        ReportDamaged(error);
+    ReportFault(status, error);
     if (status != tStoreStatus::OK)
         Raise(VELNA_CONF);
     return file;
@@ -110,7 +114,8 @@ void UpdateStoreOf(HKEY root, const std::function<tStoreStatus(RegistryFile&)>& 
     case tStoreStatus::OK:
         return;
     case tStoreStatus::CORRUPT:
-        ReportIfDamaged(*store);
+    case tStoreStatus::IO_ERROR:
+        ReportIfFaulty(*store);
         Raise(VELNA_CONF);
     case tStoreStatus::VALUE_NOT_FOUND:
     case tStoreStatus::INVALID_NAME:

@@ -42,8 +42,8 @@ void DeleteRegValue(HKEY root, const std::wstring& subkey, const std::wstring& n
 // The file of the root's store; empty for a root without one.
 std::string StorePathOf(HKEY root);
 
-// Logs a fault found in the stores (a damaged file, a value of the wrong type) at error level, once
-// per process for each distinct message: the reads that meet it repeat at every use.
+// Logs a fault found in the stores (a damaged or unreadable file, a value of the wrong type) at error
+// level, once per process for each distinct message: the reads that meet it repeat at every use.
 void ReportSettingsFault(const std::string& message);
 
 }  // namespace Velna

@@ -165,6 +165,7 @@ std::string RegistryParseError::Describe() const {
         "invalid escape or control character in a text value",
         "invalid number",
     };
+    static_assert(sizeof kFaults / sizeof kFaults[0] == RegistryParseError::FAULT_COUNT, "a text for every fault");
     return "line " + std::to_string(line) + ": " + kFaults[fault];
 }
 

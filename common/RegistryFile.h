@@ -32,6 +32,7 @@ struct RegistryParseError {
         UNKNOWN_TYPE,
         INVALID_TEXT,
         INVALID_NUMBER,
+        FAULT_COUNT  // not a fault: how many there are (each one has its text)
     };
     size_t line = 0;
     tFault fault = NOT_A_LINE;

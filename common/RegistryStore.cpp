@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <vector>
 
@@ -59,24 +60,22 @@ std::string FileBehindLinks(const std::string& path) {
     return std::string();
 }
 
-// ENOENT: a store that does not exist yet is an empty store.
-bool ReadWhole(const std::string& path, std::string& content, bool& missing) {
+// 0 when the whole file was read, else the errno of the open or read that failed. ENOENT: a store
+// that does not exist yet, which is an empty store. A folder opens, and its read fails (EISDIR).
+int ReadWhole(const std::string& path, std::string& content) {
     content.clear();
-    missing = false;
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.Valid()) {
-        missing = (errno == ENOENT);
-        return missing;
-    }
+    if (!fd.Valid())
+        return errno;
     char buffer[8192];
     for (;;) {
         ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return false;
+            return errno;
         if (n == 0)
-            return true;
+            return 0;
         content.append(buffer, static_cast<size_t>(n));
     }
 }
@@ -94,31 +93,36 @@ RegistryStore RegistryStore::Machine() {
     return RegistryStore(EnvOr("JURN_MACHINE_REGISTRY", SystemFolder() + "/registry"), tScope::MACHINE);
 }
 
-tStoreStatus RegistryStore::ReadParsing(RegistryFile& file, RegistryParseError& damage) const {
+tStoreStatus RegistryStore::ReadParsing(RegistryFile& file, StoreFault& fault) const {
+    fault = StoreFault();
+    fault.path = m_path;
     if (m_path.empty())
         return tStoreStatus::IO_ERROR;
     std::string content;
-    bool missing = false;
-    if (!ReadWhole(m_path, content, missing))
-        return tStoreStatus::IO_ERROR;
-    if (missing) {
+    const int error = ReadWhole(m_path, content);
+    if (error == ENOENT) {
         file = RegistryFile();
         return tStoreStatus::OK;
     }
-    return file.Parse(content, damage) ? tStoreStatus::OK : tStoreStatus::CORRUPT;
+    if (error != 0) {
+        fault.error = error;
+        return tStoreStatus::IO_ERROR;
+    }
+    return file.Parse(content, fault.damage) ? tStoreStatus::OK : tStoreStatus::CORRUPT;
 }
 
 tStoreStatus RegistryStore::Read(RegistryFile& file, std::string* error) const {
-    RegistryParseError damage;
-    const tStoreStatus status = ReadParsing(file, damage);
-    if (status == tStoreStatus::CORRUPT && error != nullptr)
-        *error = m_path + ": " + damage.Describe();
+    StoreFault fault;
+    const tStoreStatus status = ReadParsing(file, fault);
+    if (error != nullptr && (status == tStoreStatus::CORRUPT || fault.Unreadable()))
+        *error = m_path + ": " + fault.Describe();
     return status;
 }
 
-bool RegistryStore::IsDamaged(RegistryParseError& damage) const {
+bool RegistryStore::Fault(StoreFault& fault) const {
     RegistryFile file;
-    return ReadParsing(file, damage) == tStoreStatus::CORRUPT;
+    const tStoreStatus status = ReadParsing(file, fault);
+    return status == tStoreStatus::CORRUPT || fault.Unreadable();
 }
 
 tStoreStatus RegistryStore::Update(const std::function<tStoreStatus(RegistryFile&)>& change) const {
@@ -159,10 +163,11 @@ tStoreStatus RegistryStore::WriteReplacing(const std::string& content) const {
     if (!fd.Valid())
         return tStoreStatus::WRITE_FAILED;
     temp = name.data();
-    // A store that exists keeps the permissions it was given; a new one gets its scope's.
-    struct stat existing {};
+    // The user's store may hold a password: it is the user's alone, whoever made it and with
+    // whatever mode. The machine's keeps the permissions an administrator gave it.
     mode_t mode = m_scope == tScope::USER ? 0600 : 0644;
-    if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+    struct stat existing {};
+    if (m_scope == tScope::MACHINE && ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
         mode = existing.st_mode & 07777;
     bool written = ::fchmod(fd.Get(), mode) == 0 && WriteAll(fd.Get(), content) && ::fsync(fd.Get()) == 0;
     int closed = ::close(fd.Release());
@@ -177,14 +182,21 @@ tStoreStatus RegistryStore::WriteReplacing(const std::string& content) const {
     return tStoreStatus::OK;
 }
 
-std::vector<DamagedStore> DamagedStores() {
-    std::vector<DamagedStore> damaged;
+std::string StoreFault::Describe() const {
+    if (!Unreadable())
+        return damage.Describe();
+    char buffer[256];
+    return ::strerror_r(error, buffer, sizeof buffer);
+}
+
+std::vector<StoreFault> FaultyStores() {
+    std::vector<StoreFault> faulty;
     for (const RegistryStore& store : {RegistryStore::User(), RegistryStore::Machine()}) {
-        RegistryParseError damage;
-        if (store.IsDamaged(damage))
-            damaged.push_back({store.Path(), damage});
+        StoreFault fault;
+        if (store.Fault(fault))
+            faulty.push_back(fault);
     }
-    return damaged;
+    return faulty;
 }
 
 }  // namespace Velna

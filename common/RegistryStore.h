@@ -29,9 +29,12 @@
 // Reads take no lock: a store file is only ever replaced whole (rename), so a reader sees the old
 // or the new file. A write takes an exclusive flock on "<store>.lock", re-reads the file, changes
 // it, writes a temporary file beside it, syncs it, renames it over the store and syncs the folder.
-// A store that is a symbolic link stays one: the file it leads to is replaced. A store file keeps
-// its permissions once it exists. A store file that does not parse is an error for readers and
-// writers alike, and is never rewritten.
+// A store that is a symbolic link stays one: the file it leads to is replaced. Every write leaves
+// the user's store file readable by the user alone (0600), whatever mode it had before (a person may
+// have made it with their umask's 0644, and it may hold a password); the machine's store file keeps
+// the mode an administrator gave it. A store file that does not parse or cannot be read (a folder
+// in its place, no permission, an I/O error) is an error for readers and writers alike, and is never
+// rewritten.
 #include "common/RegistryFile.h"
 
 #include <functional>
@@ -51,6 +54,18 @@ enum class tStoreStatus {
                    // could not be synced after the new file took its place
 };
 
+// A store whose file exists but does not parse or cannot be read: nothing in it is used, and
+// nothing is written to it.
+struct StoreFault {
+    std::string path;
+    int error = 0;              // the errno of the failed open or read; 0 for a file that does not parse
+    RegistryParseError damage;  // where and why the file does not parse, when `error` is 0
+
+    bool Unreadable() const { return error != 0; }
+    // "line 3: the key appears twice", or the system's words for the error ("Is a directory").
+    std::string Describe() const;
+};
+
 class RegistryStore {
 public:
     enum class tScope { USER, MACHINE };
@@ -61,11 +76,12 @@ public:
 
     const std::string& Path() const { return m_path; }
 
-    // The store as it is now; a missing file is an empty store. `error` describes a CORRUPT file.
+    // The store as it is now; a missing file is an empty store. `error` describes a CORRUPT file,
+    // and one that cannot be read (IO_ERROR), as "<path>: <cause>".
     tStoreStatus Read(RegistryFile& file, std::string* error = nullptr) const;
 
-    // True when the store's file exists and does not parse; `damage` then says where and why.
-    bool IsDamaged(RegistryParseError& damage) const;
+    // True when the store's file exists but does not parse or cannot be read; `fault` says why.
+    bool Fault(StoreFault& fault) const;
 
     // Runs `change` on the current content under the store's write lock and writes the result
     // when `change` returns OK and the content changed. Any other result is passed back and
@@ -73,20 +89,14 @@ public:
     tStoreStatus Update(const std::function<tStoreStatus(RegistryFile&)>& change) const;
 
 private:
-    tStoreStatus ReadParsing(RegistryFile& file, RegistryParseError& damage) const;
+    tStoreStatus ReadParsing(RegistryFile& file, StoreFault& fault) const;
     tStoreStatus WriteReplacing(const std::string& content) const;
 
     std::string m_path;
     tScope m_scope;
 };
 
-// A store whose file does not parse: nothing in it is read, and nothing is written to it.
-struct DamagedStore {
-    std::string path;
-    RegistryParseError damage;
-};
-
-// The damaged stores among the user's and the machine's, in that order.
-std::vector<DamagedStore> DamagedStores();
+// The faulty stores among the user's and the machine's, in that order.
+std::vector<StoreFault> FaultyStores();
 
 }  // namespace Velna

@@ -20,6 +20,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <future>
 #include <map>
 #include <fnmatch.h>
@@ -434,7 +436,7 @@ int LogLinesRole(const JurnTest::ChildArgs& args) {
     return 0;
 }
 
-// Logs, reads and writes settings while the user's store is damaged.
+// Logs, reads and writes settings while the user's store is damaged or unreadable.
 int DamagedSettingsRole(const JurnTest::ChildArgs&) {
     bool ok = MWLOG(LEV_ERROR, MOD_UNIT_TEST, "first");
     const auto& language = CConfig::VELNA_CONFIG_PARAM_GENERAL_LANGUAGE;
@@ -567,20 +569,44 @@ TEST(MWLOG, ReturnsFalseAndWritesNothingOnceTheLoggerIsGone) {
     EXPECT_EQ(text.find("after"), std::string::npos);
 }
 
-TEST(MWLOG, DamagedSettingsFileIsLoggedOnceWithItsNameAndLine) {
-    // The first report comes while the logger is being created from those very settings.
-    SettingsSandbox sandbox;
-    sandbox.WriteUserStore("[Software\\JURN\\general]\nlanguage=sz:en\nlanguage=sz:fr\n");
-    sandbox.WriteMachineStore(LoggingSettings(sandbox.dir.Path(), "error", 0, 2, 0) +
-                              "[Software\\JURN\\general]\nlanguage=sz:es\n");
-    ASSERT_EQ(JurnTest::WaitChild(JurnTest::StartChild("damaged-settings", {})), 0);
-    const std::vector<std::string> lines = Lines(ReadFileText(sandbox.dir / ".JURN_0.log"));
-    const std::string notice = kAnyHeader + " - ERROR: Damaged settings file " + sandbox.UserStore() +
-                               ": line 3: the value appears twice in its key (*";
-    ASSERT_EQ(lines.size(), 3u) << ReadFileText(sandbox.dir / ".JURN_0.log");
-    EXPECT_TRUE(Matches(lines[0], notice)) << lines[0];
-    EXPECT_TRUE(Matches(lines[1], kAnyHeader + "unit_test - ERROR: first")) << lines[1];
-    EXPECT_TRUE(Matches(lines[2], kAnyHeader + "unit_test - ERROR: last")) << lines[2];
+// A user's settings file that does not parse or cannot be read: its settings give way to the
+// machine's, writes fail, and the log names the file and why once.
+TEST(MWLOG, FaultySettingsFileIsLoggedOnceWithItsNameAndCause) {
+    const struct {
+        const char* name;
+        void (*make)(const SettingsSandbox& sandbox);
+        const char* fault;   // how the log calls the file
+        std::string logged;  // after the file's name
+    } cases[] = {
+        {"damaged",
+         [](const SettingsSandbox& sandbox) {
+             sandbox.WriteUserStore("[Software\\JURN\\general]\nlanguage=sz:en\nlanguage=sz:fr\n");
+         },
+         "Damaged", ": line 3: the value appears twice in its key (*"},
+        {"a folder",
+         [](const SettingsSandbox& sandbox) {
+             mkdir((sandbox.dir / "home/.config/jurn").c_str(), 0700);
+             mkdir(sandbox.UserStore().c_str(), 0700);
+             JurnTest::WriteFileText(sandbox.UserStore() + "/kept", "language=sz:en\n");
+         },
+         "Unreadable", ": " + std::string(std::strerror(EISDIR)) + " (*"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The first report comes while the logger is being created from those very settings.
+        SettingsSandbox sandbox;
+        c.make(sandbox);
+        sandbox.WriteMachineStore(LoggingSettings(sandbox.dir.Path(), "error", 0, 2, 0) +
+                                  "[Software\\JURN\\general]\nlanguage=sz:es\n");
+        ASSERT_EQ(JurnTest::WaitChild(JurnTest::StartChild("damaged-settings", {})), 0);
+        const std::vector<std::string> lines = Lines(ReadFileText(sandbox.dir / ".JURN_0.log"));
+        const std::string notice =
+            kAnyHeader + " - ERROR: " + c.fault + " settings file " + sandbox.UserStore() + c.logged;
+        ASSERT_EQ(lines.size(), 3u) << ReadFileText(sandbox.dir / ".JURN_0.log");
+        EXPECT_TRUE(Matches(lines[0], notice)) << lines[0];
+        EXPECT_TRUE(Matches(lines[1], kAnyHeader + "unit_test - ERROR: first")) << lines[1];
+        EXPECT_TRUE(Matches(lines[2], kAnyHeader + "unit_test - ERROR: last")) << lines[2];
+    }
 }
 
 TEST(MWLOG, SettingOfTheWrongTypeIsLoggedOnceWithItsKeyAndFile) {

@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <utility>
 #include <vector>
@@ -160,21 +163,23 @@ TEST(RegistryFile, ReportsEveryKindOfDamageWithItsLine) {
 // The stores that do not parse, the user's first, with the line and the fault of each.
 TEST(RegistryStore, DamagedStoresAreNamedWithTheirLineAndFault) {
     JurnTest::SettingsSandbox sandbox;
-    EXPECT_TRUE(DamagedStores().empty()) << "no store file yet";
+    EXPECT_TRUE(FaultyStores().empty()) << "no store file yet";
     sandbox.WriteUserStore("[Software\\JURN\\general]\nlanguage=sz:en\n\n[Software\\JURN\\general]\n");
     sandbox.WriteMachineStore("[Software\\JURN\\general]\nlanguage=sz:fr\n");
-    std::vector<DamagedStore> damaged = DamagedStores();
-    ASSERT_EQ(damaged.size(), 1u);
-    EXPECT_EQ(damaged[0].path, sandbox.UserStore());
-    EXPECT_EQ(damaged[0].damage.line, 4u);
-    EXPECT_EQ(damaged[0].damage.fault, RegistryParseError::KEY_TWICE);
+    std::vector<StoreFault> faulty = FaultyStores();
+    ASSERT_EQ(faulty.size(), 1u);
+    EXPECT_EQ(faulty[0].path, sandbox.UserStore());
+    EXPECT_FALSE(faulty[0].Unreadable());
+    EXPECT_EQ(faulty[0].damage.line, 4u);
+    EXPECT_EQ(faulty[0].damage.fault, RegistryParseError::KEY_TWICE);
+    EXPECT_EQ(faulty[0].Describe(), "line 4: the key appears twice");
 
     sandbox.WriteMachineStore("[Software\\JURN\\general]\nuse_pinpad=dword:one\n");
-    damaged = DamagedStores();
-    ASSERT_EQ(damaged.size(), 2u);
-    EXPECT_EQ(damaged[1].path, sandbox.MachineStore());
-    EXPECT_EQ(damaged[1].damage.line, 2u);
-    EXPECT_EQ(damaged[1].damage.fault, RegistryParseError::INVALID_NUMBER);
+    faulty = FaultyStores();
+    ASSERT_EQ(faulty.size(), 2u);
+    EXPECT_EQ(faulty[1].path, sandbox.MachineStore());
+    EXPECT_EQ(faulty[1].damage.line, 2u);
+    EXPECT_EQ(faulty[1].damage.fault, RegistryParseError::INVALID_NUMBER);
 }
 
 TEST(RegistryFile, RefusesNamesTheFormatCannotHold) {
@@ -218,9 +223,11 @@ TEST(RegistryStore, WritesCreateFolderAndFileWithTheScopesMode) {
     }
 }
 
-// A write replaces the content and nothing else: the store keeps the mode it was given, a store
-// that is a symbolic link stays one and the file it leads to changes, and the rename is synced.
-TEST(RegistryStore, WriteKeepsModeAndLinksAndSyncsTheFolder) {
+// A write replaces the content and nothing else: the user's store becomes the user's alone whatever
+// mode it had (a person may have made it with their umask's 0644), the machine's keeps the mode it
+// was given, a store that is a symbolic link stays one and the file it leads to changes, and the
+// rename is synced.
+TEST(RegistryStore, WriteSetsTheModeKeepsLinksAndSyncsTheFolder) {
     const struct {
         const char* name;
         RegistryStore::tScope scope;
@@ -229,8 +236,10 @@ TEST(RegistryStore, WriteKeepsModeAndLinksAndSyncsTheFolder) {
         int existingMode;                                        // -1: no file there yet
         int expectedMode;
     } cases[] = {
-        {"user store given 0640", RegistryStore::tScope::USER, {}, "registry", 0640, 0640},
+        {"user store made by hand (0644)", RegistryStore::tScope::USER, {}, "registry", 0644, 0600},
+        {"user store given 0640", RegistryStore::tScope::USER, {}, "registry", 0640, 0600},
         {"machine store given 0600", RegistryStore::tScope::MACHINE, {}, "registry", 0600, 0600},
+        {"machine store given 0640", RegistryStore::tScope::MACHINE, {}, "registry", 0640, 0640},
         {"relative link",
          RegistryStore::tScope::USER,
          {{"registry", "dotfiles/registry"}},
@@ -242,7 +251,7 @@ TEST(RegistryStore, WriteKeepsModeAndLinksAndSyncsTheFolder) {
          {{"hop", "dotfiles/registry"}, {"registry", "@/hop"}},
          "dotfiles/registry",
          0644,
-         0644},
+         0600},
         {"link to nothing yet", RegistryStore::tScope::USER, {{"registry", "dotfiles/new"}}, "dotfiles/new", -1, 0600},
     };
     for (const auto& c : cases) {
@@ -338,15 +347,89 @@ TEST(RegistryStore, CorruptFileIsReportedAndNeverOverwritten) {
     EXPECT_EQ(JurnTest::ReadFileText(store.Path()), damaged);
 }
 
-TEST(RegistryStore, UnreadableStoreIsAnError) {
+// A store file that cannot be read is named with the cause, and a write neither runs its change
+// nor touches what is there.
+TEST(RegistryStore, UnreadableStoreIsNamedWithItsCauseAndNeverWritten) {
+    const struct {
+        const char* name;
+        const char* store;   // within the test's folder
+        const char* folder;  // made first, "" for none
+        const char* file;    // put there then, with a line
+        int error;
+    } cases[] = {
+        {"a folder in the file's place", "registry", "registry", "registry/kept", EISDIR},
+        {"a file in a folder's place", "jurn/registry", "", "jurn", ENOTDIR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        if (c.folder[0] != '\0') {
+            ASSERT_EQ(mkdir((dir / c.folder).c_str(), 0700), 0);
+        }
+        JurnTest::WriteFileText(dir / c.file, "[a]\n");
+        RegistryStore store(dir / c.store, RegistryStore::tScope::USER);
+
+        RegistryFile file;
+        std::string error;
+        EXPECT_EQ(store.Read(file, &error), tStoreStatus::IO_ERROR);
+        EXPECT_EQ(error, store.Path() + ": " + std::strerror(c.error));
+        StoreFault fault;
+        ASSERT_TRUE(store.Fault(fault));
+        EXPECT_EQ(fault.path, store.Path());
+        EXPECT_TRUE(fault.Unreadable());
+        EXPECT_EQ(fault.error, c.error);
+
+        bool changeRan = false;
+        EXPECT_EQ(store.Update([&](RegistryFile& f) {
+            changeRan = true;
+            f.Set("a", "b", RegistryValue::Number(1));
+            return tStoreStatus::OK;
+        }),
+                  tStoreStatus::IO_ERROR);
+        EXPECT_FALSE(changeRan);
+        EXPECT_EQ(JurnTest::ReadFileText(dir / c.file), "[a]\n");
+    }
+}
+
+// A file its owner may not read (mode 000): root reads any file, so the reading process becomes
+// another user first.
+TEST(RegistryStore, FileWithoutReadPermissionIsNamedAndNeverWritten) {
+    const uid_t stranger = 54321;
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to play another user";
     TempFolder dir;
-    // A folder where the file should be: it can be neither read nor replaced.
-    std::string path = dir / "registry";
-    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
-    RegistryStore store(path, RegistryStore::tScope::USER);
-    RegistryFile file;
-    EXPECT_EQ(store.Read(file), tStoreStatus::IO_ERROR);
-    EXPECT_EQ(store.Update([](RegistryFile&) { return tStoreStatus::OK; }), tStoreStatus::IO_ERROR);
+    const std::string folder = dir / "jurn";
+    const std::string content = "[Software\\JURN\\general]\nlanguage=sz:en\n";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    JurnTest::WriteFileText(folder + "/registry", content);
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+    ASSERT_EQ(chown(folder.c_str(), stranger, stranger), 0);
+    ASSERT_EQ(chown((folder + "/registry").c_str(), stranger, stranger), 0);
+    ASSERT_EQ(chmod((folder + "/registry").c_str(), 0), 0);
+
+    pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        if (setresgid(stranger, stranger, stranger) != 0 || setresuid(stranger, stranger, stranger) != 0)
+            _exit(2);
+        RegistryStore store(folder + "/registry", RegistryStore::tScope::USER);
+        StoreFault fault;
+        if (!store.Fault(fault) || fault.error != EACCES)
+            _exit(3);
+        bool changeRan = false;
+        const tStoreStatus status = store.Update([&](RegistryFile& f) {
+            changeRan = true;
+            f.Set("a", "b", RegistryValue::Number(1));
+            return tStoreStatus::OK;
+        });
+        _exit(status == tStoreStatus::IO_ERROR && !changeRan ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: could not change user; 3: not named as unreadable; 4: written";
+    EXPECT_EQ(JurnTest::ReadFileText(folder + "/registry"), content);
+    EXPECT_EQ(JurnTest::FileMode(folder + "/registry"), 0);
 }
 
 // --- several processes at once ------------------------------------------------------------

@@ -107,6 +107,22 @@ TEST_F(OutsideSettings, ValuesWrittenReadBackFromTheUsersSettings) {
     EXPECT_FALSE(std::filesystem::exists(machineStore)) << "the SDK writes the user's settings only";
 }
 
+// A person who writes the settings file by hand, as the README invites, gets their umask's mode
+// (0644): once the SDK has written the proxy password into it, only its owner reads it.
+TEST_F(OutsideSettings, AFileWrittenByHandIsTheOwnersAloneOnceThePasswordIsIn) {
+    const std::string path = UserStorePath();
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "[Software\\JURN\\general]\nlanguage=sz:en\n";
+    std::filesystem::permissions(path, std::filesystem::perms(0644));
+
+    QUARN_Config(QUARN_PARAM_PROXY_PWD).setString("s3cret proxy word");
+    struct stat info = {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600U);
+    EXPECT_STREQ(QUARN_Config(QUARN_PARAM_PROXY_PWD).getString(), "s3cret proxy word");
+    EXPECT_STREQ(QUARN_Config(QUARN_PARAM_GENERAL_LANGUAGE).getString(), "en") << "the person's line is kept";
+}
+
 TEST_F(OutsideSettings, TheMachinesSettingsLieBeneathTheUsers) {
     WriteMachineStore(
         "# written by the administrator\n"

@@ -81,7 +81,7 @@ DesktopProgram::DesktopProgram(const QStringList& arguments) : m_commandLine(Par
     });
     if (languageFailed)
         QMetaObject::invokeMethod(m_controller.get(), "signalLanguageChangedError", Qt::QueuedConnection);
-    // A damaged settings file gave the defaults: the person is told which file, where and why.
+    // A damaged or unreadable settings file gave the defaults: the person is told which file and why.
     QMetaObject::invokeMethod(m_controller.get(), "noticeDamagedSettings", Qt::QueuedConnection);
 }
 

@@ -1527,6 +1527,26 @@
         <translation>The settings file %1 cannot be read: at line %2, %3. Until it is corrected, none of its settings is used (the program starts with the default ones) and no change of a setting is saved in it. Correct the file at that line, then start the program again.</translation>
     </message>
     <message>
+        <source>STR_SETTINGS_UNREADABLE_TITLE</source>
+        <translation>Settings file unreadable</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_FILE_UNREADABLE</source>
+        <translation>The settings file %1 cannot be read: %2. Until it can be read, none of its settings is used (the program starts with the default ones) and no change of a setting is saved in it. Make it a file that you may read and write, then start the program again.</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_READ_ERROR_FOLDER</source>
+        <translation>it is a folder, not a file</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_READ_ERROR_PERMISSION</source>
+        <translation>you are not allowed to read it</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_READ_ERROR_PATH</source>
+        <translation>a part of its path is a file, not a folder</translation>
+    </message>
+    <message>
         <source>STR_SETTINGS_FAULT_VALUE_BEFORE_SECTION</source>
         <translation>a value comes before the first section</translation>
     </message>

@@ -1527,6 +1527,26 @@
         <translation>Le fichier de paramètres %1 ne peut pas être lu : à la ligne %2, %3. Tant qu'il n'est pas corrigé, aucun de ses paramètres n'est utilisé (le programme démarre avec ceux par défaut) et aucun changement de paramètre n'y est enregistré. Corrigez le fichier à cette ligne, puis redémarrez le programme.</translation>
     </message>
     <message>
+        <source>STR_SETTINGS_UNREADABLE_TITLE</source>
+        <translation>Fichier de paramètres illisible</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_FILE_UNREADABLE</source>
+        <translation>Le fichier de paramètres %1 ne peut pas être lu : %2. Tant qu'il ne peut pas être lu, aucun de ses paramètres n'est utilisé (le programme démarre avec ceux par défaut) et aucun changement de paramètre n'y est enregistré. Faites-en un fichier que vous pouvez lire et écrire, puis redémarrez le programme.</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_READ_ERROR_FOLDER</source>
+        <translation>c'est un dossier, pas un fichier</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_READ_ERROR_PERMISSION</source>
+        <translation>vous n'avez pas le droit de le lire</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_READ_ERROR_PATH</source>
+        <translation>une partie de son chemin est un fichier, pas un dossier</translation>
+    </message>
+    <message>
         <source>STR_SETTINGS_FAULT_VALUE_BEFORE_SECTION</source>
         <translation>une valeur précède la première section</translation>
     </message>

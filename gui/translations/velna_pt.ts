@@ -1527,6 +1527,26 @@
         <translation>O ficheiro de definições %1 não pode ser lido: na linha %2, %3. Enquanto não for corrigido, nenhuma das suas definições é usada (o programa inicia com as predefinidas) e nenhuma alteração de uma definição é guardada nele. Corrija o ficheiro nessa linha e inicie o programa de novo.</translation>
     </message>
     <message>
+        <source>STR_SETTINGS_UNREADABLE_TITLE</source>
+        <translation>Ficheiro de definições ilegível</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_FILE_UNREADABLE</source>
+        <translation>O ficheiro de definições %1 não pode ser lido: %2. Enquanto não puder ser lido, nenhuma das suas definições é usada (o programa inicia com as predefinidas) e nenhuma alteração de uma definição é guardada nele. Torne-o um ficheiro que possa ler e escrever e inicie o programa de novo.</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_READ_ERROR_FOLDER</source>
+        <translation>é uma pasta, não um ficheiro</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_READ_ERROR_PERMISSION</source>
+        <translation>não tem permissão para o ler</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_READ_ERROR_PATH</source>
+        <translation>uma parte do seu caminho é um ficheiro, não uma pasta</translation>
+    </message>
+    <message>
         <source>STR_SETTINGS_FAULT_VALUE_BEFORE_SECTION</source>
         <translation>um valor aparece antes da primeira secção</translation>
     </message>

@@ -41,13 +41,13 @@ signals:
     void signalAppCacheSize(QString cacheSize);
     // A settings page's value could not be stored (it holds for this run only).
     void signalSettingNotStored();
-    // A notice about the settings files for the general pop-up (rich text): a damaged file at the
-    // start, a change that could not be saved.
+    // A notice about the settings files for the general pop-up (rich text): a damaged or unreadable
+    // file at the start, a change that could not be saved.
     void signalSettingsNotice(QString title, QString text);
 
 public slots:
-    // Tells of the settings files that do not parse (their settings unused, never written over),
-    // when there are any.
+    // Tells of the settings files that do not parse or cannot be read (their settings unused, never
+    // written over), when there are any.
     void noticeDamagedSettings();
     void restoreScreen();
     QVariant getCursorPos();

@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+#include <cerrno>
+
 namespace fasko {
 
 namespace {
@@ -21,30 +23,53 @@ const char* const kFaults[] = {
     QT_TRANSLATE_NOOP("SettingsNotice", "STR_SETTINGS_FAULT_TEXT"),
     QT_TRANSLATE_NOOP("SettingsNotice", "STR_SETTINGS_FAULT_NUMBER"),
 };
-static_assert(sizeof kFaults / sizeof kFaults[0] == Velna::RegistryParseError::INVALID_NUMBER + 1,
-              "a text for every fault");
+static_assert(sizeof kFaults / sizeof kFaults[0] == Velna::RegistryParseError::FAULT_COUNT, "a text for every fault");
 
 // The fault as named in the interface's language.
 QString FaultText(Velna::RegistryParseError::tFault fault) {
     return QCoreApplication::translate("SettingsNotice", kFaults[fault]);
 }
 
-QString Paragraph(const Velna::DamagedStore& store) {
+// Why a file cannot be read: the common causes in the interface's language, others in the system's
+// words.
+QString ReadError(const Velna::StoreFault& fault) {
+    switch (fault.error) {
+    case EISDIR:
+        return QCoreApplication::translate("SettingsNotice", "STR_SETTINGS_READ_ERROR_FOLDER");
+    case EACCES:
+    case EPERM:
+        return QCoreApplication::translate("SettingsNotice", "STR_SETTINGS_READ_ERROR_PERMISSION");
+    case ENOTDIR:
+        return QCoreApplication::translate("SettingsNotice", "STR_SETTINGS_READ_ERROR_PATH");
+    default:
+        return QString::fromStdString(fault.Describe());
+    }
+}
+
+QString Paragraph(const Velna::StoreFault& fault) {
     // The path is shown as written, never read as mark-up, and put in with the other parts at once
     // (a "%2" in it stays as it is).
+    const QString path = QString::fromStdString(fault.path).toHtmlEscaped();
+    if (fault.Unreadable())
+        return QCoreApplication::translate("SettingsNotice", "STR_SETTINGS_FILE_UNREADABLE")
+            .arg(path, ReadError(fault).toHtmlEscaped());
     return QCoreApplication::translate("SettingsNotice", "STR_SETTINGS_FILE_DAMAGED")
-        .arg(QString::fromStdString(store.path).toHtmlEscaped(), QString::number(store.damage.line),
-             FaultText(store.damage.fault).toHtmlEscaped());
+        .arg(path, QString::number(fault.damage.line), FaultText(fault.damage.fault).toHtmlEscaped());
 }
 
 }  // namespace
 
-QString DamagedSettingsTitle() { return QCoreApplication::translate("SettingsNotice", "STR_SETTINGS_DAMAGED_TITLE"); }
+QString DamagedSettingsTitle() {
+    for (const Velna::StoreFault& fault : Velna::FaultyStores())
+        if (fault.Unreadable())
+            return QCoreApplication::translate("SettingsNotice", "STR_SETTINGS_UNREADABLE_TITLE");
+    return QCoreApplication::translate("SettingsNotice", "STR_SETTINGS_DAMAGED_TITLE");
+}
 
 QString DamagedSettingsNotice() {
     QStringList paragraphs;
-    for (const Velna::DamagedStore& store : Velna::DamagedStores())
-        paragraphs << Paragraph(store);
+    for (const Velna::StoreFault& fault : Velna::FaultyStores())
+        paragraphs << Paragraph(fault);
     return paragraphs.join(QStringLiteral("<br/><br/>"));
 }
 
@@ -52,10 +77,9 @@ QString SettingNotSavedTitle() { return QCoreApplication::translate("SettingsNot
 
 QString SettingNotSavedNotice() {
     QString notice = QCoreApplication::translate("SettingsNotice", "STR_SETTING_NOT_SAVED");
-    const std::string userStore = Velna::RegistryStore::User().Path();
-    for (const Velna::DamagedStore& store : Velna::DamagedStores())
-        if (store.path == userStore)
-            notice += QStringLiteral("<br/><br/>") + Paragraph(store);
+    Velna::StoreFault fault;
+    if (Velna::RegistryStore::User().Fault(fault))
+        notice += QStringLiteral("<br/><br/>") + Paragraph(fault);
     return notice;
 }
 

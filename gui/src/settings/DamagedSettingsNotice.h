@@ -1,18 +1,19 @@
 #pragma once
-// What the person is told about a settings file that does not parse, whose settings are therefore
-// not used and which the program never writes over: the file, the line and the fault, in the
-// interface's language (rich text for the general pop-up).
+// What the person is told about a settings file that does not parse or cannot be read (a folder in
+// its place, no permission to read it), whose settings are therefore not used and which the program
+// never writes over: the file and why, in the interface's language (rich text for the general
+// pop-up).
 #include <QString>
 
 namespace fasko {
 
-// The notice's title.
+// The notice's title: the file is damaged, or (when any of them is) it cannot be read.
 QString DamagedSettingsTitle();
 
-// One paragraph per damaged file (the user's, then the machine's); empty when none is damaged.
+// One paragraph per faulty file (the user's, then the machine's); empty when none is.
 QString DamagedSettingsNotice();
 
-// A change of a setting that could not be saved: why, with the user's file's damage when that is
+// A change of a setting that could not be saved: why, with the user's file's fault when that is
 // the cause.
 QString SettingNotSavedTitle();
 QString SettingNotSavedNotice();

@@ -1,10 +1,22 @@
 #include "settings/SettingStore.h"
 
+#include "common/RegistryStore.h"
+
+#include <string>
+
 using namespace Velna;
 
 namespace fasko {
 
 namespace {
+
+// The user's settings file, and why it took no change when it is damaged or cannot be read:
+// "/home/zoe/.config/jurn/registry: Is a directory".
+std::string UserStoreAndFault() {
+    const RegistryStore store = RegistryStore::User();
+    StoreFault fault;
+    return store.Fault(fault) ? fault.path + ": " + fault.Describe() : store.Path();
+}
 
 template <typename Write>
 bool Store(const char* name, Write write) {
@@ -12,8 +24,8 @@ bool Store(const char* name, Write write) {
         write();
         return true;
     } catch (const QUARN_Exception& e) {
-        QUARN_LOG(QUARN_LOG_LEVEL_ERROR, "eidgui", "Could not store the setting %s (error %08lx)", name,
-                  static_cast<unsigned long>(e.GetError()) & 0xFFFFFFFFUL);
+        QUARN_LOG(QUARN_LOG_LEVEL_ERROR, "eidgui", "Could not store the setting %s in %s (error %08lx)", name,
+                  UserStoreAndFault().c_str(), static_cast<unsigned long>(e.GetError()) & 0xFFFFFFFFUL);
         return false;
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // One setting read or written through the SDK's QUARN_Config, a new object for each access. Reads
-// never fail (a damaged or missing store gives the machine's value or the default); a write that
-// fails is logged in the "eidgui" group with the setting's name and reported as false.
+// never fail (a damaged, unreadable or missing store gives the machine's value or the default); a
+// write that fails is logged in the "eidgui" group with the setting's name, the user's settings
+// file and, when that file is damaged or cannot be read, why, and reported as false.
 #include "eidlib.h"
 
 #include <QString>

@@ -13,6 +13,8 @@
 #include <QFileInfo>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -246,13 +248,16 @@ TEST(GuiSettings, DamagedOrUnreadableUserSettingsGiveTheDefaults) {
     struct tCase {
         const char* name;
         std::function<void()> damage;
+        std::string why;  // in the log line of a setting not stored, after the file's name
     } cases[] = {
-        {"not parsable", [] { WriteText(UserStorePath(), "[Software\\JURN\\general]\nlanguage=en\n\x01garbage\n"); }},
+        {"not parsable", [] { WriteText(UserStorePath(), "[Software\\JURN\\general]\nlanguage=en\n\x01garbage\n"); },
+         "line 2: unknown value type (expected sz: or dword:)"},
         {"a folder",
          [] {
              fs::remove_all(UserStorePath());
              fs::create_directories(UserStorePath() + "/x");
-         }},
+         },
+         std::strerror(EISDIR)},
     };
     WriteMachineStore("[Software\\JURN\\general]\nlanguage=sz:fr\n");
     for (const tCase& c : cases) {
@@ -267,11 +272,12 @@ TEST(GuiSettings, DamagedOrUnreadableUserSettingsGiveTheDefaults) {
         EXPECT_FALSE(settings.setStartAuto(true)) << "the setting itself was not stored";
         EXPECT_EQ(ReadText(UserStorePath()), before) << "a damaged file is never rewritten";
         const std::string log = LogText();
-        EXPECT_TRUE(Holds(log, "Could not store the setting proxy host")) << log;
+        EXPECT_TRUE(Holds(log, "Could not store the setting proxy host in " + UserStorePath() + ": " + c.why)) << log;
         fs::remove_all(UserStorePath());
         fs::remove(AutostartPath());
     }
-    EXPECT_TRUE(Holds(LogText(), "Damaged settings file")) << LogText();
+    EXPECT_TRUE(Holds(LogText(), "Damaged settings file " + UserStorePath())) << LogText();
+    EXPECT_TRUE(Holds(LogText(), "Unreadable settings file " + UserStorePath())) << LogText();
 }
 
 // GAPI's settings are read on the card-event and task threads while the pages change them on the

@@ -1,13 +1,16 @@
 // A settings file that does not parse, as a person makes one by appending a section the file
-// already has (a block copied from a guide under the program's own file): the program starts with
-// the other settings, says at once in its window which file is damaged, at which line and why, and
-// never writes over it; a setting changed on the settings page meanwhile is not saved, and the
-// notice says so and why.
+// already has (a block copied from a guide under the program's own file), or that cannot be read (a
+// folder in its place): the program starts with the other settings, says at once in its window
+// which file it cannot use and why (at which line), and never writes over it; a setting changed on
+// the settings page meanwhile is not saved, and the notice says so and why.
 #include "SettingsPagesBench.h"
 
 #include "SettingsFiles.h"
 
+#include <QDir>
+
 #include <algorithm>
+#include <filesystem>
 
 using namespace guitest;
 using namespace settingstest;
@@ -21,6 +24,8 @@ struct DamagedWording {
     const char* fault;
     const char* notSavedTitle;
     const char* notSaved;
+    const char* unreadableTitle;
+    const char* folder;  // the cause when a folder stands in the file's place
 };
 
 void PrintTo(const DamagedWording& w, std::ostream* out) { *out << w.language; }
@@ -77,18 +82,60 @@ TEST_P(DamagedSettingsFile, IsNamedAtTheStartAndNeverWrittenOver) {
     EXPECT_EQ(::guitest::UserStoreText(), damaged) << "a damaged file is never written over";
 }
 
+TEST_P(DamagedSettingsFile, AFolderInItsPlaceIsNamedWithTheCauseAndKept) {
+    const DamagedWording& w = GetParam();
+    const std::string language = w.language;
+    WriteMachineStore("[Software\\JURN\\general]\nlanguage=sz:" + language +
+                      "\n[Software\\JURN\\configuretool]\nnot_show_startup_help=dword:1\n");
+    // What a person's tool left there: a folder, with a file in it.
+    std::filesystem::remove_all(UserStorePath());
+    WriteText(UserStorePath() + "/registry", "[Software\\JURN\\general]\nlanguage=sz:en\n");
+    const auto folderKept = [] {
+        EXPECT_EQ(QDir(QString::fromStdString(UserStorePath())).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList{"registry"});
+        EXPECT_EQ(ReadText(UserStorePath() + "/registry"), "[Software\\JURN\\general]\nlanguage=sz:en\n");
+    };
+    const auto expectNamed = [&](const QString& body) {
+        EXPECT_TRUE(body.contains(QString::fromStdString(UserStorePath()) + QString::fromUtf8(w.folder)))
+            << body.toStdString();
+    };
+
+    StartIn(QString::fromStdString(language));
+    ASSERT_TRUE(WaitPopup()) << "the file that cannot be read is told at the start";
+    EXPECT_EQ(PopupTitle().toStdString(), w.unreadableTitle);
+    expectNamed(PopupBody());
+    EXPECT_EQ(Program().popupTextOutside().toStdString(), "");
+    CheckAndShoot("settings-unreadable-at-start");
+    ClosePopup();
+
+    OpenBottom(0, 1, "PageDefinitionsApp");
+    ASSERT_TRUE(Program().waitFor([&] { return !PopupShown(); })) << PopupTitle().toStdString();
+    ClickShown("checkboxShowAnime");
+    ASSERT_TRUE(WaitPopup()) << "the change that was not saved is told";
+    EXPECT_EQ(PopupTitle().toStdString(), w.notSavedTitle);
+    EXPECT_TRUE(PopupBody().startsWith(QString::fromUtf8(w.notSaved))) << PopupBody().toStdString();
+    expectNamed(PopupBody());
+    EXPECT_EQ(Program().popupTextOutside().toStdString(), "");
+    CheckAndShoot("settings-unreadable-not-saved");
+    ClosePopup();
+    folderKept();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Languages, DamagedSettingsFile,
-    ::testing::Values(DamagedWording{"en", "Settings file damaged", "at line %1,", "the section appears a second time",
-                                     "Setting not saved",
-                                     "The change could not be saved: it holds only until the program ends."},
-                      DamagedWording{"pt", "Ficheiro de definições danificado", "na linha %1,",
-                                     "a secção aparece uma segunda vez", "Definição não guardada",
-                                     "A alteração não pôde ser guardada: vale apenas até o programa terminar."},
-                      DamagedWording{"fr", "Fichier de paramètres endommagé", "à la ligne %1,",
-                                     "la section apparaît une seconde fois", "Paramètre non enregistré",
-                                     "Le changement n'a pas pu être enregistré : il ne vaut que jusqu'à la fin du "
-                                     "programme."}),
+    ::testing::Values(
+        DamagedWording{"en", "Settings file damaged", "at line %1,", "the section appears a second time",
+                       "Setting not saved", "The change could not be saved: it holds only until the program ends.",
+                       "Settings file unreadable", " cannot be read: it is a folder, not a file."},
+        DamagedWording{"pt", "Ficheiro de definições danificado", "na linha %1,", "a secção aparece uma segunda vez",
+                       "Definição não guardada",
+                       "A alteração não pôde ser guardada: vale apenas até o programa terminar.",
+                       "Ficheiro de definições ilegível", " não pode ser lido: é uma pasta, não um ficheiro."},
+        DamagedWording{"fr", "Fichier de paramètres endommagé", "à la ligne %1,",
+                       "la section apparaît une seconde fois", "Paramètre non enregistré",
+                       "Le changement n'a pas pu être enregistré : il ne vaut que jusqu'à la fin du "
+                       "programme.",
+                       "Fichier de paramètres illisible", " ne peut pas être lu : c'est un dossier, pas un fichier."}),
     [](const auto& info) { return std::string(info.param.language); });
 
 }  // namespace
