@@ -5,7 +5,7 @@
 // Other living objects see a change only when they are constructed again. Every value may be read
 // on any thread while another thread changes it.
 //
-// A settings file that cannot be read or parsed gives the defaults (the SDK logs the damaged file,
+// A settings file that cannot be read or parsed gives the defaults (the SDK logs the file and why,
 // and the program's window names it: DamagedSettingsNotice.h); a value that cannot be stored is
 // logged in the "eidgui" group and reported by the setter's result, and the value in memory is the
 // one asked for either way.
