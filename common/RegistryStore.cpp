@@ -61,12 +61,21 @@ std::string FileBehindLinks(const std::string& path) {
 }
 
 // 0 when the whole file was read, else the errno of the open or read that failed. ENOENT: a store
-// that does not exist yet, which is an empty store. A folder opens, and its read fails (EISDIR).
+// that does not exist yet, which is an empty store. Only a regular file is read: a pipe in its
+// place would hold the reader until something writes to it, and a device (a link to /dev/null)
+// would read as an empty store that the next write replaces.
 int ReadWhole(const std::string& path, std::string& content) {
     content.clear();
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd.Valid())
         return errno;
+    struct stat info {};
+    if (::fstat(fd.Get(), &info) != 0)
+        return errno;
+    if (S_ISDIR(info.st_mode))
+        return EISDIR;
+    if (!S_ISREG(info.st_mode))
+        return StoreFault::kNotAFile;
     char buffer[8192];
     for (;;) {
         ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
@@ -185,6 +194,8 @@ tStoreStatus RegistryStore::WriteReplacing(const std::string& content) const {
 std::string StoreFault::Describe() const {
     if (!Unreadable())
         return damage.Describe();
+    if (error == kNotAFile)
+        return "not a regular file (a device, a pipe or a socket)";
     char buffer[256];
     return ::strerror_r(error, buffer, sizeof buffer);
 }

@@ -58,7 +58,9 @@ enum class tStoreStatus {
 // nothing is written to it.
 struct StoreFault {
     std::string path;
-    int error = 0;              // the errno of the failed open or read; 0 for a file that does not parse
+    // Not an errno: something other than a regular file or a folder is in the file's place.
+    static constexpr int kNotAFile = -1;
+    int error = 0;              // the errno of the failed open or read, or kNotAFile; 0 for a file that does not parse
     RegistryParseError damage;  // where and why the file does not parse, when `error` is 0
 
     bool Unreadable() const { return error != 0; }

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -388,6 +389,48 @@ TEST(RegistryStore, UnreadableStoreIsNamedWithItsCauseAndNeverWritten) {
                   tStoreStatus::IO_ERROR);
         EXPECT_FALSE(changeRan);
         EXPECT_EQ(JurnTest::ReadFileText(dir / c.file), "[a]\n");
+    }
+}
+
+// Something other than a file in the store's place: a pipe would hold every reader until a writer
+// came, and a link to a device would read as an empty store that a write then replaces (as root,
+// /dev/null itself). Both are named, and neither is read nor written.
+TEST(RegistryStore, WhatIsNoFileIsNamedAndNeverWritten) {
+    const struct {
+        const char* name;
+        std::function<int(const std::string&)> make;
+        mode_t kind;
+        const char* target;
+    } cases[] = {
+        {"a named pipe", [](const std::string& path) { return mkfifo(path.c_str(), 0600); }, S_IFIFO, nullptr},
+        {"a link to a device", [](const std::string& path) { return symlink("/dev/null", path.c_str()); }, S_IFCHR,
+         "/dev/null"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        RegistryStore store(dir / "registry", RegistryStore::tScope::USER);
+        ASSERT_EQ(c.make(store.Path()), 0);
+
+        RegistryFile file;
+        std::string error;
+        EXPECT_EQ(store.Read(file, &error), tStoreStatus::IO_ERROR);
+        EXPECT_EQ(error, store.Path() + ": not a regular file (a device, a pipe or a socket)");
+        StoreFault fault;
+        ASSERT_TRUE(store.Fault(fault));
+        EXPECT_EQ(fault.error, StoreFault::kNotAFile);
+
+        bool changeRan = false;
+        EXPECT_EQ(store.Update([&](RegistryFile& f) {
+            changeRan = true;
+            f.Set("a", "b", RegistryValue::Number(1));
+            return tStoreStatus::OK;
+        }),
+                  tStoreStatus::IO_ERROR);
+        EXPECT_FALSE(changeRan);
+        struct stat info {};
+        ASSERT_EQ(stat(c.target != nullptr ? c.target : store.Path().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & S_IFMT, c.kind);
     }
 }
 

@@ -1547,6 +1547,10 @@
         <translation>a part of its path is a file, not a folder</translation>
     </message>
     <message>
+        <source>STR_SETTINGS_READ_ERROR_NOT_A_FILE</source>
+        <translation>it is not an ordinary file (a device, a pipe or a socket)</translation>
+    </message>
+    <message>
         <source>STR_SETTINGS_FAULT_VALUE_BEFORE_SECTION</source>
         <translation>a value comes before the first section</translation>
     </message>

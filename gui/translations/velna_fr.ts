@@ -1547,6 +1547,10 @@
         <translation>une partie de son chemin est un fichier, pas un dossier</translation>
     </message>
     <message>
+        <source>STR_SETTINGS_READ_ERROR_NOT_A_FILE</source>
+        <translation>ce n'est pas un fichier ordinaire (c'est un périphérique, un tube ou un socket)</translation>
+    </message>
+    <message>
         <source>STR_SETTINGS_FAULT_VALUE_BEFORE_SECTION</source>
         <translation>une valeur précède la première section</translation>
     </message>

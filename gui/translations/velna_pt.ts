@@ -1547,6 +1547,10 @@
         <translation>uma parte do seu caminho é um ficheiro, não uma pasta</translation>
     </message>
     <message>
+        <source>STR_SETTINGS_READ_ERROR_NOT_A_FILE</source>
+        <translation>não é um ficheiro comum (é um dispositivo, um pipe ou um socket)</translation>
+    </message>
+    <message>
         <source>STR_SETTINGS_FAULT_VALUE_BEFORE_SECTION</source>
         <translation>um valor aparece antes da primeira secção</translation>
     </message>

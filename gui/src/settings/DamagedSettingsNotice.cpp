@@ -41,6 +41,8 @@ QString ReadError(const Velna::StoreFault& fault) {
         return QCoreApplication::translate("SettingsNotice", "STR_SETTINGS_READ_ERROR_PERMISSION");
     case ENOTDIR:
         return QCoreApplication::translate("SettingsNotice", "STR_SETTINGS_READ_ERROR_PATH");
+    case Velna::StoreFault::kNotAFile:
+        return QCoreApplication::translate("SettingsNotice", "STR_SETTINGS_READ_ERROR_NOT_A_FILE");
     default:
         return QString::fromStdString(fault.Describe());
     }
