@@ -42,6 +42,18 @@ RegistryFile Parsed(const std::string& content) {
     return file;
 }
 
+// An update of a store that must not be written: its status, and OK changed to a failure when the
+// change was run at all.
+tStoreStatus RefusedUpdate(const RegistryStore& store) {
+    bool changeRan = false;
+    const tStoreStatus status = store.Update([&](RegistryFile& f) {
+        changeRan = true;
+        f.Set("a", "b", RegistryValue::Number(1));
+        return tStoreStatus::OK;
+    });
+    return changeRan ? tStoreStatus::WRITE_FAILED : status;
+}
+
 }  // namespace
 
 TEST(RegistryFile, ReadsTextAndNumbersWithEscapesAndIgnoresCase) {
@@ -337,14 +349,7 @@ TEST(RegistryStore, CorruptFileIsReportedAndNeverOverwritten) {
     std::string error;
     EXPECT_EQ(store.Read(file, &error), tStoreStatus::CORRUPT);
     EXPECT_EQ(error, store.Path() + ": line 3: neither a key, a value nor a comment");
-    bool changeRan = false;
-    EXPECT_EQ(store.Update([&](RegistryFile& f) {
-        changeRan = true;
-        f.Set("a", "b", RegistryValue::Number(1));
-        return tStoreStatus::OK;
-    }),
-              tStoreStatus::CORRUPT);
-    EXPECT_FALSE(changeRan);
+    EXPECT_EQ(RefusedUpdate(store), tStoreStatus::CORRUPT);
     EXPECT_EQ(JurnTest::ReadFileText(store.Path()), damaged);
 }
 
@@ -380,14 +385,7 @@ TEST(RegistryStore, UnreadableStoreIsNamedWithItsCauseAndNeverWritten) {
         EXPECT_TRUE(fault.Unreadable());
         EXPECT_EQ(fault.error, c.error);
 
-        bool changeRan = false;
-        EXPECT_EQ(store.Update([&](RegistryFile& f) {
-            changeRan = true;
-            f.Set("a", "b", RegistryValue::Number(1));
-            return tStoreStatus::OK;
-        }),
-                  tStoreStatus::IO_ERROR);
-        EXPECT_FALSE(changeRan);
+        EXPECT_EQ(RefusedUpdate(store), tStoreStatus::IO_ERROR);
         EXPECT_EQ(JurnTest::ReadFileText(dir / c.file), "[a]\n");
     }
 }
@@ -420,14 +418,7 @@ TEST(RegistryStore, WhatIsNoFileIsNamedAndNeverWritten) {
         ASSERT_TRUE(store.Fault(fault));
         EXPECT_EQ(fault.error, StoreFault::kNotAFile);
 
-        bool changeRan = false;
-        EXPECT_EQ(store.Update([&](RegistryFile& f) {
-            changeRan = true;
-            f.Set("a", "b", RegistryValue::Number(1));
-            return tStoreStatus::OK;
-        }),
-                  tStoreStatus::IO_ERROR);
-        EXPECT_FALSE(changeRan);
+        EXPECT_EQ(RefusedUpdate(store), tStoreStatus::IO_ERROR);
         struct stat info {};
         ASSERT_EQ(stat(c.target != nullptr ? c.target : store.Path().c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & S_IFMT, c.kind);
@@ -459,13 +450,7 @@ TEST(RegistryStore, FileWithoutReadPermissionIsNamedAndNeverWritten) {
         StoreFault fault;
         if (!store.Fault(fault) || fault.error != EACCES)
             _exit(3);
-        bool changeRan = false;
-        const tStoreStatus status = store.Update([&](RegistryFile& f) {
-            changeRan = true;
-            f.Set("a", "b", RegistryValue::Number(1));
-            return tStoreStatus::OK;
-        });
-        _exit(status == tStoreStatus::IO_ERROR && !changeRan ? 0 : 4);
+        _exit(RefusedUpdate(store) == tStoreStatus::IO_ERROR ? 0 : 4);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
