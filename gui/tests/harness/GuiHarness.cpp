@@ -528,6 +528,8 @@ void GuiProgram::checkTabRounds(const QString& start, const QStringList& round, 
         ADD_FAILURE() << "the focus is on " << focusedName().toStdString() << ", not on " << start.toStdString();
         return;
     }
+    // The page holder itself shows no focus: a page puts it on one of its controls or texts.
+    EXPECT_NE(start.toStdString(), "pageLoader") << "the page left the focus with the page holder";
     // The table itself says a round: back to the start, or to the first stop from a start that is
     // none, each stop once on the way.
     QQuickItem* startItem = m_window->activeFocusItem();

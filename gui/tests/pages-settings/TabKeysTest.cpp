@@ -55,17 +55,16 @@ const TabCase<TabKeys> kTabCases[] = {
       "radioButtonDefault"},
      "buttonRemoveCustomSign",
      {}},
-    // The page hands the focus to the page loader; on Linux the system's proxy is hidden, and the
-    // proxy's fields are off until their boxes are ticked.
+    // The page puts the focus on its first control, the reader's title; on Linux the system's proxy
+    // is hidden, and the proxy's fields are off until their boxes are ticked.
     {"App",
      [](TabKeys& t) { t.Open(0, 1, "PageDefinitionsApp"); },
-     "pageLoader",
-     {"readerTitle", "comboBoxReader", "checkboxEnablePinpad", "checkboxAutoStart", "radioButtonPT", "radioButtonUK",
-      "radioButtonFR", "checkboxShowAnime", "checkboxDebugMode", "checkboxAccelGraphics", "checkboxProxy",
-      "checkboxAutProxy", "readerTitle"},
-     "comboBoxReader",
-     {},
-     TabStart::LeftForGood},
+     "readerTitle",
+     {"comboBoxReader", "checkboxEnablePinpad", "checkboxAutoStart", "radioButtonPT", "radioButtonUK", "radioButtonFR",
+      "checkboxShowAnime", "checkboxDebugMode", "checkboxAccelGraphics", "checkboxProxy", "checkboxAutProxy",
+      "readerTitle"},
+     "readerTitle",
+     {}},
     {"SignSettings",
      [](TabKeys& t) { t.Open(0, 2, "PageDefinitionsSignSettings"); },
      "certificatesTitle",

@@ -29,7 +29,8 @@ PageDefinitionsAppForm {
     }
 
     // The settings' sub-menu again, each entry in the language now installed, and the graphics
-    // text: a change of language shows at once.
+    // text: a change of language shows at once. The focus stays where it is (on the language's
+    // button, when the person chose it).
     function updatePages() {
         var subMenu = mainFormID.propertySubMenuListView
         var index = subMenu.currentIndex
@@ -48,7 +49,6 @@ PageDefinitionsAppForm {
                 + GraphicsInfo.majorVersion + "." + GraphicsInfo.minorVersion + "\n"
                 + qsTranslate("PageDefinitionsApp", "STR_ACCEL_GRAPHICS_TEXT_DESCRIPTION")
         subMenu.currentIndex = index
-        mainFormID.propertyPageLoader.forceActiveFocus()
     }
 
     function setLanguage(button, code) {
@@ -229,5 +229,7 @@ PageDefinitionsAppForm {
         propertyCheckboxAutProxy.checked = user !== ""
         propertyTextFieldAutUser.text = user
         propertyTextFieldAutPass.text = controler.getProxyPwdValue()
+        // The keyboard starts at the page's first control, as on the other settings pages.
+        propertyReaderTitle.forceActiveFocus()
     }
 }
