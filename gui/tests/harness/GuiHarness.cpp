@@ -633,6 +633,31 @@ void GuiProgram::checkBackKeys(const QString& start) {
     }
 }
 
+void GuiProgram::checkEscapeLeavesTextField(const QString& field) {
+    SCOPED_TRACE(field.toStdString());
+    if (!waitFor([&] { return find(field) != nullptr && property(field, "enabled").toBool(); }, 10000)) {
+        ADD_FAILURE() << field.toStdString() << " is not there to type in";
+        return;
+    }
+    click(field);
+    if (!waitFor([&] { return focusedName() == field; }, 5000)) {
+        ADD_FAILURE() << "a click into " << field.toStdString() << " left the focus on " << focusedName().toStdString();
+        return;
+    }
+    const QPointer<QObject> typedIn = require(field);
+    const QString before = typedIn->property("text").toString();
+    key(Qt::Key_1);
+    const QString typed = typedIn->property("text").toString();
+    EXPECT_NE(typed, before) << "the key typed nothing";
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([&] { return findAny(QStringLiteral("subMenuList"))->property("activeFocus").toBool(); }, 5000))
+        << "Escape left the focus on " << focusedName().toStdString();
+    // A page that stays shown keeps the text (an expanded page gives way to its menu's first one).
+    if (!typedIn.isNull()) {
+        EXPECT_EQ(typedIn->property("text").toString(), typed);
+    }
+}
+
 QString GuiProgram::state() const { return findAny(QStringLiteral("mainForm"))->property("state").toString(); }
 
 QString GuiProgram::pageName() const {

@@ -102,4 +102,19 @@ TEST_P(PageBackKeys, GoToTheSubMenu) { RunBackKeyCase(*this); }
 
 INSTANTIATE_TEST_SUITE_P(Pages, PageBackKeys, BackKeyCases(kTabCases), TabCaseName());
 
+// Escape leaves each of the proxy's text fields, as it leaves the text fields of the other pages;
+// the text typed stays.
+class TextFieldKeys : public SettingsPageTest {};
+
+TEST_F(TextFieldKeys, EscapeLeavesEachProxyField) {
+    StartIn();
+    OpenBottom(0, 1, "PageDefinitionsApp");
+    ClickShown("checkboxProxy");
+    ClickShown("checkboxAutProxy");
+    for (const char* field : {"textFieldAdress", "textFieldPort", "textFieldAutUser", "textFieldAutPass"}) {
+        Reveal(field);
+        Program().checkEscapeLeavesTextField(field);
+    }
+}
+
 }  // namespace

@@ -88,10 +88,11 @@ PageDefinitionsAppForm {
     onElementKeyPressed: {
         if (element === propertyComboBoxReader && event.key === Qt.Key_Down)
             return
-        // In a text field the back keys edit the text; they never leave the page.
+        // In a text field the back keys that edit text (Left, Backspace, Delete) stay there, even
+        // where they have nothing left to edit; Escape leaves the field, as it leaves every page.
         var textFields = [propertyTextFieldAdress, propertyTextFieldPort, propertyTextFieldAutUser,
                           propertyTextFieldAutPass]
-        if (textFields.indexOf(element) !== -1 && Functions.detectBackKeysTextEdit(event.key))
+        if (textFields.indexOf(element) !== -1 && Functions.editsText(event.key))
             event.accepted = true
     }
 
