@@ -136,6 +136,36 @@ TEST_P(PinCodesPage, ShowsTheResultAndTheTriesLeft) {
 INSTANTIATE_TEST_SUITE_P(Pins, PinCodesPage, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The PIN's result in the general pop-up has the keyboard on the pop-up's OK: each key that presses
+// a button closes it, Space as well as Return and keypad Enter.
+struct PopUpKey {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+void PrintTo(const PopUpKey& k, std::ostream* out) { *out << k.name; }
+
+class PinResultPopUpKeys : public PinCodesOnAPinPad, public ::testing::WithParamInterface<PopUpKey> {};
+
+TEST_P(PinResultPopUpKeys, CloseIt) {
+    auto& program = OpenTab(kAuth);
+    PressWithKeypad(kAuth.verifyButton, {kAuth.rightPin});
+    ASSERT_TRUE(WaitPopup());
+    EXPECT_EQ(PopupTitle(), "PIN verification");
+    EXPECT_EQ(PopupBody(), "The PIN is correct.");
+    EXPECT_EQ(program.focusedName().toStdString(), "generalPopUpOk");
+    program.key(GetParam().key, GetParam().modifiers);
+    // A guard against waiting for ever: the pop-up's fading out takes a fraction of a second.
+    EXPECT_TRUE(program.waitFor([&] { return !PopupShown(); }, 20000)) << "the pop-up stays open";
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, PinResultPopUpKeys,
+                         ::testing::Values(PopUpKey{"Space", Qt::Key_Space, Qt::NoModifier},
+                                           PopUpKey{"Return", Qt::Key_Return, Qt::NoModifier},
+                                           PopUpKey{"KeypadEnter", Qt::Key_Enter, Qt::KeypadModifier}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The card layer's PIN dialog that shows (dlgWndAskPIN, dlgWndAskPINs), or null.
 QWidget* ShownPinDialog() {
     for (QWidget* window : QApplication::topLevelWidgets()) {
