@@ -16,7 +16,7 @@ Loader {
     focus: true
 
     property alias propertyGeneralPopUp: generalPopUp
-    property alias propertyRectPopUp: popUpBody
+    property alias propertyRectPopUp: popUpOk
     property alias propertyGeneralTitleText: titleText
     property alias propertyGeneralPopUpLabelText: popUpBody.propertyText
     property bool propertyGeneralPopUpRetSubMenu: false
@@ -68,7 +68,7 @@ Loader {
         popUpBody.propertyText.text = text
         propertyGeneralPopUpRetSubMenu = returnToSubMenu
         generalPopUp.visible = true
-        popUpBody.forceActiveFocus()
+        popUpOk.forceActiveFocus()
     }
 
     function setReturnFocus(returnToSubMenu) {
@@ -190,7 +190,7 @@ Loader {
             bottomPadding: 0
             font.pixelSize: Constants.SIZE_TEXT_MAIN_MENU
             font.family: lato.name
-            font.bold: popUpBody.activeFocus
+            font.bold: generalPopUp.activeFocus
             color: Constants.COLOR_MAIN_BLUE
         }
         contentItem: Link {
@@ -201,12 +201,12 @@ Loader {
             Accessible.role: Accessible.AlertMessage
             Accessible.name: qsTranslate("Popup Card", "STR_SHOW_WINDOWS") + controler.autoTr
                              + " " + titleText.text + " " + propertyText.text
-            Keys.onEnterPressed: generalPopUp.close()
-            Keys.onReturnPressed: generalPopUp.close()
         }
         footer: Item {
             implicitHeight: Constants.HEIGHT_BOTTOM_COMPONENT + 16
+            // The pop-up's focus: Space, Return and Enter close it, as on every button.
             Button {
+                id: popUpOk
                 objectName: "generalPopUpOk"
                 width: Constants.WIDTH_BUTTON
                 height: Constants.HEIGHT_BOTTOM_COMPONENT
@@ -216,10 +216,12 @@ Loader {
                 text: "OK"
                 font.family: lato.name
                 highlighted: activeFocus
+                // What the pop-up says, for a screen reader, which reads the control with the focus.
+                Accessible.description: popUpBody.Accessible.name
                 onClicked: generalPopUp.close()
             }
         }
-        onOpened: popUpBody.forceActiveFocus()
+        onOpened: popUpOk.forceActiveFocus()
         onClosed: pageLoaderID.setReturnFocus(pageLoaderID.propertyGeneralPopUpRetSubMenu)
     }
 }

@@ -190,6 +190,11 @@ function detectBackKeysTextEdit(key) {
     return isBackKey(key)
 }
 
+// The back keys that a text field uses to edit its text (Escape edits nothing).
+function editsText(key) {
+    return key === Qt.Key_Left || key === Qt.Key_Backspace || key === Qt.Key_Delete
+}
+
 // Looks of the menu entries
 
 function getIsVisibleSubMenuViewHorizontalLine(index) {

@@ -528,6 +528,8 @@ void GuiProgram::checkTabRounds(const QString& start, const QStringList& round, 
         ADD_FAILURE() << "the focus is on " << focusedName().toStdString() << ", not on " << start.toStdString();
         return;
     }
+    // The page holder itself shows no focus: a page puts it on one of its controls or texts.
+    EXPECT_NE(start.toStdString(), "pageLoader") << "the page left the focus with the page holder";
     // The table itself says a round: back to the start, or to the first stop from a start that is
     // none, each stop once on the way.
     QQuickItem* startItem = m_window->activeFocusItem();
@@ -628,6 +630,31 @@ void GuiProgram::checkBackKeys(const QString& start) {
             ADD_FAILURE() << page.toStdString() << " opened again puts the focus on " << focusedName().toStdString();
             return;
         }
+    }
+}
+
+void GuiProgram::checkEscapeLeavesTextField(const QString& field) {
+    SCOPED_TRACE(field.toStdString());
+    if (!waitFor([&] { return find(field) != nullptr && property(field, "enabled").toBool(); }, 10000)) {
+        ADD_FAILURE() << field.toStdString() << " is not there to type in";
+        return;
+    }
+    click(field);
+    if (!waitFor([&] { return focusedName() == field; }, 5000)) {
+        ADD_FAILURE() << "a click into " << field.toStdString() << " left the focus on " << focusedName().toStdString();
+        return;
+    }
+    const QPointer<QObject> typedIn = require(field);
+    const QString before = typedIn->property("text").toString();
+    key(Qt::Key_1);
+    const QString typed = typedIn->property("text").toString();
+    EXPECT_NE(typed, before) << "the key typed nothing";
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([&] { return findAny(QStringLiteral("subMenuList"))->property("activeFocus").toBool(); }, 5000))
+        << "Escape left the focus on " << focusedName().toStdString();
+    // A page that stays shown keeps the text (an expanded page gives way to its menu's first one).
+    if (!typedIn.isNull()) {
+        EXPECT_EQ(typedIn->property("text").toString(), typed);
     }
 }
 

@@ -172,6 +172,10 @@ public:
     // back to the sub-menu, the focus on its list; there keypad Enter on the page's entry opens the
     // page again, which puts the focus at `start` again for the next key.
     void checkBackKeys(const QString& start);
+    // Escape leaves a text field as it leaves every control of a page: clicked into (it must be
+    // enabled and in view) and typed in, the field gives the focus back to the sub-menu's list on
+    // Escape, and keeps what was typed.
+    void checkEscapeLeavesTextField(const QString& field);
     QString state() const;
     // The loaded page's objectName ("" when none).
     QString pageName() const;

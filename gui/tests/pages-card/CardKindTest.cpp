@@ -86,7 +86,7 @@ protected:
             if (program.find("generalPopUpOk") != nullptr && program.property("generalPopUp", "opened").toBool()) {
                 // Return closes the report that has the keys; one that a page took them from
                 // takes a click (the pointer then leaves the menu).
-                if (program.property("generalPopUpBody", "activeFocus").toBool())
+                if (program.property("generalPopUpOk", "activeFocus").toBool())
                     program.key(Qt::Key_Return);
                 else
                     program.click("generalPopUpOk");

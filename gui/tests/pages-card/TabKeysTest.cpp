@@ -3,6 +3,7 @@
 // leaves the page for the menus, whose lists keep Tab. In each language, with a screenshot of the
 // focus on a control. From there each back key goes back to the sub-menu, where keypad Enter opens
 // the page again. The back keys on the photo's export panel close it before they leave the page.
+// Every menu opened with the keys leaves the focus on its sub-menu.
 #include "PagesCardBench.h"
 
 #include "PluginBench.h"
@@ -181,6 +182,58 @@ class PageBackKeys : public TabKeys {};
 TEST_P(PageBackKeys, GoToTheSubMenu) { RunBackKeyCase(*this); }
 
 INSTANTIATE_TEST_SUITE_P(Pages, PageBackKeys, BackKeyCases(kTabCases), TabCaseName());
+
+// Each menu opened with the keys (Down from the logo to its entry, then Return) shows its first
+// page and leaves the focus on its sub-menu, also once that page has done what it does on opening
+// (the card read, the attributes' request offered): there Down moves on to the next entry and opens
+// nothing.
+struct MenuOpening {
+    const char* name;
+    int downs;          // from the logo to the menu's entry
+    const char* page;   // its first page
+    const char* ready;  // a control that the page enables once it has done so ("": none)
+};
+
+void PrintTo(const MenuOpening& m, std::ostream* out) { *out << m.name; }
+
+class MenuKeys : public CardPageKeys, public ::testing::WithParamInterface<MenuOpening> {};
+
+TEST_P(MenuKeys, OpeningAMenuLeavesTheFocusOnItsSubMenu) {
+    const MenuOpening& m = GetParam();
+    StartWith(kNationalCard);
+    GuiProgram& program = Program();
+    ASSERT_EQ(program.focusedName().toStdString(), "logoButton");
+    for (int i = 0; i < m.downs; ++i)
+        program.key(Qt::Key_Down);
+    program.key(Qt::Key_Return);
+    ASSERT_TRUE(program.waitFor([&] { return program.pageName() == m.page; })) << program.pageName().toStdString();
+    ASSERT_TRUE(program.waitSettled());
+    ASSERT_TRUE(program.waitIdle());
+    if (*m.ready) {
+        ASSERT_TRUE(program.waitFor([&] { return program.property(m.ready, "enabled").toBool(); })) << m.ready;
+    }
+    EXPECT_FALSE(program.popupShown()) << program.plainText("generalPopUpBodyText").toStdString();
+    EXPECT_TRUE(program.property("subMenuList", "activeFocus").toBool())
+        << "the focus is on " << program.focusedName().toStdString();
+
+    program.key(Qt::Key_Down);
+    EXPECT_TRUE(program.property("subMenuList", "activeFocus").toBool())
+        << "the focus is on " << program.focusedName().toStdString();
+    EXPECT_EQ(program.property("subMenuList", "currentIndex").toInt(), 1);
+    EXPECT_EQ(program.pageName().toStdString(), m.page);
+    EXPECT_TRUE(program.waitSpinnersGone());
+    program.screenshot(QStringLiteral("menu-opened-with-keys"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, MenuKeys,
+                         ::testing::Values(MenuOpening{"Card", 1, "PageCardIdentify", "exportPhotoButton"},
+                                           MenuOpening{"OnlineServices", 2, "PageHOXANAttributes",
+                                                       "loadAttributesButton"},
+                                           MenuOpening{"Signature", 3, "PageServicesSignHelp", ""},
+                                           MenuOpening{"Security", 4, "PageSecurityCertificates", ""},
+                                           MenuOpening{"Settings", 5, "PageDefinitionsSignature", ""},
+                                           MenuOpening{"Help", 6, "PageHelpDocOnline", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The "file saved" dialog ends as its Cancel does: by Escape wherever the focus is, and by Return or
 // Enter on the focused Cancel.

@@ -29,6 +29,8 @@ const Side kSides[] = {
      "Signature PIN activation", "The signature PIN is active."},
 };
 
+void PrintTo(const Side& side, std::ostream* out) { *out << side.name; }
+
 // Clicks the field and types the characters on the keyboard.
 void TypeInto(guitest::GuiProgram& program, const QString& field, const QString& digits) {
     program.click(field);
@@ -270,6 +272,23 @@ INSTANTIATE_TEST_SUITE_P(
                       ActivationStart{"AuthBlocked", kSides[0], "chip1-vob-pins-blocked", "activationStateBox"},
                       ActivationStart{"SignBlocked", kSides[1], "chip1-vob-pins-blocked", "activationStateBox"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Escape leaves each field of the activation form (the PIN blocked: the form shows), as it leaves
+// the page's other controls; what was typed stays.
+class ActivationTextFieldKeys : public SecurityPageTest, public ::testing::WithParamInterface<Side> {};
+
+TEST_P(ActivationTextFieldKeys, EscapeLeavesEachField) {
+    const Side& side = GetParam();
+    Insert("chip1-vob-pins-blocked", "Reader A");
+    auto& program = Open(side.subIndex);
+    ASSERT_TRUE(program.waitFor([&] { return program.pageName() == side.page; }));
+    ASSERT_TRUE(program.waitIdle());
+    for (const char* field : {"activationPuk", "activationNewPin", "activationNewPinConfirm"})
+        program.checkEscapeLeavesTextField(field);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ActivationTextFieldKeys, ::testing::ValuesIn(kSides),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The plug-in's failures, by GAPI's code, as each page words them.
 TEST_F(SecurityPageTest, CertificateActivationFailuresNameTheirCause) {

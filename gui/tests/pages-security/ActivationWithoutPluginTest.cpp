@@ -58,9 +58,8 @@ TEST_F(SecurityServicesTest, SuspendedCertificateWithoutThePluginShowsTheNotice)
 TEST_F(SecurityServicesTest, AttributesPageWithoutThePluginSaysSo) {
     InsertCardOf(pki, "chip1-vob-suspended", kPinPad);
     auto& program = Open(0, QStringLiteral("en"), kPinPad);
-    program.click("mainMenuItem1");
-    ASSERT_TRUE(program.waitFor([&] { return program.pageName() == "PageHOXANAttributes"; }));
-    ASSERT_TRUE(program.waitSettled());
+    // Opened from its sub-menu entry: the page moves the focus into itself once the card is read.
+    ASSERT_TRUE(program.openFromSubMenu("mainMenuItem1", 0, "PageHOXANAttributes"));
     program.dismissPopup();
     EXPECT_NE(program.find("rectPluginFail"), nullptr);
     EXPECT_FALSE(program.property("loadAttributesButton", "enabled").toBool());

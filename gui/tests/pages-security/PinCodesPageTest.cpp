@@ -136,6 +136,36 @@ TEST_P(PinCodesPage, ShowsTheResultAndTheTriesLeft) {
 INSTANTIATE_TEST_SUITE_P(Pins, PinCodesPage, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The PIN's result in the general pop-up has the keyboard on the pop-up's OK: each key that presses
+// a button closes it, Space as well as Return and keypad Enter.
+struct PopUpKey {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+void PrintTo(const PopUpKey& k, std::ostream* out) { *out << k.name; }
+
+class PinResultPopUpKeys : public PinCodesOnAPinPad, public ::testing::WithParamInterface<PopUpKey> {};
+
+TEST_P(PinResultPopUpKeys, CloseIt) {
+    auto& program = OpenTab(kAuth);
+    PressWithKeypad(kAuth.verifyButton, {kAuth.rightPin});
+    ASSERT_TRUE(WaitPopup());
+    EXPECT_EQ(PopupTitle(), "PIN verification");
+    EXPECT_EQ(PopupBody(), "The PIN is correct.");
+    EXPECT_EQ(program.focusedName().toStdString(), "generalPopUpOk");
+    program.key(GetParam().key, GetParam().modifiers);
+    // A guard against waiting for ever: the pop-up's fading out takes a fraction of a second.
+    EXPECT_TRUE(program.waitFor([&] { return !PopupShown(); }, 20000)) << "the pop-up stays open";
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, PinResultPopUpKeys,
+                         ::testing::Values(PopUpKey{"Space", Qt::Key_Space, Qt::NoModifier},
+                                           PopUpKey{"Return", Qt::Key_Return, Qt::NoModifier},
+                                           PopUpKey{"KeypadEnter", Qt::Key_Enter, Qt::KeypadModifier}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The card layer's PIN dialog that shows (dlgWndAskPIN, dlgWndAskPINs), or null.
 QWidget* ShownPinDialog() {
     for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -268,10 +298,12 @@ TEST_F(PinCodesPage, TabKeysStayOnThePage) {
 
 // The back keys on the tabs: from the first, where the page puts the focus, and from the second,
 // which Right reaches, each goes back to the sub-menu, but Left on the second tab, which moves to
-// the first; with blocked PINs as with a card that works.
+// the first and leaves the PIN shown as it was; with either PIN shown (the second one chosen with
+// a click on its tab), with blocked PINs as with a card that works.
 struct TabBackKey {
     const char* name;
     const char* card;
+    bool signPinShown;
     bool secondTab;
     Qt::Key key;
     const char* focusAfter;  // "" for the sub-menu
@@ -288,14 +320,25 @@ TEST_P(PinCodesTabBackKeys, GoBackToTheSubMenu) {
     ASSERT_TRUE(program.waitIdle());
     ASSERT_TRUE(program.waitFor([&] { return !program.text(kAuth.triesText).isEmpty(); }));
     ASSERT_EQ(program.focusedName().toStdString(), kAuth.tab);
-    if (k.secondTab) {
-        program.key(Qt::Key_Right);
+    if (k.signPinShown) {
+        program.click(kSign.tab);
+        ASSERT_TRUE(program.waitFor([&] { return !program.text(kSign.triesText).isEmpty(); }));
+        ASSERT_TRUE(program.waitIdle());
         ASSERT_EQ(program.focusedName().toStdString(), kSign.tab);
     }
+    const int shown = program.property("pinTabBar", "currentIndex").toInt();
+    ASSERT_EQ(shown, k.signPinShown ? 1 : 0);
+    // From the tab that has the focus to the case's tab.
+    if (k.secondTab && !k.signPinShown)
+        program.key(Qt::Key_Right);
+    else if (!k.secondTab && k.signPinShown)
+        program.key(Qt::Key_Left);
+    ASSERT_EQ(program.focusedName().toStdString(), k.secondTab ? kSign.tab : kAuth.tab);
     program.key(k.key);
     if (*k.focusAfter) {
         EXPECT_EQ(program.focusedName().toStdString(), k.focusAfter);
         EXPECT_EQ(program.pageName().toStdString(), "PageSecurityPinCodes");
+        EXPECT_EQ(program.property("pinTabBar", "currentIndex").toInt(), shown) << "the PIN shown changed";
     } else {
         EXPECT_TRUE(program.waitFor([&] { return program.property("subMenuList", "activeFocus").toBool(); }, 5000))
             << "the focus is on " << program.focusedName().toStdString();
@@ -308,17 +351,22 @@ constexpr const char* kBlocked = "chip1-vob-pins-blocked";
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, PinCodesTabBackKeys,
-    ::testing::Values(TabBackKey{"EscapeOnTheFirstTab", kWorking, false, Qt::Key_Escape, ""},
-                      TabBackKey{"BackspaceOnTheFirstTab", kWorking, false, Qt::Key_Backspace, ""},
-                      TabBackKey{"LeftOnTheFirstTab", kWorking, false, Qt::Key_Left, ""},
-                      TabBackKey{"EscapeOnTheSecondTab", kWorking, true, Qt::Key_Escape, ""},
-                      TabBackKey{"BackspaceOnTheSecondTab", kWorking, true, Qt::Key_Backspace, ""},
-                      TabBackKey{"LeftOnTheSecondTab", kWorking, true, Qt::Key_Left, "tabAuthPin"},
-                      TabBackKey{"BlockedEscapeOnTheFirstTab", kBlocked, false, Qt::Key_Escape, ""},
-                      TabBackKey{"BlockedBackspaceOnTheFirstTab", kBlocked, false, Qt::Key_Backspace, ""},
-                      TabBackKey{"BlockedLeftOnTheFirstTab", kBlocked, false, Qt::Key_Left, ""},
-                      TabBackKey{"BlockedBackspaceOnTheSecondTab", kBlocked, true, Qt::Key_Backspace, ""},
-                      TabBackKey{"BlockedLeftOnTheSecondTab", kBlocked, true, Qt::Key_Left, "tabAuthPin"}),
+    ::testing::Values(TabBackKey{"EscapeOnTheFirstTab", kWorking, false, false, Qt::Key_Escape, ""},
+                      TabBackKey{"BackspaceOnTheFirstTab", kWorking, false, false, Qt::Key_Backspace, ""},
+                      TabBackKey{"LeftOnTheFirstTab", kWorking, false, false, Qt::Key_Left, ""},
+                      TabBackKey{"EscapeOnTheSecondTab", kWorking, false, true, Qt::Key_Escape, ""},
+                      TabBackKey{"BackspaceOnTheSecondTab", kWorking, false, true, Qt::Key_Backspace, ""},
+                      TabBackKey{"LeftOnTheSecondTab", kWorking, false, true, Qt::Key_Left, "tabAuthPin"},
+                      TabBackKey{"SignPinShownEscapeOnTheFirstTab", kWorking, true, false, Qt::Key_Escape, ""},
+                      TabBackKey{"SignPinShownLeftOnTheFirstTab", kWorking, true, false, Qt::Key_Left, ""},
+                      TabBackKey{"SignPinShownBackspaceOnTheSecondTab", kWorking, true, true, Qt::Key_Backspace, ""},
+                      TabBackKey{"SignPinShownLeftOnTheSecondTab", kWorking, true, true, Qt::Key_Left, "tabAuthPin"},
+                      TabBackKey{"BlockedEscapeOnTheFirstTab", kBlocked, false, false, Qt::Key_Escape, ""},
+                      TabBackKey{"BlockedBackspaceOnTheFirstTab", kBlocked, false, false, Qt::Key_Backspace, ""},
+                      TabBackKey{"BlockedLeftOnTheFirstTab", kBlocked, false, false, Qt::Key_Left, ""},
+                      TabBackKey{"BlockedBackspaceOnTheSecondTab", kBlocked, false, true, Qt::Key_Backspace, ""},
+                      TabBackKey{"BlockedLeftOnTheSecondTab", kBlocked, false, true, Qt::Key_Left, "tabAuthPin"},
+                      TabBackKey{"BlockedSignPinShownLeftOnTheFirstTab", kBlocked, true, false, Qt::Key_Left, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Each language's wording on both tabs; the tries agree with their number in each language's

@@ -130,8 +130,8 @@ TEST_P(AppSwitches, RoundTripThroughTheStore) {
 INSTANTIATE_TEST_SUITE_P(Switches, AppSwitches, ::testing::ValuesIn(kSwitches),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A language button changes the interface at once, the settings' sub-menu included, and is stored;
-// the program started again shows that button checked.
+// A language button changes the interface at once, the settings' sub-menu included, keeps the
+// focus, and is stored; the program started again shows that button checked.
 TEST_F(AppPage, LanguageChangesAtOnce) {
     GuiProgram& program = OpenPage();
     EXPECT_TRUE(Checked("radioButtonUK"));
@@ -149,6 +149,7 @@ TEST_F(AppPage, LanguageChangesAtOnce) {
         ASSERT_TRUE(program.waitFor([&] { return program.text("subMenuText1") == step.subMenu; }))
             << step.code << ": " << program.text("subMenuText1").toStdString();
         EXPECT_TRUE(Checked(step.button));
+        EXPECT_EQ(program.focusedName().toStdString(), step.button) << "the focus stays on the language chosen";
         int checkedCount = 0;
         for (const char* button : {"radioButtonPT", "radioButtonFR", "radioButtonUK"})
             checkedCount += Checked(button) ? 1 : 0;

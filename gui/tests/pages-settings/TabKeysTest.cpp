@@ -55,17 +55,16 @@ const TabCase<TabKeys> kTabCases[] = {
       "radioButtonDefault"},
      "buttonRemoveCustomSign",
      {}},
-    // The page hands the focus to the page loader; on Linux the system's proxy is hidden, and the
-    // proxy's fields are off until their boxes are ticked.
+    // The page puts the focus on its first control, the reader's title; on Linux the system's proxy
+    // is hidden, and the proxy's fields are off until their boxes are ticked.
     {"App",
      [](TabKeys& t) { t.Open(0, 1, "PageDefinitionsApp"); },
-     "pageLoader",
-     {"readerTitle", "comboBoxReader", "checkboxEnablePinpad", "checkboxAutoStart", "radioButtonPT", "radioButtonUK",
-      "radioButtonFR", "checkboxShowAnime", "checkboxDebugMode", "checkboxAccelGraphics", "checkboxProxy",
-      "checkboxAutProxy", "readerTitle"},
-     "comboBoxReader",
-     {},
-     TabStart::LeftForGood},
+     "readerTitle",
+     {"comboBoxReader", "checkboxEnablePinpad", "checkboxAutoStart", "radioButtonPT", "radioButtonUK", "radioButtonFR",
+      "checkboxShowAnime", "checkboxDebugMode", "checkboxAccelGraphics", "checkboxProxy", "checkboxAutProxy",
+      "readerTitle"},
+     "readerTitle",
+     {}},
     {"SignSettings",
      [](TabKeys& t) { t.Open(0, 2, "PageDefinitionsSignSettings"); },
      "certificatesTitle",
@@ -102,5 +101,20 @@ class PageBackKeys : public TabKeys {};
 TEST_P(PageBackKeys, GoToTheSubMenu) { RunBackKeyCase(*this); }
 
 INSTANTIATE_TEST_SUITE_P(Pages, PageBackKeys, BackKeyCases(kTabCases), TabCaseName());
+
+// Escape leaves each of the proxy's text fields, as it leaves the text fields of the other pages;
+// the text typed stays.
+class TextFieldKeys : public SettingsPageTest {};
+
+TEST_F(TextFieldKeys, EscapeLeavesEachProxyField) {
+    StartIn();
+    OpenBottom(0, 1, "PageDefinitionsApp");
+    ClickShown("checkboxProxy");
+    ClickShown("checkboxAutProxy");
+    for (const char* field : {"textFieldAdress", "textFieldPort", "textFieldAutUser", "textFieldAutPass"}) {
+        Reveal(field);
+        Program().checkEscapeLeavesTextField(field);
+    }
+}
 
 }  // namespace

@@ -641,3 +641,31 @@ INSTANTIATE_TEST_SUITE_P(Keys, SignPageBackKeys,
                          ::testing::Values(SignPageStart{"Simple", 1, "signSimpleAddButton"},
                                            SignPageStart{"Advanced", 2, "signAdvancedAddButton"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Escape leaves each text field of the signature pages, a file shown (so that they take text), as
+// it leaves the pages' other controls: back to the signature menu.
+struct SignTextField {
+    const char* name;
+    int subIndex;
+    const char* field;
+};
+
+void PrintTo(const SignTextField& f, std::ostream* out) { *out << f.name; }
+
+class SignTextFieldKeys : public SignPageTest, public ::testing::WithParamInterface<SignTextField> {
+protected:
+    Velna::pdftest::TempDir dir;
+};
+
+TEST_P(SignTextFieldKeys, EscapeLeavesIt) {
+    OpenWithFilesToSign(GetParam().subIndex, QStringLiteral("en"), false, dir.path(), {"input.pdf"});
+    ASSERT_FALSE(HasFailure());
+    Program().checkEscapeLeavesTextField(GetParam().field);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SignTextFieldKeys,
+                         ::testing::Values(SignTextField{"SimplePage", 1, "signSimplePageSpinText"},
+                                           SignTextField{"AdvancedReason", 2, "signAdvancedReason"},
+                                           SignTextField{"AdvancedLocation", 2, "signAdvancedLocation"},
+                                           SignTextField{"AdvancedPage", 2, "signAdvancedPageSpinText"}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -77,17 +77,17 @@ const TabCase<ShellTabKeys> kTabCases[] = {
      {"signHelpSubTitle", "signHelpTopic1", "signHelpTopic2", "signHelpLink", "signHelpTitle"},
      "signHelpLink",
      {}},
-    // The report's text, where it puts the focus, is no stop.
+    // The report puts the focus on its OK, its only stop (its text is none).
     {"GeneralPopUp",
      [](ShellTabKeys& t) {
          t.Start().click("mainMenuItem0");
          ASSERT_TRUE(t.Program().waitFor([&] { return t.Opened("generalPopUp"); }));  // no card
      },
-     "generalPopUpBody",
-     {"generalPopUpOk", "generalPopUpOk"},
+     "generalPopUpOk",
+     {"generalPopUpOk"},
      "generalPopUpOk",
      {},
-     TabStart::LeftForGood,
+     TabStart::Stop,
      BackKeys::OwnTest},
     {"ReaderChoice",
      [](ShellTabKeys& t) {
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, ShellBackKeys, BackKeyCases(kTabCases), TabCaseN
 namespace {
 
 // Return, Enter and Space each press the button that has the focus: here the OK of the general
-// pop-up, which its text hands the focus to by Tab.
+// pop-up, where the pop-up puts the focus.
 class ShellButtonKeys : public ::testing::TestWithParam<int> {};
 
 TEST_P(ShellButtonKeys, PressTheFocusedButton) {
@@ -138,7 +138,6 @@ TEST_P(ShellButtonKeys, PressTheFocusedButton) {
         QObject* popup = program.findAny("generalPopUp");
         return popup && popup->property("opened").toBool();
     }));  // no card
-    program.key(Qt::Key_Tab);
     ASSERT_EQ(program.focusedName().toStdString(), "generalPopUpOk");
     program.key(GetParam());
     EXPECT_TRUE(program.waitFor([&] { return !program.popupShown(); }));

@@ -29,7 +29,8 @@ PageDefinitionsAppForm {
     }
 
     // The settings' sub-menu again, each entry in the language now installed, and the graphics
-    // text: a change of language shows at once.
+    // text: a change of language shows at once. The focus stays where it is (on the language's
+    // button, when the person chose it).
     function updatePages() {
         var subMenu = mainFormID.propertySubMenuListView
         var index = subMenu.currentIndex
@@ -48,7 +49,6 @@ PageDefinitionsAppForm {
                 + GraphicsInfo.majorVersion + "." + GraphicsInfo.minorVersion + "\n"
                 + qsTranslate("PageDefinitionsApp", "STR_ACCEL_GRAPHICS_TEXT_DESCRIPTION")
         subMenu.currentIndex = index
-        mainFormID.propertyPageLoader.forceActiveFocus()
     }
 
     function setLanguage(button, code) {
@@ -88,10 +88,11 @@ PageDefinitionsAppForm {
     onElementKeyPressed: {
         if (element === propertyComboBoxReader && event.key === Qt.Key_Down)
             return
-        // In a text field the back keys edit the text; they never leave the page.
+        // In a text field the back keys that edit text (Left, Backspace, Delete) stay there, even
+        // where they have nothing left to edit; Escape leaves the field, as it leaves every page.
         var textFields = [propertyTextFieldAdress, propertyTextFieldPort, propertyTextFieldAutUser,
                           propertyTextFieldAutPass]
-        if (textFields.indexOf(element) !== -1 && Functions.detectBackKeysTextEdit(event.key))
+        if (textFields.indexOf(element) !== -1 && Functions.editsText(event.key))
             event.accepted = true
     }
 
@@ -229,5 +230,7 @@ PageDefinitionsAppForm {
         propertyCheckboxAutProxy.checked = user !== ""
         propertyTextFieldAutUser.text = user
         propertyTextFieldAutPass.text = controler.getProxyPwdValue()
+        // The keyboard starts at the page's first control, as on the other settings pages.
+        propertyReaderTitle.forceActiveFocus()
     }
 }

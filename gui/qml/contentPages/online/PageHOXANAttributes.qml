@@ -98,17 +98,22 @@ PageHOXANAttributesForm {
 
     Connections {
         target: gapi
+        // The focus moves into the page only when it was opened from its sub-menu entry: opened
+        // with its menu, the page leaves it on the sub-menu, where the keys go on among the entries.
         function onSignalCardDataChanged() {
             Functions.showConnectingMsg(gapi.attributesQueryRunning)
+            var takeFocus = mainFormID.propertyPageLoader.propertyForceFocus
             if (gapi.isPluginLoaded()) {
                 propertyRectPluginFail.visible = false
                 page.queryOffered = true
-                propertyLoadAttributesButton.forceActiveFocus()
+                if (takeFocus)
+                    propertyLoadAttributesButton.forceActiveFocus()
             } else {
                 page.queryOffered = false
                 propertyRectPluginFail.visible = true
                 // The notice's links are what the page offers then.
-                propertyPluginFailText.forceActiveFocus()
+                if (takeFocus)
+                    propertyPluginFailText.forceActiveFocus()
             }
         }
         function onSignalGetHOXANAttributesFinishedSuccess(attributes) {

@@ -64,10 +64,12 @@ PageSecurityPinCodesForm {
     }
 
     // Keys on a tab: Down, Return, Enter and Space show its PIN and go to its first button; Right
-    // moves to the other tab, Left to the tab on its left. Left on the first tab and the other back
-    // keys go on to the page, which goes back to the sub-menu: from where the page puts the focus,
-    // as from any other control. Tab and Shift+Tab go on along the page's chain (both tabs, then
-    // the shown PIN's buttons), which reaches every control.
+    // moves to the other tab, Left to the tab on its left. Left on the first tab goes back to the
+    // sub-menu, whichever PIN is shown, and so do the other back keys, which go on to the page: from
+    // where the page puts the focus, as from any other control. (Left passed on would reach the tab
+    // bar's list first, which shows the first PIN instead while the second one is shown.) Tab and
+    // Shift+Tab go on along the page's chain (both tabs, then the shown PIN's buttons), which
+    // reaches every control.
     function tabKey(event, index) {
         switch (event.key) {
         case Qt.Key_Down:
@@ -86,8 +88,9 @@ PageSecurityPinCodesForm {
             break
         case Qt.Key_Left:
             if (index === 0)
-                break
-            propertyTabAuth.forceActiveFocus()
+                Functions.detectBackKeys(event.key, Constants.MenuState.SUB_MENU)
+            else
+                propertyTabAuth.forceActiveFocus()
             event.accepted = true
             break
         case Qt.Key_Right:
