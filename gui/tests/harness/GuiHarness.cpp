@@ -615,8 +615,9 @@ void GuiProgram::checkBackKeys(const QString& start) {
             return;
         }
         // The page stays shown under its entry; an expanded page's menu goes back to its first page.
-        if (pageName() == page)
+        if (pageName() == page) {
             EXPECT_EQ(subMenu->property("currentIndex").toInt(), entry);
+        }
         for (int i = 0; i < subMenu->property("count").toInt() && subMenu->property("currentIndex").toInt() != entry;
              ++i)
             key(Qt::Key_Down);
