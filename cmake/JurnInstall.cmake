@@ -105,26 +105,37 @@ if(JURN_BUILD_TESTS)
   add_test(NAME install.make-dependencies
            COMMAND "${PROJECT_SOURCE_DIR}/scripts/check-make-dependencies" "${PROJECT_SOURCE_DIR}")
   set_tests_properties(install.make-dependencies PROPERTIES LABELS install TIMEOUT 300)
-  # Started by hand without its arguments, the installation check says what it takes.
-  add_test(NAME install.check-install-usage COMMAND "${PROJECT_SOURCE_DIR}/scripts/check-install")
-  set_tests_properties(install.check-install-usage PROPERTIES LABELS install TIMEOUT 60
-                       PASS_REGULAR_EXPRESSION "^usage: check-install BUILD README CARDSIM-CTL CARD-IMAGE CXX")
+  # Started by hand with what it cannot use, the installation check says what it needs before it
+  # does anything: a table of arguments and the message each gets.
+  set(_jurn_check_install_cases
+      "usage|^usage: check-install \\[--readme FILE\\] BUILD \\[PREFIX\\]"
+      "not-a-build|${PROJECT_SOURCE_DIR}|check-install: .* is not a build folder \\(no CMakeCache.txt\\)"
+      "prefix-not-empty|${CMAKE_BINARY_DIR}|${PROJECT_SOURCE_DIR}|check-install: the prefix .* is not empty"
+      "prefix-in-build|${CMAKE_BINARY_DIR}|${CMAKE_BINARY_DIR}/prefix|check-install: the prefix .* lies inside the build folder")
+  foreach(_case IN LISTS _jurn_check_install_cases)
+    string(REPLACE "|" ";" _case "${_case}")
+    list(POP_FRONT _case _name)
+    list(POP_BACK _case _expected)
+    add_test(NAME install.check-install-needs.${_name} COMMAND "${PROJECT_SOURCE_DIR}/scripts/check-install" ${_case})
+    set_tests_properties(install.check-install-needs.${_name} PROPERTIES LABELS install TIMEOUT 60
+                         PASS_REGULAR_EXPRESSION "${_expected}")
+  endforeach()
 endif()
 
-# The installation, tried as its users try it: installed into a fresh prefix, an outside program
-# (the README's SDK example) built with pkg-config alone and run against the simulated card, and
-# p11-kit listing the module through the installed module file.
-if(JURN_BUILD_TESTS AND TARGET jurn-lib AND TARGET jurn-pkcs11 AND COMMAND jurn_add_pcsc_script_test)
-  set(_jurn_outside_flags "")
-  if(JURN_SANITIZE)
-    set(_jurn_outside_flags "-fsanitize=address,undefined")
-  elseif(JURN_TSAN)
-    set(_jurn_outside_flags "-fsanitize=thread")
-  endif()
-  jurn_add_pcsc_script_test(install.sdk-and-pkcs11
-    COMMAND "${PROJECT_SOURCE_DIR}/scripts/check-install" "${CMAKE_BINARY_DIR}" "${PROJECT_SOURCE_DIR}/README.md"
-            "$<TARGET_FILE:cardsim-ctl>" "${JURN_CARDSIM_IMAGES}/cards/chip1-vob/image.json"
-            "${CMAKE_CXX_COMPILER}" ${_jurn_outside_flags}
-    LABELS install
-    PROPERTIES TIMEOUT 600)
+# The installation, tried as its users try it: installed into a fresh prefix, outside programs (the
+# README's examples) built and run against the simulated card, and p11-kit listing the module
+# through the installed module file. scripts/check-install runs as a newcomer runs it, from the
+# checkout with the build folder's relative path, and starts its own card service; a second run takes
+# a README whose sections go on long after their examples, and a prefix of its own, which it keeps.
+# Both write the SDK's settings into the build's demo home, one at a time.
+if(JURN_BUILD_TESTS AND TARGET jurn-lib AND TARGET jurn-pkcs11 AND TARGET cardsim-ctl)
+  file(RELATIVE_PATH _jurn_build_from_source "${PROJECT_SOURCE_DIR}" "${CMAKE_BINARY_DIR}")
+  add_test(NAME install.sdk-and-pkcs11
+           COMMAND "${PROJECT_SOURCE_DIR}/scripts/test-sandbox" scripts/check-install "${_jurn_build_from_source}"
+           WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}")
+  add_test(NAME install.check-install-long-readme
+           COMMAND "${PROJECT_SOURCE_DIR}/scripts/test-sandbox"
+                   "${PROJECT_SOURCE_DIR}/scripts/tests/check-install-long-readme" "${CMAKE_BINARY_DIR}")
+  set_tests_properties(install.sdk-and-pkcs11 install.check-install-long-readme PROPERTIES
+                       LABELS install TIMEOUT 600 RESOURCE_LOCK "${CMAKE_BINARY_DIR}/demo-home")
 endif()

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace Velna {
@@ -54,17 +55,24 @@ tSignAlgo HashFlag(int digestNid) {
 }
 
 // The server is trusted through the system's CA bundle only (in test mode also the test CA file),
-// never through the client's own chain.
+// never through the client's own chain. A load that fails is logged with what it tried to load.
 void LoadTrustedCAs(SSL_CTX* context) {
-    bool loaded = SSL_CTX_set_default_verify_paths(context) == 1;
-    if (loaded && CConfig::isTestModeEnabled()) {
+    if (SSL_CTX_set_default_verify_paths(context) != 1) {
+        // Where OpenSSL looks: the file and folder that its variables name, else its own.
+        const char* file = std::getenv(X509_get_default_cert_file_env());
+        const char* dir = std::getenv(X509_get_default_cert_dir_env());
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "Failed to load the system's CA certificates (%s, %s): %s",
+              file != nullptr ? file : X509_get_default_cert_file(), dir != nullptr ? dir : X509_get_default_cert_dir(),
+              OpenSslError().c_str());
+        return;
+    }
+    if (CConfig::isTestModeEnabled()) {
         APL_Config testFolder(CConfig::VELNA_CONFIG_PARAM_GENERAL_CERTS_DIR_TEST);
         const std::string testFile = std::string(testFolder.getString()) + "/" + TEST_CA_FILE;
-        loaded = SSL_CTX_load_verify_locations(context, testFile.c_str(), nullptr) == 1;
+        if (SSL_CTX_load_verify_locations(context, testFile.c_str(), nullptr) != 1)
+            MWLOG(LEV_ERROR, MOD_APPLAYER, "Failed to load the test CA file %s: %s", testFile.c_str(),
+                  OpenSslError().c_str());
     }
-    if (!loaded)
-        MWLOG(LEV_ERROR, MOD_APPLAYER, "Failed to load cacerts.pem certificates bundle! Error: %s",
-              OpenSslError().c_str());
 }
 
 // The certificates above cert in the card's store, up to the root, sent after the client

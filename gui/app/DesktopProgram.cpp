@@ -44,6 +44,11 @@ DesktopProgram::DesktopProgram(const QStringList& arguments) : m_commandLine(Par
     } else {
         QUARN_Config::SetTestMode(false);
     }
+    if (!m_commandLine.notUnderstood.isEmpty()) {
+        const QByteArray message = NotUnderstoodMessage(m_commandLine.notUnderstood).toUtf8();
+        qWarning("%s", message.constData());
+        QUARN_LOG(QUARN_LOG_LEVEL_WARNING, "eidgui", "%s", message.constData());
+    }
 
     m_gapi = std::make_unique<GAPI>();
     GAPI::declareQMLTypes();

@@ -4,7 +4,9 @@
 //
 // Usage: jurn-mdrv-host<bits> <library>
 // It reads one request per line on standard input and answers each with one line on standard
-// output: "rc=0xXXXXXXXX" and "name=value" pairs (bytes in hexadecimal), or "error <text>".
+// output: "rc=0xXXXXXXXX" and "name=value" pairs (bytes in hexadecimal), or "error <text>". At the
+// end of its input (or "quit") it exits with status 0, or 3 when allocations that the minidriver
+// made for it are still outstanding (a context not ended with "delete" holds some).
 //
 //   connect <reader part>          the card in the first reader whose name contains the text
 //   disconnect [reset]             ends the transaction and the connection
@@ -512,8 +514,16 @@ int main(int argc, char** argv) {
             std::printf("%s\n", answer.c_str());
             std::fflush(stdout);
         }
-        if (!g_live.empty() || g_badFrees != 0)
-            status = 3;  // something the minidriver allocated for the provider was never freed
+        // A provider ends every context with CardDeleteContext, which frees what the minidriver
+        // allocated for it: anything left then, or freed that was never allocated, is a fault (or a
+        // session that ended without "delete").
+        if (!g_live.empty() || g_badFrees != 0) {
+            status = 3;
+            std::fprintf(stderr,
+                         "%s: exit status 3: the minidriver's allocations still outstanding: %zu, frees of what "
+                         "it never allocated: %zu (a context holds some until \"delete\")\n",
+                         argv[0], g_live.size(), g_badFrees);
+        }
         for (auto& [address, size] : g_live)
             std::free(address);
         g_live.clear();

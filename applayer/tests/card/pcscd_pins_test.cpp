@@ -2,19 +2,14 @@
 // left, verify, change and unblock (with the PIN given, and typed on a PIN pad), the XML, CSV and
 // TLV exports against expected files, and no PIN in the log.
 #include "PcscdAppLayer.h"
+#include "PcscdProgramLog.h"
 
 #include "applayer/card/Pins.h"
 #include "cardlayer/tests/ScriptedPinDialogs.h"
-#include "common/Config.h"
-#include "common/Logger.h"
 
-#include <dirent.h>
-#include <cerrno>
-#include <map>
-#include <sys/stat.h>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
+#include <map>
 
 using namespace Velna;
 using namespace applayer_test;
@@ -162,56 +157,6 @@ INSTANTIATE_TEST_SUITE_P(Cards, PinExports, ::testing::ValuesIn(EXPORTS),
                          [](const ::testing::TestParamInfo<tExport>& info) {
                              return CaseNameOf(std::string(info.param.card) + "_" + info.param.format);
                          });
-
-std::string LogDir() { return std::string(getenv("HOME")) + "/logs"; }
-
-// The logger takes its settings once per process, when it is first used: this program logs from its
-// start at the debug level into $HOME/logs, one file per group without a size limit, so that a case
-// finds there the lines it wrote, whichever cases ran before it in the same process.
-class DebugLogging : public ::testing::Environment {
-public:
-    void SetUp() override {
-        const std::string dir = LogDir();
-        if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
-            throw std::runtime_error("cannot make " + dir);
-        CConfig::SetString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_LOGGING_DIRNAME,
-                           std::wstring(dir.begin(), dir.end()));
-        CConfig::SetString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_LOGGING_LEVEL, L"debug");
-        CConfig::SetLong(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_LOGGING_FILESIZE, 0);
-        // Made now, before a case puts private settings in place of these.
-        CLogger::instance();
-    }
-};
-::testing::Environment* const g_debugLogging = ::testing::AddGlobalTestEnvironment(new DebugLogging);
-
-// The size of every log file now.
-std::map<std::string, size_t> LogSizes() {
-    std::map<std::string, size_t> sizes;
-    DIR* dir = opendir(LogDir().c_str());
-    if (dir == nullptr)
-        return sizes;
-    for (struct dirent* entry = readdir(dir); entry != nullptr; entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        struct stat info {};
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".log") == 0 &&
-            stat((LogDir() + "/" + name).c_str(), &info) == 0)
-            sizes[name] = static_cast<size_t>(info.st_size);
-    }
-    closedir(dir);
-    return sizes;
-}
-
-// What the log files gained since the sizes were taken.
-std::string LogLinesSince(const std::map<std::string, size_t>& before) {
-    std::string lines;
-    for (const auto& [name, size] : LogSizes()) {
-        const auto earlier = before.find(name);
-        const size_t from = earlier == before.end() ? 0 : earlier->second;
-        if (size > from)
-            lines += ReadText(LogDir() + "/" + name).substr(from);
-    }
-    return lines;
-}
 
 // Every log line of PIN work at the debug level: no PIN or PUK value appears, as the hexadecimal of
 // its digits or, for the eight-digit ones (shorter ones may turn up inside any number), as text.

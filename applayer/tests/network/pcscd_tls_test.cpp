@@ -5,6 +5,7 @@
 #include "CertsDirectory.h"
 #include "LoopbackHttpServer.h"
 #include "PcscdAppLayer.h"
+#include "PcscdProgramLog.h"
 #include "Programs.h"
 #include "RevocationServers.h"
 #include "ProxySandbox.h"
@@ -22,6 +23,7 @@
 #include <future>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <thread>
 
 using namespace Velna;
@@ -271,6 +273,28 @@ TEST_F(TlsConnection, InTestModeTheTestCaFileIsTrustedAsWell) {
         ~TestMode() { CConfig::SetTestMode(false); }
     } testMode;
     EXPECT_EQ(Post(connection, "/status", "{}").first, 200);
+}
+
+// In test mode without the test CA file (as in the demo, whose test certificates folder holds the
+// cards' CAs only), the system bundle still serves, and each request logs the file it failed to load.
+TEST_F(TlsConnection, InTestModeAMissingTestCaFileIsLoggedByItsPath) {
+    InsertCard();
+    const std::string folder = sandbox.dir / "certs_test";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    sandbox.WriteUserStore("[Software\\JURN\\general]\ncerts_dir_test=sz:" + folder + "\n");
+    LoopbackHttpServer server(ServerFiles("tls-server"));
+    server.ServeOthers(200, "application/json", "{}");
+    SSLConnection connection("127.0.0.1", std::to_string(server.Port()).c_str());
+    struct TestMode {
+        TestMode() { CConfig::SetTestMode(true); }
+        ~TestMode() { CConfig::SetTestMode(false); }
+    } testMode;
+    const std::map<std::string, size_t> before = LogSizes();
+
+    EXPECT_EQ(Post(connection, "/status", "{}").first, 200);
+    const std::string logs = LogLinesSince(before);
+    EXPECT_NE(logs.find("Failed to load the test CA file " + folder + "/ruwa-test.pem: "), std::string::npos) << logs;
+    EXPECT_EQ(logs.find("cacerts.pem"), std::string::npos) << logs;
 }
 
 // Answers are held to 1 MiB: one byte more ends the transfer with the limit's own error (no fault of

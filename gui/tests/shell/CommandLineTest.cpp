@@ -1,6 +1,7 @@
-// The program's arguments: test mode only for exactly "-test"; "advanced" with a path opens the
-// advanced signature page, with the path when it names something that exists (in full, also when
-// given relative to the folder the program starts in), and lists that file.
+// The program's arguments: "-test" runs in test mode, "advanced" with a path opens the advanced
+// signature page, with the path when it names something that exists (in full, also when given
+// relative to the folder the program starts in), and lists that file; both together do both. An
+// argument list that is neither counts for nothing, and the program says so.
 #include "CommandLine.h"
 #include "GuiHarness.h"
 #include "gapi/GAPI.h"
@@ -21,6 +22,25 @@ struct LineCase {
     bool testMode;
     bool advanced;
     QString path;  // the path kept, in full
+    bool understood = true;
+};
+
+// The warnings the program gives while it lives (Qt's messages of type warning or worse).
+class Warnings {
+public:
+    Warnings() { s_before = qInstallMessageHandler(&Note); }
+    ~Warnings() { qInstallMessageHandler(s_before); }
+    static QStringList lines() { return s_lines; }
+
+private:
+    static void Note(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            s_lines << message;
+        if (s_before)
+            s_before(type, context, message);
+    }
+    static inline QtMessageHandler s_before = nullptr;
+    static inline QStringList s_lines;
 };
 
 }  // namespace
@@ -36,8 +56,15 @@ TEST(CommandLine, TestModeAndAdvancedFollowTheirRules) {
     const LineCase cases[] = {
         {{}, false, false, {}},
         {{"-test"}, true, false, {}},
-        {{"-TEST"}, false, false, {}},
-        {{"-test", "more"}, false, false, {}},
+        {{"-TEST"}, false, false, {}, false},
+        {{"-test", "more"}, false, false, {}, false},
+        {{"-test", "-test"}, false, false, {}, false},
+        {{"-test", "advanced", file}, true, true, file},
+        {{"advanced", file, "-test"}, true, true, file},
+        {{"-test", "advanced", "missing.pdf"}, true, true, {}},
+        {{"-test", "advanced"}, false, false, {}, false},
+        {{"advanced", "-test"}, false, true, {}},
+        {{"advanced", file, "advanced", file}, false, false, {}, false},
         {{"advanced", file}, false, true, file},
         {{"advanced", folder}, false, true, folder},
         {{"advanced", folder + "/missing.pdf"}, false, true, {}},
@@ -45,9 +72,9 @@ TEST(CommandLine, TestModeAndAdvancedFollowTheirRules) {
         {{"advanced", "./sub/../contract.pdf"}, false, true, file},
         {{"advanced", "."}, false, true, folder},
         {{"advanced", "missing.pdf"}, false, true, {}},
-        {{"advanced"}, false, false, {}},
-        {{"advanced", file, "more"}, false, false, {}},
-        {{"Advanced", file}, false, false, {}},
+        {{"advanced"}, false, false, {}, false},
+        {{"advanced", file, "more"}, false, false, {}, false},
+        {{"Advanced", file}, false, false, {}, false},
     };
     for (const LineCase& c : cases) {
         const CommandLine line = ParseCommandLine(c.arguments);
@@ -55,6 +82,7 @@ TEST(CommandLine, TestModeAndAdvancedFollowTheirRules) {
         EXPECT_EQ(line.testMode, c.testMode) << name;
         EXPECT_EQ(line.advanced, c.advanced) << name;
         EXPECT_EQ(line.advancedPath, c.path) << name;
+        EXPECT_EQ(line.notUnderstood, c.understood ? QStringList() : c.arguments) << name;
     }
 }
 
@@ -81,6 +109,35 @@ TEST(CommandLine, AdvancedOpensTheAdvancedSignaturePageWithTheFile) {
     })) << "its first page is not shown";
     EXPECT_FALSE(program.popupShown());
     program.screenshot("advanced-start");
+}
+
+// Both together, as a tester signs a file with a test card: the title bar marks test mode, and the
+// advanced signature page opens with the file.
+TEST(CommandLine, TestModeAndAdvancedTogetherDoBoth) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("contract.pdf");
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(Velna::pdftest::fixture("classic")), file));
+    GuiProgram program({"-test", "advanced", file});
+    EXPECT_EQ(program.text("titleBarText"), "Torlanda eID  [Test mode]");
+    EXPECT_EQ(program.pageName(), "PageServicesSignAdvanced");
+    ASSERT_TRUE(program.waitFor([&] { return program.find("signAdvancedFile0") != nullptr; }))
+        << "the file given at start is not listed";
+    EXPECT_EQ(program.text("signAdvancedFile0"), file);
+    EXPECT_FALSE(program.popupShown());
+    program.screenshot("advanced-start-test-mode");
+}
+
+// Arguments it does not take start the program as plain "fasko-gui" would, and it says which.
+TEST(CommandLine, ArgumentsNotUnderstoodAreSaid) {
+    const Warnings warnings;
+    GuiProgram program({"-test", "advance", "contract.pdf"});
+    EXPECT_EQ(program.text("titleBarText"), "Torlanda eID");
+    EXPECT_EQ(program.state(), "STATE_HOME");
+    EXPECT_TRUE(
+        warnings.lines().contains("fasko-gui: arguments not understood, none of them used: "
+                                  "\"-test\" \"advance\" \"contract.pdf\"; "
+                                  "usage: fasko-gui [-test] [advanced FILE]"))
+        << warnings.lines().join('\n').toStdString();
 }
 
 TEST(CommandLine, TestModeMarksTheTitleBar) {

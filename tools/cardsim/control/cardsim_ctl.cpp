@@ -17,7 +17,7 @@ const char kUsage[] =
     "       cardsim-ctl pcsc-readers                        the readers as pcscd lists them\n"
     "       cardsim-ctl wait-readers COUNT [MILLISECONDS]   wait until pcscd lists COUNT readers\n"
     "       cardsim-ctl [--dir BENCH] READER REQUEST...     send a request to a reader (index or name part)\n"
-    "requests: status | insert IMAGE | reinsert | remove | keypad ENTRY... | keypad clear |\n"
+    "requests: status | insert IMAGE | reinsert | remove | reset | keypad ENTRY... | keypad clear |\n"
     "          fault MATCH comm-error|lose-answer|remove|answer HEX|delay MS|hold | fault clear | release |\n"
     "          option NAME VALUE | log | log clear | wait-keypad MS | wait-held MS\n"
     "BENCH defaults to $CARDSIM_DIR.\n";
