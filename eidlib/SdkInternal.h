@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <new>
@@ -43,6 +44,11 @@ uint32_t CurrentEpoch();
 void NextEpoch();
 // Whether an object of that generation was made by the process that forked this one.
 bool MadeBeforeAFork(uint32_t epoch);
+// Runs work with the first reader that holds a card, else the first reader (the reader that
+// QUARN_ReaderSet::getReader gives), on that reader's turn: each reader is asked, and the work
+// runs, under the lock of its reader objects, so the work waits for their calls and they for it.
+// Raises the SDK's exceptions for the reader set and the reader, what work raises unchanged.
+void OnFirstReaderWithACard(const std::function<void(APL_ReaderContext&)>& work);
 
 // The call frame: lock, check the context, work, translate, unlock. The lock is let go before an
 // exception leaves (the guard lives inside the try block), and only the SDK's own exceptions leave.

@@ -1,12 +1,14 @@
 // Calls from several threads: readers work in parallel, and calls on one reader wait for each other
 // instead of failing. A PIN typed on the PIN pad holds a call inside the SDK for as long as the test
 // wants.
+#include "HeldCalls.h"
 #include "OutsideBench.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 
 using namespace Velna;
@@ -73,6 +75,29 @@ TEST_F(Threads, TwoThreadsOnOneReaderTakeTurns) {
     second.join();
     EXPECT_EQ(tries, 3L);
     EXPECT_TRUE(typedWhenAnswered) << "the second call answered before the first one ended";
+}
+
+// The reader set's choice of the reader with a card asks each reader as a call on it does: it waits
+// for a call that holds a reader instead of finding it busy.
+TEST_F(Threads, TheReaderWithACardIsFoundWhileItIsBusy) {
+    QUARN_EIDCard& pinpad = InsertEIDCard("chip0-vob", "PinPad B");
+    const std::string name = Reader("PinPad B").getName();
+    StartPinPadEntry(pinpad);
+    std::string found;
+    std::atomic<bool> typedWhenFound{false};
+    tHostCall finder([&] {
+        try {
+            found = QUARN_ReaderSet::instance().getReader().getName();
+        } catch (QUARN_Exception& e) {
+            found = "error " + std::to_string(e.GetError());
+        }
+        typedWhenFound = m_typed.load();
+    });
+    finder.WaitInsideOrDone();
+    TypeThePin();
+    finder.Join();
+    EXPECT_EQ(found, name);
+    EXPECT_TRUE(typedWhenFound) << "answered before the entry ended";
 }
 
 // A byte view reads its bytes directly: it answers while another call holds its reader.
