@@ -100,6 +100,33 @@ TEST_F(Threads, TheReaderWithACardIsFoundWhileItIsBusy) {
     EXPECT_TRUE(typedWhenFound) << "answered before the entry ended";
 }
 
+// After a restart of the card service the reader set hands out a new object for a reader until its
+// list is made again; the earlier object works on. Calls through either wait for each other.
+TEST_F(Threads, TwoObjectsOfOneReaderTakeTurnsAfterAServiceRestart) {
+    QUARN_ReaderContext& earlier = Reader("PinPad B");
+    StopService()->resume();
+    Insert("chip0-vob", "PinPad B");
+    QUARN_EIDCard& card = earlier.getEIDCard();
+    QUARN_ReaderContext& later = Reader("PinPad B");
+    ASSERT_NE(&later, &earlier) << "the reader set handed out the same object";
+    StartPinPadEntry(card);
+    long tries = 0;
+    std::atomic<bool> typedWhenAnswered{false};
+    tHostCall second([&] {
+        try {
+            tries = later.getEIDCard().getPins().getPinByPinRef(QUARN_Pin::SIGN_PIN).getTriesLeft();
+        } catch (QUARN_Exception& e) {
+            tries = e.GetError();
+        }
+        typedWhenAnswered = m_typed.load();
+    });
+    second.WaitInsideOrDone();
+    TypeThePin();
+    second.Join();
+    EXPECT_EQ(tries, 3L);
+    EXPECT_TRUE(typedWhenAnswered) << "answered before the entry through the earlier object ended";
+}
+
 // A byte view reads its bytes directly: it answers while another call holds its reader.
 TEST_F(Threads, AByteViewAnswersWhileItsReaderIsBusy) {
     QUARN_EIDCard& pinpad = InsertEIDCard("chip0-vob", "PinPad B");
