@@ -110,7 +110,10 @@ public:
 
     // The standard frame around a public operation of the object. An object of an earlier
     // generation refuses before it takes its lock: in a child made by fork(), a thread of the parent
-    // may have held that lock at the fork.
+    // may have held that lock at the fork. It looks again once it holds the lock, before it touches
+    // the object: releaseReaders and releaseSDK count the generation on and free the objects once
+    // they have let go of the readers' locks, so a call that waited for its lock meanwhile may find
+    // its object freed.
     template <class Work>
     static auto frame(const QUARN_Object& object, Work&& work) -> decltype(work()) {
         return sdk::Unlocked([&]() -> decltype(work()) {
@@ -118,6 +121,8 @@ public:
             if (epoch != 0 && epoch != sdk::CurrentEpoch())
                 throw QUARN_ExReaderSetChanged();
             sdk::FrameLock lock(object.m_context);
+            if (epoch != 0 && epoch != sdk::CurrentEpoch())
+                throw QUARN_ExReaderSetChanged();
             const_cast<QUARN_Object&>(object).verifyContext();
             return work();
         });

@@ -177,7 +177,8 @@ TEST_F(OutsideTest, ACallbackThatStopsItselfIsToldItStillRuns) {
 
 // Where a registration is when releaseSDK removes every registration (while it waits for a callback
 // that runs):
-//  - waiting for its reader, held by a card command: it comes after the removal;
+//  - waiting for its reader, held by a card command: it comes after the removal, or after the
+//    release has freed the reader objects, when the release takes the reader first;
 //  - its card-layer part made, so that its callback was called at once (with the reader's state)
 //    and runs, held by the test, but not yet taken as made (the SDK's test pause holds it there).
 // Either way it is refused, and only once no call of its callback runs: the caller, told that
