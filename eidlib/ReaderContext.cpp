@@ -1,10 +1,13 @@
 // QUARN_ReaderContext: one reader, the card in it, card events and transactions.
 #include "eidlib/SdkEventCallbacks.h"
 #include "eidlib/SdkInternal.h"
+#include "eidlib/SdkTestPauses.h"
 
 #include "applayer/card/EIDCard.h"
 #include "applayer/card/ReaderContext.h"
 #include "common/Log.h"
+
+#include <exception>
 
 namespace Velna {
 
@@ -96,9 +99,15 @@ void QUARN_ReaderContext::releaseCard(bool bAllReference) {
 }
 
 // The card layer calls the SDK's relay, which calls the caller's callback while it is registered.
+// Its event thread may call it at once, before this call returns. A registration that the SDK's end
+// removes meanwhile is refused, but only once that first call has returned: the caller, told that
+// nothing was registered, frees pvRef. The wait is made outside the reader's lock, which the
+// callback may be waiting for (it checked its reader object before the end began).
 unsigned long QUARN_ReaderContext::SetEventCallback(tEventCallback callback, void* pvRef) {
-    return QUARN_ObjectAccess::frame(*this, [&] {
-        sdk::EventCallbacks& callbacks = sdk::EventCallbacks::instance();
+    sdk::EventCallbacks& callbacks = sdk::EventCallbacks::instance();
+    std::exception_ptr cardLayerFailure;
+    bool endedMeanwhile = false;
+    const unsigned long handle = QUARN_ObjectAccess::frame(*this, [&] {
         APL_ReaderContext& reader = Reader(m_impl);
         const unsigned long handle = callbacks.add(callback, pvRef, reader.getCalReader(), m_context->epoch);
         unsigned long cardLayerHandle = 0;
@@ -106,17 +115,30 @@ unsigned long QUARN_ReaderContext::SetEventCallback(tEventCallback callback, voi
             cardLayerHandle =
                 reader.SetEventCallback(sdk::EventCallbacks::Relay, sdk::EventCallbacks::relayReference(handle));
         } catch (...) {
-            callbacks.discard(handle);
-            throw;
+            cardLayerFailure = std::current_exception();
+            return handle;
         }
+        sdk::RegistrationPause();
         if (!callbacks.setCardLayerHandle(handle, cardLayerHandle)) {
-            // releaseSDK removed it meanwhile; the card layer, which it ends only after this call
-            // lets go of the reader, is still there to stop the thread.
-            reader.StopEventCallback(cardLayerHandle);
-            throw QUARN_ExReaderSetChanged();
+            // releaseSDK removed it; the card layer, which it ends only after this call lets go of
+            // the reader, is still there to stop the thread.
+            endedMeanwhile = true;
+            try {
+                reader.StopEventCallback(cardLayerHandle);
+            } catch (...) {
+                // The thread then runs on until the card layer ends, and the relay calls nothing for it.
+            }
         }
         return handle;
     });
+    if (!cardLayerFailure && !endedMeanwhile)
+        return handle;
+    sdk::Unlocked([&] {
+        callbacks.discard(handle);
+        if (cardLayerFailure)
+            std::rethrow_exception(cardLayerFailure);
+    });
+    throw QUARN_ExReaderSetChanged();
 }
 
 // Returns once the callback no longer runs (unless waiting could never end: the callback itself

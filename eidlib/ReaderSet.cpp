@@ -10,6 +10,7 @@
 #include "common/ProcessFork.h"
 
 #include <cstdio>
+#include <functional>
 #include <map>
 
 namespace Velna {
@@ -86,6 +87,48 @@ uint32_t CurrentEpoch() { return SdkState().epoch.load(); }
 void NextEpoch() { SdkState().epoch++; }
 bool MadeBeforeAFork(uint32_t epoch) { return epoch != 0 && epoch < SdkState().firstEpoch; }
 
+namespace {
+
+// A reader object's record and its application-layer reader, copied under the SDK's lock, which
+// releaseSDK holds while it frees the reader objects: the copy keeps the reader's lock alive.
+struct tReaderTurn {
+    QUARN_SharedContext record;
+    APL_ReaderContext* reader;
+};
+
+tReaderTurn ReaderTurn(unsigned long index) {
+    CMutexGuard guard(SdkState().mutex.get());
+    QUARN_ReaderContext& object = QUARN_ReaderSet::instance().getReaderByNum(index);
+    return {*QUARN_ObjectAccess::context(object), static_cast<APL_ReaderContext*>(QUARN_ObjectAccess::impl(object))};
+}
+
+unsigned long ReaderCount() {
+    CMutexGuard guard(SdkState().mutex.get());
+    return QUARN_ReaderSet::instance().readerCount(false);
+}
+
+}  // namespace
+
+// The reader's lock is taken before its generation is checked: releaseReaders and releaseSDK count
+// the generation on and free the reader only with that lock taken (in either order), so a reader
+// of the current generation stays while it is held.
+void OnFirstReaderWithACard(const std::function<void(APL_ReaderContext&)>& work) {
+    const unsigned long count = ReaderCount();
+    if (count == 0)
+        throw QUARN_ExNoReader();
+    for (unsigned long i = 0; i <= count; i++) {
+        const bool noneHoldsACard = i == count;
+        const tReaderTurn turn = ReaderTurn(noneHoldsACard ? 0 : i);
+        const FrameLock lock(&turn.record);
+        if (turn.record.epoch != CurrentEpoch())
+            throw QUARN_ExReaderSetChanged();
+        if (noneHoldsACard || Unlocked([&] { return turn.reader->isCardPresent(); })) {
+            work(*turn.reader);
+            return;
+        }
+    }
+}
+
 }  // namespace sdk
 
 QUARN_ReaderSet& QUARN_ReaderSet::instance() {
@@ -112,24 +155,38 @@ void QUARN_ReaderSet::initSDK(bool bManagementTimes) {
 // callbacks end: a callback that still runs, or is about to call the SDK, gets an exception and
 // returns, and is waited for before anything goes. Only then does the application layer end, and
 // the objects are freed last. No lock is held while waiting for the callbacks: they may need one.
+// A release that comes while another runs waits for that one as joinEnd says: a caller that frees
+// what its callbacks use once its own release returns finds none of them running.
 void QUARN_ReaderSet::releaseSDK() {
     sdk::Unlocked([] {
         tSdkState& state = SdkState();
+        sdk::EventCallbacks& callbacks = sdk::EventCallbacks::instance();
+        bool anotherEnds = false;
         {
             CMutexGuard guard(state.mutex.get());
-            if (state.releasing)
-                return;  // a callback that ends the SDK while it is being ended
-            state.releasing = true;
-            sdk::NextEpoch();
+            anotherEnds = state.releasing;
+            if (!anotherEnds) {
+                state.releasing = true;
+                sdk::NextEpoch();
+                callbacks.endAll();
+            }
+        }
+        if (anotherEnds) {
+            callbacks.joinEnd();
+            return;
         }
         struct tReleasingEnds {
             tSdkState& state;
+            sdk::EventCallbacks& callbacks;
             ~tReleasingEnds() {
-                CMutexGuard guard(state.mutex.get());
-                state.releasing = false;
+                {
+                    CMutexGuard guard(state.mutex.get());
+                    state.releasing = false;
+                }
+                callbacks.endDone();
             }
-        } releasingEnds{state};
-        sdk::EventCallbacks::instance().removeAll();
+        } releasingEnds{state, callbacks};
+        callbacks.waitForEndedCalls();
 
         CMutexGuard guard(state.mutex.get());
         state.released = true;
@@ -182,9 +239,18 @@ bool QUARN_ReaderSet::flushCache() {
     return SetFrame(*this, [] { return CAppLayer::instance().flushCache(); });
 }
 
+// Each reader is asked through its reader object, as any call on it: a reader at work for another
+// thread (a PIN entry) is waited for, not taken as busy.
 QUARN_ReaderContext& QUARN_ReaderSet::getReader() {
-    void* reader = SetFrame(*this, []() -> void* { return &CAppLayer::instance().getReader(); });
-    return wrapReader(reader);
+    const unsigned long count = readerCount(false);
+    if (count == 0)
+        throw QUARN_ExNoReader();
+    for (unsigned long i = 0; i < count; i++) {
+        QUARN_ReaderContext& reader = getReaderByNum(i);
+        if (reader.isCardPresent())
+            return reader;
+    }
+    return getReaderByNum(0);
 }
 
 QUARN_ReaderContext& QUARN_ReaderSet::getReaderByName(const char* readerName) {
@@ -219,7 +285,16 @@ QUARN_ReaderContext& QUARN_ReaderSet::wrapReader(void* readerContext) {
             return *reused;
         QUARN_SharedContext record;
         record.contextId = generation;
-        record.mutex = std::make_shared<CMutex>();
+        // Every object of one reader takes the same lock, that of the reader's first object of this
+        // generation: one made after a change of the reader list waits for the earlier one's calls.
+        for (auto& entry : m_objects) {
+            const QUARN_SharedContext& earlier = *QUARN_ObjectAccess::context(*entry.second);
+            if (QUARN_ObjectAccess::impl(*entry.second) == readerContext && earlier.epoch == sdk::CurrentEpoch() &&
+                earlier.mutex && !record.mutex)
+                record.mutex = earlier.mutex;
+        }
+        if (!record.mutex)
+            record.mutex = std::make_shared<CMutex>();
         record.epoch = sdk::CurrentEpoch();
         record.readerName = static_cast<APL_ReaderContext*>(readerContext)->getName();
         std::unique_ptr<QUARN_ReaderContext> wrapper(

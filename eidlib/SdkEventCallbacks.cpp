@@ -20,9 +20,20 @@ unsigned long EventCallbacks::add(tEventCallback callback, void* pvRef, CReader&
     std::lock_guard<std::mutex> lock(m_mutex);
     if (epoch != CurrentEpoch())
         throw QUARN_ExReaderSetChanged();
-    const unsigned long handle = ++m_lastHandle;
-    m_registrations[handle] = tRegistration{callback, pvRef, &reader, 0};
-    return handle;
+    const std::string& name = reader.GetReaderName();
+    uint32_t readerIndex = 0;
+    while (readerIndex < m_readerNames.size() && m_readerNames[readerIndex] != name)
+        readerIndex++;
+    if (readerIndex == m_readerNames.size())
+        m_readerNames.push_back(name);
+    m_readerOfHandle.push_back(readerIndex);
+    try {
+        m_registrations[m_lastHandle + 1] = tRegistration{callback, pvRef, &reader, 0};
+    } catch (...) {
+        m_readerOfHandle.pop_back();
+        throw;
+    }
+    return ++m_lastHandle;
 }
 
 // The card layer keeps the handle, not a pointer: a call that comes after the registration ended
@@ -107,6 +118,14 @@ bool EventCallbacks::waitUntilReturned(std::unique_lock<std::mutex>& lock, Predi
             wait.calls.insert(entry.first);
     }
     tCall* own = callOfThisThread();
+    // The predicate allocates: whichever way the wait ends, no call is left pointing at it.
+    struct tWaitingEnds {
+        tCall* own;
+        ~tWaitingEnds() {
+            if (own != nullptr)
+                own->waiting = nullptr;
+        }
+    } waitingEnds{own};
     if (own != nullptr)
         own->waiting = &wait;
     m_returned.notify_all();
@@ -122,25 +141,20 @@ bool EventCallbacks::waitUntilReturned(std::unique_lock<std::mutex>& lock, Predi
         }
         return wait.calls.empty();
     });
-    if (own != nullptr)
-        own->waiting = nullptr;
     return !ownRuns && !gaveUp;
 }
 
 // The card layer's event thread is asked to stop under the lock: a registration that stands means
-// that removeAll has not run, so the card layer, which ends only after it, is still there. Asking
+// that endAll has not run, so the card layer, which ends only after it, is still there. Asking
 // does not wait for the thread; the wait is for the callback, outside the lock. A registration that
 // ended before (another stop, the SDK's end) may still have its callback running: it is waited for
 // the same way, so that every stop of a handle returns only once its callback has returned.
 EventCallbacks::tRemoval EventCallbacks::remove(unsigned long handle, const std::string& readerName) {
     std::unique_lock<std::mutex> lock(m_mutex);
+    if (handle == 0 || handle > m_lastHandle || m_readerNames[m_readerOfHandle[handle - 1]] != readerName)
+        return NOT_OF_READER;
     auto found = m_registrations.find(handle);
-    if (found == m_registrations.end()) {
-        if (handle == 0 || handle > m_lastHandle)
-            return NOT_OF_READER;
-    } else {
-        if (found->second.reader->GetReaderName() != readerName)
-            return NOT_OF_READER;
+    if (found != m_registrations.end()) {
         const tRegistration registration = found->second;
         m_registrations.erase(found);
         try {
@@ -155,18 +169,44 @@ EventCallbacks::tRemoval EventCallbacks::remove(unsigned long handle, const std:
     return returned ? RETURNED : STILL_RUNNING;
 }
 
-void EventCallbacks::discard(unsigned long handle) {
+bool EventCallbacks::discard(unsigned long handle) {
     std::unique_lock<std::mutex> lock(m_mutex);
     m_registrations.erase(handle);
-    waitUntilReturned(
+    return waitUntilReturned(
         lock, [handle](unsigned long running) { return running == handle; }, true);
 }
 
-void EventCallbacks::removeAll() {
-    std::unique_lock<std::mutex> lock(m_mutex);
+// Under the SDK's lock, with the generation counted on: from here on the relay calls nothing, and
+// an end that comes next finds this one begun.
+void EventCallbacks::endAll() {
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_registrations.clear();
+    m_endedUpTo = m_lastHandle;
+    m_endsBegun++;
+}
+
+void EventCallbacks::waitForEndedCalls() {
+    std::unique_lock<std::mutex> lock(m_mutex);
     waitUntilReturned(
-        lock, [](unsigned long) { return true; }, false);
+        lock, [this](unsigned long running) { return endedBefore(running); }, false);
+}
+
+void EventCallbacks::endDone() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_endsDone = m_endsBegun;
+    m_returned.notify_all();
+}
+
+void EventCallbacks::joinEnd() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const auto ended = [this](unsigned long running) { return endedBefore(running); };
+    if (callOfThisThread() != nullptr) {
+        waitUntilReturned(lock, ended, true);
+        return;
+    }
+    const uint64_t begun = m_endsBegun;
+    m_returned.wait(lock, [&] { return m_endsDone >= begun; });
+    waitUntilReturned(lock, ended, false);
 }
 
 }  // namespace sdk

@@ -9,12 +9,15 @@
 // from inside a callback does not wait for a callback that waits, itself or through other
 // callbacks, for the one that makes the stop (two callbacks that stop each other, or a callback
 // that stops one that ends the SDK); the stop that would close such a ring says so and returns.
-// The end of the SDK always waits: a stop inside the ring it closes gives way to it.
+// The end of the SDK always waits: a stop inside the ring it closes gives way to it, and so does
+// a second end of the SDK made inside a callback that the first one waits for.
 //
 // A registration belongs to its reader, named as the card layer names it, not to the reader object
 // it was made through: releaseReaders frees the application layer's reader contexts and the SDK's
 // reader objects of before refuse their calls, while the card layer's reader, whose event thread
-// calls the relay, lives until the card layer ends (after every registration has ended).
+// calls the relay, lives until the card layer ends (after every registration has ended). Every
+// handle given out keeps its reader's name, so that a stop through another reader's object is
+// refused also once the registration has ended.
 #ifndef JURN_EIDLIB_SDKEVENTCALLBACKS_H
 #define JURN_EIDLIB_SDKEVENTCALLBACKS_H
 
@@ -27,6 +30,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace Velna {
 
@@ -60,10 +64,23 @@ public:
     // Ends the registration on the reader of that name (or finds it ended) and waits for its
     // running callback, unless waiting could never end.
     tRemoval remove(unsigned long handle, const std::string& readerName);
-    // Ends a registration whose card-layer part could not be made.
-    void discard(unsigned long handle);
-    // Ends every registration and waits for every running callback but the caller's own.
-    void removeAll();
+    // Ends a registration that the SDK's end removed, or whose card-layer part could not be made,
+    // and waits for its running callback as remove does. True when none runs any more.
+    bool discard(unsigned long handle);
+
+    // The SDK's end, one at a time. The one that ends it first counts the SDK generation on (no
+    // registration is added after that), then calls endAll, under the same lock as that count;
+    // then waitForEndedCalls, which waits for every callback of the ended registrations but the
+    // caller's own; then, once everything is freed, endDone.
+    void endAll();
+    void waitForEndedCalls();
+    void endDone();
+    // An end of the SDK that comes while another runs. Outside a callback it waits until that end
+    // is done and every callback of the registrations it ended has returned. Inside a callback it
+    // cannot wait for the end that may be waiting for the caller's own callback: it waits for every
+    // other callback of those registrations but one that waits for the caller's (the one that ends
+    // the SDK, a stop of the caller's handle).
+    void joinEnd();
 
 private:
     struct tRegistration {
@@ -87,6 +104,7 @@ private:
     // Whether the thread of the call waits, itself or through the calls it waits for, for a call
     // that runs on the thread given.
     bool waitsFor(const tCall& call, std::thread::id thread, std::set<uint64_t>& seen) const;
+    bool endedBefore(unsigned long handle) const { return handle <= m_endedUpTo; }
     // Waits, holding lock, until no call of another thread runs for which ends(handle) holds; with
     // mayGiveUp, not for one whose thread waits for this thread's callback. True when no such call
     // runs any more, the caller's own included.
@@ -97,6 +115,14 @@ private:
     std::condition_variable m_returned;
     unsigned long m_lastHandle = 0;
     std::map<unsigned long, tRegistration> m_registrations;
+    // The reader of every handle given out, by its index in m_readerNames (handle 1 first).
+    std::vector<uint32_t> m_readerOfHandle;
+    std::vector<std::string> m_readerNames;
+    // The SDK's ends: how many began and how many are done; the handles up to m_endedUpTo are of
+    // registrations that an end removed (or that ended before it).
+    uint64_t m_endsBegun = 0;
+    uint64_t m_endsDone = 0;
+    unsigned long m_endedUpTo = 0;
     uint64_t m_lastCall = 0;
     std::map<uint64_t, tCall> m_running;
 };

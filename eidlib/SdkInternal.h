@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <new>
@@ -43,6 +44,11 @@ uint32_t CurrentEpoch();
 void NextEpoch();
 // Whether an object of that generation was made by the process that forked this one.
 bool MadeBeforeAFork(uint32_t epoch);
+// Runs work with the first reader that holds a card, else the first reader (the reader that
+// QUARN_ReaderSet::getReader gives), on that reader's turn: each reader is asked, and the work
+// runs, under the lock of its reader objects, so the work waits for their calls and they for it.
+// Raises the SDK's exceptions for the reader set and the reader, what work raises unchanged.
+void OnFirstReaderWithACard(const std::function<void(APL_ReaderContext&)>& work);
 
 // The call frame: lock, check the context, work, translate, unlock. The lock is let go before an
 // exception leaves (the guard lives inside the try block), and only the SDK's own exceptions leave.
@@ -104,7 +110,10 @@ public:
 
     // The standard frame around a public operation of the object. An object of an earlier
     // generation refuses before it takes its lock: in a child made by fork(), a thread of the parent
-    // may have held that lock at the fork.
+    // may have held that lock at the fork. It looks again once it holds the lock, before it touches
+    // the object: releaseReaders and releaseSDK count the generation on and free the objects once
+    // they have let go of the readers' locks, so a call that waited for its lock meanwhile may find
+    // its object freed.
     template <class Work>
     static auto frame(const QUARN_Object& object, Work&& work) -> decltype(work()) {
         return sdk::Unlocked([&]() -> decltype(work()) {
@@ -112,6 +121,8 @@ public:
             if (epoch != 0 && epoch != sdk::CurrentEpoch())
                 throw QUARN_ExReaderSetChanged();
             sdk::FrameLock lock(object.m_context);
+            if (epoch != 0 && epoch != sdk::CurrentEpoch())
+                throw QUARN_ExReaderSetChanged();
             const_cast<QUARN_Object&>(object).verifyContext();
             return work();
         });

@@ -2,11 +2,28 @@
 #include "eidlib/SdkInternal.h"
 
 #include "applayer/network/SSLConnection.h"
+#include "common/MWException.h"
 
 namespace Velna {
 
+namespace {
+
+// The card's part of the handshake (its certificates, its signature) is a call on the card's reader
+// like any other of the SDK: it waits for the calls of the reader's objects, of other clients
+// included, and they wait for it. The connection records the card layer's error codes: the SDK's
+// exceptions go to it as such.
+void OnTheSdksReader(const SSLConnection::CardWork& work) {
+    try {
+        sdk::OnFirstReaderWithACard(work);
+    } catch (const QUARN_Exception& e) {
+        throw CMWException(static_cast<tErrorCode>(e.GetError()), __FILE__, __LINE__);
+    }
+}
+
+}  // namespace
+
 MtlsClient::MtlsClient(const char* host, const char* port)
-    : m_connection(sdk::Unlocked([&] { return new SSLConnection(host, port); })) {}
+    : m_connection(sdk::Unlocked([&] { return new SSLConnection(host, port, 0, OnTheSdksReader); })) {}
 
 MtlsClient::~MtlsClient() { delete m_connection; }
 

@@ -7,7 +7,9 @@
 // objects (and the other classes with public constructors). Call QUARN_ReaderSet::releaseSDK()
 // before the program ends.
 //
-// Calls on the objects of one reader are serialised; calls on different readers run in parallel.
+// Calls on the objects of one reader are serialised, whichever object of that reader they go
+// through, and so is the card's part of an MtlsClient's handshake; calls on different readers run
+// in parallel.
 // Every failure is a QUARN_Exception (or a subclass) thrown by value: catch it by reference. The
 // error codes are those of eidErrors.h. After the card in a reader changed, every object obtained
 // for the earlier card raises QUARN_ExCardChanged (QUARN_ExNoCardPresent when the reader is empty):
@@ -908,11 +910,12 @@ public:
     // the call that reports the service lost). The registration belongs to the reader, not to this
     // object: StopEventCallback ends it through any reader object of the same reader (this one, a
     // later one from getReaderByNum or getReaderByName, or one that releaseReaders(false) released);
-    // a handle never given out, or one of another reader, raises QUARN_ExParamRange, and a reader
-    // object of before a fork() raises QUARN_ExReaderSetChanged in the child. From the return on,
-    // the callback is called no more. StopEventCallback returns true once the callback no longer
-    // runs: pvRef may then be freed. Every stop of the handle does so, also a second one, one that
-    // comes while another stop or releaseSDK() waits, and one of a handle that ended long ago.
+    // a handle never given out, or one of another reader (running or ended), raises
+    // QUARN_ExParamRange, and a reader object of before a fork() raises QUARN_ExReaderSetChanged in
+    // the child. From the return on, the callback is called no more. StopEventCallback returns true
+    // once the callback no longer runs: pvRef may then be freed. Every stop of the handle does so,
+    // also a second one, one that comes while another stop or releaseSDK() waits, and one of a
+    // handle that ended long ago.
     // It returns false, without waiting, only where waiting could never end; the callback is then
     // still running, and pvRef must stay until it returns:
     //  - the callback stops its own handle;
@@ -926,9 +929,12 @@ public:
     // A callback may call the SDK as any other thread does: the calls on one reader wait for each
     // other (so a callback waits while another thread works on its reader); while releaseSDK()
     // runs, every call it makes but StopEventCallback raises QUARN_ExReaderSetChanged. A callback
-    // may call releaseSDK() and releaseReaders(); releaseSDK() then waits for every other callback,
-    // not for the caller's own, and frees, when it returns, the objects that the callback got from
-    // the SDK.
+    // may call releaseSDK() and releaseReaders() (see releaseSDK for what it then gives).
+    // SetEventCallback raises QUARN_ExReaderSetChanged when releaseSDK() ends the registration
+    // while it is being made. The callback may have been called already (it is called at once); the
+    // exception comes only once that call has returned, so pvRef may then be freed, and the callback
+    // is called no more. (Made inside a callback for which the new callback waits, as when the new
+    // callback ends the SDK, the exception comes at once, with the new callback still running.)
     unsigned long SetEventCallback(tEventCallback callback, void* pvRef);
     bool StopEventCallback(unsigned long ulHandle);
 
@@ -951,8 +957,17 @@ public:
     static void initSDK(bool bManagementTimes = false);
     // Ends the SDK: every object it handed out is freed. A later instance() starts anew. Card-event
     // callbacks are stopped first: it waits for a callback that runs (the SDK's calls raise
-    // QUARN_ExReaderSetChanged in it from now on) before anything is freed; called from inside a
-    // callback, for every callback but that one (see StopEventCallback).
+    // QUARN_ExReaderSetChanged in it from now on) before anything is freed.
+    // Called outside any callback, it returns only once the SDK has ended: no callback runs any
+    // more and everything is freed, also when another thread or a callback is ending the SDK at
+    // the same time (it then waits for that end). So once it returns, whatever the callbacks were
+    // handed may be freed.
+    // Called from inside a callback, it cannot wait for that callback; it returns once every other
+    // callback has returned, except one that itself waits for the caller's callback (one that
+    // stops the caller's handle, or calls releaseSDK() too: of two callbacks that end the SDK at
+    // once, one returns while the other's callback still runs). The objects are then freed, unless
+    // another end of the SDK was under way and waits for the caller's callback: that end frees
+    // them once the callback has returned. Either way every object of the SDK refuses its calls.
     static void releaseSDK();
 
     virtual ~QUARN_ReaderSet();
@@ -971,7 +986,8 @@ public:
     const char* const* readerList(bool bForceRefresh = false);
     unsigned long readerCount(bool bForceRefresh = false);
     const char* getReaderName(unsigned long ulIndex);
-    // The first reader with a card in it, else the first reader.
+    // The first reader with a card in it, else the first reader. Each reader is asked as a call on
+    // it: one at work for another thread is waited for.
     QUARN_ReaderContext& getReader();
     QUARN_ReaderContext& getReaderByName(const char* readerName);
     QUARN_ReaderContext& getReaderByNum(unsigned long ulIndex);
@@ -1099,7 +1115,12 @@ class SSLConnection;  // the application layer's TLS client
 
 // JSON requests over TLS to one web service, the client authenticated with the card's
 // authentication certificate and key (the card in the first reader that holds one signs the
-// handshake; its PIN may be asked). Used by one thread at a time.
+// handshake; its PIN may be asked). Used by one thread at a time. The card's part of the handshake
+// (its certificates, its signature, with the PIN entry) is a call on the card's reader: it waits for
+// the calls on that reader's objects, and for the handshakes of other clients, and they wait for it,
+// as the SDK's calls on one reader do (a transaction open with BeginTransaction holds the card, not
+// the calls: the handshake signs inside it). The SDK's exceptions for that reader reach Post as
+// their codes (QUARN_ExReaderSetChanged while the SDK ends).
 class MtlsClient {
 public:
     // Nothing is sent yet.
@@ -1115,9 +1136,10 @@ public:
     std::pair<int, std::string> Post(const char* extra_header, const char* url_path, const char* body, bool is_json);
 
     // For a program that ends: the Post of every client of the process that waits for its service
-    // ends within about a second, and every later Post fails at once, both raising
-    // VELNA_TLS_CONNECTION_ERROR, until releaseSDK() has returned. A Post whose handshake waits for
-    // the card (its PIN entry) ends once the card has answered. Returns at once.
+    // ends within about a second, whatever the program calls next (releaseSDK() included), and every
+    // later Post fails at once, both raising VELNA_TLS_CONNECTION_ERROR, until releaseSDK() has
+    // returned. A Post whose handshake waits for the card (its PIN entry) ends once the card has
+    // answered. Returns at once.
     static void StopAll();
 
 private:

@@ -32,6 +32,9 @@ const char TEST_CA_FILE[] = "ruwa-test.pem";
 
 // Set by stopAllRequests: the program ends, and no answer of the service would reach anyone.
 std::atomic<bool> s_requestsStopped{false};
+// The stops so far: a request under way ends once it sees a stop made after it began, also when
+// requests were allowed again before its next look (the program went on to end the SDK).
+std::atomic<uint64_t> s_stops{0};
 
 std::string OpenSslError() {
     const unsigned long code = ERR_peek_last_error();
@@ -95,6 +98,8 @@ void LoadCertChain(SSL_CTX* context, APL_Certif& cert) {
 // The limit of a request's waits for the service, from the settings when none is given.
 long ServiceTimeoutMs(long givenMs) { return givenMs > 0 ? givenMs : SSLConnection::SettingTimeoutMs(); }
 
+void OnFirstReaderWithACard(const SSLConnection::CardWork& work) { work(CAppLayer::instance().getReader()); }
+
 }  // namespace
 
 long SSLConnection::SettingTimeoutMs() {
@@ -133,10 +138,11 @@ long SSLConnection::ServiceWaitClock::elapsedMs() const {
     return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count());
 }
 
-SSLConnection::SSLConnection(const char* host, const char* port, long timeoutMs)
+SSLConnection::SSLConnection(const char* host, const char* port, long timeoutMs, ReaderAccess readerAccess)
     : m_host(host != nullptr ? host : ""),
       m_port(port != nullptr ? port : ""),
       m_timeoutMs(ServiceTimeoutMs(timeoutMs)),
+      m_readerAccess(readerAccess ? std::move(readerAccess) : ReaderAccess(OnFirstReaderWithACard)),
       m_signer([this](int digestNid, const CByteArray& digest) { return signWithCard(digestNid, digest); }) {}
 
 SSLConnection::~SSLConnection() = default;
@@ -195,13 +201,16 @@ size_t SSLConnection::AppendResponse(char* data, size_t size, size_t count, void
     return size * count;
 }
 
-void SSLConnection::stopAllRequests() { s_requestsStopped = true; }
+void SSLConnection::stopAllRequests() {
+    s_requestsStopped = true;
+    s_stops++;
+}
 
 void SSLConnection::allowRequestsAgain() { s_requestsStopped = false; }
 
 int SSLConnection::CheckServiceWait(void* connection, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     SSLConnection* self = static_cast<SSLConnection*>(connection);
-    if (s_requestsStopped) {
+    if (s_requestsStopped || s_stops != self->m_stopsAtStart) {
         self->m_stopped = true;
         return 1;  // libcurl ends the transfer
     }
@@ -232,18 +241,21 @@ bool SSLConnection::setUpTlsContext(SSL_CTX* context) {
         MWLOG(LEV_ERROR, MOD_APPLAYER, "SSLConnection: client signature algorithms refused: %s",
               OpenSslError().c_str());
 
-    APL_SmartCard* card = dynamic_cast<APL_SmartCard*>(CAppLayer::instance().getReader().getCard());
-    if (card == nullptr)
-        throw CMWException(VELNA_ERR_NO_CARD, __FILE__, __LINE__);
-    m_certificates = card->getCertificates();
-    APL_Certif* cert = m_certificates->getCert(APL_CERTIF_TYPE_AUTHENTICATION, APL_CERTIF_NOT_ON_CARD);
-    MWLOG(LEV_DEBUG, MOD_APPLAYER, "Loading from APL_Certifs -> cert length= %ld",
-          static_cast<long>(cert->getData().Size()));
-    const X509Ptr authentication = APL_CryptoFwk::ParseCertificate(cert->getData());
-    if (SSL_CTX_use_certificate(context, authentication.get()) != 1)
-        MWLOG(LEV_ERROR, MOD_APPLAYER, "Error loading Auth certificate for SSL handshake! Detail: %s",
-              OpenSslError().c_str());
-    LoadCertChain(context, *cert);
+    X509Ptr authentication;
+    m_readerAccess([&](APL_ReaderContext& reader) {
+        APL_SmartCard* card = dynamic_cast<APL_SmartCard*>(reader.getCard());
+        if (card == nullptr)
+            throw CMWException(VELNA_ERR_NO_CARD, __FILE__, __LINE__);
+        m_certificates = card->getCertificates();
+        APL_Certif* cert = m_certificates->getCert(APL_CERTIF_TYPE_AUTHENTICATION, APL_CERTIF_NOT_ON_CARD);
+        MWLOG(LEV_DEBUG, MOD_APPLAYER, "Loading from APL_Certifs -> cert length= %ld",
+              static_cast<long>(cert->getData().Size()));
+        authentication = APL_CryptoFwk::ParseCertificate(cert->getData());
+        if (SSL_CTX_use_certificate(context, authentication.get()) != 1)
+            MWLOG(LEV_ERROR, MOD_APPLAYER, "Error loading Auth certificate for SSL handshake! Detail: %s",
+                  OpenSslError().c_str());
+        LoadCertChain(context, *cert);
+    });
     LoadTrustedCAs(context);
 
     const EvpPkeyPtr key = makeCardTlsKey(authentication.get(), &m_signer);
@@ -259,45 +271,50 @@ bool SSLConnection::setUpTlsContext(SSL_CTX* context) {
     return true;
 }
 
+// The card in the reader signs: on the reader's turn, which the reader access gives.
+CByteArray SSLConnection::signOnReader(APL_ReaderContext& reader, int digestNid, const CByteArray& digest) {
+    APL_Card* card = reader.getCard();
+    if (card == nullptr) {
+        std::fputs("rsa_sign(): Failed to get card from global aplayer object\n", stderr);
+        return CByteArray();
+    }
+    MWLOG(LEV_DEBUG, MOD_APPLAYER, "SSLConnection.rsa_sign() called with type=%d", digestNid);
+    // A bare SHA-256 hash the card wraps itself; any other hash goes to the card inside its
+    // DigestInfo, which PKCS#1 v1.5 signs.
+    const bool bareSha256 = digestNid == NID_sha256 && digest.Size() == 32;
+    const tSignAlgo hash = bareSha256 ? SIGN_SHA256_RSA_PKCS : HashFlag(digestNid);
+    if (hash == 0) {
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "SSLConnection.rsa_sign(): digest type %d is not signed by the card", digestNid);
+        m_error = VELNA_TLS_UNKNOWN_ERROR;
+        return CByteArray();
+    }
+    const CByteArray input = bareSha256 ? digest : MakeDigestInfo(hash, digest);
+    // A server that closes after each answer makes every request of this client a handshake of
+    // its own. The PIN the first one asked for stays verified on the card: one use of the client
+    // asks it once. The card decides: where it no longer holds the PIN, it is asked again.
+    APL_SmartCard* smartCard = dynamic_cast<APL_SmartCard*>(card);
+    const CardIdentity identity{reader.getName(), reader.getCardId(),
+                                smartCard != nullptr ? smartCard->getSerialNumber() : ""};
+    if (m_pinVerifiedCard && *m_pinVerifiedCard == identity) {
+        try {
+            return card->SignWithVerifiedAuthenticationPin(input, bareSha256);
+        } catch (const CMWException& e) {
+            if (e.GetError() != VELNA_ERR_NOT_AUTHENTICATED)
+                throw;
+            m_pinVerifiedCard.reset();
+        }
+    }
+    CByteArray signature = card->Sign(input, false, bareSha256);
+    m_pinVerifiedCard = identity;
+    return signature;
+}
+
 CByteArray SSLConnection::signWithCard(int digestNid, const CByteArray& digest) {
     // The card's turn (and the person's PIN entry) is no wait for the service.
     const ServiceWaitClock::Paused paused(m_serviceWait);
     try {
-        APL_ReaderContext& reader = CAppLayer::instance().getReader();
-        APL_Card* card = reader.getCard();
-        if (card == nullptr) {
-            std::fputs("rsa_sign(): Failed to get card from global aplayer object\n", stderr);
-            return CByteArray();
-        }
-        MWLOG(LEV_DEBUG, MOD_APPLAYER, "SSLConnection.rsa_sign() called with type=%d", digestNid);
-        // A bare SHA-256 hash the card wraps itself; any other hash goes to the card inside its
-        // DigestInfo, which PKCS#1 v1.5 signs.
-        const bool bareSha256 = digestNid == NID_sha256 && digest.Size() == 32;
-        const tSignAlgo hash = bareSha256 ? SIGN_SHA256_RSA_PKCS : HashFlag(digestNid);
-        if (hash == 0) {
-            MWLOG(LEV_ERROR, MOD_APPLAYER, "SSLConnection.rsa_sign(): digest type %d is not signed by the card",
-                  digestNid);
-            m_error = VELNA_TLS_UNKNOWN_ERROR;
-            return CByteArray();
-        }
-        const CByteArray input = bareSha256 ? digest : MakeDigestInfo(hash, digest);
-        // A server that closes after each answer makes every request of this client a handshake of
-        // its own. The PIN the first one asked for stays verified on the card: one use of the client
-        // asks it once. The card decides: where it no longer holds the PIN, it is asked again.
-        APL_SmartCard* smartCard = dynamic_cast<APL_SmartCard*>(card);
-        const CardIdentity identity{reader.getName(), reader.getCardId(),
-                                    smartCard != nullptr ? smartCard->getSerialNumber() : ""};
-        if (m_pinVerifiedCard && *m_pinVerifiedCard == identity) {
-            try {
-                return card->SignWithVerifiedAuthenticationPin(input, bareSha256);
-            } catch (const CMWException& e) {
-                if (e.GetError() != VELNA_ERR_NOT_AUTHENTICATED)
-                    throw;
-                m_pinVerifiedCard.reset();
-            }
-        }
-        CByteArray signature = card->Sign(input, false, bareSha256);
-        m_pinVerifiedCard = identity;
+        CByteArray signature;
+        m_readerAccess([&](APL_ReaderContext& reader) { signature = signOnReader(reader, digestNid, digest); });
         return signature;
     } catch (const CMWException& e) {
         MWLOG(LEV_ERROR, MOD_APPLAYER,
@@ -321,6 +338,8 @@ std::pair<int, std::string> SSLConnection::Post(const char* extraHeader, const c
         MWLOG(LEV_ERROR, MOD_APPLAYER, "SSLConnection::Post : connectToServer was not called");
         throw CMWException(VELNA_ERR_CHECK, __FILE__, __LINE__);
     }
+    // Counted before the look at the flag: a stop after the look moves the count on.
+    m_stopsAtStart = s_stops;
     if (s_requestsStopped) {
         MWLOG(LEV_ERROR, MOD_APPLAYER, "SSLConnection::Post : requests are stopped; nothing is sent");
         throw CMWException(VELNA_TLS_CONNECTION_ERROR, __FILE__, __LINE__);

@@ -7,7 +7,9 @@
 // also the test CA file of the test certificates folder) for the host name of the address; the
 // card's CA certificates go to the server as the client chain and are never trusted for it.
 //
-// One connection is used by one thread at a time.
+// One connection is used by one thread at a time. What it asks of the card (the certificates, the
+// handshake signature) goes through its reader access, which an owner may give to make that work
+// wait for the reader as the owner's other calls on it do.
 #ifndef JURN_APPLAYER_SSLCONNECTION_H
 #define JURN_APPLAYER_SSLCONNECTION_H
 
@@ -18,6 +20,8 @@
 #include <openssl/ssl.h>
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -26,6 +30,7 @@ namespace Velna {
 
 class APL_Card;
 class APL_Certifs;
+class APL_ReaderContext;
 
 class SSLConnection {
 public:
@@ -39,7 +44,12 @@ public:
     // all its waits added up (the connection, the server's part of the handshake, the answer), 0
     // for the setting (SettingTimeoutMs): the card's handshake signature, with the person's PIN
     // entry, is not counted.
-    SSLConnection(const char* host, const char* port, long timeoutMs = 0);
+    // readerAccess runs the work given with the reader whose card signs, and raises what the work
+    // raises (or a CMWException of its own when it cannot reach a reader); the default runs it
+    // with the application layer's first reader that holds a card (CAppLayer::getReader).
+    using CardWork = std::function<void(APL_ReaderContext&)>;
+    using ReaderAccess = std::function<void(const CardWork&)>;
+    SSLConnection(const char* host, const char* port, long timeoutMs = 0, ReaderAccess readerAccess = nullptr);
 
     // The limit that VELNA_CONFIG_PARAM_GENERAL_SERVICE_TIMEOUT sets, in seconds: DEFAULT_TIMEOUT_MS
     // when it is missing or unreadable (stored as a text: the settings log that) or not above 0,
@@ -65,7 +75,8 @@ public:
 
     // For a program that ends: every connection's request under way ends at its next look at the
     // clock (about once a second while it waits for the service) and every later Post fails at
-    // once, both with VELNA_TLS_CONNECTION_ERROR, until allowRequestsAgain. A request blocked in
+    // once, both with VELNA_TLS_CONNECTION_ERROR, until allowRequestsAgain, which lets only later
+    // requests through: one under way when the stop came ends all the same. A request blocked in
     // the card's handshake signature ends once the card has answered.
     static void stopAllRequests();
     static void allowRequestsAgain();
@@ -120,6 +131,7 @@ private:
     // when the card cannot be used.
     bool setUpTlsContext(SSL_CTX* context);
     CByteArray signWithCard(int digestNid, const CByteArray& digest);
+    CByteArray signOnReader(APL_ReaderContext& reader, int digestNid, const CByteArray& digest);
 
     // The certificate store of the card whose certificate the last TLS set-up presented; lent by
     // that card object, so valid only while that card stays in its reader.
@@ -127,6 +139,7 @@ private:
     std::string m_host;
     std::string m_port;
     long m_timeoutMs;
+    ReaderAccess m_readerAccess;
     bool m_proxySet = false;
     // What the handshake key calls to sign; lent to every key this connection makes, so it is
     // declared before the handle, whose TLS contexts hold those keys, and outlives it.
@@ -136,7 +149,8 @@ private:
     bool m_responseTooLong = false;
     ServiceWaitClock m_serviceWait;
     bool m_serviceTimedOut = false;
-    bool m_stopped = false;  // the request ended by stopAllRequests
+    bool m_stopped = false;       // the request ended by stopAllRequests
+    uint64_t m_stopsAtStart = 0;  // the stops made before the request under way began
     // The error of the card or of the TLS set-up during the transfer under way; 0 for none.
     tErrorCode m_error = 0;
     // The card whose authentication PIN this connection's last handshake had verified; empty before.

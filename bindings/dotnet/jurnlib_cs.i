@@ -280,7 +280,10 @@
   ///
   /// A callback may call the SDK as any other thread does (the calls on one reader wait for each
   /// other; while releaseSDK runs they throw JURN_ExReaderSetChanged), and may call releaseSDK and
-  /// releaseReaders: releaseSDK then waits for every other callback, not for the caller's own.
+  /// releaseReaders: releaseSDK then waits for every other callback, not for the caller's own nor
+  /// for one that waits for the caller's (one that stops it, or calls releaseSDK too). Outside any
+  /// callback releaseSDK returns only once no callback runs any more, also while another thread or a
+  /// callback ends the SDK at the same time.
   public%}
 %csmethodmodifiers Velna::QUARN_EIDCard::SignPDF %{
   /// Signs the job's file (outfile_path: the signed file) or batch (outfile_path: a folder). When the

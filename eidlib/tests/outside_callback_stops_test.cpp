@@ -3,99 +3,23 @@
 // callback here is held in its first call (which comes at once, with the reader's state) until the
 // test lets it go. A stop that returns true must find it returned; one that returns false must find
 // it still running; and no end may hang.
+#include "HeldCalls.h"
 #include "OutsideBench.h"
 
-#include <sys/syscall.h>
-#include <unistd.h>
+#include "../SdkTestPauses.h"
 
 #include <atomic>
 #include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace Velna;
 using namespace outside_test;
 
 namespace {
-
-// How long the test waits for something that happens at once when the SDK works: only a bound that
-// turns a hang into a failure. A hang leaves threads inside the SDK that no release can end: the
-// program stops there.
-const auto HANG = std::chrono::seconds(60);
-
-void StopOnHang(bool ended, const char* what) {
-    if (ended)
-        return;
-    std::fprintf(stderr, "hangs: %s\n", what);
-    std::fflush(stderr);
-    std::abort();
-}
-
-pid_t ThisThread() { return static_cast<pid_t>(syscall(SYS_gettid)); }
-
-// Whether the thread sleeps on a lock or a condition (the kernel's view of it).
-bool SleepsOnALock(pid_t thread) {
-    std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/syscall");
-    long number = -1;
-    return (in >> number) && number == SYS_futex;
-}
-
-// A callback held in its first call until let go; then it runs `then` and returns. Later calls
-// return at once.
-struct tHeld {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool entered = false;
-    pid_t thread = 0;
-    bool letGo = false;
-    std::function<void()> then;
-    bool returned = false;
-
-    static void Callback(long, unsigned long, void* pvRef) {
-        tHeld& held = *static_cast<tHeld*>(pvRef);
-        std::function<void()> then;
-        {
-            std::unique_lock<std::mutex> lock(held.mutex);
-            if (held.entered)
-                return;
-            held.entered = true;
-            held.thread = ThisThread();
-            held.changed.notify_all();
-            held.changed.wait(lock, [&] { return held.letGo; });
-            then = held.then;
-        }
-        if (then)
-            then();
-        std::lock_guard<std::mutex> lock(held.mutex);
-        held.returned = true;
-        held.changed.notify_all();
-    }
-    void WaitEntered() {
-        std::unique_lock<std::mutex> lock(mutex);
-        StopOnHang(changed.wait_for(lock, HANG, [&] { return entered; }), "the callback is not called");
-    }
-    void LetGo(std::function<void()> inside = nullptr) {
-        std::lock_guard<std::mutex> lock(mutex);
-        then = std::move(inside);
-        letGo = true;
-        changed.notify_all();
-    }
-    void WaitReturned() {
-        std::unique_lock<std::mutex> lock(mutex);
-        StopOnHang(changed.wait_for(lock, HANG, [&] { return returned; }), "the callback does not return");
-    }
-    bool Returned() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return returned;
-    }
-};
 
 // What a stop gave: its result, and whether the callback it ended had returned when it did.
 struct tStopResult {
@@ -111,49 +35,6 @@ tStopResult Stop(QUARN_ReaderContext& reader, unsigned long handle, tHeld& targe
     stop.made = true;
     return stop;
 }
-
-// A call of the SDK on a host thread of its own.
-class tHostCall {
-public:
-    explicit tHostCall(std::function<void()> call)
-        : m_thread([this, call] {
-              {
-                  std::lock_guard<std::mutex> lock(m_mutex);
-                  m_id = ThisThread();
-              }
-              call();
-              std::lock_guard<std::mutex> lock(m_mutex);
-              m_done = true;
-          }) {}
-    ~tHostCall() { Join(); }
-    void Join() {
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-    // Waits until the call has returned or sleeps inside the SDK.
-    void WaitInsideOrDone() {
-        const auto limit = std::chrono::steady_clock::now() + HANG;
-        for (;;) {
-            pid_t id;
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                if (m_done)
-                    return;
-                id = m_id;
-            }
-            if (id != 0 && SleepsOnALock(id))
-                return;
-            StopOnHang(std::chrono::steady_clock::now() < limit, "a host call neither returns nor waits");
-            std::this_thread::yield();
-        }
-    }
-
-private:
-    std::mutex m_mutex;
-    pid_t m_id = 0;
-    bool m_done = false;
-    std::thread m_thread;
-};
 
 // Every way of ending the callback while it runs: each end comes once the one before it is inside
 // the SDK (or has returned, which a stop must not do yet).
@@ -294,45 +175,121 @@ TEST_F(OutsideTest, ACallbackThatStopsItselfIsToldItStillRuns) {
     EXPECT_TRUE(reader.StopEventCallback(handle)) << "a stop from outside, once it has returned";
 }
 
-// A registration that comes while the SDK ends: it waited for its reader (held by a card command)
-// while releaseSDK removed every registration and waits for a callback that runs. It is refused, and
-// nothing of it is left for a later stop of its number to reach: the card layer's reader that a
-// registration keeps goes with the release. (A registration that passes its reader's check just
-// before the release begins, and is added just after the removal, is refused the same way; no
-// outside caller can hold that moment open.)
-TEST_F(OutsideTest, ARegistrationWhileTheSdkEndsIsRefused) {
+// Where a registration is when releaseSDK removes every registration (while it waits for a callback
+// that runs):
+//  - waiting for its reader, held by a card command: it comes after the removal, or after the
+//    release has freed the reader objects, when the release takes the reader first;
+//  - its card-layer part made, so that its callback was called at once (with the reader's state)
+//    and runs, held by the test, but not yet taken as made (the SDK's test pause holds it there).
+// Either way it is refused, and only once no call of its callback runs: the caller, told that
+// nothing was registered, frees what it handed to the callback. Nothing of it is left for a later
+// stop of its number to reach: the card layer's reader that a registration keeps goes with the
+// release.
+enum tMoment { WAITING_FOR_ITS_READER, ITS_CALLBACK_CALLED };
+
+struct tRegistrationMoment {
+    const char* name;
+    tMoment moment;
+};
+
+void PrintTo(const tRegistrationMoment& moment, std::ostream* out) { *out << moment.name; }
+
+// The registering thread, held in the SDK's pause until the test lets it go.
+struct tPausedRegistration {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool reached = false;
+    bool letGo = false;
+
+    static tPausedRegistration* current;
+    static void Pause() {
+        tPausedRegistration& paused = *current;
+        std::unique_lock<std::mutex> lock(paused.mutex);
+        paused.reached = true;
+        paused.changed.notify_all();
+        paused.changed.wait(lock, [&] { return paused.letGo; });
+    }
+    void WaitReached() {
+        std::unique_lock<std::mutex> lock(mutex);
+        StopOnHang(changed.wait_for(lock, HANG, [&] { return reached; }), "the registration does not pause");
+    }
+    void LetGo() {
+        std::lock_guard<std::mutex> lock(mutex);
+        letGo = true;
+        changed.notify_all();
+    }
+};
+tPausedRegistration* tPausedRegistration::current = nullptr;
+
+class RegistrationsWhileTheSdkEnds : public OutsideTest, public ::testing::WithParamInterface<tRegistrationMoment> {
+protected:
+    void TearDown() override {
+        sdk::SetRegistrationPause(nullptr);
+        OutsideTest::TearDown();
+    }
+};
+
+TEST_P(RegistrationsWhileTheSdkEnds, AreRefusedOnceTheirCallbackNoLongerRuns) {
+    const tMoment moment = GetParam().moment;
     tHeld running;
     const unsigned long runningHandle = Reader("PinPad B").SetEventCallback(&tHeld::Callback, &running);
     running.WaitEntered();
     QUARN_ReaderContext& reader = Reader("Reader A");
-    QUARN_Card& card = InsertEIDCard("chip1-vob");
-    Control("Reader A").fault("*", "hold");
-    const unsigned char select[] = {0x00, 0xA4, 0x00, 0x0C, 0x02, 0x3F, 0x00};
-    tHostCall cardCommand([&] { card.sendAPDU(QUARN_ByteArray(select, sizeof(select))); });
-    StopOnHang(Control("Reader A").waitHeld(HANG), "the card command is not held");
+    std::unique_ptr<tHostCall> cardCommand;
+    if (moment == WAITING_FOR_ITS_READER) {
+        QUARN_Card& card = InsertEIDCard("chip1-vob");
+        Control("Reader A").fault("*", "hold");
+        const unsigned char select[] = {0x00, 0xA4, 0x00, 0x0C, 0x02, 0x3F, 0x00};
+        cardCommand =
+            std::make_unique<tHostCall>([&card, &select] { card.sendAPDU(QUARN_ByteArray(select, sizeof(select))); });
+        StopOnHang(Control("Reader A").waitHeld(HANG), "the card command is not held");
+    }
+    tPausedRegistration paused;
+    tPausedRegistration::current = &paused;
+    if (moment == ITS_CALLBACK_CALLED)
+        sdk::SetRegistrationPause(&tPausedRegistration::Pause);
 
+    tHeld registered;
     unsigned long handle = 0;
     bool refused = false;
+    bool runningWhenRefused = false;
     tHostCall registering([&] {
         try {
-            handle = reader.SetEventCallback([](long, unsigned long, void*) {}, nullptr);
+            handle = reader.SetEventCallback(&tHeld::Callback, &registered);
         } catch (QUARN_ExReaderSetChanged&) {
             refused = true;
+            runningWhenRefused = registered.Entered() && !registered.Returned();
         }
     });
-    registering.WaitInsideOrDone();
+    if (moment == ITS_CALLBACK_CALLED) {
+        paused.WaitReached();
+        registered.WaitEntered();
+    } else {
+        registering.WaitInsideOrDone();
+    }
     tHostCall release([] { QUARN_ReleaseSDK(); });
     release.WaitInsideOrDone();
-    Control("Reader A").release();
-    registering.Join();
+    if (moment == ITS_CALLBACK_CALLED)
+        paused.LetGo();
+    else
+        Control("Reader A").release();
+    registering.WaitInsideOrDone();
+    registered.LetGo();
     running.LetGo();
+    registering.Join();
     release.Join();
 
     EXPECT_TRUE(refused) << "registered as " << handle;
+    EXPECT_FALSE(runningWhenRefused) << "refused while its callback ran";
     if (handle != 0) {
         EXPECT_THROW(Reader("Reader A").StopEventCallback(handle), QUARN_ExParamRange);
     }
     EXPECT_TRUE(Reader("PinPad B").StopEventCallback(runningHandle)) << "ended with the SDK before";
 }
+
+INSTANTIATE_TEST_SUITE_P(Moments, RegistrationsWhileTheSdkEnds,
+                         ::testing::Values(tRegistrationMoment{"WaitingForItsReader", WAITING_FOR_ITS_READER},
+                                           tRegistrationMoment{"ItsCallbackCalled", ITS_CALLBACK_CALLED}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -263,8 +263,8 @@ INSTANTIATE_TEST_SUITE_P(Ways, StopAfterReleaseReaders,
                                            tStopAfterRelease{"ObjectsFreedThroughAFreshObject", true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A handle that the reader never gave out, or one of another reader, is refused: the call never
-// returns as if it had stopped a callback that goes on.
+// A handle that the reader never gave out, or one of another reader (while it runs or once it has
+// ended), is refused: the call never returns as if it had stopped a callback that goes on.
 TEST_F(OutsideTest, StopEventCallbackRefusesAHandleNotOfItsReader) {
     tCallLog log;
     const unsigned long handle = Reader("Reader A").SetEventCallback(&tCallLog::Record, &log);
@@ -273,6 +273,7 @@ TEST_F(OutsideTest, StopEventCallbackRefusesAHandleNotOfItsReader) {
     EXPECT_THROW(Reader("Reader A").StopEventCallback(handle + 1000), QUARN_ExParamRange);
     EXPECT_THROW(Reader("Reader A").StopEventCallback(0), QUARN_ExParamRange);
     EXPECT_NO_THROW(Reader("Reader A").StopEventCallback(handle));
+    EXPECT_THROW(Reader("PinPad B").StopEventCallback(handle), QUARN_ExParamRange) << "ended, still of reader A";
 }
 
 // A restart of the card service is a change of the reader set for whoever asks, however many ask

@@ -1,14 +1,18 @@
 // The mutual-TLS client as an outside developer uses it: JSON requests to the tests' HTTPS server on
 // loopback, which requires a client certificate; the simulated card signs each handshake (its PIN
 // typed on the PIN pad) and its chain goes to the server.
+#include "HeldCalls.h"
 #include "OutsideBench.h"
 #include "OutsideCodes.h"
 
 #include "LoopbackHttpServer.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -152,5 +156,136 @@ TEST_F(OutsideMtls, StopAllEndsThePostsUntilTheSdkIsReleased) {
     EXPECT_EQ(client.Post(nullptr, "/status", "{}", true).first, 200);
     Control("PinPad B").request("keypad clear");
 }
+
+// A program that ends stops the requests, ends the SDK and then joins its threads: the Post that
+// waits for the service ends at the stop, with the connection error, not at the service's time-out,
+// although the SDK's end allowed requests again before the Post looked.
+TEST_F(OutsideMtls, APostStoppedBeforeTheSdkEndsEndsAtTheStop) {
+    InsertEIDCard("chip1-vob", "PinPad B");
+    Control("PinPad B").keypad({AUTH_PIN});
+    LoopbackHttpServer server(ServerFiles());
+    JurnTest::HeldAnswer held({200, "application/json", "{}"});
+    server.Handle("/silent", held.Handler());
+    const std::string port = std::to_string(server.Port());
+    MtlsClient client("127.0.0.1", port.c_str());
+    ASSERT_TRUE(client.Connect());
+    long error = 0;
+    std::thread poster([&] { error = ErrorOf([&] { client.Post(nullptr, "/silent", "{}", true); }); });
+    server.WaitForRequests(1);
+    MtlsClient::StopAll();
+    QUARN_ReleaseSDK();
+    poster.join();
+    held.Release();
+    EXPECT_EQ(error, Code(0xE1D01D01)) << "not the time-out's 0xE1D01D07";
+}
+
+// The handshake's card signature is a call on the card's reader: it takes its turn with the other
+// calls on that reader, of the host and of other clients, as they do with each other. A call that
+// holds the reader makes the Post wait; a Post in its handshake (the PIN typed on the PIN pad)
+// makes the others wait. None fails as if the reader were busy.
+enum tOnTheReader { PIN_ENTRY, TRANSACTION_OPEN, TRIES_READ, ANOTHER_CLIENT };
+
+struct tTurns {
+    const char* name;
+    tOnTheReader other;
+};
+
+void PrintTo(const tTurns& turns, std::ostream* out) { *out << turns.name; }
+
+class APostOnTheReader : public OutsideMtls, public ::testing::WithParamInterface<tTurns> {};
+class DuringAPostsHandshake : public OutsideMtls, public ::testing::WithParamInterface<tTurns> {};
+
+// What holds the reader when the Post comes: a PIN entry on another thread (the Post waits for it),
+// or a transaction that the host opened (the Post signs inside it: a transaction holds the card,
+// not the SDK's calls, which go on from every thread).
+TEST_P(APostOnTheReader, WaitsForTheCallThatHoldsIt) {
+    const tOnTheReader holder = GetParam().other;
+    QUARN_EIDCard& card = InsertEIDCard("chip1-vob", "PinPad B");
+    LoopbackHttpServer server(ServerFiles());
+    server.Serve("/status", 200, "application/json", "{}");
+    const std::string port = std::to_string(server.Port());
+    MtlsClient client("127.0.0.1", port.c_str());
+    ASSERT_TRUE(client.Connect());
+
+    std::atomic<bool> verified{false};
+    std::unique_ptr<tHostCall> entry;
+    if (holder == PIN_ENTRY) {
+        entry = std::make_unique<tHostCall>([&] {
+            unsigned long tries = 0;
+            verified = card.getPins().getPinByPinRef(QUARN_Pin::AUTH_PIN).verifyPin("", tries, false);
+        });
+        StopOnHang(Control("PinPad B").waitKeypad(HANG), "the PIN entry does not reach the PIN pad");
+    } else {
+        Reader("PinPad B").BeginTransaction();
+    }
+    std::pair<int, std::string> answer(0, "");
+    long error = 0;
+    tHostCall post([&] { error = ErrorOf([&] { answer = client.Post(nullptr, "/status", "{}", true); }); });
+    if (holder == PIN_ENTRY)
+        post.WaitInsideOrDone();
+    Control("PinPad B").keypad({AUTH_PIN, AUTH_PIN});
+    post.Join();
+    if (entry) {
+        entry->Join();
+        EXPECT_TRUE(verified);
+    } else {
+        Reader("PinPad B").EndTransaction();
+    }
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(answer.first, 200);
+    Control("PinPad B").request("keypad clear");
+}
+
+// What comes while a Post's handshake holds the reader (its PIN entry): a read of the tries left,
+// or another client's Post to a server of its own. It waits for the handshake, then answers.
+TEST_P(DuringAPostsHandshake, CallsOnTheReaderWaitForIt) {
+    const tOnTheReader waiter = GetParam().other;
+    QUARN_EIDCard& card = InsertEIDCard("chip1-vob", "PinPad B");
+    QUARN_Pin& authentication = card.getPins().getPinByPinRef(QUARN_Pin::AUTH_PIN);
+    LoopbackHttpServer server(ServerFiles());
+    LoopbackHttpServer otherServer(ServerFiles());
+    for (LoopbackHttpServer* each : {&server, &otherServer})
+        each->Serve("/status", 200, "application/json", "{}");
+    const std::string port = std::to_string(server.Port());
+    const std::string otherPort = std::to_string(otherServer.Port());
+    MtlsClient client("127.0.0.1", port.c_str());
+    MtlsClient otherClient("127.0.0.1", otherPort.c_str());
+    ASSERT_TRUE(client.Connect());
+    ASSERT_TRUE(otherClient.Connect());
+
+    int status = 0;
+    long error = 0;
+    tHostCall post([&] { error = ErrorOf([&] { status = client.Post(nullptr, "/status", "{}", true).first; }); });
+    StopOnHang(Control("PinPad B").waitKeypad(HANG), "the handshake does not reach the PIN pad");
+    std::atomic<bool> typed{false};
+    bool typedWhenAnswered = false;
+    long answer = 0;
+    long otherError = 0;
+    tHostCall other([&] {
+        otherError = ErrorOf([&] {
+            answer = waiter == TRIES_READ ? authentication.getTriesLeft()
+                                          : otherClient.Post(nullptr, "/status", "{}", true).first;
+        });
+        typedWhenAnswered = typed;
+    });
+    other.WaitInsideOrDone();
+    typed = true;
+    Control("PinPad B").keypad({AUTH_PIN, AUTH_PIN});
+    post.Join();
+    other.Join();
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(otherError, 0) << "not the busy reader's 0xE1D00227";
+    EXPECT_EQ(answer, waiter == TRIES_READ ? 3L : 200L);
+    EXPECT_TRUE(typedWhenAnswered) << "answered before the handshake's PIN was typed";
+    Control("PinPad B").request("keypad clear");
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, APostOnTheReader,
+                         ::testing::Values(tTurns{"APinEntry", PIN_ENTRY}, tTurns{"ATransaction", TRANSACTION_OPEN}),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Waiters, DuringAPostsHandshake,
+                         ::testing::Values(tTurns{"ATriesRead", TRIES_READ}, tTurns{"AnotherClient", ANOTHER_CLIENT}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,12 +1,14 @@
 // Calls from several threads: readers work in parallel, and calls on one reader wait for each other
 // instead of failing. A PIN typed on the PIN pad holds a call inside the SDK for as long as the test
 // wants.
+#include "HeldCalls.h"
 #include "OutsideBench.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 
 using namespace Velna;
@@ -73,6 +75,56 @@ TEST_F(Threads, TwoThreadsOnOneReaderTakeTurns) {
     second.join();
     EXPECT_EQ(tries, 3L);
     EXPECT_TRUE(typedWhenAnswered) << "the second call answered before the first one ended";
+}
+
+// The reader set's choice of the reader with a card asks each reader as a call on it does: it waits
+// for a call that holds a reader instead of finding it busy.
+TEST_F(Threads, TheReaderWithACardIsFoundWhileItIsBusy) {
+    QUARN_EIDCard& pinpad = InsertEIDCard("chip0-vob", "PinPad B");
+    const std::string name = Reader("PinPad B").getName();
+    StartPinPadEntry(pinpad);
+    std::string found;
+    std::atomic<bool> typedWhenFound{false};
+    tHostCall finder([&] {
+        try {
+            found = QUARN_ReaderSet::instance().getReader().getName();
+        } catch (QUARN_Exception& e) {
+            found = "error " + std::to_string(e.GetError());
+        }
+        typedWhenFound = m_typed.load();
+    });
+    finder.WaitInsideOrDone();
+    TypeThePin();
+    finder.Join();
+    EXPECT_EQ(found, name);
+    EXPECT_TRUE(typedWhenFound) << "answered before the entry ended";
+}
+
+// After a restart of the card service the reader set hands out a new object for a reader until its
+// list is made again; the earlier object works on. Calls through either wait for each other.
+TEST_F(Threads, TwoObjectsOfOneReaderTakeTurnsAfterAServiceRestart) {
+    QUARN_ReaderContext& earlier = Reader("PinPad B");
+    StopService()->resume();
+    Insert("chip0-vob", "PinPad B");
+    QUARN_EIDCard& card = earlier.getEIDCard();
+    QUARN_ReaderContext& later = Reader("PinPad B");
+    ASSERT_NE(&later, &earlier) << "the reader set handed out the same object";
+    StartPinPadEntry(card);
+    long tries = 0;
+    std::atomic<bool> typedWhenAnswered{false};
+    tHostCall second([&] {
+        try {
+            tries = later.getEIDCard().getPins().getPinByPinRef(QUARN_Pin::SIGN_PIN).getTriesLeft();
+        } catch (QUARN_Exception& e) {
+            tries = e.GetError();
+        }
+        typedWhenAnswered = m_typed.load();
+    });
+    second.WaitInsideOrDone();
+    TypeThePin();
+    second.Join();
+    EXPECT_EQ(tries, 3L);
+    EXPECT_TRUE(typedWhenAnswered) << "answered before the entry through the earlier object ended";
 }
 
 // A byte view reads its bytes directly: it answers while another call holds its reader.
