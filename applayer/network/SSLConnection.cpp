@@ -11,8 +11,10 @@
 #include "applayer/util/Utils.h"
 #include "cardlayer/SignatureBlocks.h"
 #include "common/Config.h"
+#include "common/ConfigRead.h"
 #include "common/Log.h"
 #include "common/MWException.h"
+#include "common/Util.h"
 
 #include <openssl/err.h>
 
@@ -103,18 +105,30 @@ void OnFirstReaderWithACard(const SSLConnection::CardWork& work) { work(CAppLaye
 }  // namespace
 
 long SSLConnection::SettingTimeoutMs() {
-    const long seconds = APL_Config(CConfig::VELNA_CONFIG_PARAM_GENERAL_SERVICE_TIMEOUT).getLong();
-    if (seconds <= 0) {
-        MWLOG(LEV_WARNING, MOD_APPLAYER, "service_timeout %ld is not a number of seconds above 0: %ld s are used",
-              seconds, DEFAULT_TIMEOUT_MS / 1000);
+    const CConfig::Param_Num& param = CConfig::VELNA_CONFIG_PARAM_GENERAL_SERVICE_TIMEOUT;
+    for (const CConfig::tLocation location : {CConfig::USER, CConfig::MACHINE}) {
+        long seconds = 0;
+        try {
+            seconds = CConfig::GetLong(location, param.csKey, param.csSection);
+        } catch (const CMWException&) {
+            continue;  // missing or unreadable there (the settings log a value of the wrong type)
+        }
+        if (seconds > 0 && seconds <= MAX_TIMEOUT_MS / 1000)
+            return seconds * 1000;
+        // The message names the value: one that is changed is logged again.
+        const std::string setting = "The setting " + utilStringNarrow(param.csKey) + " of [" +
+                                    utilStringNarrow(ConfigRead::SectionKey(param.csSection)) + "] in " +
+                                    StorePathOf(ConfigRead::RootOf(location)) + " is " + std::to_string(seconds) +
+                                    " seconds, ";
+        if (seconds > 0) {
+            ReportSettingsFault(setting + "above its bound: " + std::to_string(MAX_TIMEOUT_MS / 1000) + " are used");
+            return MAX_TIMEOUT_MS;
+        }
+        ReportSettingsFault(setting + "not a number above 0: the default, " +
+                            std::to_string(DEFAULT_TIMEOUT_MS / 1000) + ", is used");
         return DEFAULT_TIMEOUT_MS;
     }
-    if (seconds > MAX_TIMEOUT_MS / 1000) {
-        MWLOG(LEV_WARNING, MOD_APPLAYER, "service_timeout %ld s is above its bound: %ld s are used", seconds,
-              MAX_TIMEOUT_MS / 1000);
-        return MAX_TIMEOUT_MS;
-    }
-    return seconds * 1000;
+    return DEFAULT_TIMEOUT_MS;
 }
 
 void SSLConnection::ServiceWaitClock::start() {

@@ -323,6 +323,45 @@ TEST_F(TlsConnection, AServerThatDoesNotAnswerInTimeIsATimeOut) {
     held.Release();
 }
 
+// A service time-out outside its bound is the settings file's fault, logged as a value of the wrong
+// type is: an error naming the key, its section and the file it was read from, once however many
+// connections read it; the bound or the default is used.
+TEST_F(TlsConnection, AServiceTimeOutOutsideItsBoundIsLoggedOnceWithItsFile) {
+    const struct {
+        const char* name;
+        bool machine;  // stored in the machine's file, the user's having none
+        const char* stored;
+        long usedMs;
+        std::string said;
+    } cases[] = {
+        {"above the bound", false, "dword:601", 600000, "601 seconds, above its bound: 600 are used"},
+        {"zero", false, "dword:0", 30000, "0 seconds, not a number above 0: the default, 30, is used"},
+        {"negative, the machine's", true, "dword:4294967295", 30000,
+         "-1 seconds, not a number above 0: the default, 30, is used"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string content = std::string("[Software\\JURN\\general]\nservice_timeout=") + c.stored + "\n";
+        sandbox.WriteUserStore(c.machine ? "[Software\\JURN\\general]\n" : content);
+        sandbox.WriteMachineStore(c.machine ? content : "");
+        const std::map<std::string, size_t> before = LogSizes();
+        for (int request = 0; request < 3; ++request) {
+            SSLConnection connection("127.0.0.1", "443");
+            EXPECT_EQ(SSLConnection::SettingTimeoutMs(), c.usedMs);
+        }
+        const std::string file = c.machine ? sandbox.MachineStore() : sandbox.UserStore();
+        const std::string line =
+            "ERROR: The setting service_timeout of [Software\\JURN\\general] in " + file + " is " + c.said + "\n";
+        const std::string logs = LogLinesSince(before);
+        EXPECT_NE(logs.find(line), std::string::npos) << logs;
+        size_t mentions = 0;
+        for (size_t at = logs.find("service_timeout"); at != std::string::npos;
+             at = logs.find("service_timeout", at + 1))
+            ++mentions;
+        EXPECT_EQ(mentions, 1U) << "once: " << logs;
+    }
+}
+
 // For a program that ends: a request that waits for a silent service ends with a connection error
 // (not at its time-out, set far off here), later requests send nothing, and once requests are
 // allowed again the same connection works.
