@@ -47,6 +47,12 @@ std::pair<int, std::string> MtlsClient::Post(const char* extra_header, const cha
     return sdk::Unlocked([&] { return m_connection->Post(extra_header, url_path, body, is_json); });
 }
 
+void MtlsClient::ShareOneTimeLimit() {
+    if (m_connection == nullptr)
+        throw QUARN_ExBadUsage();
+    m_connection->shareOneLimit();
+}
+
 void MtlsClient::StopAll() { SSLConnection::stopAllRequests(); }
 
 }  // namespace Velna

@@ -1135,6 +1135,13 @@ public:
     // An answer longer than 1 MiB ends the transfer with VELNA_ERR_LIMIT.
     std::pair<int, std::string> Post(const char* extra_header, const char* url_path, const char* body, bool is_json);
 
+    // Each Post may wait for the service at most the setting service_timeout (the card's work, with
+    // its PIN entry, not counted). After this call the later Posts share that one limit: each waits
+    // only for what the ones before it left, and one that would begin with nothing left raises
+    // VELNA_TLS_CONNECTION_TIMEOUT before it sends anything. For an exchange of several requests
+    // that is to end within the limit as a whole.
+    void ShareOneTimeLimit();
+
     // For a program that ends: the Post of every client of the process that waits for its service
     // ends within about a second, whatever the program calls next (releaseSDK() included), and every
     // later Post fails at once, both raising VELNA_TLS_CONNECTION_ERROR, until releaseSDK() has

@@ -51,6 +51,8 @@ void Refused(Attributes& result, const std::pair<int, std::string>& answer) {
 Attributes Exchange(MtlsClient& client, const std::string& civilId, const std::string& endpoint) {
     Attributes result;
     client.Connect();
+    // The person waits for the query as a whole: the token's wait leaves the query what is left.
+    client.ShareOneTimeLimit();
     const std::string credential = ClientCredential();
     if (credential.empty()) {
         PLUGIN_LOG(ERROR, "startGetCardHolderHOXANService: no client credential is configured");

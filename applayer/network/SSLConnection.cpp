@@ -215,6 +215,8 @@ size_t SSLConnection::AppendResponse(char* data, size_t size, size_t count, void
     return size * count;
 }
 
+void SSLConnection::shareOneLimit() { m_oneLimit = true; }
+
 void SSLConnection::stopAllRequests() {
     s_requestsStopped = true;
     s_stops++;
@@ -228,7 +230,7 @@ int SSLConnection::CheckServiceWait(void* connection, curl_off_t, curl_off_t, cu
         self->m_stopped = true;
         return 1;  // libcurl ends the transfer
     }
-    if (self->m_serviceWait.elapsedMs() <= self->m_timeoutMs)
+    if (self->m_waitedBeforeMs + self->m_serviceWait.elapsedMs() <= self->m_timeoutMs)
         return 0;
     self->m_serviceTimedOut = true;
     return 1;  // libcurl ends the transfer
@@ -358,6 +360,11 @@ std::pair<int, std::string> SSLConnection::Post(const char* extraHeader, const c
         MWLOG(LEV_ERROR, MOD_APPLAYER, "SSLConnection::Post : requests are stopped; nothing is sent");
         throw CMWException(VELNA_TLS_CONNECTION_ERROR, __FILE__, __LINE__);
     }
+    if (m_oneLimit && m_waitedBeforeMs >= m_timeoutMs) {
+        MWLOG(LEV_ERROR, MOD_APPLAYER,
+              "SSLConnection::Post : the earlier requests used up the time limit; nothing is sent");
+        throw CMWException(VELNA_TLS_CONNECTION_TIMEOUT, __FILE__, __LINE__);
+    }
     CURL* curl = m_curl.get();
     const std::string url = "https://" + m_host + ":" + m_port + path;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -394,6 +401,8 @@ std::pair<int, std::string> SSLConnection::Post(const char* extraHeader, const c
     m_stopped = false;
     m_serviceWait.start();
     const CURLcode code = curl_easy_perform(curl);
+    if (m_oneLimit)
+        m_waitedBeforeMs += m_serviceWait.elapsedMs();
     // The handle keeps no pointer to this call's header list or body.
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);

@@ -74,6 +74,12 @@ public:
     // other transfer failure, an untrusted server among them).
     std::pair<int, std::string> Post(const char* extraHeader, const char* path, const char* body, bool json);
 
+    // From now on the requests of this connection share one limit: each waits for the service only
+    // for what the ones before it left of it, and one that would begin with nothing left fails with
+    // VELNA_TLS_CONNECTION_TIMEOUT before it sends anything. For an exchange of several requests
+    // that is to end within the limit as a whole.
+    void shareOneLimit();
+
     // For a program that ends: every connection's request under way ends at its next look at the
     // clock (about once a second while it waits for the service) and every later Post fails at
     // once, both with VELNA_TLS_CONNECTION_ERROR, until allowRequestsAgain, which lets only later
@@ -149,6 +155,8 @@ private:
     std::string m_response;
     bool m_responseTooLong = false;
     ServiceWaitClock m_serviceWait;
+    bool m_oneLimit = false;    // shareOneLimit
+    long m_waitedBeforeMs = 0;  // what the requests before the one under way used of a shared limit
     bool m_serviceTimedOut = false;
     bool m_stopped = false;       // the request ended by stopAllRequests
     uint64_t m_stopsAtStart = 0;  // the stops made before the request under way began

@@ -323,6 +323,21 @@ TEST_F(TlsConnection, AServerThatDoesNotAnswerInTimeIsATimeOut) {
     held.Release();
 }
 
+// Requests that share one limit: once one has used it up, the next sends nothing and is a time-out.
+TEST_F(TlsConnection, ARequestWithNothingLeftOfASharedLimitSendsNothing) {
+    InsertCard();
+    LoopbackHttpServer server(ServerFiles("tls-server"));
+    HttpResponse silent{200, "application/json", "{}"};
+    silent.untilClientLeaves = true;
+    server.Handle("/silent", [&](const HttpRequest&) { return silent; });
+    server.Serve("/quick", 200, "application/json", "{}");
+    SSLConnection connection("127.0.0.1", std::to_string(server.Port()).c_str(), 1000);
+    connection.shareOneLimit();
+    ExpectError(VELNA_TLS_CONNECTION_TIMEOUT, [&] { Post(connection, "/silent", "{}"); });
+    ExpectError(VELNA_TLS_CONNECTION_TIMEOUT, [&] { Post(connection, "/quick", "{}"); });
+    EXPECT_EQ(server.Requests().size(), 1u);
+}
+
 // A service time-out outside its bound is the settings file's fault, logged as a value of the wrong
 // type is: an error naming the key, its section and the file it was read from, once however many
 // connections read it; the bound or the default is used.

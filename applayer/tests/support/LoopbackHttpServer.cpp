@@ -317,6 +317,8 @@ void LoopbackHttpServer::Answer(HttpConnection& connection) {
     }
     m_arrived.notify_all();
     const HttpResponse response = handler(request);
+    if (response.late.count() > 0 && !WaitWhileServing(response.late))
+        return;
     if (response.untilClientLeaves) {
         WaitForClientToLeave(connection.Fd());
         return;
@@ -326,6 +328,17 @@ void LoopbackHttpServer::Answer(HttpConnection& connection) {
     if (response.withLength)
         answer += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
     connection.SendAll(answer + "Connection: close\r\n\r\n" + response.body);
+}
+
+bool LoopbackHttpServer::WaitWhileServing(std::chrono::milliseconds wait) {
+    const auto end = std::chrono::steady_clock::now() + wait;
+    for (auto now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now()) {
+        pollfd going = {m_wakeRead, POLLIN, 0};
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count() + 1;
+        if (poll(&going, 1, static_cast<int>(left)) > 0 && going.revents != 0)
+            return false;
+    }
+    return true;
 }
 
 void LoopbackHttpServer::WaitForClientToLeave(int fd) {

@@ -4,6 +4,7 @@
 // every request, and lets a test wait for the n-th one. One connection is served at a time; each
 // is closed after its answer. Made with TLS files it speaks HTTPS (TLS 1.2 at most) and, when
 // given client CAs, requires a client certificate that they verify.
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -44,6 +45,9 @@ struct HttpResponse {
     // true: nothing is answered; the connection is held until the client gives up and closes it
     // (a service slower than the client's time-out).
     bool untilClientLeaves = false;
+    // The answer goes out this long after the request came (a slow service); a server that is
+    // going sends nothing.
+    std::chrono::milliseconds late{0};
 };
 
 // Makes the answer to one request; runs on the server's thread.
@@ -91,6 +95,8 @@ private:
     void Answer(int connection);
     void Answer(HttpConnection& connection);
     void WaitForClientToLeave(int fd);
+    // Waits this long; false when the server is going meanwhile.
+    bool WaitWhileServing(std::chrono::milliseconds wait);
 
     ssl_ctx_st* m_tls = nullptr;
     int m_listener = -1;

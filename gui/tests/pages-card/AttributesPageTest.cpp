@@ -336,6 +336,38 @@ INSTANTIATE_TEST_SUITE_P(Languages, AttributesTimeOut,
                                            TimeOutWording{"fr", "Le service des attributs n'a pas répondu à temps."}),
                          [](const auto& info) { return std::string(info.param.language); });
 
+// The service's time-out holds for the page's whole query: a token answered late leaves the query
+// only what is left of the limit, so a silent query ends the request once the limit is used up in
+// all, not a whole limit after the token came.
+TEST_F(AttributesPage, TheWholeQueryHoldsToOneServiceTimeOut) {
+    const auto timeOut = std::chrono::seconds(8);
+    const auto tokenLate = std::chrono::seconds(6);
+    const ServiceTimeOut limit(timeOut.count());
+    JurnTest::HttpResponse lateToken = plugin_test::JsonAnswer(
+        200, std::string("{\"access_token\":\"") + JurnTest::AgencyStandIn::ACCESS_TOKEN + "\"}");
+    lateToken.late = tokenLate;
+    m_standIn->TokenAnswers(lateToken);
+    JurnTest::HttpResponse silent = plugin_test::JsonAnswer(200, "{}");
+    silent.untilClientLeaves = true;
+    m_standIn->AttributesAnswer(silent);
+    GuiProgram& program = OpenWithCard();
+    Keypad({AUTH_PIN});
+    const auto pressed = std::chrono::steady_clock::now();
+    Press(program);
+
+    ASSERT_TRUE(program.waitFor([&] { return program.popupShown(); }, 120000));
+    const auto took = std::chrono::steady_clock::now() - pressed;
+    ASSERT_TRUE(program.waitIdle());
+    EXPECT_EQ(m_standIn->Requests().size(), 2U) << "token and query";
+    EXPECT_EQ(TakePopup().toStdString(), "The attribute service did not answer in time.");
+    // A query given a whole limit of its own ends no sooner than the late token and a whole limit
+    // after it. The card's work (the handshakes' signatures), which the limit does not count, has
+    // the time between as its margin.
+    const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
+    EXPECT_GE(took, timeOut) << "ended before the time-out, after " << tookMs << " ms";
+    EXPECT_LT(took, tokenLate + timeOut) << "the query waited a whole limit of its own: " << tookMs << " ms";
+}
+
 // The card pulled while the request waits for its PIN on the keypad: the request ends, the page
 // reports the card gone and offers nothing until a card is read again.
 TEST_F(AttributesPage, CardPulledWhileTheRequestRuns) {
