@@ -421,11 +421,11 @@ PixelCount CompareRendered(const pdftest::Raster& before, const pdftest::Raster&
 
 TEST_F(PdfCardSigning, VisibleSignatureOnATurnedPageRendersInsideItsSector) {
     const std::string input = TurnedDocument(dir);
-    PDFRectangle media;
+    PDFRectangle shown;
     int rotation = 0;
     {
         PDFDoc doc(input.c_str());
-        ASSERT_TRUE(doc.getPageMediaBox(2, media));
+        ASSERT_TRUE(doc.getPageCropBox(2, shown));
         rotation = doc.getPageRotate(2);
     }
     ASSERT_EQ(rotation, 90);
@@ -441,7 +441,7 @@ TEST_F(PdfCardSigning, VisibleSignatureOnATurnedPageRendersInsideItsSector) {
         ExpectSignedByCard(output, "chip1-kal");
 
         // Shown turned, the page is wider than high: four columns, sector 1 at the top left.
-        const double shownWidth = media.y2, shownHeight = media.x2, height = small ? 45 : 90;
+        const double shownWidth = shown.y2, shownHeight = shown.x2, height = small ? 45 : 90;
         const int rows = small ? 10 : 5;
         const double columnWidth = (shownWidth - 60) / 4, offset = (rows - 1) * (shownHeight - 80) / rows;
         const pdftest::ShownBox box{30, shownHeight - (offset + 56 + height), 30 + columnWidth,
@@ -457,10 +457,10 @@ TEST_F(PdfCardSigning, CustomPictureRendersInsideTheSignatureBox) {
     ASSERT_FALSE(picture.empty());
     APL_EIDCard& card = InsertEIDCard("chip1-vob");
     const std::string input = fixture("classic"), output = dir.file("picture.pdf");
-    PDFRectangle media;
+    PDFRectangle shown;
     {
         PDFDoc doc(input.c_str());
-        ASSERT_TRUE(doc.getPageMediaBox(1, media));
+        ASSERT_TRUE(doc.getPageCropBox(1, shown));
     }
     PDFSignature job(input.c_str());
     job.setVisibleCoordinates(1, 0.2, 0.5);
@@ -469,7 +469,7 @@ TEST_F(PdfCardSigning, CustomPictureRendersInsideTheSignatureBox) {
     ExpectSignedByCard(output, "chip1-vob");
 
     // The box's top left corner is at 20 % of the width and half the height, as the page is shown.
-    const double left = 0.2 * media.x2, top = 0.5 * media.y2 - 90;
+    const double left = 0.2 * shown.x2, top = 0.5 * shown.y2 - 90;
     const pdftest::ShownBox box{left, top, left + 178, top + 90};
     const PixelCount count = CompareRendered(pdftest::renderPage(input, 1), pdftest::renderPage(output, 1), box);
     EXPECT_EQ(count.changedOutside, 0);
