@@ -565,13 +565,8 @@ TEST_F(PdfCardSigning, CardPulledInTheMiddleOfABatchEndsIt) {
 
 // The /Rect of the last signature widget written into the file; all 0 when there is none.
 PDFRectangle LastSignatureRect(const std::string& path) {
-    PDFRectangle rect;
-    const std::string file = readFile(path);
-    const size_t widget = file.rfind("/SigSector");
-    const size_t at = widget == std::string::npos ? widget : file.find("/Rect [", widget);
-    if (at != std::string::npos)
-        std::sscanf(file.c_str() + at, "/Rect [%lf %lf %lf %lf", &rect.x1, &rect.y1, &rect.x2, &rect.y2);
-    return rect;
+    const pdftest::SignatureRect rect = pdftest::lastSignatureRect(path);
+    return PDFRectangle{rect.x1, rect.y1, rect.x2, rect.y2};
 }
 
 // The seal is placed on the page as viewers show it (its crop box, turned by its rotation), from
@@ -581,6 +576,8 @@ TEST_F(PdfCardSigning, TheSealLandsWhereAskedOnPagesWhoseBoxDoesNotStartAtTheOri
     APL_EIDCard& card = InsertEIDCard("chip1-vob");
     const std::string imposed = "/MediaBox [100 200 695.28 1041.89]";
     const std::string cropped = "/MediaBox [0 0 595 842] /CropBox [150 250 550 800]";
+    // Wide enough for a sector to hold the seal: 600 x 850 shown.
+    const std::string croppedA3 = "/MediaBox [0 0 842 1191] /CropBox [100 150 700 1000]";
     struct Case {
         const char* name;
         std::string boxes;
@@ -602,7 +599,7 @@ TEST_F(PdfCardSigning, TheSealLandsWhereAskedOnPagesWhoseBoxDoesNotStartAtTheOri
          {0, 505.28, 178, 595.28}},
         {"crop box, a quarter across and half down", cropped, 0.25, 0.5, 0, false, {100, 185, 278, 275}},
         {"crop box, off its right and top edges: moved in", cropped, 0.9, 0.05, 0, true, {222, 0, 400, 45}},
-        {"crop box, sector 18", cropped, -1, -1, 18, false, {256.667, 404, 370, 494}},
+        {"crop box, sector 18", croppedA3, -1, -1, 18, false, {390, 704, 570, 794}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
