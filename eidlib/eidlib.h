@@ -822,7 +822,9 @@ public:
     // the computer never learns a PIN typed on the keypad). With page and sector both non-zero the
     // signature is visible in that sector of that page: sectors 1 to 18 on an upright page, 1 to
     // 20 on a landscape one, twice as many with the small format; another sector raises
-    // QUARN_ExParamRange, a page past the last 0xE1D01E07, both before the PIN is asked.
+    // QUARN_ExParamRange, a page past the last 0xE1D01E07, both before the PIN is asked. A sector
+    // is a column of the page: one narrower than the seal (a narrow page) raises 0xE1D01E08 as a
+    // page smaller than the seal does (below).
     // is_landscape is not used. An output that cannot be written (an empty path, a folder, or a
     // missing folder; for a batch a folder that does not exist) raises 0xE1D00222, a folder that
     // cannot be written 0xE1D00221, both before the PIN is asked. 0 when every file was signed.
@@ -839,9 +841,10 @@ public:
     // height from its top edge (a signature that would leave the page is moved inside it).
     // Positions and sectors are measured on the page as viewers show it: its crop box (its media
     // box when it has none) turned by its rotation, from that box's corner whatever its numbers. A
-    // page smaller than the seal (178 x 90 points, 178 x 45 in the small format; a sector's box in
-    // the sector mode) raises 0xE1D01E08 before the PIN is asked, for every file of a batch: the
-    // seal is never cut or placed off the page.
+    // page smaller than the seal (178 x 90 points, 178 x 45 in the small format; in the sector mode
+    // also a sector's box narrower than 178 points) raises 0xE1D01E08 before the PIN is asked, for
+    // every file of a batch (before its first file is signed): the seal is never cut, and its
+    // rectangle never ends past the page's edge.
     int SignPDF(QUARN_PDFSignature& sig_handler, int page, double coord_x, double coord_y, const char* location,
                 const char* reason, const char* outfile_path);
 

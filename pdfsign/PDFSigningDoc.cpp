@@ -129,10 +129,6 @@ bool pageBox(::PDFDoc& doc, int page, const ::PDFRectangle* (Page::*which)() con
 
 }  // namespace
 
-bool PDFDoc::getPageMediaBox(int page, PDFRectangle& box) {
-    return m_impl->ok() && pageBox(*m_impl->doc, page, &Page::getMediaBox, box);
-}
-
 bool PDFDoc::getPageCropBox(int page, PDFRectangle& box) {
     return m_impl->ok() && pageBox(*m_impl->doc, page, &Page::getCropBox, box);
 }

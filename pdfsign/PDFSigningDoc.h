@@ -87,11 +87,10 @@ public:
     int64_t getFileSize() const;
     bool isEncrypted() const;
     int getNumPages();
-    // Media box and rotation of a 1-based page; false / 0 when the page does not exist.
-    bool getPageMediaBox(int page, PDFRectangle& box);
     // The crop box of a 1-based page, within its media box (the media box when the page has none):
     // the part of the page that viewers show. False when the page does not exist.
     bool getPageCropBox(int page, PDFRectangle& box);
+    // The /Rotate of a 1-based page (0, 90, 180, 270); 0 when the page does not exist.
     int getPageRotate(int page);
 
     // Signing, in the order of the header comment.

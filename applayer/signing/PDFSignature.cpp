@@ -281,8 +281,15 @@ void PDFSignature::requireBatchSealsFit() {
         if (entry.lastPage && doc->getNumPages() > 0)
             page = static_cast<unsigned int>(doc->getNumPages());
         PDFRectangle box;
-        if (doc->getPageCropBox(static_cast<int>(page), box))
+        if (!doc->getPageCropBox(static_cast<int>(page), box))
+            continue;
+        try {
             visibleRectangle(*doc, page);
+        } catch (const CMWException&) {
+            MWLOG(LEV_ERROR, MOD_APPLAYER, "PDFSignature: the batch stops before its first signature: page %u of %s",
+                  page, entry.path.c_str());
+            throw;
+        }
     }
 }
 

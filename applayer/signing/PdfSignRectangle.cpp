@@ -2,7 +2,9 @@
 
 #include "common/Log.h"
 #include "common/MWException.h"
+#include "common/SealSize.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -10,11 +12,8 @@ namespace Velna {
 
 namespace {
 
-const double BOX_WIDTH = 178;  // width of the box in the coordinates mode
 const double MARGIN_X = 30;
 const double MARGIN_BOTTOM = 56;
-
-double BoxHeight(bool small) { return small ? 45 : 90; }
 
 PDFRectangle FromCoordinates(SignaturePlacement& p) {
     if (p.y > 1)
@@ -22,8 +21,8 @@ PDFRectangle FromCoordinates(SignaturePlacement& p) {
     PDFRectangle r;
     r.x1 = p.x * p.pageWidth;
     r.y1 = (1 - p.y) * p.pageHeight;
-    r.x2 = r.x1 + BOX_WIDTH;
-    r.y2 = r.y1 + BoxHeight(p.small);
+    r.x2 = r.x1 + kSealWidth;
+    r.y2 = r.y1 + SealHeight(p.small);
     return r;
 }
 
@@ -39,19 +38,22 @@ void IntoRange(double& low, double& high, double size) {
     }
 }
 
-// The box on the displayed page, moved inside it as little as it must. A box larger than the page
-// cannot be: the seal is refused rather than cut by the page's edge or drawn off it.
+// The box on the displayed page, moved inside it as little as it must. A box smaller than the seal
+// (a sector narrower than the seal, on a narrow page) would cut the seal's text, and a page smaller
+// than the box would cut the box or put it off the page: both are refused.
 void KeepInside(PDFRectangle& r, const SignaturePlacement& p) {
-    // A hundredth of a point: what a viewer's rounding of the page's size may take away.
-    const double slack = 0.01;
     const double width = r.x2 - r.x1, height = r.y2 - r.y1;
-    if (width <= 0 || width > p.pageWidth + slack || height > p.pageHeight + slack) {
-        MWLOG(LEV_ERROR, MOD_APPLAYER, "PDFSignature: a %.2f x %.2f signature does not fit on a %.2f x %.2f page",
+    // The box is the seal's size in the coordinates mode, and a column of the page in the sector mode.
+    if (!SealFits(width, height, p.small) || !SealFits(p.pageWidth, p.pageHeight, p.small)) {
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "PDFSignature: the seal does not fit a %.3f x %.3f box on a %.3f x %.3f page",
               width, height, p.pageWidth, p.pageHeight);
         throw CMWException(VELNA_PDF_SEAL_DOES_NOT_FIT, __FILE__, __LINE__);
     }
     IntoRange(r.x1, r.x2, p.pageWidth);
     IntoRange(r.y1, r.y2, p.pageHeight);
+    // A page that holds the box only within the tolerance: the box ends at its edge, never past it.
+    r.x2 = std::min(r.x2, p.pageWidth);
+    r.y2 = std::min(r.y2, p.pageHeight);
 }
 
 PDFRectangle FromSector(const SignaturePlacement& p) {
@@ -76,7 +78,7 @@ PDFRectangle FromSector(const SignaturePlacement& p) {
     r.x1 = MARGIN_X + column * columnWidth;
     r.x2 = r.x1 + columnWidth;
     r.y1 = offset + MARGIN_BOTTOM;
-    r.y2 = r.y1 + BoxHeight(p.small);
+    r.y2 = r.y1 + SealHeight(p.small);
     MWLOG(LEV_DEBUG, MOD_APPLAYER,
           p.widePage ? "computeSigLocationFromSectorLandscape: Sector: %02d Location = (%f, %f) (%f, %f) \n"
                      : "computeSigLocationFromSector: Sector: %02d Location = (%f, %f) (%f, %f) \n",

@@ -29,8 +29,9 @@ void placeOnPage(SignaturePlacement& placement, const PDFRectangle& box, int rot
 
 // The signature's rectangle in page space. In the coordinates mode (x, y) is the box's bottom-left
 // corner, y counted from the top; a y above 1 is taken as 1 (and written back). A box that would
-// leave the page (in either mode) is moved inside it, as little as it must. A sector outside the
-// page's grid: VELNA_ERR_PARAM_RANGE; a page too small to hold the box whole:
+// leave the page (in either mode) is moved inside it, as little as it must, and never ends past the
+// page's edge. A sector outside the page's grid: VELNA_ERR_PARAM_RANGE; a page smaller than the seal,
+// or in the sector mode a sector's box smaller than the seal (SealFits decides both):
 // VELNA_PDF_SEAL_DOES_NOT_FIT (the seal is never cut or drawn off the page).
 PDFRectangle visibleSignatureRectangle(SignaturePlacement& placement);
 

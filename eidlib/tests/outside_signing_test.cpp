@@ -9,7 +9,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <sys/stat.h>
 
 using namespace Velna;
 using namespace outside_test;
@@ -216,6 +218,85 @@ TEST_F(OutsideSigning, FailuresReachTheCallerWithTheirCodes) {
     const std::string output = dir.file("no card.pdf");
     EXPECT_THROW(card.SignPDF(job, 0, 0, false, "", "", output.c_str()), QUARN_ExNoCardPresent);
     EXPECT_FALSE(pdftest::fileExists(output));
+}
+
+// The seal at the edge of its rule: a page at least the seal's size (178 x 90 points, 178 x 45
+// small), and in the sector mode a sector at least as wide, is signed with the whole seal on the page
+// (its /Rect within the page's edges, pdfsig content); anything smaller, by as little as a hundredth
+// of a point, is refused before the PIN (a wrong one waits on the keypad) and nothing is written.
+// A batch is refused before its first file when any of its pages is.
+TEST_F(OutsideSigning, TheSealIsSignedWholeOnThePageOrRefused) {
+    QUARN_EIDCard& card = Card();
+    struct tCase {
+        const char* name;
+        double width, height;
+        int sector;  // 0: at the coordinates (0.5, 0.5)
+        bool small;
+        bool signs;
+    } cases[] = {
+        {"177.9 wide", 177.9, 300, 0, false, false},
+        {"177.95 wide", 177.95, 300, 0, false, false},
+        {"177.99 wide", 177.99, 300, 0, false, false},
+        {"177.995 wide", 177.995, 300, 0, false, false},
+        {"178 wide", 178, 300, 0, false, true},
+        {"300 x 89.99", 300, 89.99, 0, false, false},
+        {"300 x 90", 300, 90, 0, false, true},
+        {"300 x 44.995, small", 300, 44.995, 0, true, false},
+        {"178 x 45, small", 178, 45, 0, true, true},
+        {"80 x 600, sector 1: a column 6.67 wide", 80, 600, 1, false, false},
+        {"178 x 90, sector 1: a column 29.5 wide", 178, 90, 1, false, false},
+        {"A5, sector 2: a column 120 wide", 420, 595, 2, false, false},
+        {"594 x 842, sector 1: a column 178 wide", 594, 842, 1, false, true},
+        {"593.9 x 842, sector 3: a column 177.97 wide", 593.9, 842, 3, false, false},
+        {"772 x 300, small, sector 8: a column 178 wide", 772, 300, 8, true, true},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string input = dir.file("page.pdf"), output = dir.file(std::string("out ") + c.name + ".pdf");
+        std::ostringstream box;
+        box << "/MediaBox [0 0 " << c.width << " " << c.height << "]";
+        pdftest::writeFile(input, pdftest::pageWithBoxes(box.str()));
+        QUARN_PDFSignature job(input.c_str());
+        if (c.small)
+            job.enableSmallSignatureFormat();
+        Control("PinPad B").keypad({c.signs ? SIGN_PIN : "000000"});
+        const long error = ErrorOf([&] {
+            if (c.sector == 0)
+                card.SignPDF(job, 1, 0.5, 0.5, "Faro", "Test", output.c_str());
+            else
+                card.SignPDF(job, 1, c.sector, false, "Faro", "Test", output.c_str());
+        });
+        Control("PinPad B").request("keypad clear");
+        if (!c.signs) {
+            EXPECT_EQ(error, Code(0xE1D01E08));
+            EXPECT_FALSE(pdftest::fileExists(output));
+            continue;
+        }
+        ASSERT_EQ(error, 0);
+        ExpectSignedOnce(output);
+        const pdftest::SignatureRect rect = pdftest::lastSignatureRect(output);
+        ASSERT_TRUE(rect.found);
+        EXPECT_GE(rect.x1, 0);
+        EXPECT_GE(rect.y1, 0);
+        EXPECT_LE(rect.x2, c.width) << "past the page's right edge";
+        EXPECT_LE(rect.y2, c.height) << "past the page's top edge";
+        EXPECT_NEAR(rect.x2 - rect.x1, c.sector == 0 ? 178 : (c.width - 60) / (c.width > c.height ? 4 : 3), 1e-6);
+        EXPECT_NEAR(rect.y2 - rect.y1, c.small ? 45 : 90, 1e-6);
+    }
+    EXPECT_EQ(card.getPins().getPinByPinRef(QUARN_Pin::SIGN_PIN).getTriesLeft(), 3L) << "a try was spent";
+
+    // A batch whose second page is too narrow for its sector: refused before the first is signed.
+    const std::string narrow = dir.file("narrow.pdf"), folder = dir.file("batch");
+    pdftest::writeFile(narrow, pdftest::pageWithBoxes("/MediaBox [0 0 80 600]"));
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    QUARN_PDFSignature batch;
+    batch.addToBatchSigning(onePage.c_str());
+    batch.addToBatchSigning(narrow.c_str());
+    Control("PinPad B").keypad({"000000"});
+    EXPECT_EQ(ErrorOf([&] { card.SignPDF(batch, 1, 1, false, "Faro", "Test", folder.c_str()); }), Code(0xE1D01E08));
+    Control("PinPad B").request("keypad clear");
+    EXPECT_FALSE(pdftest::fileExists(folder + "/one page_signed.pdf"));
+    EXPECT_EQ(card.getPins().getPinByPinRef(QUARN_Pin::SIGN_PIN).getTriesLeft(), 3L);
 }
 
 // An output that cannot be written is refused before the PIN is asked, with its own error: a wrong

@@ -1375,6 +1375,10 @@
         <translation>The page is smaller than the signature seal, so the seal cannot be placed on it. Choose another page, or sign without a visible signature.</translation>
     </message>
     <message>
+        <source>STR_SIGN_SEAL_DOES_NOT_FIT_FILE</source>
+        <translation>The page of %1 is smaller than the signature seal, so the seal cannot be placed on it. Choose another page, or sign without a visible signature.</translation>
+    </message>
+    <message>
         <source>STR_LOAD_PDF_ERROR</source>
         <translation>Error loading the file</translation>
     </message>

@@ -1375,6 +1375,10 @@
         <translation>La page est plus petite que le cachet de la signature, qui ne peut donc pas y être placé. Choisissez une autre page, ou signez sans signature visible.</translation>
     </message>
     <message>
+        <source>STR_SIGN_SEAL_DOES_NOT_FIT_FILE</source>
+        <translation>La page de %1 est plus petite que le cachet de la signature, qui ne peut donc pas y être placé. Choisissez une autre page, ou signez sans signature visible.</translation>
+    </message>
+    <message>
         <source>STR_LOAD_PDF_ERROR</source>
         <translation>Erreur au chargement du fichier</translation>
     </message>

@@ -1375,6 +1375,10 @@
         <translation>A página é mais pequena do que o selo da assinatura, por isso o selo não pode ser colocado nela. Escolha outra página, ou assine sem assinatura visível.</translation>
     </message>
     <message>
+        <source>STR_SIGN_SEAL_DOES_NOT_FIT_FILE</source>
+        <translation>A página de %1 é mais pequena do que o selo da assinatura, por isso o selo não pode ser colocado nela. Escolha outra página, ou assine sem assinatura visível.</translation>
+    </message>
+    <message>
         <source>STR_LOAD_PDF_ERROR</source>
         <translation>Erro ao carregar o ficheiro</translation>
     </message>

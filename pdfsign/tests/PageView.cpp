@@ -65,18 +65,18 @@ bool ShownBox::contains(const WordBox& word, double slack) const {
            word.yMax <= yMax + slack;
 }
 
-ShownBox shownBox(const PDFRectangle& rect, const PDFRectangle& media, int rotation) {
+ShownBox shownBox(const PDFRectangle& rect, const PDFRectangle& box, int rotation) {
     const double x1 = std::min(rect.x1, rect.x2), x2 = std::max(rect.x1, rect.x2);
     const double y1 = std::min(rect.y1, rect.y2), y2 = std::max(rect.y1, rect.y2);
     switch (rotation) {
     case 90:
-        return {y1 - media.y1, x1 - media.x1, y2 - media.y1, x2 - media.x1};
+        return {y1 - box.y1, x1 - box.x1, y2 - box.y1, x2 - box.x1};
     case 180:
-        return {media.x2 - x2, y1 - media.y1, media.x2 - x1, y2 - media.y1};
+        return {box.x2 - x2, y1 - box.y1, box.x2 - x1, y2 - box.y1};
     case 270:
-        return {media.y2 - y2, media.x2 - x2, media.y2 - y1, media.x2 - x1};
+        return {box.y2 - y2, box.x2 - x2, box.y2 - y1, box.x2 - x1};
     default:
-        return {x1 - media.x1, media.y2 - y2, x2 - media.x1, media.y2 - y1};
+        return {x1 - box.x1, box.y2 - y2, x2 - box.x1, box.y2 - y1};
     }
 }
 

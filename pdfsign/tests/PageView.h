@@ -28,8 +28,9 @@ struct ShownBox {
     bool contains(const WordBox& word, double slack) const;
 };
 
-// Where a rectangle in page space is shown on a page with this media box and rotation.
-ShownBox shownBox(const PDFRectangle& rect, const PDFRectangle& mediaBox, int rotation);
+// Where a rectangle in page space is shown on a page with this box (its crop box: the part of the
+// page that viewers show) and rotation.
+ShownBox shownBox(const PDFRectangle& rect, const PDFRectangle& pageBox, int rotation);
 
 struct Raster {
     int width = 0, height = 0;

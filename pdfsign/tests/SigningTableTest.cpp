@@ -30,13 +30,13 @@ std::string caseName(const ::testing::TestParamInfo<SigningTable::ParamType>& in
 }
 
 // The full layout's box, 40 points in from the first page's lower left corner as it is shown.
-PDFRectangle visibleBox(const std::string& input, PDFRectangle& media, int& rotation) {
+PDFRectangle visibleBox(const std::string& input, PDFRectangle& shown, int& rotation) {
     PDFDoc doc(input.c_str());
-    EXPECT_TRUE(doc.getPageMediaBox(1, media));
+    EXPECT_TRUE(doc.getPageCropBox(1, shown));
     rotation = doc.getPageRotate(1);
     const bool sideways = rotation == 90 || rotation == 270;
-    return PDFRectangle{media.x1 + 40, media.y1 + 40, media.x1 + 40 + (sideways ? 90 : 178),
-                        media.y1 + 40 + (sideways ? 178 : 90)};
+    return PDFRectangle{shown.x1 + 40, shown.y1 + 40, shown.x1 + 40 + (sideways ? 90 : 178),
+                        shown.y1 + 40 + (sideways ? 178 : 90)};
 }
 
 ::testing::AssertionResult shownInside(const std::string& output, const ShownBox& box) {
@@ -63,9 +63,9 @@ TEST_P(SigningTable, SignedFileValidates) {
     TempDir dir;
     const std::string output = dir.file("signed.pdf");
     const size_t signaturesBefore = pdfsigReports(input).size();
-    PDFRectangle media;
+    PDFRectangle shown;
     int rotation = 0;
-    const PDFRectangle rect = visible ? visibleBox(input, media, rotation) : PDFRectangle{};
+    const PDFRectangle rect = visible ? visibleBox(input, shown, rotation) : PDFRectangle{};
 
     const SignResult result = signPdf(input, output, incremental, rect);
     ASSERT_EQ(result.prepare, pdfSignOk);
@@ -91,7 +91,7 @@ TEST_P(SigningTable, SignedFileValidates) {
         }
     }
     if (visible) {
-        EXPECT_TRUE(shownInside(output, shownBox(rect, media, rotation)));
+        EXPECT_TRUE(shownInside(output, shownBox(rect, shown, rotation)));
     }
 }
 

@@ -68,10 +68,10 @@ protected:
         output = dir.file("signed.pdf");
         rect = signatureBox(rotation, small);
         PDFDoc doc(input.c_str());
-        PDFRectangle media;
-        ASSERT_TRUE(doc.getPageMediaBox(2, media));
+        PDFRectangle shown;
+        ASSERT_TRUE(doc.getPageCropBox(2, shown));
         ASSERT_EQ(doc.getPageRotate(2), rotation);
-        box = shownBox(rect, media, rotation);
+        box = shownBox(rect, shown, rotation);
     }
 
     int rotation = 0;

@@ -421,11 +421,11 @@ PixelCount CompareRendered(const pdftest::Raster& before, const pdftest::Raster&
 
 TEST_F(PdfCardSigning, VisibleSignatureOnATurnedPageRendersInsideItsSector) {
     const std::string input = TurnedDocument(dir);
-    PDFRectangle media;
+    PDFRectangle shown;
     int rotation = 0;
     {
         PDFDoc doc(input.c_str());
-        ASSERT_TRUE(doc.getPageMediaBox(2, media));
+        ASSERT_TRUE(doc.getPageCropBox(2, shown));
         rotation = doc.getPageRotate(2);
     }
     ASSERT_EQ(rotation, 90);
@@ -441,7 +441,7 @@ TEST_F(PdfCardSigning, VisibleSignatureOnATurnedPageRendersInsideItsSector) {
         ExpectSignedByCard(output, "chip1-kal");
 
         // Shown turned, the page is wider than high: four columns, sector 1 at the top left.
-        const double shownWidth = media.y2, shownHeight = media.x2, height = small ? 45 : 90;
+        const double shownWidth = shown.y2, shownHeight = shown.x2, height = small ? 45 : 90;
         const int rows = small ? 10 : 5;
         const double columnWidth = (shownWidth - 60) / 4, offset = (rows - 1) * (shownHeight - 80) / rows;
         const pdftest::ShownBox box{30, shownHeight - (offset + 56 + height), 30 + columnWidth,
@@ -457,10 +457,10 @@ TEST_F(PdfCardSigning, CustomPictureRendersInsideTheSignatureBox) {
     ASSERT_FALSE(picture.empty());
     APL_EIDCard& card = InsertEIDCard("chip1-vob");
     const std::string input = fixture("classic"), output = dir.file("picture.pdf");
-    PDFRectangle media;
+    PDFRectangle shown;
     {
         PDFDoc doc(input.c_str());
-        ASSERT_TRUE(doc.getPageMediaBox(1, media));
+        ASSERT_TRUE(doc.getPageCropBox(1, shown));
     }
     PDFSignature job(input.c_str());
     job.setVisibleCoordinates(1, 0.2, 0.5);
@@ -469,7 +469,7 @@ TEST_F(PdfCardSigning, CustomPictureRendersInsideTheSignatureBox) {
     ExpectSignedByCard(output, "chip1-vob");
 
     // The box's top left corner is at 20 % of the width and half the height, as the page is shown.
-    const double left = 0.2 * media.x2, top = 0.5 * media.y2 - 90;
+    const double left = 0.2 * shown.x2, top = 0.5 * shown.y2 - 90;
     const pdftest::ShownBox box{left, top, left + 178, top + 90};
     const PixelCount count = CompareRendered(pdftest::renderPage(input, 1), pdftest::renderPage(output, 1), box);
     EXPECT_EQ(count.changedOutside, 0);
@@ -565,13 +565,8 @@ TEST_F(PdfCardSigning, CardPulledInTheMiddleOfABatchEndsIt) {
 
 // The /Rect of the last signature widget written into the file; all 0 when there is none.
 PDFRectangle LastSignatureRect(const std::string& path) {
-    PDFRectangle rect;
-    const std::string file = readFile(path);
-    const size_t widget = file.rfind("/SigSector");
-    const size_t at = widget == std::string::npos ? widget : file.find("/Rect [", widget);
-    if (at != std::string::npos)
-        std::sscanf(file.c_str() + at, "/Rect [%lf %lf %lf %lf", &rect.x1, &rect.y1, &rect.x2, &rect.y2);
-    return rect;
+    const pdftest::SignatureRect rect = pdftest::lastSignatureRect(path);
+    return PDFRectangle{rect.x1, rect.y1, rect.x2, rect.y2};
 }
 
 // The seal is placed on the page as viewers show it (its crop box, turned by its rotation), from
@@ -581,6 +576,8 @@ TEST_F(PdfCardSigning, TheSealLandsWhereAskedOnPagesWhoseBoxDoesNotStartAtTheOri
     APL_EIDCard& card = InsertEIDCard("chip1-vob");
     const std::string imposed = "/MediaBox [100 200 695.28 1041.89]";
     const std::string cropped = "/MediaBox [0 0 595 842] /CropBox [150 250 550 800]";
+    // Wide enough for a sector to hold the seal: 600 x 850 shown.
+    const std::string croppedA3 = "/MediaBox [0 0 842 1191] /CropBox [100 150 700 1000]";
     struct Case {
         const char* name;
         std::string boxes;
@@ -602,7 +599,7 @@ TEST_F(PdfCardSigning, TheSealLandsWhereAskedOnPagesWhoseBoxDoesNotStartAtTheOri
          {0, 505.28, 178, 595.28}},
         {"crop box, a quarter across and half down", cropped, 0.25, 0.5, 0, false, {100, 185, 278, 275}},
         {"crop box, off its right and top edges: moved in", cropped, 0.9, 0.05, 0, true, {222, 0, 400, 45}},
-        {"crop box, sector 18", cropped, -1, -1, 18, false, {256.667, 404, 370, 494}},
+        {"crop box, sector 18", croppedA3, -1, -1, 18, false, {390, 704, 570, 794}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

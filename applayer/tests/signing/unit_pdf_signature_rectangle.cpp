@@ -122,8 +122,8 @@ TEST(PdfSignatureRectangle, MeasuredFromThePageBoxAndKeptInsideIt) {
         {"crop box, a quarter across and half down", OnBox(At(0, 0, 0.25, 0.5), cropped), {250, 525, 428, 615}},
         {"crop box, off its right and top edges: moved in", OnBox(At(0, 0, 0.9, 0.05), cropped), {372, 710, 550, 800}},
         {"a short wide page, sector 17 off its top: moved down",
-         Sector(A4_W, 120, 17, false, true),
-         {30, 30, 163.75, 120}},
+         Sector(A4_H, 120, 17, false, true),
+         {30, 30, 225.5, 120}},
         {"a page just larger than the small seal", At(180, 50, 0.5, 0.5, true), {2, 5, 180, 50}},
         {"a page exactly the small seal's size", At(178, 45, 0.3, 0.2, true), {0, 0, 178, 45}},
     };
@@ -134,7 +134,8 @@ TEST(PdfSignatureRectangle, MeasuredFromThePageBoxAndKeptInsideIt) {
     }
 }
 
-// A page smaller than the seal cannot hold it: refused, never placed partly off the page.
+// A page smaller than the seal cannot hold it, nor can a sector narrower than the seal: refused,
+// never placed partly off the page or cut to its column.
 TEST(PdfSignatureRectangle, PagesSmallerThanTheSealAreRefused) {
     const std::vector<RefusedCase> cases = {
         {"150 x 80, coordinates", At(150, 80, 0, 1)},
@@ -142,7 +143,11 @@ TEST(PdfSignatureRectangle, PagesSmallerThanTheSealAreRefused) {
         {"150 x 80, sector 1", Sector(150, 80, 1, false, true)},
         {"200 x 60: too low for the full seal", At(200, 60, 0.1, 0.9)},
         {"177.9 wide", At(177.9, A4_H, 0, 0.5)},
+        {"177.995 wide: short by less than a viewer's rounding", At(177.995, A4_H, 0, 0.5)},
         {"a page narrower than the sector margins", Sector(50, 400, 1)},
+        {"80 x 600, sector 1: a column 6.67 wide", Sector(80, 600, 1)},
+        {"178 x 90, sector 1: a column 29.5 wide", Sector(178, 90, 1, false, true)},
+        {"771.9 x 595, small, sector 40: a column 177.98 wide", Sector(771.9, A4_W, 40, true, true)},
         {"offset box 150 x 80", OnBox(At(0, 0, 0, 1), PDFRectangle{100, 200, 250, 280})},
     };
     ExpectRefused(cases, VELNA_PDF_SEAL_DOES_NOT_FIT);

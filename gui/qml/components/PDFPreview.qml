@@ -31,19 +31,18 @@ Rectangle {
     property real propertySigWidth: 178
     property real propertySigHidth: propertyReducedChecked ? 45 : 90
     property real propertyConvertPixelToPts: 1 / 0.75
-    // The page as the preview provider rendered it (pixels at its resolution), from its signal.
-    property real propertyPdfOriginalWidth: 0
-    property real propertyPdfOriginalHeight: 0
-    // The provider renders at 120 dots per inch: the page's size in points follows from its pixels.
-    readonly property real propertyRenderDpi: 120
+    // The page in points as viewers show it, from the preview provider's signal: what the seal is
+    // placed on.
+    property real propertyPdfPageWidthPoints: 0
+    property real propertyPdfPageHeightPoints: 0
     property real propertySigLineHeight: dragSigRect.height * (propertyReducedChecked ? 0.2 : 0.1)
     property bool propertyReducedChecked: false
     // The page shows the seal (the page sets it with the seal's own visibility).
     property bool propertySealShown: false
-    // The page, in points, holds the whole seal; true while no page is known.
-    readonly property bool sealFits: propertyPdfOriginalWidth <= 0 || propertyPdfOriginalHeight <= 0
-                                     || (propertySigWidth <= propertyPdfOriginalWidth * 72 / propertyRenderDpi
-                                         && propertySigHidth <= propertyPdfOriginalHeight * 72 / propertyRenderDpi)
+    // The page holds the whole seal, by the signing library's own rule; true while no page is known.
+    readonly property bool sealFits: propertyPdfPageWidthPoints <= 0 || propertyPdfPageHeightPoints <= 0
+                                     || gapi.sealFitsPage(propertyPdfPageWidthPoints, propertyPdfPageHeightPoints,
+                                                          propertyReducedChecked)
     // The seal is to be shown on a page that cannot hold it.
     readonly property bool sealDoesNotFit: propertySealShown && !sealFits
     property real stepSizeX: 5
@@ -60,12 +59,10 @@ Rectangle {
 
     // Pixels of the page image per point of the page.
     function pixelsPerPointX() {
-        return propertyPdfOriginalWidth > 0
-                ? background.width / (propertyPdfOriginalWidth * 72 / propertyRenderDpi) : 0
+        return propertyPdfPageWidthPoints > 0 ? background.width / propertyPdfPageWidthPoints : 0
     }
     function pixelsPerPointY() {
-        return propertyPdfOriginalHeight > 0
-                ? background.height / (propertyPdfOriginalHeight * 72 / propertyRenderDpi) : 0
+        return propertyPdfPageHeightPoints > 0 ? background.height / propertyPdfPageHeightPoints : 0
     }
 
     // The furthest the seal may go; a page smaller than the seal keeps it at its top left corner.

@@ -417,6 +417,13 @@ public slots:
     // say), in the order given.
     QStringList unreadableFiles(QStringList paths);
     QList<QString> getFilesFromDirectory(QString path);
+    // The seal's rule (GapiSealFit.cpp), the signing library's own: whether a page of that size
+    // (points, as viewers show it) holds the seal, full or small...
+    bool sealFitsPage(qreal width, qreal height, bool small);
+    // ...and the first of the PDFs whose page (counted from 1; 0: each one's last page) does not
+    // hold it; empty when every page does. A file without that page, or that cannot be read as a
+    // PDF, is left to the signature, which says why.
+    QString sealDoesNotFitIn(QStringList paths, int page, bool small);
 
 private:
     friend struct CardEventDispatch;

@@ -36,13 +36,14 @@ QPixmap PDFPreviewImageProvider::requestPixmap(const QString& id, QSize* size, c
     if (!openDocument(m_currentPath))
         return QPixmap();
 
-    // The page's size at the preview resolution, which the interface places the seal by, whatever
-    // size the picture is drawn at.
+    // The page's size at the preview resolution, whatever size the picture is drawn at, and in
+    // points, exactly: the seal is placed and judged by the points, never by whole pixels.
     const std::unique_ptr<Poppler::Page> pdfPage = currentPage(page);
-    const QSize fullSize = pdfPage ? preview::SizeAtDpi(pdfPage->pageSizeF(), preview::kPreviewDpi) : QSize(0, 0);
+    const QSizeF points = pdfPage ? pdfPage->pageSizeF() : QSizeF(0, 0);
+    const QSize fullSize = pdfPage ? preview::SizeAtDpi(points, preview::kPreviewDpi) : QSize(0, 0);
     qDebug() << "PDFPreviewImageProvider sending signal signalPdfSourceChanged width : " << fullSize.width()
              << " - height : " << fullSize.height();
-    emit signalPdfSourceChanged(fullSize.width(), fullSize.height());
+    emit signalPdfSourceChanged(fullSize.width(), fullSize.height(), points.width(), points.height());
     if (fullSize.isEmpty())
         return QPixmap();
 

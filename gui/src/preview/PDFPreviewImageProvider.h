@@ -2,10 +2,10 @@
 // (the path percent-encoded where the URL needs it, pages counted from 1).
 //
 // Each document is opened once and kept until it is closed, so that paging through a file does not
-// parse it again. The page's size at 120 dpi goes to the interface through signalPdfSourceChanged;
-// the page is drawn once per request, at no more pixels than the size the interface asked for
-// needs (and never more than a fixed number of them), so that a page of any size is shown quickly
-// and in bounded memory. A file poppler cannot open, a page that does not exist and a page that
+// parse it again. The page's size at 120 dpi and in points goes to the interface through
+// signalPdfSourceChanged; the page is drawn once per request, at no more pixels than the size the
+// interface asked for needs (and never more than a fixed number of them), so that a page of any
+// size is shown quickly and in bounded memory. A file poppler cannot open, a page that does not exist and a page that
 // cannot be drawn give an empty pixmap and a log line. All calls come on the GUI thread.
 #ifndef FASKO_GUI_PREVIEW_PDFPREVIEWIMAGEPROVIDER_H
 #define FASKO_GUI_PREVIEW_PDFPREVIEWIMAGEPROVIDER_H
@@ -44,7 +44,9 @@ public:
     void closeAllPdfPreviews();
 
 signals:
-    void signalPdfSourceChanged(int pdfWidth, int pdfHeight);
+    // The page just asked for: its size at 120 dpi (whole pixels), and in points as viewers show it,
+    // which the seal's rule takes (0 by 0 for a page that does not exist).
+    void signalPdfSourceChanged(int pdfWidth, int pdfHeight, qreal pageWidthPoints, qreal pageHeightPoints);
 
 private:
     Poppler::Document* currentDocument();

@@ -1,5 +1,5 @@
-// The sizes of a page preview: the page's size at the preview resolution (what the interface
-// places the seal by), and the size of the picture drawn for a request, which is never more than
+// The sizes of a page preview: the page's size at the preview resolution (what the interface is
+// told the page measures), and the size of the picture drawn for a request, which is never more than
 // the request needs and never more than a fixed number of pixels, whatever the page's size.
 #ifndef FASKO_GUI_PREVIEW_PREVIEWSIZE_H
 #define FASKO_GUI_PREVIEW_PREVIEWSIZE_H

@@ -433,8 +433,8 @@ TEST_F(AdvancedSignPage, TheSealGrownAtTheBottomStaysThere) {
 
 // A page smaller than the seal (a ticket of 150 x 80 points): the preview draws no seal on it and
 // says why; the sign button refuses at once with the same words, before any dialog or PIN; without
-// the visible signature the ticket is signed. In a batch whose page shown can hold the seal, the
-// signing library refuses the ticket before the PIN, and the page says why.
+// the visible signature the ticket is signed. In a batch whose page shown can hold the seal, a file
+// whose page cannot is named at once.
 TEST_F(AdvancedSignPage, APageSmallerThanTheSealIsRefusedBeforeThePin) {
     Insert();
     const std::string ticket = dir.file("ticket.pdf");
@@ -466,19 +466,26 @@ TEST_F(AdvancedSignPage, APageSmallerThanTheSealIsRefusedBeforeThePin) {
     EXPECT_EQ(PdfsigVerdicts(out.file("ticket_signed.pdf")), std::vector<std::string>{"Signature is Valid."});
     EXPECT_TRUE(SealOnPage(out.file("ticket_signed.pdf"), 1).seal.empty()) << "no seal";
 
-    // The ticket first in a batch, a page that holds the seal shown: nothing signed, no PIN typed.
+    // In a batch, a page just narrower than the seal (177.95 points: 297 whole pixels at the
+    // preview's resolution, as wide as the seal's 178) first, a page that holds the seal shown:
+    // the sign button refuses at once, naming that file, before any dialog or PIN.
     program.click("signAdvancedVisible");
-    AddFiles({PdfWithPages("ten.pdf", 10)});
+    const std::string narrow = dir.file("narrow.pdf");
+    Velna::pdftest::writeFile(narrow, Velna::pdftest::pageWithBoxes("/MediaBox [0 0 177.95 400]"));
+    program.click("signAdvancedRemoveAllButton");
+    ASSERT_TRUE(program.waitFor([&] { return ListedFiles().isEmpty(); }));
+    AddFiles({narrow, PdfWithPages("ten.pdf", 10)});
     ASSERT_EQ(ListedFiles().size(), 2);
     ASSERT_TRUE(program.waitFor([&] { return !SealShown().isEmpty(); }));
-    const std::string folder = dir.file("batch");
-    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
-    ChooseBatchFolder(folder);
+    ASSERT_TRUE(program.waitFor([&] { return program.property("signAdvancedSignButton", "enabled").toBool(); }));
+    program.click("signAdvancedSignButton");
     EXPECT_EQ(WaitSignResult().toStdString(), "Signature failed");
-    EXPECT_EQ(program.text("signFailText").toStdString().substr(0, why.size()), why);
+    EXPECT_EQ(program.text("signFailText").toStdString(),
+              "The page of narrow.pdf is smaller than the signature seal, so the seal cannot be placed on it. "
+              "Choose another page, or sign without a visible signature.");
+    EXPECT_FALSE(FileDialogShown());
+    CheckAndShoot("advanced-seal-does-not-fit-in-a-batch");
     CloseSignResult();
-    EXPECT_FALSE(Velna::pdftest::fileExists(folder + "/ticket_signed.pdf"));
-    EXPECT_FALSE(Velna::pdftest::fileExists(folder + "/ten_signed.pdf"));
 }
 
 // The card pulled while a batch is signed: the page says so; the documents signed before stay whole

@@ -1,6 +1,7 @@
 // The three signature pages in each language: the help page, the simple page with a PDF shown and
 // the advanced page in both formats, its question before a batch replaces files, a page that cannot
-// be drawn and a page smaller than the seal; no raw key nor cut text, a screenshot of each. The file
+// be drawn and a page smaller than the seal (and a batch refused for it, naming its file); no raw key
+// nor cut text, a screenshot of each. The file
 // dialogs' filters in each language.
 #include "SignPagesBench.h"
 
@@ -80,6 +81,15 @@ TEST_P(SignPagesLanguages, EveryPageReads) {
         [&] { return program.property("pdfPreviewSealDoesNotFit", "visible").toBool() && WaitIdle(); }));
     EXPECT_GT(program.text("pdfPreviewSealDoesNotFit").size(), 40);
     CheckAndShoot("advanced-seal-does-not-fit");
+
+    // Signed with the other files, the sign button refuses at once and names the ticket.
+    ASSERT_TRUE(program.waitFor([&] { return program.property("signAdvancedSignButton", "enabled").toBool(); }));
+    program.click("signAdvancedSignButton");
+    EXPECT_FALSE(WaitSignResult().isEmpty());
+    EXPECT_TRUE(program.text("signFailText").contains("bilhete.pdf")) << program.text("signFailText").toStdString();
+    EXPECT_FALSE(FileDialogShown());
+    CheckAndShoot("advanced-seal-does-not-fit-named");
+    CloseSignResult();
 }
 
 INSTANTIATE_TEST_SUITE_P(SignPages, SignPagesLanguages, ::testing::Values("en", "pt", "fr"),

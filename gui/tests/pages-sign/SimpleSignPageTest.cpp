@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <sstream>
 
 using namespace signtest;
 using Velna::pdftest::fixture;
@@ -345,6 +346,63 @@ TEST_F(SimpleSignPage, APageSmallerThanTheSealIsRefusedBeforeThePin) {
     EXPECT_EQ(program.text("signFailText").toStdString(), why);
     EXPECT_FALSE(FileDialogShown());
     CloseSignResult();
+}
+
+// The seal's rule at its edge is the signing library's own: pages a hair narrower (or lower) than the
+// seal, which the preview's whole pixels at 120 dpi once made as large as it, show no seal and are
+// refused by the sign button before the save dialog and the PIN; pages exactly the seal's size show
+// it, and the seal signed lies wholly on the page (its /Rect within the page's edges, pdfsig valid).
+TEST_F(SimpleSignPage, TheSealsRuleAtItsEdgeIsTheLibrarys) {
+    Insert();
+    struct tCase {
+        double width, height;
+        bool fits;
+    } cases[] = {
+        {177.9, 400, false}, {177.95, 400, false}, {177.99, 400, false},
+        {400, 89.99, false}, {178, 400, true},     {400, 90, true},
+    };
+    auto& program = Open(1);
+    ASSERT_TRUE(WaitCardRead());
+    for (const tCase& c : cases) {
+        std::ostringstream name;
+        name << "page-" << c.width << "x" << c.height;
+        SCOPED_TRACE(name.str());
+        const std::string input = dir.file(name.str() + ".pdf");
+        std::ostringstream box;
+        box << "/MediaBox [0 0 " << c.width << " " << c.height << "]";
+        Velna::pdftest::writeFile(input, Velna::pdftest::pageWithBoxes(box.str()));
+        DropFiles("signSimplePreviewBox", {QString::fromStdString(input)});
+        // The page shown is this file's (Image.Ready is 1).
+        ASSERT_TRUE(program.waitFor([&] {
+            return program.property("pdfPreviewPage", "source")
+                       .toString()
+                       .contains(QString::fromStdString(name.str())) &&
+                   program.property("pdfPreviewPage", "status").toInt() == 1 &&
+                   !program.property("signBusyIndicator", "running").toBool();
+        }));
+        EXPECT_EQ(program.property("pdfPreviewSealDoesNotFit", "visible").toBool(), !c.fits);
+        EXPECT_EQ(program.find("pdfPreviewSeal") != nullptr, c.fits);
+        if (!c.fits) {
+            ASSERT_TRUE(program.waitFor([&] { return program.property("signSimpleSignButton", "enabled").toBool(); }));
+            program.click("signSimpleSignButton");
+            EXPECT_EQ(WaitSignResult().toStdString(), "Signature failed");
+            EXPECT_FALSE(FileDialogShown());
+            CloseSignResult();
+            continue;
+        }
+        const std::string output = dir.file(name.str() + "-signed.pdf");
+        ASSERT_EQ(Sign(output).toStdString(), "File signed");
+        CloseSignResult();
+        EXPECT_EQ(PdfsigVerdicts(output), std::vector<std::string>{"Signature is Valid."});
+        const Velna::pdftest::SignatureRect rect = Velna::pdftest::lastSignatureRect(output);
+        ASSERT_TRUE(rect.found);
+        EXPECT_GE(rect.x1, 0);
+        EXPECT_GE(rect.y1, 0);
+        EXPECT_LE(rect.x2, c.width);
+        EXPECT_LE(rect.y2, c.height);
+        EXPECT_NEAR(rect.x2 - rect.x1, 178, 1e-6);
+        EXPECT_NEAR(rect.y2 - rect.y1, 90, 1e-6);
+    }
 }
 
 // The signed file never replaces the input: the name proposed is the first free one, and the input

@@ -34,6 +34,17 @@ std::string readFile(const std::string& path) {
     return bytes.str();
 }
 
+SignatureRect lastSignatureRect(const std::string& path) {
+    SignatureRect rect;
+    const std::string file = readFile(path);
+    const size_t widget = file.rfind("/SigSector");
+    const size_t at = widget == std::string::npos ? widget : file.find("/Rect [", widget);
+    if (at != std::string::npos)
+        rect.found =
+            std::sscanf(file.c_str() + at, "/Rect [%lf %lf %lf %lf", &rect.x1, &rect.y1, &rect.x2, &rect.y2) == 4;
+    return rect;
+}
+
 void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -23,6 +23,14 @@ std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 bool fileExists(const std::string& path);
 
+// The /Rect of the last signature widget that the signing library wrote into the file (it writes
+// the widget's /SigSector before its /Rect, uncompressed); found false when there is none.
+struct SignatureRect {
+    bool found = false;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+SignatureRect lastSignatureRect(const std::string& path);
+
 struct CommandResult {
     int exitCode = -1;
     std::string output;  // standard output and standard error together

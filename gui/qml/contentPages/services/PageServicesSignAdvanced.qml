@@ -510,9 +510,9 @@ PageServicesSignAdvancedForm {
 
     Connections {
         target: image_provider_pdf
-        function onSignalPdfSourceChanged(pdfWidth, pdfHeight) {
-            propertyPDFPreview.propertyPdfOriginalWidth = pdfWidth
-            propertyPDFPreview.propertyPdfOriginalHeight = pdfHeight
+        function onSignalPdfSourceChanged(pdfWidth, pdfHeight, pageWidthPoints, pageHeightPoints) {
+            propertyPDFPreview.propertyPdfPageWidthPoints = pageWidthPoints
+            propertyPDFPreview.propertyPdfPageHeightPoints = pageHeightPoints
             propertyPDFPreview.updateSignPreview()
         }
     }
@@ -614,7 +614,13 @@ PageServicesSignAdvancedForm {
         // A click queued before the button was disabled ends here: it would ask twice.
         if (checkingSignPin || signing)
             return
-        if (isPades() && SignPages.refuseSealThatDoesNotFit(propertyPDFPreview, signDialogs))
+        // The page of each file as the signature will take it: a batch signs each one's last page
+        // with the last-page switch on.
+        var files = listedFiles()
+        if (isPades() && SignPages.refuseSealThatDoesNotFit(propertyPDFPreview, signDialogs, files,
+                                                            files.length > 1 && propertyCheckLastPage.checked
+                                                            ? 0 : propertySpinBox.value,
+                                                            propertySwitchSignReduced.checked))
             return
         checkingSignPin = true
         propertyBusyIndicator.running = true

@@ -234,9 +234,9 @@ PageServicesSignSimpleForm {
 
     Connections {
         target: image_provider_pdf
-        function onSignalPdfSourceChanged(pdfWidth, pdfHeight) {
-            propertyPDFPreview.propertyPdfOriginalWidth = pdfWidth
-            propertyPDFPreview.propertyPdfOriginalHeight = pdfHeight
+        function onSignalPdfSourceChanged(pdfWidth, pdfHeight, pageWidthPoints, pageHeightPoints) {
+            propertyPDFPreview.propertyPdfPageWidthPoints = pageWidthPoints
+            propertyPDFPreview.propertyPdfPageHeightPoints = pageHeightPoints
             propertyBusyIndicator.running = false
         }
     }
@@ -267,7 +267,7 @@ PageServicesSignSimpleForm {
         // A click queued before the button was disabled ends here: it would ask twice.
         if (checkingSignPin || signing)
             return
-        if (SignPages.refuseSealThatDoesNotFit(propertyPDFPreview, signDialogs))
+        if (SignPages.refuseSealThatDoesNotFit(propertyPDFPreview, signDialogs, [currentFile()], signPage(), false))
             return
         checkingSignPin = true
         propertyBusyIndicator.running = true

@@ -200,11 +200,17 @@ function failureText(code) {
 }
 
 // A seal to be shown on a page too small for it is refused at once, before the card is asked for
-// anything: the failure says why. True when refused.
-function refuseSealThatDoesNotFit(preview, dialogs) {
-    if (!preview.sealDoesNotFit)
+// anything: the failure says why, and for several files which file's page it is. The page is
+// counted from 1, or 0 for each file's last page. True when refused.
+function refuseSealThatDoesNotFit(preview, dialogs, files, page, small) {
+    if (!preview.propertySealShown)
         return false
-    dialogs.showFailure(qsTranslate("PageServicesSign", "STR_SIGN_SEAL_DOES_NOT_FIT") + controler.autoTr)
+    var file = gapi.sealDoesNotFitIn(files, page, small)
+    if (file === "")
+        return false
+    dialogs.showFailure((files.length > 1
+                         ? qsTranslate("PageServicesSign", "STR_SIGN_SEAL_DOES_NOT_FIT_FILE").arg(fewNames([file]))
+                         : qsTranslate("PageServicesSign", "STR_SIGN_SEAL_DOES_NOT_FIT")) + controler.autoTr)
     return true
 }
 
