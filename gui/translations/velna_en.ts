@@ -620,6 +620,14 @@
         <translation>The proxy server %1 has no port (see the Settings)</translation>
     </message>
     <message>
+        <source>STR_STATUS_PAC_PROXY_NETWORK_ERROR</source>
+        <translation>Network error (proxy server %1, named by the PAC file)</translation>
+    </message>
+    <message>
+        <source>STR_STATUS_PAC_PROXY_WITHOUT_PORT</source>
+        <translation>The proxy server %1 that the PAC file names has no port</translation>
+    </message>
+    <message>
         <source>STR_CERTIFICATES_SELECT</source>
         <translation>Select a certificate to see its details</translation>
     </message>

@@ -620,6 +620,14 @@
         <translation>Le serveur proxy %1 n'a pas de port (voir les Réglages)</translation>
     </message>
     <message>
+        <source>STR_STATUS_PAC_PROXY_NETWORK_ERROR</source>
+        <translation>Erreur réseau (serveur proxy %1, désigné par le fichier PAC)</translation>
+    </message>
+    <message>
+        <source>STR_STATUS_PAC_PROXY_WITHOUT_PORT</source>
+        <translation>Le serveur proxy %1 désigné par le fichier PAC n'a pas de port</translation>
+    </message>
+    <message>
         <source>STR_CERTIFICATES_SELECT</source>
         <translation>Choisissez un certificat pour voir ses détails</translation>
     </message>

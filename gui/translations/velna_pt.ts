@@ -620,6 +620,14 @@
         <translation>O servidor proxy %1 não tem porta (ver as Definições)</translation>
     </message>
     <message>
+        <source>STR_STATUS_PAC_PROXY_NETWORK_ERROR</source>
+        <translation>Erro de rede (servidor proxy %1, indicado pelo ficheiro PAC)</translation>
+    </message>
+    <message>
+        <source>STR_STATUS_PAC_PROXY_WITHOUT_PORT</source>
+        <translation>O servidor proxy %1 indicado pelo ficheiro PAC não tem porta</translation>
+    </message>
+    <message>
         <source>STR_CERTIFICATES_SELECT</source>
         <translation>Selecione um certificado para ver os seus detalhes</translation>
     </message>
