@@ -1203,6 +1203,10 @@
         <translation>The proxy server is not saved without its port (%1 to %2).</translation>
     </message>
     <message>
+        <source>STR_NETWORK_PROXY_PAC_RULE</source>
+        <translation>A proxy auto-configuration (PAC) file chooses the proxy of each request: %1. The user name and password are sent only to a proxy that it names at the address and port of the manual proxy above, never to another proxy.</translation>
+    </message>
+    <message>
         <source>STR_NETWORK_PROXY_PORT_REFUSED</source>
         <translation>This port is not saved: type a number from %1 to %2, without a leading zero.</translation>
     </message>

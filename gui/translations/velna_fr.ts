@@ -1203,6 +1203,10 @@
         <translation>Le serveur proxy n'est pas enregistré sans son port (%1 à %2).</translation>
     </message>
     <message>
+        <source>STR_NETWORK_PROXY_PAC_RULE</source>
+        <translation>Un fichier de configuration automatique de proxy (PAC) choisit le proxy de chaque requête : %1. Le nom d'utilisateur et le mot de passe ne sont envoyés qu'à un proxy qu'il désigne à l'adresse et au port du proxy manuel ci-dessus, jamais à un autre proxy.</translation>
+    </message>
+    <message>
         <source>STR_NETWORK_PROXY_PORT_REFUSED</source>
         <translation>Ce port n'est pas enregistré : tapez un nombre de %1 à %2, sans zéro initial.</translation>
     </message>

@@ -1203,6 +1203,10 @@
         <translation>O servidor proxy não é guardado sem a sua porta (%1 a %2).</translation>
     </message>
     <message>
+        <source>STR_NETWORK_PROXY_PAC_RULE</source>
+        <translation>Um ficheiro de configuração automática de proxy (PAC) escolhe o proxy de cada pedido: %1. O nome de utilizador e a palavra-passe só são enviados a um proxy que ele indique no endereço e na porta do proxy manual acima, nunca a outro proxy.</translation>
+    </message>
+    <message>
         <source>STR_NETWORK_PROXY_PORT_REFUSED</source>
         <translation>Esta porta não é guardada: escreva um número de %1 a %2, sem zero à esquerda.</translation>
     </message>
