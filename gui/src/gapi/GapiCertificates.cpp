@@ -15,6 +15,7 @@
 #include <openssl/x509v3.h>
 
 #include <cstdlib>
+#include <memory>
 
 using namespace Velna;
 using gapitext::Utf8;
@@ -76,17 +77,22 @@ private:
 std::string StatusAddress(QUARN_Certificate& cert) {
     const QUARN_ByteArray& der = cert.getCertData();
     const unsigned char* bytes = der.GetBytes();
-    X509* x509 = d2i_X509(nullptr, &bytes, static_cast<long>(der.Size()));
-    if (x509 == nullptr)
-        return std::string();
+    const std::unique_ptr<X509, decltype(&X509_free)> x509(d2i_X509(nullptr, &bytes, static_cast<long>(der.Size())),
+                                                           X509_free);
     std::string address;
-    STACK_OF(OPENSSL_STRING)* responders = X509_get1_ocsp(x509);
-    if (sk_OPENSSL_STRING_num(responders) > 0)
-        address = sk_OPENSSL_STRING_value(responders, 0);
-    X509_email_free(responders);
-    auto* points = static_cast<CRL_DIST_POINTS*>(X509_get_ext_d2i(x509, NID_crl_distribution_points, nullptr, nullptr));
-    for (int i = 0; address.empty() && i < sk_DIST_POINT_num(points); ++i) {
-        const DIST_POINT* point = sk_DIST_POINT_value(points, i);
+    if (!x509) {
+        ERR_clear_error();
+        return address;
+    }
+    const std::unique_ptr<STACK_OF(OPENSSL_STRING), decltype(&X509_email_free)> responders(X509_get1_ocsp(x509.get()),
+                                                                                           X509_email_free);
+    if (sk_OPENSSL_STRING_num(responders.get()) > 0)
+        address = sk_OPENSSL_STRING_value(responders.get(), 0);
+    const std::unique_ptr<CRL_DIST_POINTS, decltype(&CRL_DIST_POINTS_free)> points(
+        static_cast<CRL_DIST_POINTS*>(X509_get_ext_d2i(x509.get(), NID_crl_distribution_points, nullptr, nullptr)),
+        CRL_DIST_POINTS_free);
+    for (int i = 0; address.empty() && i < sk_DIST_POINT_num(points.get()); ++i) {
+        const DIST_POINT* point = sk_DIST_POINT_value(points.get(), i);
         if (point->distpoint == nullptr || point->distpoint->type != 0)
             continue;
         for (int j = 0; address.empty() && j < sk_GENERAL_NAME_num(point->distpoint->name.fullname); ++j) {
@@ -96,8 +102,6 @@ std::string StatusAddress(QUARN_Certificate& cert) {
                                static_cast<size_t>(ASN1_STRING_length(name->d.uniformResourceIdentifier)));
         }
     }
-    CRL_DIST_POINTS_free(points);
-    X509_free(x509);
     ERR_clear_error();
     return address;
 }
