@@ -266,6 +266,14 @@ TEST_F(OutsideSettings, ProxyFromAnAutoConfigFile) {
         EXPECT_EQ(host, c.host);
         EXPECT_EQ(port, c.port);
     }
+    // An entry that names no proxy a request can use is said in the log, with the entry.
+    const std::string logFolder = QUARN_Config(QUARN_PARAM_LOGGING_DIRNAME).getString();
+    const std::string log =
+        ReadText(logFolder + "/" + std::string(QUARN_Config(QUARN_PARAM_LOGGING_PREFIX).getString()) + "_0.log");
+    for (const char* line : {"names a proxy without a host for https://www.hostless.example/: \"PROXY :3129\"",
+                             "names a proxy without a host for https://www.bare.example/: \"PROXY\"",
+                             "names a proxy without a usable port for https://www.portless.example/"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
 }
 
 }  // namespace
