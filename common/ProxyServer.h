@@ -13,11 +13,16 @@ constexpr long kHighestProxyPort = 65535;
 
 constexpr bool IsProxyPort(long port) { return port >= kLowestProxyPort && port <= kHighestProxyPort; }
 
-// "host:port", with an IPv6 address in brackets ("[::1]:3128"); the host alone when the port is
-// not one a request can use (a proxy without a port).
+// The host as an address names it: an IPv6 address (the only host with a colon) in brackets, so
+// that a port can follow it ("[::1]").
+inline std::string ProxyAddress(const std::string& host) {
+    return host.find(':') != std::string::npos ? "[" + host + "]" : host;
+}
+
+// "host:port" ("[::1]:3128" for an IPv6 address); the host alone when the port is not one a request
+// can use (a proxy without a port).
 inline std::string ProxyName(const std::string& host, long port) {
-    const std::string shownHost = host.find(':') != std::string::npos ? "[" + host + "]" : host;
-    return IsProxyPort(port) ? shownHost + ":" + std::to_string(port) : shownHost;
+    return IsProxyPort(port) ? ProxyAddress(host) + ":" + std::to_string(port) : ProxyAddress(host);
 }
 
 }  // namespace Velna

@@ -1106,11 +1106,13 @@ void QUARN_LOG(QUARN_LogLevel level, const char* module_name, const char* format
 #endif
     ;
 
-// The proxy that a proxy auto-config file names for the target address ("[address]" for IPv6 gives
-// the address without brackets). Both outputs are emptied first and stay empty when the file cannot
-// be used or the target goes direct. A proxy named without a port of 1 to 65535 ("PROXY host")
-// gives its host with an empty port: no request can be sent through it, and none should go direct
-// instead.
+// The proxy that a proxy auto-config file names for the target address: the host and port of the
+// first entry of its answer, of any kind (PROXY, HTTP, HTTPS, SOCKS, SOCKS4, SOCKS5, in any case);
+// "[address]" for IPv6 gives the address without brackets. Both outputs are emptied first and stay
+// empty when the file cannot be used or the target goes direct (DIRECT, or no answer). A proxy
+// named without a port of 1 to 65535 ("PROXY host") gives its host with an empty port: no request
+// can be sent through it, and none should go direct instead. An entry without a host ("PROXY :3128")
+// or of an unknown kind names no proxy that can be used: the outputs stay empty and the log says so.
 void QUARN_GetProxyFromPac(const char* pacFileUrl, const char* targetUrl, std::string* proxyHost,
                            std::string* proxyPort);
 

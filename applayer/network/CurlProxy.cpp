@@ -2,6 +2,7 @@
 #include "applayer/network/ProxyChoice.h"
 #include "applayer/util/Utils.h"
 #include "common/Log.h"
+#include "common/ProxyServer.h"
 
 #include <cstdlib>
 #include <string>
@@ -18,6 +19,22 @@ const char* EnvironmentNoProxy() {
             return text;
     }
     return "";
+}
+
+// The kind of proxy as libcurl speaks to it. A SOCKS5 proxy is given the host's name to resolve, as
+// a SOCKS4 one cannot be.
+long CurlProxyType(Velna::PacAnswer::Scheme scheme) {
+    switch (scheme) {
+    case Velna::PacAnswer::Https:
+        return CURLPROXY_HTTPS;
+    case Velna::PacAnswer::Socks4:
+        return CURLPROXY_SOCKS4;
+    case Velna::PacAnswer::Socks5:
+        return CURLPROXY_SOCKS5_HOSTNAME;
+    case Velna::PacAnswer::Http:
+        break;
+    }
+    return CURLPROXY_HTTP;
 }
 
 }  // namespace
@@ -38,22 +55,20 @@ bool curl_set_proxy(CURL* curl, const char* url) {
     case Velna::ProxyChoice::Proxy:
         break;
     }
-    // libcurl reads the proxy as an address, where an IPv6 host goes in brackets.
-    const std::string address = proxy.host.find(':') != std::string::npos ? "[" + proxy.host + "]" : proxy.host;
-    curl_easy_setopt(curl, CURLOPT_PROXY, address.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROXY, Velna::ProxyAddress(proxy.host).c_str());
     curl_easy_setopt(curl, CURLOPT_PROXYPORT, proxy.port);
-    curl_easy_setopt(curl, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
+    curl_easy_setopt(curl, CURLOPT_PROXYTYPE, CurlProxyType(proxy.scheme));
     if (proxy.fromPac) {
         Velna::MWLOG(Velna::LEV_DEBUG, Velna::MOD_APPLAYER, "curl_set_proxy: using proxy from PAC: %s",
                      proxy.name().c_str());
         curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
-        return true;
+    } else {
+        Velna::MWLOG(Velna::LEV_DEBUG, Velna::MOD_APPLAYER, "curl_set_proxy: using manual or system proxy: %s",
+                     proxy.name().c_str());
+        // A host that the settings do not hold came from the system's proxy environment.
+        const bool fromSystem = CConfig::GetString(CConfig::VELNA_CONFIG_PARAM_PROXY_HOST).empty();
+        curl_easy_setopt(curl, CURLOPT_NOPROXY, fromSystem ? EnvironmentNoProxy() : "");
     }
-    Velna::MWLOG(Velna::LEV_DEBUG, Velna::MOD_APPLAYER, "curl_set_proxy: using manual or system proxy: %s",
-                 proxy.name().c_str());
-    // A host that the settings do not hold came from the system's proxy environment.
-    const bool fromSystem = CConfig::GetString(CConfig::VELNA_CONFIG_PARAM_PROXY_HOST).empty();
-    curl_easy_setopt(curl, CURLOPT_NOPROXY, fromSystem ? EnvironmentNoProxy() : "");
 
     const Velna::ProxyCredentials credentials(proxy);
     if (!credentials.user.empty()) {

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
+#include <cwctype>
 #include <mutex>
 
 namespace Velna {
@@ -154,27 +155,10 @@ std::wstring Trimmed(const std::wstring& text) {
     return text.substr(begin, text.find_last_not_of(L" \t") - begin + 1);
 }
 
-// The entry of a PAC answer ("PROXY a:1; SOCKS b:2; DIRECT") that an HTTP proxy set-up follows:
-// the first "PROXY" or "DIRECT" one; an empty text for DIRECT or when there is none.
-std::wstring FirstUsableEntry(const std::wstring& answer) {
-    size_t start = 0;
-    while (start <= answer.size()) {
-        size_t end = answer.find(L';', start);
-        if (end == std::wstring::npos)
-            end = answer.size();
-        const std::wstring entry = Trimmed(answer.substr(start, end - start));
-        if (entry == L"DIRECT" || entry.compare(0, 7, L"DIRECT ") == 0)
-            return std::wstring();
-        if (entry.compare(0, 6, L"PROXY ") == 0)
-            return entry;
-        start = end + 1;
-    }
-    return std::wstring();
-}
-
-}  // namespace
-
-void splitProxyAddress(const std::wstring& text, std::wstring& host, long& port) {
+// The host and port of "host:port" or "[IPv6 address]:port" (the host without brackets); port 0
+// when none follows, or when it is not a decimal number of 1 to 65535. An address with more than
+// one colon and no brackets is an IPv6 host without a port.
+void SplitProxyAddress(const std::wstring& text, std::wstring& host, long& port) {
     host.clear();
     port = 0;
     size_t portAt = std::wstring::npos;
@@ -200,32 +184,56 @@ void splitProxyAddress(const std::wstring& text, std::wstring& host, long& port)
     const wchar_t* digits = text.c_str() + portAt;
     wchar_t* end = nullptr;
     const long number = std::wcstol(digits, &end, 10);
-    if (end != digits && IsProxyPort(number))
+    if (end != digits && *end == L'\0' && IsProxyPort(number))
         port = number;
 }
 
-bool splitProxyText(const std::wstring& text, std::wstring& host, long& port) {
-    std::wstring rest = text;
-    const size_t httpAt = rest.find(L"http=");
-    if (httpAt != std::wstring::npos)
-        rest = rest.substr(httpAt + 5);
-    const size_t semicolon = rest.find(L';');
-    if (semicolon != std::wstring::npos)
-        rest.resize(semicolon);
-    if (rest.find(L"DIRECT ") != std::wstring::npos)
+bool SameKeyword(const std::wstring& word, const wchar_t* keyword) {
+    if (word.size() != std::wcslen(keyword))
         return false;
-    const size_t proxyAt = rest.find(L"PROXY ");
-    if (proxyAt != std::wstring::npos)
-        rest = rest.substr(proxyAt + 6);
-    std::wstring foundHost;
-    long foundPort = 0;
-    splitProxyAddress(rest, foundHost, foundPort);
-    if (foundHost.empty() || foundPort == 0)
-        return false;
-    host = foundHost;
-    port = foundPort;
+    for (size_t i = 0; i < word.size(); ++i)
+        if (static_cast<wchar_t>(std::towupper(static_cast<wint_t>(word[i]))) != keyword[i])
+            return false;
     return true;
 }
+
+// The first entry of a PAC answer ("PROXY a:1; SOCKS b:2; DIRECT"): a script's list is an order of
+// fallbacks, and the first is the one it wants used. An empty answer names nothing: direct.
+PacAnswer FirstEntry(const std::wstring& answer) {
+    PacAnswer result;
+    const std::wstring entry = Trimmed(answer.substr(0, answer.find(L';')));
+    result.entry = utilStringNarrow(entry);
+    if (entry.empty())
+        return result;
+    const size_t space = entry.find_first_of(L" \t");
+    const std::wstring keyword = entry.substr(0, space);
+    const std::wstring address = space == std::wstring::npos ? std::wstring() : Trimmed(entry.substr(space));
+    struct Keyword {
+        const wchar_t* word;
+        PacAnswer::Scheme scheme;
+    };
+    static const Keyword kProxyKeywords[] = {
+        {L"PROXY", PacAnswer::Http},   {L"HTTP", PacAnswer::Http},     {L"HTTPS", PacAnswer::Https},
+        {L"SOCKS", PacAnswer::Socks4}, {L"SOCKS4", PacAnswer::Socks4}, {L"SOCKS5", PacAnswer::Socks5},
+    };
+    if (SameKeyword(keyword, L"DIRECT"))
+        return result;
+    result.kind = PacAnswer::Unknown;
+    for (const Keyword& known : kProxyKeywords) {
+        if (SameKeyword(keyword, known.word)) {
+            result.kind = PacAnswer::Proxy;
+            result.scheme = known.scheme;
+        }
+    }
+    if (result.kind != PacAnswer::Proxy)
+        return result;
+    std::wstring host;
+    SplitProxyAddress(address, host, result.port);
+    result.host = utilStringNarrow(host);
+    return result;
+}
+
+}  // namespace
 
 void getProxySystemWide(const std::wstring& defaultHost, long defaultPort, const std::wstring& defaultPacUrl,
                         std::wstring* host, unsigned long* port, std::wstring* pacUrl) {
@@ -255,11 +263,8 @@ void getProxySystemWide(const std::wstring& defaultHost, long defaultPort, const
         *port = foundPort;
 }
 
-bool GetProxyFromPac(const char* pacUrl, const char* targetUrl, std::string* host, std::string* port) {
-    if (host)
-        host->clear();
-    if (port)
-        port->clear();
+bool FindPacProxy(const char* pacUrl, const char* targetUrl, PacAnswer& found) {
+    found = PacAnswer();
     MWLOG(LEV_DEBUG, MOD_APPLAYER, "GetProxyFromPac() was called for URL: %s, PAC URL: %s", targetUrl ? targetUrl : "",
           pacUrl ? pacUrl : "");
     if (pacUrl == nullptr || targetUrl == nullptr || *pacUrl == '\0') {
@@ -280,21 +285,36 @@ bool GetProxyFromPac(const char* pacUrl, const char* targetUrl, std::string* hos
         return false;
     }
 
-    // A proxy that the script names without a port a request can use is still named: the request
-    // must not go direct behind it.
-    const std::wstring entry = FirstUsableEntry(utilStringWiden(answer));
-    if (entry.empty())
-        return true;
-    std::wstring proxyHost;
-    long proxyPort = 0;
-    splitProxyAddress(Trimmed(entry.substr(6)), proxyHost, proxyPort);
-    if (proxyPort == 0)
-        MWLOG(LEV_ERROR, MOD_APPLAYER, "The PAC file (%s) names a proxy without a usable port for %s: %s", pacUrl,
-              targetUrl, answer.c_str());
+    // The engine writes a script's undefined or null as these words: the script gave no answer.
+    if (answer == "undefined" || answer == "null")
+        answer.clear();
+    found = FirstEntry(utilStringWiden(answer));
+    // A proxy that no request can use is still a proxy: nothing may go direct behind it.
+    const char* fault = found.kind == PacAnswer::Unknown ? "a kind of proxy that no request can use"
+                        : found.kind != PacAnswer::Proxy ? nullptr
+                        : found.host.empty()             ? "a proxy without a host"
+                        : found.port == 0                ? "a proxy without a usable port"
+                                                         : nullptr;
+    if (fault != nullptr)
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "The PAC file (%s) names %s for %s: \"%s\" (its answer: \"%s\")", pacUrl, fault,
+              targetUrl, found.entry.c_str(), answer.c_str());
+    return true;
+}
+
+bool GetProxyFromPac(const char* pacUrl, const char* targetUrl, std::string* host, std::string* port) {
     if (host)
-        *host = utilStringNarrow(proxyHost);
-    if (port && proxyPort != 0)
-        *port = std::to_string(proxyPort);
+        host->clear();
+    if (port)
+        port->clear();
+    PacAnswer found;
+    if (!FindPacProxy(pacUrl, targetUrl, found))
+        return false;
+    if (found.kind != PacAnswer::Proxy || found.host.empty())
+        return true;
+    if (host)
+        *host = found.host;
+    if (port && found.port != 0)
+        *port = std::to_string(found.port);
     return true;
 }
 

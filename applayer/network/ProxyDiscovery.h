@@ -12,23 +12,38 @@ namespace Velna {
 void getProxySystemWide(const std::wstring& defaultHost, long defaultPort, const std::wstring& defaultPacUrl,
                         std::wstring* host, unsigned long* port, std::wstring* pacUrl);
 
+// What a PAC (proxy auto-config) file answers for one address: its first entry, which is the one
+// a request follows ("PROXY a:1; SOCKS b:2; DIRECT" names a:1). Keywords are read in any case.
+struct PacAnswer {
+    enum Kind {
+        Direct,   // DIRECT, or no answer at all
+        Proxy,    // a proxy of a kind below, with or without a usable host and port
+        Unknown,  // a keyword that names no kind of proxy a request can use
+    };
+    enum Scheme {
+        Http,    // PROXY, HTTP
+        Https,   // HTTPS: TLS to the proxy itself
+        Socks4,  // SOCKS, SOCKS4
+        Socks5,  // SOCKS5
+    };
+    Kind kind = Direct;
+    Scheme scheme = Http;
+    std::string host;   // without brackets; empty when the entry names none
+    long port = 0;      // 0 when the entry names no port of 1 to 65535
+    std::string entry;  // the entry as the script wrote it, for the messages
+};
+
 // Fetches the PAC file at pacUrl (http, https or file; directly, never through a proxy) and asks
-// it for the proxy of targetUrl. True when the script answered: host and port then hold the first
-// "PROXY host:port" entry of the answer ("[address]:port" for IPv6, host without brackets), or stay
-// empty when it says "DIRECT" first. An entry without a port of 1 to 65535 ("PROXY host") gives its
-// host with an empty port: a proxy that no request can use, which must not send it direct. False,
-// with both outs empty and the failure logged, when the file cannot be fetched or the script fails.
+// it for the proxy of targetUrl. False, with the failure logged, when the file cannot be fetched or
+// the script fails. An entry that names a proxy no request can use (no host, no usable port, an
+// unknown keyword) is logged as such.
+bool FindPacProxy(const char* pacUrl, const char* targetUrl, PacAnswer& answer);
+
+// FindPacProxy's answer as a host and a port text: the proxy's host ("[address]:port" gives the
+// address without brackets) and its port, whatever kind of proxy the entry names; an entry without
+// a usable port gives its host with an empty port, which no request can use and which must not
+// send a request direct. Both stay empty for DIRECT, for an entry without a host or with an
+// unknown keyword, and (returning false) when the file cannot be used.
 bool GetProxyFromPac(const char* pacUrl, const char* targetUrl, std::string* host, std::string* port);
-
-// The host and port of "host:port" or "[IPv6 address]:port" (the host without brackets); port 0
-// when none follows, or when it is not a decimal number of 1 to 65535. An address with more than
-// one colon and no brackets is an IPv6 host without a port.
-void splitProxyAddress(const std::wstring& text, std::wstring& host, long& port);
-
-// Splits a proxy text: after "http=" when present, up to the first ";"; "DIRECT " in what is left
-// means no proxy; after "PROXY " when present, the host and port as splitProxyAddress finds them.
-// Without a host, or without a port number in 1..65535, neither is set. Returns true when host and
-// port were set.
-bool splitProxyText(const std::wstring& text, std::wstring& host, long& port);
 
 }  // namespace Velna

@@ -202,6 +202,8 @@ bool RouteOcsp(const std::string& url, OcspRoute& route, ProxyChoice& proxy) {
     if (!SplitOcspUrl(url, route.originHost, route.originPort, route.originPath, route.tls))
         return false;
     proxy = proxyOfTheMoment(url);
+    // The OCSP exchange speaks HTTP to its proxy, or opens a tunnel through it with CONNECT.
+    proxy.refuseAllButHttp("OCSP", url);
     if (proxy.kind == ProxyChoice::Misconfigured)
         return false;
     route.viaProxy = proxy.kind == ProxyChoice::Proxy;

@@ -26,7 +26,8 @@ bool SplitOcspUrl(const std::string& url, std::string& host, std::string& port, 
 
 // Where a request for url goes, by the proxy rule of the moment (ProxyChoice.h): to the proxy (the
 // whole url as the target) or to the url's own host, port and path. False when url does not parse,
-// or when the proxy is misconfigured (proxy then says so): nothing may be sent.
+// or when the proxy is misconfigured, or of a kind other than HTTP, which this exchange cannot speak
+// to (proxy then says so): nothing may be sent.
 bool RouteOcsp(const std::string& url, OcspRoute& route, ProxyChoice& proxy);
 
 enum class OcspExchangeResult {
@@ -37,7 +38,7 @@ enum class OcspExchangeResult {
 };
 
 // Sends request along route and reads the answer. With a proxy user name (which only the proxy of
-// the settings is given), a proxied request carries "Proxy-Authorization" (and a tunnel
+// the settings' fields is given), a proxied request carries "Proxy-Authorization" (and a tunnel
 // authenticates with the same credentials); every copy of the credentials made here is wiped
 // before its memory goes.
 OcspExchangeResult ExchangeOcsp(const OcspRoute& route, OCSP_REQUEST* request, const ProxyCredentials& proxy,

@@ -6,12 +6,14 @@
 #include <string>
 
 // Sets the proxy of a libcurl handle that is about to fetch url, as the settings name it at this
-// moment (ProxyChoice.h): a configured PAC file's answer for url, else the manual (or system) proxy
-// host and port; proxy credentials only go with the manual or system proxy. A system proxy from the
-// environment honours the environment's no_proxy list; a configured proxy is used for every
-// address. Without a proxy the handle connects directly: libcurl does not fall back to the
-// environment on its own. False, with nothing set, for a misconfigured proxy (a host without a
-// port) or a null argument: the caller does not make the request.
+// moment (ProxyChoice.h): a configured PAC file's answer for url (an HTTP, HTTPS, SOCKS4 or SOCKS5
+// proxy, as the file names it), else the manual (or system) proxy host and port; the settings'
+// proxy credentials only go to the proxy of the settings' fields (ProxyChoice::takesTheSettings-
+// Credentials). A system proxy from the environment honours the environment's no_proxy list; a
+// configured proxy is used for every address. Without a proxy the handle connects directly:
+// libcurl does not fall back to the environment on its own. False, with nothing set, for a
+// misconfigured proxy (one that cannot be used) or a null argument: the caller does not make the
+// request.
 bool curl_set_proxy(CURL* curl, const char* url);
 
 namespace Velna {

@@ -230,6 +230,12 @@ TEST_F(OutsideSettings, ProxyFromAnAutoConfigFile) {
                           "  if (dnsDomainIs(host, \".direct.example\")) return \"DIRECT\";\n"
                           "  if (dnsDomainIs(host, \".portless.example\")) return \"PROXY proxy.example\";\n"
                           "  if (dnsDomainIs(host, \".ipv6.example\")) return \"PROXY [2001:db8::1]:8080\";\n"
+                          "  if (dnsDomainIs(host, \".socks.example\")) return \"SOCKS 127.0.0.1:1080\";\n"
+                          "  if (dnsDomainIs(host, \".socks5.example\")) return \"socks5 127.0.0.1:1081\";\n"
+                          "  if (dnsDomainIs(host, \".https.example\")) return \"HTTPS 127.0.0.1:3129\";\n"
+                          "  if (dnsDomainIs(host, \".lower.example\")) return \"proxy 127.0.0.1:3129\";\n"
+                          "  if (dnsDomainIs(host, \".hostless.example\")) return \"PROXY :3129\";\n"
+                          "  if (dnsDomainIs(host, \".bare.example\")) return \"PROXY\";\n"
                           "  return \"PROXY proxy.example:3128; DIRECT\";\n"
                           "}\n";
     struct tCase {
@@ -243,6 +249,12 @@ TEST_F(OutsideSettings, ProxyFromAnAutoConfigFile) {
         {"direct", "file://" + pac, "https://www.direct.example/", "", ""},
         {"a proxy without a port", "file://" + pac, "https://www.portless.example/", "proxy.example", ""},
         {"an IPv6 proxy", "file://" + pac, "https://www.ipv6.example/", "2001:db8::1", "8080"},
+        {"a SOCKS proxy", "file://" + pac, "https://www.socks.example/", "127.0.0.1", "1080"},
+        {"a SOCKS5 proxy, lower case", "file://" + pac, "https://www.socks5.example/", "127.0.0.1", "1081"},
+        {"an HTTPS proxy", "file://" + pac, "https://www.https.example/", "127.0.0.1", "3129"},
+        {"proxy in lower case", "file://" + pac, "https://www.lower.example/", "127.0.0.1", "3129"},
+        {"a proxy without a host", "file://" + pac, "https://www.hostless.example/", "", ""},
+        {"PROXY alone", "file://" + pac, "https://www.bare.example/", "", ""},
         {"no such file", "file://" + folder + "/missing.pac", "https://service.example/", "", ""},
         {"unreachable server", "http://127.0.0.1:1/proxy.pac", "https://service.example/", "", ""},
     };
@@ -254,6 +266,14 @@ TEST_F(OutsideSettings, ProxyFromAnAutoConfigFile) {
         EXPECT_EQ(host, c.host);
         EXPECT_EQ(port, c.port);
     }
+    // An entry that names no proxy a request can use is said in the log, with the entry.
+    const std::string logFolder = QUARN_Config(QUARN_PARAM_LOGGING_DIRNAME).getString();
+    const std::string log =
+        ReadText(logFolder + "/" + std::string(QUARN_Config(QUARN_PARAM_LOGGING_PREFIX).getString()) + "_0.log");
+    for (const char* line : {"names a proxy without a host for https://www.hostless.example/: \"PROXY :3129\"",
+                             "names a proxy without a host for https://www.bare.example/: \"PROXY\"",
+                             "names a proxy without a usable port for https://www.portless.example/"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
 }
 
 }  // namespace

@@ -620,6 +620,14 @@
         <translation>The proxy server %1 has no port (see the Settings)</translation>
     </message>
     <message>
+        <source>STR_STATUS_PAC_PROXY_NETWORK_ERROR</source>
+        <translation>Network error (proxy server %1, named by the PAC file)</translation>
+    </message>
+    <message>
+        <source>STR_STATUS_PAC_PROXY_WITHOUT_PORT</source>
+        <translation>The proxy server %1 that the PAC file names has no port</translation>
+    </message>
+    <message>
         <source>STR_CERTIFICATES_SELECT</source>
         <translation>Select a certificate to see its details</translation>
     </message>
@@ -1193,6 +1201,10 @@
     <message>
         <source>STR_NETWORK_PROXY_PORT_MISSING</source>
         <translation>The proxy server is not saved without its port (%1 to %2).</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_PROXY_PAC_RULE</source>
+        <translation>A proxy auto-configuration (PAC) file chooses the proxy of each request: %1. The user name and password are sent only to a proxy that it names at the address and port of the manual proxy above, never to another proxy.</translation>
     </message>
     <message>
         <source>STR_NETWORK_PROXY_PORT_REFUSED</source>

@@ -620,6 +620,14 @@
         <translation>Le serveur proxy %1 n'a pas de port (voir les Réglages)</translation>
     </message>
     <message>
+        <source>STR_STATUS_PAC_PROXY_NETWORK_ERROR</source>
+        <translation>Erreur réseau (serveur proxy %1, désigné par le fichier PAC)</translation>
+    </message>
+    <message>
+        <source>STR_STATUS_PAC_PROXY_WITHOUT_PORT</source>
+        <translation>Le serveur proxy %1 désigné par le fichier PAC n'a pas de port</translation>
+    </message>
+    <message>
         <source>STR_CERTIFICATES_SELECT</source>
         <translation>Choisissez un certificat pour voir ses détails</translation>
     </message>
@@ -1193,6 +1201,10 @@
     <message>
         <source>STR_NETWORK_PROXY_PORT_MISSING</source>
         <translation>Le serveur proxy n'est pas enregistré sans son port (%1 à %2).</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_PROXY_PAC_RULE</source>
+        <translation>Un fichier de configuration automatique de proxy (PAC) choisit le proxy de chaque requête : %1. Le nom d'utilisateur et le mot de passe ne sont envoyés qu'à un proxy qu'il désigne à l'adresse et au port du proxy manuel ci-dessus, jamais à un autre proxy.</translation>
     </message>
     <message>
         <source>STR_NETWORK_PROXY_PORT_REFUSED</source>

@@ -620,6 +620,14 @@
         <translation>O servidor proxy %1 não tem porta (ver as Definições)</translation>
     </message>
     <message>
+        <source>STR_STATUS_PAC_PROXY_NETWORK_ERROR</source>
+        <translation>Erro de rede (servidor proxy %1, indicado pelo ficheiro PAC)</translation>
+    </message>
+    <message>
+        <source>STR_STATUS_PAC_PROXY_WITHOUT_PORT</source>
+        <translation>O servidor proxy %1 indicado pelo ficheiro PAC não tem porta</translation>
+    </message>
+    <message>
         <source>STR_CERTIFICATES_SELECT</source>
         <translation>Selecione um certificado para ver os seus detalhes</translation>
     </message>
@@ -1193,6 +1201,10 @@
     <message>
         <source>STR_NETWORK_PROXY_PORT_MISSING</source>
         <translation>O servidor proxy não é guardado sem a sua porta (%1 a %2).</translation>
+    </message>
+    <message>
+        <source>STR_NETWORK_PROXY_PAC_RULE</source>
+        <translation>Um ficheiro de configuração automática de proxy (PAC) escolhe o proxy de cada pedido: %1. O nome de utilizador e a palavra-passe só são enviados a um proxy que ele indique no endereço e na porta do proxy manual acima, nunca a outro proxy.</translation>
     </message>
     <message>
         <source>STR_NETWORK_PROXY_PORT_REFUSED</source>

@@ -404,32 +404,41 @@ TEST_F(TlsConnection, StoppedRequestsEndWithoutWaitingForTheService) {
 }
 
 // Through a proxy the connection runs in a tunnel. The proxy credentials of the settings go to the
-// manual proxy they were typed for, never to a proxy that a PAC file names.
-TEST_F(TlsConnection, ProxyCredentialsGoToTheManualProxyOnly) {
+// proxy of the settings' fields they were typed for, also when a PAC file names it, never to
+// another proxy that a PAC file names.
+TEST_F(TlsConnection, ProxyCredentialsGoToTheSettingsProxyOnly) {
     InsertCard();
     LoopbackHttpServer server(ServerFiles("tls-server"));
     server.ServeOthers(200, "application/json", "{}");
     LoopbackHttpServer proxy;
     proxy.TunnelConnects();
     LoopbackHttpServer pacServer;
+    JurnTest::RefusingLoopbackPort otherProxy;
     const auto throughTheProxy = [&] {
         SSLConnection connection("127.0.0.1", std::to_string(server.Port()).c_str());
         EXPECT_EQ(Post(connection, "/status", "{}").first, 200);
     };
     JurnTest::UseManualProxy(proxy.Port(), L"alice", L"s3cret");
     throughTheProxy();
+    JurnTest::UsePacAnswer(pacServer, "PROXY 127.0.0.1:" + std::to_string(proxy.Port()));
+    throughTheProxy();
+    JurnTest::UseManualProxy(otherProxy.Port(), L"alice", L"s3cret");
+    throughTheProxy();
     JurnTest::UsePacProxy(pacServer, proxy.Port());
     throughTheProxy();
-    const std::vector<HttpRequest> seen = proxy.WaitForRequests(2);
-    ASSERT_EQ(seen.size(), 2u);
+    const std::vector<HttpRequest> seen = proxy.WaitForRequests(4);
+    ASSERT_EQ(seen.size(), 4u);
     for (const HttpRequest& request : seen) {
         EXPECT_EQ(request.method, "CONNECT");
         EXPECT_EQ(request.target, "127.0.0.1:" + std::to_string(server.Port()));
     }
     // alice:s3cret
-    EXPECT_NE(seen[0].headers.find("Proxy-Authorization: Basic YWxpY2U6czNjcmV0"), std::string::npos);
-    EXPECT_EQ(seen[1].headers.find("Proxy-Authorization"), std::string::npos);
-    EXPECT_EQ(server.Requests().size(), 2u);
+    const char credentials[] = "Proxy-Authorization: Basic YWxpY2U6czNjcmV0";
+    EXPECT_NE(seen[0].headers.find(credentials), std::string::npos);
+    EXPECT_NE(seen[1].headers.find(credentials), std::string::npos);
+    EXPECT_EQ(seen[2].headers.find("Proxy-Authorization"), std::string::npos);
+    EXPECT_EQ(seen[3].headers.find("Proxy-Authorization"), std::string::npos);
+    EXPECT_EQ(server.Requests().size(), 4u);
 }
 
 TEST_F(TlsConnection, ACancelledPinFailsThatTransferOnly) {

@@ -1,6 +1,5 @@
 #include "applayer/network/ConfigAccess.h"
 
-#include "applayer/network/ProxyDiscovery.h"
 #include "common/MWException.h"
 #include "common/tests/ExpectError.h"
 #include "support/ProxySandbox.h"
@@ -165,38 +164,6 @@ TEST(AplConfig, ProxyRuleOnlyForTheProxySection) {
     CConfig::SetString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_HOST, L"none");
     EXPECT_STREQ(APL_Config("proxy_host", "elsewhere", "").getString(), "none");
     EXPECT_STREQ(APL_Config("proxy_host", "proxy", "").getString(), "");
-}
-
-TEST(ProxyText, Splitting) {
-    struct Row {
-        const wchar_t* text;
-        bool found;
-        const wchar_t* host;
-        long port;
-    };
-    const Row rows[] = {
-        {L"http=p1:81;https=p2:82", true, L"p1", 81},
-        {L"PROXY p3:83; DIRECT", true, L"p3", 83},
-        {L"p4:84", true, L"p4", 84},
-        {L"DIRECT ; PROXY p5:85", false, L"", 0},
-        {L"PROXY p6", false, L"", 0},
-        {L"", false, L"", 0},
-        {L"PROXY p7:", false, L"", 0},
-        {L"PROXY p8:port", false, L"", 0},
-        {L"PROXY p9:70000", false, L"", 0},
-        {L"PROXY p10:0", false, L"", 0},
-        {L"PROXY [::1]:3128", true, L"::1", 3128},
-        {L"PROXY [2001:db8::2]:8080; DIRECT", true, L"2001:db8::2", 8080},
-        {L"PROXY [::1]", false, L"", 0},
-        {L"PROXY ::1:3128", false, L"", 0},
-    };
-    for (const Row& row : rows) {
-        std::wstring host;
-        long port = 0;
-        EXPECT_EQ(splitProxyText(row.text, host, port), row.found) << row.text;
-        EXPECT_EQ(host, row.host) << row.text;
-        EXPECT_EQ(port, row.port) << row.text;
-    }
 }
 
 }  // namespace

@@ -39,10 +39,12 @@ TEST(PacFile, Evaluation) {
         {"a list: the first proxy",
          PacScript("return \"PROXY first.example:8080; PROXY second.example:8081; DIRECT\";"),
          "http://crl.example/a.crl", true, "first.example", "8080"},
+        {"no answer", PacScript("return;"), "http://crl.example/a.crl", true, "", ""},
+        {"a null answer", PacScript("return null;"), "http://crl.example/a.crl", true, "", ""},
         {"direct before a proxy", PacScript("return \"DIRECT; PROXY p.example:1\";"), "http://crl.example/", true, "",
          ""},
-        {"a socks entry is passed over", PacScript("return \"SOCKS s.example:1080; PROXY p.example:8000\";"),
-         "http://crl.example/", true, "p.example", "8000"},
+        {"the first entry counts, of any kind", PacScript("return \"SOCKS s.example:1080; PROXY p.example:8000\";"),
+         "http://crl.example/", true, "s.example", "1080"},
         {"decided by host, inside",
          PacScript("if (dnsDomainIs(host, \".intra.example\")) return \"DIRECT\"; return \"PROXY out.example:80\";"),
          "https://ocsp.intra.example/q", true, "", ""},
@@ -69,7 +71,40 @@ TEST(PacFile, Evaluation) {
         {"an IPv6 proxy", PacScript("return \"PROXY [::1]:3128\";"), "http://crl.example/", true, "::1", "3128"},
         {"an IPv6 proxy without a port", PacScript("return \"PROXY [::1]\";"), "http://crl.example/", true, "::1", ""},
     };
+    // Answers and the proxy each names: keywords in any case, every kind of proxy by its host and
+    // port; an entry without a host, or with a keyword that names no kind of proxy, names none.
+    const std::pair<const char*, std::pair<const char*, const char*>> answers[] = {
+        {"PROXY p3:83; DIRECT", {"p3", "83"}},
+        {"proxy p3:83", {"p3", "83"}},
+        {"HTTP p3:83", {"p3", "83"}},
+        {"HTTPS p3:3129", {"p3", "3129"}},
+        {"SOCKS 127.0.0.1:1080", {"127.0.0.1", "1080"}},
+        {"socks4 127.0.0.1:1080", {"127.0.0.1", "1080"}},
+        {"SOCKS5 [2001:db8::2]:1080", {"2001:db8::2", "1080"}},
+        {"PROXY [2001:db8::2]:8080; DIRECT", {"2001:db8::2", "8080"}},
+        {"DIRECT ; PROXY p5:85", {"", ""}},
+        {"direct", {"", ""}},
+        {"", {"", ""}},
+        {"PROXY p6", {"p6", ""}},
+        {"PROXY p7:", {"p7", ""}},
+        {"PROXY p8:port", {"p8", ""}},
+        {"PROXY p10:0", {"p10", ""}},
+        {"PROXY ::1:3128", {"::1:3128", ""}},
+        {"PROXY :3129", {"", ""}},
+        {"PROXY", {"", ""}},
+        {"p4:84", {"", ""}},
+        {"http=p1:81;https=p2:82", {"", ""}},
+    };
     LoopbackHttpServer server;
+    for (const auto& answer : answers) {
+        const std::string path = "/answer" + std::to_string(&answer - answers) + ".pac";
+        server.Serve(path, 200, kPacType, PacScript("return \"" + std::string(answer.first) + "\";"));
+        std::string host = "stale";
+        std::string port = "stale";
+        EXPECT_TRUE(GetProxyFromPac(server.Url(path).c_str(), "http://crl.example/", &host, &port)) << answer.first;
+        EXPECT_EQ(host, answer.second.first) << answer.first;
+        EXPECT_EQ(port, answer.second.second) << answer.first;
+    }
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
         const Row& row = rows[i];
         const std::string path = "/pac" + std::to_string(i) + ".pac";
@@ -80,9 +115,17 @@ TEST(PacFile, Evaluation) {
         EXPECT_EQ(host, row.host) << row.what;
         EXPECT_EQ(port, row.port) << row.what;
     }
+    // Only DIRECT, or a script that gives no answer, sends a request direct.
+    for (const char* body : {"return;", "return null;", "return \"\";", "return \"direct\";"}) {
+        server.Serve("/none.pac", 200, kPacType, PacScript(body));
+        PacAnswer answer;
+        answer.kind = PacAnswer::Proxy;
+        EXPECT_TRUE(FindPacProxy(server.Url("/none.pac").c_str(), "http://crl.example/", answer)) << body;
+        EXPECT_EQ(answer.kind, PacAnswer::Direct) << body;
+    }
     // The PAC file is fetched directly, as the middleware names itself.
     for (const HttpRequest& request : server.Requests()) {
-        EXPECT_EQ(request.target.compare(0, 4, "/pac"), 0) << request.target;
+        EXPECT_EQ(request.target.back(), 'c') << request.target;
         EXPECT_NE(request.headers.find("User-Agent: QUARN MiddleWare"), std::string::npos);
     }
 }
@@ -171,7 +214,8 @@ Transfer Fetch(const std::string& url) {
 // curl_set_proxy on a real transfer. The target refuses connections, so a request goes through
 // only when it is sent to the proxy (a loopback server), which then sees the whole address.
 TEST(CurlSetProxy, ChoosesTheProxyOfTheSettings) {
-    enum Source { kNone, kManual, kPac, kSystem };
+    // kPacOfTheSettings: a PAC file names the proxy that the settings' fields name too.
+    enum Source { kNone, kManual, kPac, kPacOfTheSettings, kSystem };
     struct Row {
         const char* what;
         Source source;
@@ -189,6 +233,9 @@ TEST(CurlSetProxy, ChoosesTheProxyOfTheSettings) {
         {"none switches the environment's proxy off", kSystem, L"none", 1, nullptr, false, false},
         {"proxy from the PAC file", kPac, nullptr, 0, nullptr, false, true},
         {"PAC proxy gets no credentials", kPac, nullptr, 0, nullptr, true, true},
+        {"PAC proxy gets no credentials typed for another one", kPac, L"127.0.0.1", 0, nullptr, true, true},
+        {"PAC proxy of the settings' fields", kPacOfTheSettings, L"127.0.0.1", 0, nullptr, false, true},
+        {"PAC proxy of the settings' fields with credentials", kPacOfTheSettings, L"127.0.0.1", 0, nullptr, true, true},
         {"system proxy", kSystem, nullptr, 1, nullptr, false, true},
         {"system proxy with credentials", kSystem, nullptr, 1, nullptr, true, true},
         {"system proxy honours no_proxy", kSystem, nullptr, 1, "localhost,127.0.0.1", false, false},
@@ -204,9 +251,11 @@ TEST(CurlSetProxy, ChoosesTheProxyOfTheSettings) {
         CConfig::SetLong(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_USE_SYSTEM, row.useSystem);
         if (row.host)
             CConfig::SetString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_HOST, row.host);
-        if (row.source == kManual)
+        if (row.source == kManual || row.source == kPacOfTheSettings)
             CConfig::SetLong(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_PORT, proxy.Port());
-        if (row.source == kPac) {
+        else if (row.source == kPac && row.host)
+            CConfig::SetLong(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_PORT, target.Port());
+        if (row.source == kPac || row.source == kPacOfTheSettings) {
             proxy.Serve("/proxy.pac", 200, kPacType, PacScript("return \"PROXY 127.0.0.1:" + proxyPort + "\";"));
             CConfig::SetString(
                 CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_PACFILE,
@@ -231,7 +280,7 @@ TEST(CurlSetProxy, ChoosesTheProxyOfTheSettings) {
             EXPECT_EQ(transfer.status, 200) << row.what;
             ASSERT_EQ(proxied.size(), 1u) << row.what;
             EXPECT_EQ(proxied[0].target, url) << row.what;
-            // "alice:s3cret" in Base64, only to a proxy that the settings name.
+            // "alice:s3cret" in Base64, only to the proxy that the settings' fields name.
             const bool sentCredentials =
                 proxied[0].headers.find("Proxy-Authorization: Basic YWxpY2U6czNjcmV0") != std::string::npos;
             EXPECT_EQ(sentCredentials, row.credentials && row.source != kPac) << row.what;

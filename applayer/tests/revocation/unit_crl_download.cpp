@@ -95,14 +95,26 @@ TEST(FetchCrlFile, GoesThroughTheProxyOfTheSettings) {
     // alice:s3cret
     EXPECT_NE(requests[0].headers.find("Proxy-Authorization: Basic YWxpY2U6czNjcmV0"), std::string::npos);
 
-    // A PAC file that names the proxy (it hides the manual one).
+    // A PAC file that names the proxy of the settings' fields: the credentials typed for it go too.
     LoopbackHttpServer pacServer;
-    JurnTest::UsePacProxy(pacServer, proxy.Port());
+    JurnTest::UsePacAnswer(pacServer, "PROXY 127.0.0.1:" + std::to_string(proxy.Port()));
     EXPECT_EQ(Text(fetch_CRL_file(url.c_str())), "via proxy");
     requests = proxy.WaitForRequests(2);
     EXPECT_EQ(requests[1].target, url);
-    // Credentials only go with the manual proxy.
-    EXPECT_EQ(requests[1].headers.find("Proxy-Authorization"), std::string::npos);
+    EXPECT_NE(requests[1].headers.find("Proxy-Authorization: Basic YWxpY2U6czNjcmV0"), std::string::npos);
+
+    // A PAC file that names a proxy other than the settings' fields (another port, or none): it
+    // gets no credentials.
+    JurnTest::RefusingLoopbackPort otherProxy;
+    JurnTest::UseManualProxy(otherProxy.Port(), L"alice", L"s3cret");
+    EXPECT_EQ(Text(fetch_CRL_file(url.c_str())), "via proxy");
+    JurnTest::UsePacProxy(pacServer, proxy.Port());
+    EXPECT_EQ(Text(fetch_CRL_file(url.c_str())), "via proxy");
+    requests = proxy.WaitForRequests(4);
+    for (size_t i = 2; i < requests.size(); ++i) {
+        EXPECT_EQ(requests[i].target, url);
+        EXPECT_EQ(requests[i].headers.find("Proxy-Authorization"), std::string::npos);
+    }
 }
 
 }  // namespace

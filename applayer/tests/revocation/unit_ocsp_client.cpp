@@ -195,19 +195,35 @@ TEST_F(OcspClientTest, ThroughTheProxy) {
     // The proxy forwarded it without its own header.
     EXPECT_EQ(responder.WaitForRequests(1)[0].headers.find("Proxy-Authorization"), std::string::npos);
 
+    // A PAC file that names the proxy of the settings' fields: the credentials typed for it go with
+    // the request.
     LoopbackHttpServer pacServer;
-    JurnTest::UsePacProxy(pacServer, proxy.Port());
+    JurnTest::UsePacAnswer(pacServer, "PROXY 127.0.0.1:" + std::to_string(proxy.Port()));
     EXPECT_EQ(Ask(responder.Url("/ocsp"), id.get()), REVOCATION_REVOKED);
     seen = proxy.WaitForRequests(2);
     EXPECT_EQ(seen[1].target, responder.Url("/ocsp"));
-    // The credentials were typed for the manual proxy: a proxy that the PAC file names gets none.
-    EXPECT_EQ(seen[1].headers.find("Proxy-Authorization"), std::string::npos);
+    EXPECT_NE(seen[1].headers.find("Proxy-Authorization: basic YWxpY2U6czNjcmV0"), std::string::npos);
+
+    // The credentials were typed for another proxy (or none): a proxy that the PAC file names gets none.
+    JurnTest::RefusingLoopbackPort otherProxy;
+    JurnTest::UseManualProxy(otherProxy.Port(), L"alice", L"s3cret");
+    EXPECT_EQ(Ask(responder.Url("/ocsp"), id.get()), REVOCATION_REVOKED);
+    JurnTest::UsePacProxy(pacServer, proxy.Port());
+    EXPECT_EQ(Ask(responder.Url("/ocsp"), id.get()), REVOCATION_REVOKED);
+    seen = proxy.WaitForRequests(4);
+    for (size_t i = 2; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].target, responder.Url("/ocsp"));
+        EXPECT_EQ(seen[i].headers.find("Proxy-Authorization"), std::string::npos);
+    }
 }
 
-// What a PAC file answers is followed by the OCSP and the CRL clients alike. A proxy named without
-// a port that a request can use sends nothing: neither directly to the responder or the CRL's
-// server, which would answer, nor to a port of a library's choosing. An IPv6 proxy in brackets
-// carries the request.
+// What a PAC file answers is followed by the OCSP and the CRL clients alike, whatever the case of its
+// keywords. HTTP proxies (PROXY, HTTP) carry both requests; the CRL goes through SOCKS proxies and
+// begins TLS with an HTTPS proxy (which this test cannot make trusted), where the OCSP client, which
+// speaks only to HTTP proxies, sends nothing. A proxy that cannot be used (without a host, without a
+// port a request can use, of an unknown kind) sends nothing at all: neither directly to the
+// responder or the CRL's server, which would answer, nor to a port of a library's choosing. Only
+// DIRECT, or no answer, sends the requests direct.
 TEST_F(OcspClientTest, PacAnswersAreFollowedByEveryClient) {
     OcspCertIdPtr id = IdOf("chip1-vob-revoked");
     LoopbackHttpServer origin;
@@ -215,52 +231,116 @@ TEST_F(OcspClientTest, PacAnswersAreFollowedByEveryClient) {
         return HttpResponse{200, "application/ocsp-response", JurnTest::OcspAnswer(request.body)};
     });
     origin.Serve("/citizen-ca.crl", 200, "application/pkix-crl", "the CRL");
+    LoopbackHttpServer proxy;
+    proxy.AcceptOtherProtocols();
+    proxy.HandleOthers(JurnTest::ForwardToOrigin);
     LoopbackHttpServer ipv6Proxy{JurnTest::OnIpv6Loopback{}};
     ipv6Proxy.HandleOthers(JurnTest::ForwardToOrigin);
+    const std::string port = std::to_string(proxy.Port());
     const std::string ipv6Port = std::to_string(ipv6Proxy.Port());
+    const std::string originAddress = "127.0.0.1:" + std::to_string(origin.Port());
+    enum Way { kMisconfigured, kDirect, kHttp, kHttpIpv6, kSocks4, kSocks5, kTls };
     struct Row {
         std::string answer;
-        const char* named;  // the proxy as the failure names it; null: the request goes through it
+        Way way;
+        std::string named;  // kMisconfigured: the proxy as the failure names it
     };
     const Row rows[] = {
-        {"PROXY 127.0.0.1", "127.0.0.1"},      {"PROXY 127.0.0.1; DIRECT", "127.0.0.1"},
-        {"PROXY 127.0.0.1:0", "127.0.0.1"},    {"PROXY 127.0.0.1:70000", "127.0.0.1"},
-        {"PROXY 127.0.0.1:http", "127.0.0.1"}, {"PROXY [::1]", "[::1]"},
-        {"PROXY [::1]:" + ipv6Port, nullptr},
+        {"PROXY 127.0.0.1", kMisconfigured, "127.0.0.1"},
+        {"PROXY 127.0.0.1; DIRECT", kMisconfigured, "127.0.0.1"},
+        {"PROXY 127.0.0.1:0", kMisconfigured, "127.0.0.1"},
+        {"PROXY 127.0.0.1:70000", kMisconfigured, "127.0.0.1"},
+        {"PROXY 127.0.0.1:http", kMisconfigured, "127.0.0.1"},
+        {"PROXY 127.0.0.1:" + port + "x", kMisconfigured, "127.0.0.1"},
+        {"PROXY [::1]", kMisconfigured, "[::1]"},
+        {"PROXY ::1:" + ipv6Port, kMisconfigured, "[::1:" + ipv6Port + "]"},
+        {"PROXY :" + port, kMisconfigured, "PROXY :" + port},
+        {"PROXY", kMisconfigured, "PROXY"},
+        {"SOCKS :" + port + "; DIRECT", kMisconfigured, "SOCKS :" + port},
+        {"QUIC 127.0.0.1:" + port, kMisconfigured, "QUIC 127.0.0.1:" + port},
+        {"127.0.0.1:" + port, kMisconfigured, "127.0.0.1:" + port},
+        {"http=127.0.0.1:" + port, kMisconfigured, "http=127.0.0.1:" + port},
+        {"DIRECT", kDirect, ""},
+        {"direct; PROXY 127.0.0.1:" + port, kDirect, ""},
+        {"", kDirect, ""},
+        {"PROXY 127.0.0.1:" + port + "; DIRECT", kHttp, ""},
+        {"proxy 127.0.0.1:" + port, kHttp, ""},
+        {"HTTP 127.0.0.1:" + port, kHttp, ""},
+        {"  Proxy   127.0.0.1:" + port + " ;DIRECT", kHttp, ""},
+        {"PROXY [::1]:" + ipv6Port, kHttpIpv6, ""},
+        {"SOCKS 127.0.0.1:" + port, kSocks4, ""},
+        {"socks4 127.0.0.1:" + port + "; PROXY 127.0.0.1:" + port, kSocks4, ""},
+        {"SOCKS5 127.0.0.1:" + port, kSocks5, ""},
+        {"Socks5 127.0.0.1:" + port, kSocks5, ""},
+        {"HTTPS 127.0.0.1:" + port, kTls, ""},
+        {"https 127.0.0.1:" + port, kTls, ""},
     };
-    // A manual proxy with credentials, which the PAC file hides.
+    // A manual proxy with credentials, which the PAC file hides: its credentials go to none of these.
     JurnTest::RefusingLoopbackPort manualProxy;
     JurnTest::UseManualProxy(manualProxy.Port(), L"alice", L"s3cret");
     LoopbackHttpServer pacServer;
-    CConfig::SetString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_PACFILE,
-                       utilStringWiden(pacServer.Url("/proxy.pac")));
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.answer);
-        pacServer.Serve("/proxy.pac", 200, "application/x-ns-proxy-autoconfig",
-                        "function FindProxyForURL(url, host) { return \"" + row.answer + "\"; }");
+        SCOPED_TRACE("\"" + row.answer + "\"");
+        JurnTest::UsePacAnswer(pacServer, row.answer);
         const size_t direct = origin.Requests().size();
-        const size_t proxied = ipv6Proxy.Requests().size();
+        const size_t proxied = proxy.Requests().size();
+        const size_t proxied6 = ipv6Proxy.Requests().size();
         const ProxyChoice choice = proxyOfTheMoment(origin.Url("/ocsp"));
         const int ocsp = Ask(origin.Url("/ocsp"), id.get());
-        const CByteArray crl = fetch_CRL_file(origin.Url("/citizen-ca.crl").c_str());
-        if (row.named != nullptr) {
-            EXPECT_EQ(choice.kind, ProxyChoice::Misconfigured);
+        const CByteArray crlBytes = fetch_CRL_file(origin.Url("/citizen-ca.crl").c_str());
+        const std::string crl(reinterpret_cast<const char*>(crlBytes.GetBytes()), crlBytes.Size());
+        const std::vector<HttpRequest> seen = proxy.Requests();
+        const std::vector<HttpRequest> seen6 = ipv6Proxy.Requests();
+        EXPECT_EQ(choice.kind, row.way == kMisconfigured ? ProxyChoice::Misconfigured
+                               : row.way == kDirect      ? ProxyChoice::Direct
+                                                         : ProxyChoice::Proxy);
+        EXPECT_FALSE(choice.takesTheSettingsCredentials());
+        switch (row.way) {
+        case kMisconfigured:
             EXPECT_EQ(choice.name(), row.named);
             EXPECT_EQ(ocsp, REVOCATION_CONNECT);
-            EXPECT_EQ(crl.Size(), 0u);
+            EXPECT_EQ(crl, "");
             EXPECT_EQ(origin.Requests().size(), direct) << "a request went direct";
-            EXPECT_EQ(ipv6Proxy.Requests().size(), proxied);
-        } else {
-            EXPECT_EQ(choice.kind, ProxyChoice::Proxy);
-            EXPECT_EQ(choice.name(), "[::1]:" + ipv6Port);
+            EXPECT_EQ(seen.size(), proxied);
+            EXPECT_EQ(seen6.size(), proxied6);
+            break;
+        case kDirect:
             EXPECT_EQ(ocsp, REVOCATION_REVOKED);
-            EXPECT_EQ(std::string(reinterpret_cast<const char*>(crl.GetBytes()), crl.Size()), "the CRL");
-            const std::vector<HttpRequest> seen = ipv6Proxy.WaitForRequests(proxied + 2);
-            ASSERT_EQ(seen.size(), proxied + 2);
-            EXPECT_EQ(seen[proxied].target, origin.Url("/ocsp"));
-            EXPECT_EQ(seen[proxied + 1].target, origin.Url("/citizen-ca.crl"));
-            for (size_t i = proxied; i < seen.size(); ++i)
-                EXPECT_EQ(seen[i].headers.find("Proxy-Authorization"), std::string::npos) << seen[i].target;
+            EXPECT_EQ(crl, "the CRL");
+            EXPECT_EQ(origin.Requests().size(), direct + 2);
+            EXPECT_EQ(seen.size(), proxied);
+            break;
+        case kHttp:
+        case kHttpIpv6: {
+            const std::vector<HttpRequest>& through = row.way == kHttp ? seen : seen6;
+            const size_t before = row.way == kHttp ? proxied : proxied6;
+            EXPECT_EQ(ocsp, REVOCATION_REVOKED);
+            EXPECT_EQ(crl, "the CRL");
+            ASSERT_EQ(through.size(), before + 2);
+            EXPECT_EQ(through[before].target, origin.Url("/ocsp"));
+            EXPECT_EQ(through[before + 1].target, origin.Url("/citizen-ca.crl"));
+            for (size_t i = before; i < through.size(); ++i)
+                EXPECT_EQ(through[i].headers.find("Proxy-Authorization"), std::string::npos) << through[i].target;
+            break;
+        }
+        case kSocks4:
+        case kSocks5:
+            // The OCSP client sends nothing; the CRL goes through the SOCKS proxy, which relays it.
+            EXPECT_EQ(ocsp, REVOCATION_CONNECT);
+            EXPECT_EQ(crl, "the CRL");
+            ASSERT_EQ(seen.size(), proxied + 1);
+            EXPECT_EQ(seen[proxied].method, row.way == kSocks4 ? "SOCKS4" : "SOCKS5");
+            EXPECT_EQ(seen[proxied].target, originAddress);
+            EXPECT_EQ(seen[proxied].headers.find("alice"), std::string::npos);
+            EXPECT_EQ(origin.Requests().size(), direct + 1);
+            break;
+        case kTls:
+            EXPECT_EQ(ocsp, REVOCATION_CONNECT);
+            EXPECT_EQ(crl, "");
+            ASSERT_EQ(seen.size(), proxied + 1);
+            EXPECT_EQ(seen[proxied].method, "TLS");
+            EXPECT_EQ(origin.Requests().size(), direct) << "a request went direct";
+            break;
         }
     }
 }
@@ -321,9 +401,18 @@ TEST_F(OcspClientTest, OverTlsThroughTheProxy) {
     EXPECT_NE(seen[0].headers.find("Proxy-Authorization: Basic YWxpY2U6czNjcmV0"), std::string::npos);
     EXPECT_EQ(server.Requests().size(), 1u);
 
+    // The same tunnel when a PAC file names the proxy of the settings' fields.
+    LoopbackHttpServer pacServer;
+    JurnTest::UsePacAnswer(pacServer, "PROXY 127.0.0.1:" + std::to_string(proxy.Port()));
+    EXPECT_EQ(Ask(server.Url("/ocsp"), id.get()), REVOCATION_REVOKED);
+    seen = proxy.WaitForRequests(2);
+    EXPECT_EQ(seen[1].method, "CONNECT");
+    EXPECT_NE(seen[1].headers.find("Proxy-Authorization: Basic YWxpY2U6czNjcmV0"), std::string::npos);
+    EXPECT_EQ(server.Requests().size(), 2u);
+
     sandbox.env.Set("SSL_CERT_FILE", TestPkiPath("root-ca.pem"));
     EXPECT_EQ(Ask(server.Url("/ocsp"), id.get()), REVOCATION_CONNECT);
-    EXPECT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests().size(), 2u);
 }
 
 }  // namespace

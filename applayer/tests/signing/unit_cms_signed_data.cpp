@@ -12,6 +12,7 @@
 #include "support/LoopbackTsa.h"
 #include "support/Programs.h"
 #include "support/ProxySandbox.h"
+#include "support/RevocationServers.h"
 #include "support/TestPki.h"
 
 #include <gtest/gtest.h>
@@ -428,15 +429,41 @@ TEST_F(CmsTimestampTest, RequestIsAnRfc3161QueryWithAFreshNonce) {
     EXPECT_NE(nonces[0], nonces[1]);
 }
 
+// The request goes through the proxy of the settings' fields with the credentials typed for it,
+// also when a PAC file names that proxy; a PAC file that names another proxy sends it there without
+// them.
 TEST_F(CmsTimestampTest, RequestGoesThroughTheConfiguredProxy) {
     JurnTest::LoopbackHttpServer proxy;
-    APL_Config(CConfig::VELNA_CONFIG_PARAM_PROXY_HOST).setString("127.0.0.1", false);
-    APL_Config(CConfig::VELNA_CONFIG_PARAM_PROXY_PORT).setLong(proxy.Port(), false);
+    JurnTest::LoopbackHttpServer pacServer;
+    JurnTest::RefusingLoopbackPort otherProxy;
+    const std::string namesTheProxy = "PROXY 127.0.0.1:" + std::to_string(proxy.Port());
+    struct Row {
+        const char* what;
+        unsigned short settingsPort;
+        const char* pacAnswer;  // null: no PAC file
+        bool credentials;
+    };
+    const Row rows[] = {
+        {"the manual proxy", proxy.Port(), nullptr, true},
+        {"a PAC file names the settings' proxy", proxy.Port(), namesTheProxy.c_str(), true},
+        {"a PAC file names another proxy", otherProxy.Port(), namesTheProxy.c_str(), false},
+    };
     SetTsaUrl("http://tsa.example/stamp");
     const std::string digest = Sha256Of("x");
-    timestamp_data(reinterpret_cast<const unsigned char*>(digest.data()));
-    const std::vector<JurnTest::HttpRequest> requests = proxy.WaitForRequests(1);
-    EXPECT_EQ(requests[0].target, "http://tsa.example/stamp");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        JurnTest::UseManualProxy(row.settingsPort, L"alice", L"s3cret");
+        if (row.pacAnswer != nullptr)
+            JurnTest::UsePacAnswer(pacServer, row.pacAnswer);
+        const size_t before = proxy.Requests().size();
+        timestamp_data(reinterpret_cast<const unsigned char*>(digest.data()));
+        const std::vector<JurnTest::HttpRequest> requests = proxy.WaitForRequests(before + 1);
+        ASSERT_EQ(requests.size(), before + 1);
+        EXPECT_EQ(requests[before].target, "http://tsa.example/stamp");
+        // alice:s3cret
+        EXPECT_EQ(requests[before].headers.find("Proxy-Authorization: Basic YWxpY2U6czNjcmV0") != std::string::npos,
+                  row.credentials);
+    }
     EXPECT_TRUE(tsa.Server().Requests().empty());
 }
 

@@ -112,22 +112,22 @@ const char* ReasonOf(int status) {
     }
 }
 
-// Relays bytes both ways between the client and 127.0.0.1:<port of target> until one side closes.
-void Tunnel(int client, const std::string& target) {
-    const size_t colon = target.rfind(':');
+// A connection to 127.0.0.1:<port>, or -1.
+int ConnectLoopback(int port) {
     const int upstream = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<unsigned short>(std::atoi(target.c_str() + colon + 1)));
-    if (upstream < 0 || colon == std::string::npos ||
-        connect(upstream, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        SendAllPlain(client, "HTTP/1.0 502 Bad Gateway\r\n\r\n");
-        if (upstream >= 0)
-            close(upstream);
-        return;
+    address.sin_port = htons(static_cast<unsigned short>(port));
+    if (upstream >= 0 && connect(upstream, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(upstream);
+        return -1;
     }
-    SendAllPlain(client, "HTTP/1.0 200 Connection established\r\n\r\n");
+    return upstream;
+}
+
+// Relays bytes both ways between the client and upstream until one side closes; closes upstream.
+void Relay(int client, int upstream) {
     char buffer[4096];
     for (;;) {
         pollfd fds[2] = {{client, POLLIN, 0}, {upstream, POLLIN, 0}};
@@ -140,6 +140,108 @@ void Tunnel(int client, const std::string& target) {
             break;
     }
     close(upstream);
+}
+
+// Relays bytes both ways between the client and 127.0.0.1:<port of target> until one side closes.
+void Tunnel(int client, const std::string& target) {
+    const size_t colon = target.rfind(':');
+    const int upstream = colon == std::string::npos ? -1 : ConnectLoopback(std::atoi(target.c_str() + colon + 1));
+    if (upstream < 0) {
+        SendAllPlain(client, "HTTP/1.0 502 Bad Gateway\r\n\r\n");
+        return;
+    }
+    SendAllPlain(client, "HTTP/1.0 200 Connection established\r\n\r\n");
+    Relay(client, upstream);
+}
+
+bool ReceiveExactly(int fd, std::string& into, size_t count) {
+    std::string part(count, '\0');
+    size_t got = 0;
+    while (got < count) {
+        const ssize_t n = recv(fd, &part[got], count - got, 0);
+        if (n <= 0)
+            return false;
+        got += static_cast<size_t>(n);
+    }
+    into += part;
+    return true;
+}
+
+bool ReceiveUntilZero(int fd, std::string& into) {
+    char c = '\0';
+    while (recv(fd, &c, 1, 0) == 1) {
+        if (c == '\0')
+            return true;
+        into += c;
+    }
+    return false;
+}
+
+unsigned Byte(const std::string& text, size_t at) { return static_cast<unsigned char>(text[at]); }
+
+// The request of a SOCKS4 (or 4a) client, the version byte read: the target as "host:port", and
+// the user id in the headers. False when it is not one.
+bool ReadSocks4(int fd, HttpRequest& request) {
+    std::string head;
+    std::string user;
+    if (!ReceiveExactly(fd, head, 7) || Byte(head, 0) != 1 || !ReceiveUntilZero(fd, user))
+        return false;
+    const unsigned port = Byte(head, 1) << 8 | Byte(head, 2);
+    std::string host = std::to_string(Byte(head, 3)) + "." + std::to_string(Byte(head, 4)) + "." +
+                       std::to_string(Byte(head, 5)) + "." + std::to_string(Byte(head, 6));
+    // 4a: 0.0.0.x, the host's name follows.
+    if (Byte(head, 3) == 0 && Byte(head, 4) == 0 && Byte(head, 5) == 0 && Byte(head, 6) != 0) {
+        host.clear();
+        if (!ReceiveUntilZero(fd, host))
+            return false;
+    }
+    request.method = "SOCKS4";
+    request.target = host + ":" + std::to_string(port);
+    request.headers = "User: " + user;
+    return true;
+}
+
+// The greeting, the user name and password when the client offers them, and the request of a
+// SOCKS5 client, the version byte read; answered up to the request.
+bool ReadSocks5(int fd, HttpRequest& request) {
+    std::string methods;
+    if (!ReceiveExactly(fd, methods, 1) || !ReceiveExactly(fd, methods, Byte(methods, 0)))
+        return false;
+    const bool withPassword = methods.find('\x02', 1) != std::string::npos;
+    SendAllPlain(fd, std::string("\x05") + (withPassword ? '\x02' : '\x00'));
+    if (withPassword) {
+        std::string auth;
+        if (!ReceiveExactly(fd, auth, 2) || !ReceiveExactly(fd, auth, Byte(auth, 1)) || !ReceiveExactly(fd, auth, 1) ||
+            !ReceiveExactly(fd, auth, Byte(auth, auth.size() - 1)))
+            return false;
+        const size_t userLength = Byte(auth, 1);
+        request.headers = "User: " + auth.substr(2, userLength) + "\r\nPassword: " + auth.substr(3 + userLength);
+        SendAllPlain(fd, std::string("\x01\x00", 2));
+    }
+    std::string head;
+    if (!ReceiveExactly(fd, head, 4) || Byte(head, 1) != 1)
+        return false;
+    std::string host;
+    if (Byte(head, 3) == 1) {
+        std::string address;
+        if (!ReceiveExactly(fd, address, 4))
+            return false;
+        host = std::to_string(Byte(address, 0)) + "." + std::to_string(Byte(address, 1)) + "." +
+               std::to_string(Byte(address, 2)) + "." + std::to_string(Byte(address, 3));
+    } else if (Byte(head, 3) == 3) {
+        std::string name;
+        if (!ReceiveExactly(fd, name, 1) || !ReceiveExactly(fd, name, Byte(name, 0)))
+            return false;
+        host = name.substr(1);
+    } else {
+        return false;
+    }
+    std::string port;
+    if (!ReceiveExactly(fd, port, 2))
+        return false;
+    request.method = "SOCKS5";
+    request.target = host + ":" + std::to_string(Byte(port, 0) << 8 | Byte(port, 1));
+    return true;
 }
 
 HttpHandler Fixed(int status, const std::string& contentType, const std::string& body) {
@@ -249,6 +351,8 @@ void LoopbackHttpServer::Answer(int fd) {
         tls = m_tls;
     }
     if (tls == nullptr) {
+        if (m_otherProtocols && AnswerOtherProtocol(fd))
+            return;
         HttpConnection connection(fd, nullptr);
         Answer(connection);
         return;
@@ -261,6 +365,37 @@ void LoopbackHttpServer::Answer(int fd) {
     }
     ERR_clear_error();
     SSL_free(ssl);
+}
+
+bool LoopbackHttpServer::AnswerOtherProtocol(int fd) {
+    unsigned char first = 0;
+    if (recv(fd, &first, 1, MSG_PEEK) != 1 || (first != 4 && first != 5 && first != 0x16))
+        return false;
+    HttpRequest request;
+    if (first == 0x16) {
+        request.method = "TLS";
+    } else {
+        (void)!recv(fd, &first, 1, 0);
+        if (!(first == 4 ? ReadSocks4(fd, request) : ReadSocks5(fd, request)))
+            return true;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_requests.push_back(request);
+    }
+    m_arrived.notify_all();
+    if (first == 0x16)
+        return true;
+    const size_t colon = request.target.rfind(':');
+    const int upstream = ConnectLoopback(std::atoi(request.target.c_str() + colon + 1));
+    const bool granted = upstream >= 0;
+    // Granted, or refused; the bound address in the answer is not used by clients.
+    SendAllPlain(fd, first == 4
+                         ? std::string(granted ? "\x00\x5a" : "\x00\x5b", 2) + std::string(6, '\0')
+                         : std::string(granted ? "\x05\x00\x00\x01" : "\x05\x05\x00\x01", 4) + std::string(6, '\0'));
+    if (granted)
+        Relay(fd, upstream);
+    return true;
 }
 
 void LoopbackHttpServer::Answer(HttpConnection& connection) {

@@ -85,6 +85,13 @@ public:
     // proxy does for https; without this they get the answer for their target like any request.
     void TunnelConnects() { m_tunnels = true; }
 
+    // A plain server then also speaks as a SOCKS proxy: a SOCKS4 (4a) or SOCKS5 client's request (with
+    // its user name and password, when it offers them) is recorded with the method "SOCKS4" or
+    // "SOCKS5", the target "host:port" and the credentials in the headers ("User: ...", "Password:
+    // ..."), and tunnelled to that port on 127.0.0.1. A TLS handshake, which a client that takes the
+    // server for an HTTPS proxy begins with, is recorded with the method "TLS" and closed.
+    void AcceptOtherProtocols() { m_otherProtocols = true; }
+
     // Waits until at least count requests came in and returns them all.
     std::vector<HttpRequest> WaitForRequests(size_t count);
     std::vector<HttpRequest> Requests();
@@ -97,6 +104,8 @@ private:
     void WaitForClientToLeave(int fd);
     // Waits this long; false when the server is going meanwhile.
     bool WaitWhileServing(std::chrono::milliseconds wait);
+    // True when the connection spoke one of the protocols of AcceptOtherProtocols and was answered.
+    bool AnswerOtherProtocol(int fd);
 
     ssl_ctx_st* m_tls = nullptr;
     int m_listener = -1;
@@ -110,6 +119,7 @@ private:
     std::vector<HttpRequest> m_requests;
     std::thread m_thread;
     bool m_tunnels = false;
+    bool m_otherProtocols = false;
     bool m_ipv6 = false;
 };
 

@@ -179,11 +179,15 @@ void UseManualProxy(unsigned short port, const std::wstring& user, const std::ws
 
 void UsePacProxy(LoopbackHttpServer& pacServer, unsigned short proxyPort) {
     using Velna::CConfig;
-    pacServer.Serve(
-        "/proxy.pac", 200, "application/x-ns-proxy-autoconfig",
-        "function FindProxyForURL(url, host) { return \"PROXY 127.0.0.1:" + std::to_string(proxyPort) + "\"; }");
     CConfig::SetString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_HOST, L"");
     CConfig::SetLong(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_PORT, 0);
+    UsePacAnswer(pacServer, "PROXY 127.0.0.1:" + std::to_string(proxyPort));
+}
+
+void UsePacAnswer(LoopbackHttpServer& pacServer, const std::string& answer) {
+    using Velna::CConfig;
+    pacServer.Serve("/proxy.pac", 200, "application/x-ns-proxy-autoconfig",
+                    "function FindProxyForURL(url, host) { return \"" + answer + "\"; }");
     CConfig::SetString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_PACFILE,
                        Velna::utilStringWiden(pacServer.Url("/proxy.pac")));
 }

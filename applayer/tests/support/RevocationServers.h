@@ -93,6 +93,9 @@ void UseManualProxy(unsigned short port, const std::wstring& user, const std::ws
 // The settings of a PAC file, served by pacServer, that sends every address to the proxy at
 // proxyPort (the manual proxy is cleared).
 void UsePacProxy(LoopbackHttpServer& pacServer, unsigned short proxyPort);
+// The settings of a PAC file, served by pacServer, that gives answer for every address ("PROXY
+// 127.0.0.1:3128"); the manual proxy's fields stay as they are.
+void UsePacAnswer(LoopbackHttpServer& pacServer, const std::string& answer);
 
 // Forwards a request that came to the server as to a proxy ("GET http://host:port/path") to that
 // origin and hands back its answer.

@@ -227,6 +227,8 @@ void AppController::setProxyUsernameValue(QString proxy_user) { Stored(settings.
 
 QString AppController::getProxyPwdValue() { return settings.getProxyPwd(); }
 
+QString AppController::getProxyPacFileValue() { return settings.getProxyPacFile(); }
+
 void AppController::setProxyPwdValue(QString proxy_pwd) { Stored(settings.setProxyPwd(proxy_pwd)); }
 
 QString AppController::getOutlookVersion() { return QString(); }

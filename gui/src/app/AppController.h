@@ -104,6 +104,8 @@ public slots:
     QString getProxyUsernameValue();
     void setProxyUsernameValue(QString proxy_user);
     QString getProxyPwdValue();
+    // The proxy auto-config (PAC) file of the settings (often the machine's); empty when none.
+    QString getProxyPacFileValue();
     void setProxyPwdValue(QString proxy_pwd);
     bool isOutlookInstalled();
     bool getOutlookSuppressNameChecks();

@@ -11,6 +11,12 @@
 
 #include <QDebug>
 
+#include <openssl/err.h>
+#include <openssl/x509v3.h>
+
+#include <cstdlib>
+#include <memory>
+
 using namespace Velna;
 using gapitext::Utf8;
 
@@ -66,17 +72,62 @@ private:
     int m_status = QUARN_CERTIF_STATUS_UNKNOWN;
 };
 
-// The manual or system proxy that the status requests took (the settings as the middleware reads
-// them, a PAC file's proxy aside: it depends on each address), named for the page when a status
-// service could not be reached: "host:port", or the host alone with withoutPort set when its port
-// is missing, as the middleware then sends no request at all. Nothing when no such proxy is set.
-void NameTheProxy(QVariantMap& tree) {
-    const std::string host = QUARN_Config(QUARN_PARAM_PROXY_HOST).getString();
+// The address that the status of the card's certificate is asked at: its OCSP responder, else the
+// first address of its CRL; empty when it names neither.
+std::string StatusAddress(QUARN_Certificate& cert) {
+    const QUARN_ByteArray& der = cert.getCertData();
+    const unsigned char* bytes = der.GetBytes();
+    const std::unique_ptr<X509, decltype(&X509_free)> x509(d2i_X509(nullptr, &bytes, static_cast<long>(der.Size())),
+                                                           X509_free);
+    std::string address;
+    if (!x509) {
+        ERR_clear_error();
+        return address;
+    }
+    const std::unique_ptr<STACK_OF(OPENSSL_STRING), decltype(&X509_email_free)> responders(X509_get1_ocsp(x509.get()),
+                                                                                           X509_email_free);
+    if (sk_OPENSSL_STRING_num(responders.get()) > 0)
+        address = sk_OPENSSL_STRING_value(responders.get(), 0);
+    const std::unique_ptr<CRL_DIST_POINTS, decltype(&CRL_DIST_POINTS_free)> points(
+        static_cast<CRL_DIST_POINTS*>(X509_get_ext_d2i(x509.get(), NID_crl_distribution_points, nullptr, nullptr)),
+        CRL_DIST_POINTS_free);
+    for (int i = 0; address.empty() && i < sk_DIST_POINT_num(points.get()); ++i) {
+        const DIST_POINT* point = sk_DIST_POINT_value(points.get(), i);
+        if (point->distpoint == nullptr || point->distpoint->type != 0)
+            continue;
+        for (int j = 0; address.empty() && j < sk_GENERAL_NAME_num(point->distpoint->name.fullname); ++j) {
+            const GENERAL_NAME* name = sk_GENERAL_NAME_value(point->distpoint->name.fullname, j);
+            if (name->type == GEN_URI)
+                address.assign(reinterpret_cast<const char*>(ASN1_STRING_get0_data(name->d.uniformResourceIdentifier)),
+                               static_cast<size_t>(ASN1_STRING_length(name->d.uniformResourceIdentifier)));
+        }
+    }
+    ERR_clear_error();
+    return address;
+}
+
+// The proxy that the status requests of the card's certificate took, named for the page when a
+// status service could not be reached: the one a PAC file names for the certificate's status
+// address (proxyFromPac set), else the manual or system proxy of the settings. "host:port", or the
+// host alone with withoutPort set when its port is missing, as the middleware then sends no
+// request at all. Nothing when the requests went direct.
+void NameTheProxy(QVariantMap& tree, QUARN_Certificate& cert) {
+    const std::string pacFile = QUARN_Config(QUARN_PARAM_PROXY_PACFILE).getString();
+    std::string host;
+    long port = 0;
+    if (!pacFile.empty()) {
+        std::string portText;
+        QUARN_GetProxyFromPac(pacFile.c_str(), StatusAddress(cert).c_str(), &host, &portText);
+        port = portText.empty() ? 0 : std::atol(portText.c_str());
+    } else {
+        host = QUARN_Config(QUARN_PARAM_PROXY_HOST).getString();
+        port = QUARN_Config(QUARN_PARAM_PROXY_PORT).getLong();
+    }
     if (host.empty())
         return;
-    const long port = QUARN_Config(QUARN_PARAM_PROXY_PORT).getLong();
     tree["proxy"] = Utf8(ProxyName(host, port).c_str());
     tree["proxyWithoutPort"] = !IsProxyPort(port);
+    tree["proxyFromPac"] = !pacFile.empty();
 }
 
 bool AnyUnreached(const QVariantMap& tree) {
@@ -116,7 +167,7 @@ void GAPI::fillCertificateList() {
             return;
         }
         if (AnyUnreached(tree))
-            NameTheProxy(tree);
+            NameTheProxy(tree, certificates.getCert(QUARN_Certificate::CITIZEN_AUTH));
         emit signalCertificatesChanged(tree);
     });
 }

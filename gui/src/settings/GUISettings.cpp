@@ -91,8 +91,11 @@ GUISettings::GUISettings() {
     m_removeCert = LoadSettingFlag(QUARN_PARAM_GUITOOL_REMOVECERTIF, kRemoveCert);
     m_timeStampHost.set(ReadSettingText(QUARN_PARAM_XSIGN_TSAURL));
     m_proxySystem = ReadSettingLong(QUARN_PARAM_PROXY_USE_SYSTEM) != 0;
-    m_proxyHost.set(ReadSettingText(QUARN_PARAM_PROXY_HOST));
-    m_proxyPort = static_cast<int>(ReadSettingLong(QUARN_PARAM_PROXY_PORT));
+    m_proxyPacFile.set(ReadSettingText(QUARN_PARAM_PROXY_PACFILE));
+    // Behind a PAC file the fields say which proxy the credentials are for: shown as stored.
+    const bool behindPac = !m_proxyPacFile.get().isEmpty();
+    m_proxyHost.set(behindPac ? ReadStoredProxyHost() : ReadSettingText(QUARN_PARAM_PROXY_HOST));
+    m_proxyPort = static_cast<int>(behindPac ? ReadStoredProxyPort() : ReadSettingLong(QUARN_PARAM_PROXY_PORT));
     m_proxyUsername.set(ReadSettingText(QUARN_PARAM_PROXY_USERNAME));
     m_proxyPwd.set(ReadSettingText(QUARN_PARAM_PROXY_PWD));
     m_quarnCacheDir.set(storedQuarnCacheDir());

@@ -42,6 +42,8 @@ public:
     int getProxyPort() const { return m_proxyPort; }
     QString getProxyUsername() const { return m_proxyUsername.get(); }
     QString getProxyPwd() const { return m_proxyPwd.get(); }
+    // The proxy auto-config (PAC) file that chooses the proxy of each request; empty when none.
+    QString getProxyPacFile() const { return m_proxyPacFile.get(); }
     QString getQuarnCacheDir() const { return m_quarnCacheDir.get(); }
     QString getExePath() const { return m_exePath.get(); }
     bool getTestMode() const { return m_testMode; }
@@ -129,6 +131,7 @@ private:
     std::atomic<int> m_proxyPort{0};
     SharedText m_proxyUsername;
     SharedText m_proxyPwd;
+    SharedText m_proxyPacFile;
     SharedText m_quarnCacheDir;
     SharedText m_exePath;
     std::atomic<bool> m_testMode{false};

@@ -1,6 +1,8 @@
 #include "settings/SettingStore.h"
 
+#include "common/Config.h"
 #include "common/RegistryStore.h"
+#include "common/Util.h"
 
 #include <string>
 
@@ -35,6 +37,23 @@ bool Store(const char* name, Write write) {
 long ReadSettingLong(QUARN_Param param) { return QUARN_Config(param).getLong(); }
 
 QString ReadSettingText(QUARN_Param param) { return QString::fromUtf8(QUARN_Config(param).getString()); }
+
+// A store that cannot be read gives the default, as every read of the SDK's settings does.
+QString ReadStoredProxyHost() {
+    try {
+        return QString::fromStdString(utilStringNarrow(CConfig::GetString(CConfig::VELNA_CONFIG_PARAM_PROXY_HOST)));
+    } catch (...) {
+        return QString();
+    }
+}
+
+long ReadStoredProxyPort() {
+    try {
+        return CConfig::GetLong(CConfig::VELNA_CONFIG_PARAM_PROXY_PORT);
+    } catch (...) {
+        return 0;
+    }
+}
 
 bool StoreSettingLong(QUARN_Param param, const char* name, long value) {
     return Store(name, [&] { QUARN_Config(param).setLong(value); });

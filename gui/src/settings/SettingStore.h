@@ -13,6 +13,12 @@ long ReadSettingLong(Velna::QUARN_Param param);
 // The stored text as UTF-8.
 QString ReadSettingText(Velna::QUARN_Param param);
 
+// The manual proxy's host and port as the settings' fields hold them. The SDK's settings read them
+// as empty while a proxy auto-config (PAC) file is set, which then chooses the proxy; the fields
+// still name the proxy that the proxy user name and password are for.
+QString ReadStoredProxyHost();
+long ReadStoredProxyPort();
+
 bool StoreSettingLong(Velna::QUARN_Param param, const char* name, long value);
 // Stored as UTF-8.
 bool StoreSettingText(Velna::QUARN_Param param, const char* name, const QString& value);

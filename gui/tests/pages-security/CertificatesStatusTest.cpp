@@ -8,6 +8,8 @@
 
 #include <QSignalSpy>
 
+#include <functional>
+
 using namespace securitytest;
 
 namespace {
@@ -20,16 +22,24 @@ struct Wording {
     const char* revoked;
     const char* suspended;
     const char* networkError;
-    const char* proxyNotReached;   // %1: the proxy's host and port
-    const char* proxyWithoutPort;  // %1: the proxy's host
+    const char* proxyNotReached;      // %1: the proxy's host and port
+    const char* proxyWithoutPort;     // %1: the proxy's host
+    const char* pacProxyNotReached;   // %1: the proxy's host and port, named by a PAC file
+    const char* pacProxyWithoutPort;  // %1: the proxy's host, named by a PAC file
 };
 const Wording kWording[] = {
     {"en", "[ Signature ] ", "[ Authentication ] ", "Valid", "Revoked", "Suspended", "Network error",
-     "Network error (proxy server %1)", "The proxy server %1 has no port (see the Settings)"},
+     "Network error (proxy server %1)", "The proxy server %1 has no port (see the Settings)",
+     "Network error (proxy server %1, named by the PAC file)",
+     "The proxy server %1 that the PAC file names has no port"},
     {"pt", "[ Assinatura ] ", "[ Autenticação ] ", "Válido", "Revogado", "Suspenso", "Erro de rede",
-     "Erro de rede (servidor proxy %1)", "O servidor proxy %1 não tem porta (ver as Definições)"},
+     "Erro de rede (servidor proxy %1)", "O servidor proxy %1 não tem porta (ver as Definições)",
+     "Erro de rede (servidor proxy %1, indicado pelo ficheiro PAC)",
+     "O servidor proxy %1 indicado pelo ficheiro PAC não tem porta"},
     {"fr", "[ Signature ] ", "[ Authentification ] ", "Valide", "Révoqué", "Suspendu", "Erreur réseau",
-     "Erreur réseau (serveur proxy %1)", "Le serveur proxy %1 n'a pas de port (voir les Réglages)"},
+     "Erreur réseau (serveur proxy %1)", "Le serveur proxy %1 n'a pas de port (voir les Réglages)",
+     "Erreur réseau (serveur proxy %1, désigné par le fichier PAC)",
+     "Le serveur proxy %1 désigné par le fichier PAC n'a pas de port"},
 };
 
 // The manual proxy of the settings while a case runs, as written by hand into the store.
@@ -53,6 +63,24 @@ public:
     }
 };
 
+// A PAC file, served on loopback, that gives one answer for every address while a case runs.
+class StoredPac {
+public:
+    explicit StoredPac(const std::string& answer) { Set(answer); }
+    ~StoredPac() {
+        try {
+            Velna::CConfig::DelString(Velna::CConfig::USER, Velna::CConfig::VELNA_CONFIG_PARAM_PROXY_PACFILE);
+        } catch (...) {
+        }
+    }
+    StoredPac(const StoredPac&) = delete;
+    StoredPac& operator=(const StoredPac&) = delete;
+    void Set(const std::string& answer) { JurnTest::UsePacAnswer(m_server, answer); }
+
+private:
+    JurnTest::LoopbackHttpServer m_server;
+};
+
 void PrintTo(const Wording& wording, std::ostream* out) { *out << wording.language; }
 
 class CertificatesStatus : public SecurityServicesTest, public ::testing::WithParamInterface<Wording> {
@@ -63,6 +91,36 @@ protected:
         auto& program = Open(0, GetParam().language);
         return program.pageName() == "PageSecurityCertificates" && program.find("accordionNode_levelB0") != nullptr &&
                !PopupShown();
+    }
+    // With a proxy without a port set: the page names it and nothing is sent. Then setPort gives it
+    // a port where nothing answers: the page, read again for the card put back, names it as not
+    // reached, for every certificate of the chain, and still nothing went direct.
+    void ExpectTheProxyNamed(const std::function<void(unsigned short)>& setPort, const char* withoutPort,
+                             const char* notReachedText, const QString& shot) {
+        JurnTest::RefusingLoopbackPort closed;
+        const QString notReached = QString::fromUtf8(notReachedText).arg("127.0.0.1:" + QString::number(closed.Port()));
+        // Every status asked anew.
+        KeepStatusesFor(0);
+        const size_t asked = services.Requests().size();
+        ASSERT_TRUE(OpenWith(pki, "chip1-vob"));
+        EXPECT_EQ(Program().text("certStatus"), QString::fromUtf8(withoutPort).arg("127.0.0.1"));
+        EXPECT_EQ(services.Requests().size(), asked) << "no request went directly";
+        CheckAndShoot(shot + "-without-port");
+
+        setPort(closed.Port());
+        Control("Reader A").remove();
+        ASSERT_TRUE(WaitPopup());
+        ClosePopup();
+        InsertCardOf(pki, "chip1-vob", "Reader A");
+        ASSERT_TRUE(WaitPopup());
+        ClosePopup();
+        auto& program = Program();
+        ASSERT_TRUE(program.waitFor([&] { return program.text("certStatus") == notReached; }))
+            << program.text("certStatus").toStdString();
+        EXPECT_EQ(services.Requests().size(), asked) << "no request went directly";
+        CheckAndShoot(shot + "-not-reached");
+        for (const char* node : {"accordionNode_level0", "accordionNode_level1", "accordionNode_level2"})
+            EXPECT_EQ(StatusOf(node), notReached) << node;
     }
     // The status box after a click on the node.
     QString StatusOf(const char* node) {
@@ -139,33 +197,17 @@ TEST_P(CertificatesStatus, UnreachableServicesShowANetworkError) {
 // (settings written by hand, or saved before the settings page refused them) carries no request,
 // neither directly nor to a port of its own choosing, and one that cannot be reached is named.
 TEST_P(CertificatesStatus, AProxyThatCarriesNothingIsNamed) {
-    const Wording wording = GetParam();
-    JurnTest::RefusingLoopbackPort closed;
-    const QString notReached =
-        QString::fromUtf8(wording.proxyNotReached).arg("127.0.0.1:" + QString::number(closed.Port()));
     StoredProxy proxy(L"127.0.0.1", 0);
-    // Every status asked anew.
-    KeepStatusesFor(0);
-    const size_t asked = services.Requests().size();
-    ASSERT_TRUE(OpenWith(pki, "chip1-vob"));
-    EXPECT_EQ(Program().text("certStatus"), QString::fromUtf8(wording.proxyWithoutPort).arg("127.0.0.1"));
-    EXPECT_EQ(services.Requests().size(), asked) << "no request went directly";
-    CheckAndShoot("certificates-proxy-without-port");
+    ExpectTheProxyNamed([](unsigned short port) { StoredProxy::Set(L"127.0.0.1", port); }, GetParam().proxyWithoutPort,
+                        GetParam().proxyNotReached, "certificates-proxy");
+}
 
-    StoredProxy::Set(L"127.0.0.1", closed.Port());
-    Control("Reader A").remove();
-    ASSERT_TRUE(WaitPopup());
-    ClosePopup();
-    InsertCardOf(pki, "chip1-vob", "Reader A");
-    ASSERT_TRUE(WaitPopup());
-    ClosePopup();
-    auto& program = Program();
-    ASSERT_TRUE(program.waitFor([&] { return program.text("certStatus") == notReached; }))
-        << program.text("certStatus").toStdString();
-    EXPECT_EQ(services.Requests().size(), asked) << "no request went directly";
-    CheckAndShoot("certificates-proxy-not-reached");
-    for (const char* node : {"accordionNode_level0", "accordionNode_level1", "accordionNode_level2"})
-        EXPECT_EQ(StatusOf(node), notReached) << node;
+// The same when a PAC file names the proxy: the page names the proxy that the status requests took,
+// and that the PAC file named it.
+TEST_P(CertificatesStatus, AProxyThatAPacFileNamesIsNamed) {
+    StoredPac pac("PROXY 127.0.0.1; DIRECT");
+    ExpectTheProxyNamed([&](unsigned short port) { pac.Set("proxy 127.0.0.1:" + std::to_string(port)); },
+                        GetParam().pacProxyWithoutPort, GetParam().pacProxyNotReached, "certificates-pac-proxy");
 }
 
 // A status service that takes the request and does not answer: the certificates page says it

@@ -22,6 +22,12 @@
 using namespace guitest;
 using namespace settingstest;
 
+namespace guitest {
+// The administrator's machine file beneath the user's (SettingsFiles.h, whose other helpers have
+// namesakes in settingstest).
+void WriteMachineStore(const std::string& text);
+}  // namespace guitest
+
 namespace {
 
 const QString kAppPage = QStringLiteral("PageDefinitionsApp");
@@ -432,6 +438,65 @@ TEST_F(AppPage, ProxySettingsRoundTripAndClear) {
     EXPECT_TRUE(StoreHolds("proxy_host=sz:"));
     EXPECT_TRUE(StoreHolds("proxy_port=dword:0"));
 }
+
+// A PAC file set by the administrator (the machine's settings) chooses the proxy of each request.
+// The page says so, and that the proxy user name and password go only to a proxy that it names at
+// the address and port of the manual proxy; those fields are filled there and shown again as
+// saved, though the PAC file hides them from the requests. In each language.
+struct PacRuleWording {
+    const char* language;
+    const char* rule;  // %1: the PAC file
+};
+
+void PrintTo(const PacRuleWording& w, std::ostream* out) { *out << w.language; }
+
+class ProxyBehindAPacFile : public AppPage, public ::testing::WithParamInterface<PacRuleWording> {};
+
+TEST_P(ProxyBehindAPacFile, TheCredentialsFieldsSayWhichProxyTheyAreFor) {
+    const QString pacFile = QStringLiteral("http://wpad.intra.example/proxy.pac");
+    ::guitest::WriteMachineStore("[Software\\JURN\\proxy]\nproxy_pacfile=sz:" + pacFile.toStdString() + "\n");
+    const QString language = QString::fromLatin1(GetParam().language);
+    GuiProgram& program = OpenPage(language);
+    ASSERT_TRUE(program.property("textProxyPacRule", "visible").toBool());
+    EXPECT_EQ(program.text("textProxyPacRule"), QString::fromUtf8(GetParam().rule).arg(pacFile));
+    ClickShown("checkboxProxy");
+    Type("textFieldAdress", "proxy.intra.example");
+    Type("textFieldPort", "3128");
+    ClickShown("checkboxAutProxy");
+    Type("textFieldAutUser", "maria");
+    Type("textFieldAutPass", "s3cret-Proxy");
+    EXPECT_TRUE(StoreHolds("proxy_host=sz:proxy.intra.example")) << UserStoreText();
+    EXPECT_TRUE(StoreHolds("proxy_port=dword:3128")) << UserStoreText();
+    EXPECT_TRUE(StoreHolds("proxy_username=sz:maria")) << UserStoreText();
+
+    StartIn(language);
+    OpenBottom(0, 1, kAppPage);
+    EXPECT_TRUE(Checked("checkboxProxy"));
+    EXPECT_EQ(Program().text("textFieldAdress"), "proxy.intra.example");
+    EXPECT_EQ(Program().text("textFieldPort"), "3128");
+    EXPECT_TRUE(Checked("checkboxAutProxy"));
+    EXPECT_EQ(Program().text("textFieldAutUser"), "maria");
+    EXPECT_EQ(Program().text("textProxyPacRule"), QString::fromUtf8(GetParam().rule).arg(pacFile));
+    Reveal("textProxyPacRule");
+    CheckAndShoot(QStringLiteral("proxy-behind-pac-file"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, ProxyBehindAPacFile,
+    ::testing::Values(
+        PacRuleWording{"en",
+                       "A proxy auto-configuration (PAC) file chooses the proxy of each request: %1. The user name "
+                       "and password are sent only to a proxy that it names at the address and port of the manual "
+                       "proxy above, never to another proxy."},
+        PacRuleWording{"pt",
+                       "Um ficheiro de configuração automática de proxy (PAC) escolhe o proxy de cada pedido: %1. O "
+                       "nome de utilizador e a palavra-passe só são enviados a um proxy que ele indique no endereço "
+                       "e na porta do proxy manual acima, nunca a outro proxy."},
+        PacRuleWording{"fr",
+                       "Un fichier de configuration automatique de proxy (PAC) choisit le proxy de chaque requête : "
+                       "%1. Le nom d'utilisateur et le mot de passe ne sont envoyés qu'à un proxy qu'il désigne à "
+                       "l'adresse et au port du proxy manuel ci-dessus, jamais à un autre proxy."}),
+    [](const auto& info) { return std::string(info.param.language); });
 
 namespace {
 

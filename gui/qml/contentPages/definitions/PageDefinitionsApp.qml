@@ -183,6 +183,13 @@ PageDefinitionsAppForm {
             propertyTextFieldAutPass.text = ""
         }
     }
+    // A PAC file (often the machine's) chooses the proxy of each request; the page says so, and to
+    // which proxy the user name and password then go.
+    readonly property string proxyPacFile: controler.getProxyPacFileValue()
+    propertyTextProxyPacRule.visible: proxyPacFile !== ""
+    propertyTextProxyPacRule.text: qsTranslate("PageDefinitionsApp", "STR_NETWORK_PROXY_PAC_RULE").arg(proxyPacFile)
+                                   + controler.autoTr
+
     propertyTextFieldAutUser.onEditingFinished: controler.setProxyUsernameValue(propertyTextFieldAutUser.text)
     propertyTextFieldAutPass.onEditingFinished: controler.setProxyPwdValue(propertyTextFieldAutPass.text)
 

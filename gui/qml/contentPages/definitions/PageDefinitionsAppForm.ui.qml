@@ -31,6 +31,7 @@ Item {
     property alias propertyTextProxyAddressRefused: textProxyAddressRefused
     property alias propertyTextProxyPortMissing: textProxyPortMissing
     property alias propertyCheckboxAutProxy: checkboxAutProxy
+    property alias propertyTextProxyPacRule: textProxyPacRule
     property alias propertyTextFieldAutUser: textFieldAutUser
     property alias propertyTextFieldAutPass: textFieldAutPass
 
@@ -346,6 +347,17 @@ Item {
                         Keys.priority: Keys.AfterItem
                         Keys.onPressed: form.elementKeyPressed(event, textFieldAutPass)
                     }
+                }
+                Text {
+                    id: textProxyPacRule
+                    objectName: "textProxyPacRule"
+                    width: parent.width
+                    visible: false
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.family: lato.name
+                    font.pixelSize: Constants.SIZE_TEXT_FIELD
+                    color: Constants.COLOR_TEXT_BODY
                 }
             }
         }

@@ -22,9 +22,15 @@ PageSecurityCertificatesForm {
     // The proxy that the status requests went through, named when a status service was not reached.
     property string proxy: ""
     property bool proxyWithoutPort: false
+    // The proxy was named by the proxy auto-configuration (PAC) file, not by the settings' fields.
+    property bool proxyFromPac: false
 
     function statusText(status) {
         if (status === Constants.QUARN_CERTIF_STATUS_CONNECT && proxy !== "") {
+            if (proxyFromPac)
+                return proxyWithoutPort
+                        ? qsTranslate("PageSecurityCertificates", "STR_STATUS_PAC_PROXY_WITHOUT_PORT").arg(proxy)
+                        : qsTranslate("PageSecurityCertificates", "STR_STATUS_PAC_PROXY_NETWORK_ERROR").arg(proxy)
             return proxyWithoutPort
                     ? qsTranslate("PageSecurityCertificates", "STR_STATUS_PROXY_WITHOUT_PORT").arg(proxy)
                     : qsTranslate("PageSecurityCertificates", "STR_STATUS_PROXY_NETWORK_ERROR").arg(proxy)
@@ -93,6 +99,7 @@ PageSecurityCertificatesForm {
         function onSignalCertificatesChanged(certificatesMap) {
             page.proxy = certificatesMap.proxy !== undefined ? certificatesMap.proxy : ""
             page.proxyWithoutPort = certificatesMap.proxyWithoutPort === true
+            page.proxyFromPac = certificatesMap.proxyFromPac === true
             var count = certificatesMap.levelCount
             if (count !== 4 && count !== 3) {
                 Functions.showConnectingMsg(false)
