@@ -5,7 +5,10 @@
 // The SDK writes every signed file through a temporary file beside it, so a signature that fails
 // leaves no half-written output; the error mapping tells the page what failed. A batch also says
 // which of its files were signed (signalPdfBatchSigned), since the first failing file ends it.
+// A signature's reports reach the page that started it, and its end is told once whatever else
+// runs meanwhile (SignatureReports.h).
 #include "gapi/GAPI.h"
+#include "gapi/SignatureReports.h"
 #include "gapi/SignedBatchOutputs.h"
 #include "preview/SealPicture.h"
 #include "settings/GUISettings.h"
@@ -103,25 +106,59 @@ void SignXadesForm(QUARN_EIDCard& card, bool isTimestamp, const QString& outputF
 
 }  // namespace
 
-void GAPI::startSigningPDF(QString loadedFilePath, QString outputFile, int page, double coord_x, double coord_y,
-                           QString reason, QString location, bool isTimestamp, bool isSmall) {
+SignatureReports* GAPI::signatureReportsOfThisThread() { return SignatureReports::ofThisThread(); }
+
+void GAPI::keepSignatureReport(SignatureReports* reports, const QByteArray& signal, const QVariantList& values,
+                               std::function<void()> call) {
+    reports->keep(signal, values, std::move(call));
+}
+
+int GAPI::runSignature(std::function<void()> work) {
+    const int signature = ++m_signatureCount;
+    const bool started = runTask([this, signature, work = std::move(work)] {
+        SignatureReports reports(*this, signature);
+        work();
+    });
+    return started ? signature : 0;
+}
+
+void GAPI::leaveSignature(int signature) {
+    if (signature > 0 && signature <= m_signatureCount)
+        m_leftSignatures.insert(signature);
+}
+
+void GAPI::tellSignatureEnd(int signature, const std::vector<std::pair<QByteArray, std::function<void()>>>& reports,
+                            const QVariantMap& end) {
+    const bool left = m_leftSignatures.remove(signature);
+    m_reportingSignature = signature;
+    for (const auto& report : reports) {
+        if (!left || report.first == "signalReaderContext")
+            report.second();
+    }
+    m_reportingSignature = 0;
+    emit signalSignatureEnded(signature, end);
+}
+
+int GAPI::startSigningPDF(QString loadedFilePath, QString outputFile, int page, double coord_x, double coord_y,
+                          QString reason, QString location, bool isTimestamp, bool isSmall) {
     SignParams params{{loadedFilePath}, outputFile, page, coord_x, coord_y, reason, location, isTimestamp, isSmall};
-    runTask([this, params] { doSignPDF(params); });
+    return runSignature([this, params] { doSignPDF(params); });
 }
 
-void GAPI::startSigningBatchPDF(QList<QString> loadedFileBatchPath, QString outputFile, int page, double coord_x,
-                                double coord_y, QString reason, QString location, bool isTimestamp, bool isSmall) {
+int GAPI::startSigningBatchPDF(QList<QString> loadedFileBatchPath, QString outputFile, int page, double coord_x,
+                               double coord_y, QString reason, QString location, bool isTimestamp, bool isSmall) {
     SignParams params{loadedFileBatchPath, outputFile, page, coord_x, coord_y, reason, location, isTimestamp, isSmall};
-    runTask([this, params] { doSignBatchPDF(params); });
+    return runSignature([this, params] { doSignBatchPDF(params); });
 }
 
-void GAPI::startSigningXADES(QString loadedFilePath, QString outputFile, bool isTimestamp) {
-    runTask([this, loadedFilePath, outputFile, isTimestamp] { doSignXADES(loadedFilePath, outputFile, isTimestamp); });
+int GAPI::startSigningXADES(QString loadedFilePath, QString outputFile, bool isTimestamp) {
+    return runSignature(
+        [this, loadedFilePath, outputFile, isTimestamp] { doSignXADES(loadedFilePath, outputFile, isTimestamp); });
 }
 
-void GAPI::startSigningBatchXADES(QList<QString> loadedFileBatchPath, QString outputFile, bool isTimestamp) {
+int GAPI::startSigningBatchXADES(QList<QString> loadedFileBatchPath, QString outputFile, bool isTimestamp) {
     SignParams params{loadedFileBatchPath, outputFile, 0, 0, 0, QString(), QString(), isTimestamp, false};
-    runTask([this, params] { doSignBatchXADES(params); });
+    return runSignature([this, params] { doSignBatchXADES(params); });
 }
 
 // -1 when the SDK cannot read the file as a PDF (missing, not a PDF), -2 when it is encrypted.
@@ -146,7 +183,7 @@ bool GAPI::reportUnreadableInputs(const QList<QString>& inputs, QUARN_Exception*
         QUARN_LOG(QUARN_LOG_LEVEL_ERROR, "eidgui", "Signing failed with error %08lx (%s) while an input was unreadable",
                   static_cast<unsigned long>(static_cast<uint32_t>(cause->GetError())), cause->GetMessage());
     }
-    emit signalSignInputsUnreadable(unreadable);
+    tell(&GAPI::signalSignInputsUnreadable, unreadable);
     return true;
 }
 
@@ -178,7 +215,7 @@ void GAPI::doSignPDF(const SignParams& params) {
         ThrowUnlessSigned(card->SignPDF(job, params.page, params.coord_x, params.coord_y,
                                         params.location.toUtf8().constData(), params.reason.toUtf8().constData(),
                                         params.outputFile.toUtf8().constData()));
-        emit signalPdfSignSucess(SignMessageOK);
+        tell(&GAPI::signalPdfSignSucess, static_cast<int>(SignMessageOK));
     });
 }
 
@@ -204,11 +241,11 @@ void GAPI::doSignBatchPDF(const SignParams& params) {
                                             params.outputFile.toUtf8().constData()));
         } catch (const QUARN_Exception&) {
             // The files signed before the failing one stay: the page hears which they are first.
-            emit signalPdfBatchSigned(outputs.signedInputs());
+            tell(&GAPI::signalPdfBatchSigned, outputs.signedInputs());
             throw;
         }
-        emit signalPdfBatchSigned(outputs.signedInputs());
-        emit signalPdfSignSucess(SignMessageOK);
+        tell(&GAPI::signalPdfBatchSigned, outputs.signedInputs());
+        tell(&GAPI::signalPdfSignSucess, static_cast<int>(SignMessageOK));
     });
 }
 
@@ -219,7 +256,7 @@ void GAPI::doSignXADES(const QString& loadedFilePath, const QString& outputFile,
         if (card == nullptr)
             return;
         SignXadesForm(*card, isTimestamp, outputFile, {loadedFilePath});
-        emit signalPdfSignSucess(SignMessageOK);
+        tell(&GAPI::signalPdfSignSucess, static_cast<int>(SignMessageOK));
     });
 }
 
@@ -234,7 +271,7 @@ void GAPI::doSignBatchXADES(const SignParams& params) {
         if (card == nullptr)
             return;
         SignXadesForm(*card, params.isTimestamp, params.outputFile, params.loadedFileBatchPath);
-        emit signalPdfSignSucess(SignMessageOK);
+        tell(&GAPI::signalPdfSignSucess, static_cast<int>(SignMessageOK));
     });
 }
 

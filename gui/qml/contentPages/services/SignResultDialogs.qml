@@ -35,6 +35,22 @@ Item {
         failDialog.open()
     }
 
+    // The end of a signature (GAPI's signalSignatureEnded) told as its page would have told it:
+    // `run` holds what the page said of the signature as it started it (PageLoader). A signature
+    // that asked for a reader choice was not made, and the choice says why.
+    function showEnd(run, end) {
+        if (end.report === "signalReaderContext")
+            return
+        if (end.report === "signalPdfSignSucess") {
+            var texts = SignPages.successTexts(end.value, run.several, run.pades)
+            showSuccess(texts.title + controler.autoTr, texts.first === "" ? "" : texts.first + controler.autoTr,
+                        texts.second + controler.autoTr, run.output)
+            return
+        }
+        showFailure(SignPages.withBatchResult(SignPages.endFailureText(end), run.inputs, run.folder, end.signed)
+                    + controler.autoTr)
+    }
+
     // Asks before files are replaced; replace() runs only when the user chooses to replace them.
     function askReplace(text, replace) {
         replaceText.text = text
