@@ -139,6 +139,8 @@ public:
         // Typed on a PIN pad: the new PIN and its confirmation differ; a PIN too short or too long.
         PinConfirmationDiffers = 11,
         PinWrongLength = 12,
+        // The card refused the command (conditions of use not satisfied, say: 69 85).
+        CardRefused = 13,
     };
     Q_ENUM(CardAccessError)
 
@@ -149,6 +151,8 @@ public:
         PDFFileUnsupported = 3,
         // The page of a visible signature is smaller than its seal.
         PDFSealDoesNotFit = 4,
+        // The folder of the output went (or may no longer be written) while the card signed.
+        SignOutputFolderGone = 5,
     };
     Q_ENUM(SignMessage)
 
@@ -542,10 +546,14 @@ private:
     // cannot be read stop it before the card is asked, and a failure of the signing while one of
     // them has gone since is told as that (signalSignInputsUnreadable), not as the signing
     // library's failure to read it.
-    void withSignInputs(const QList<QString>& inputs, const std::function<void()>& sign);
+    // The same for an output folder that has gone (SignOutputFolderGone), met by the library's
+    // failure to write there.
+    void withSignInputs(const QList<QString>& inputs, const QString& outputFolder, const std::function<void()>& sign);
     // Emits signalSignInputsUnreadable when some of the inputs cannot be read; true then. The
     // signing library's error that met them (`cause`, when there was one) is logged.
     bool reportUnreadableInputs(const QList<QString>& inputs, Velna::QUARN_Exception* cause = nullptr);
+    // Emits signalPdfSignFail with SignOutputFolderGone when the folder is no longer there; true then.
+    bool reportOutputFolderGone(const QString& folder, Velna::QUARN_Exception& cause);
     void fillCertificateList();
     void doGetCertStatus(int certType);
     void activateCertificate(int certType);

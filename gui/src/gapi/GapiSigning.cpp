@@ -18,6 +18,7 @@
 #include <QBuffer>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 
@@ -104,6 +105,11 @@ void SignXadesForm(QUARN_EIDCard& card, bool isTimestamp, const QString& outputF
         card.SignXades(output.constData(), paths.data(), paths.count());
 }
 
+// The folder the signature writes into: a batch's output is that folder, else the file's.
+QString OutputFolder(const QString& output, bool isFolder) {
+    return isFolder ? output : QFileInfo(output).absolutePath();
+}
+
 }  // namespace
 
 SignatureReports* GAPI::signatureReportsOfThisThread() { return SignatureReports::ofThisThread(); }
@@ -187,7 +193,19 @@ bool GAPI::reportUnreadableInputs(const QList<QString>& inputs, QUARN_Exception*
     return true;
 }
 
-void GAPI::withSignInputs(const QList<QString>& inputs, const std::function<void()>& sign) {
+bool GAPI::reportOutputFolderGone(const QString& folder, QUARN_Exception& cause) {
+    const QFileInfo info(folder);
+    if (info.isDir())
+        return false;
+    // The library says only that it could not write (or open) a file there.
+    QUARN_LOG(QUARN_LOG_LEVEL_ERROR, "eidgui", "Signing failed with error %08lx (%s): its output folder has gone",
+              static_cast<unsigned long>(static_cast<uint32_t>(cause.GetError())), cause.GetMessage());
+    tell(&GAPI::signalPdfSignFail, static_cast<int>(SignOutputFolderGone));
+    return true;
+}
+
+void GAPI::withSignInputs(const QList<QString>& inputs, const QString& outputFolder,
+                          const std::function<void()>& sign) {
     withCardErrors([&] {
         RefuseNoFiles(inputs);
         if (reportUnreadableInputs(inputs))
@@ -196,8 +214,8 @@ void GAPI::withSignInputs(const QList<QString>& inputs, const std::function<void
             sign();
         } catch (QUARN_Exception& e) {
             // The library reads an input only when it comes to it: one deleted meanwhile fails there
-            // as a document it cannot load.
-            if (reportUnreadableInputs(inputs, &e))
+            // as a document it cannot load; and it writes where it was told, wherever that went.
+            if (reportUnreadableInputs(inputs, &e) || reportOutputFolderGone(outputFolder, e))
                 return;
             throw;
         }
@@ -206,7 +224,7 @@ void GAPI::withSignInputs(const QList<QString>& inputs, const std::function<void
 
 void GAPI::doSignPDF(const SignParams& params) {
     QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "GetCardInstance doSignPDF");
-    withSignInputs(params.loadedFileBatchPath, [&] {
+    withSignInputs(params.loadedFileBatchPath, OutputFolder(params.outputFile, false), [&] {
         QUARN_EIDCard* card = getCardInstance();
         if (card == nullptr)
             return;
@@ -225,7 +243,7 @@ void GAPI::doSignBatchPDF(const SignParams& params) {
              << "coord_y" << params.coord_y << "reason = " << params.reason << "location = " << params.location;
     QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "GetCardInstance doSignBatchPDF");
     SignedBatchOutputs outputs(params.loadedFileBatchPath, params.outputFile);
-    withSignInputs(params.loadedFileBatchPath, [&] {
+    withSignInputs(params.loadedFileBatchPath, OutputFolder(params.outputFile, true), [&] {
         QUARN_EIDCard* card = getCardInstance();
         if (card == nullptr)
             return;
@@ -251,7 +269,7 @@ void GAPI::doSignBatchPDF(const SignParams& params) {
 
 void GAPI::doSignXADES(const QString& loadedFilePath, const QString& outputFile, bool isTimestamp) {
     QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "GetCardInstance doSignXADES");
-    withSignInputs({loadedFilePath}, [&] {
+    withSignInputs({loadedFilePath}, OutputFolder(outputFile, false), [&] {
         QUARN_EIDCard* card = getCardInstance();
         if (card == nullptr)
             return;
@@ -266,7 +284,7 @@ void GAPI::doSignBatchXADES(const SignParams& params) {
              << "coord_y" << params.coord_y << "reason = " << params.reason << "location = " << params.location
              << "isTimestamp = " << params.isTimestamp;
     QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "GetCardInstance doSignBatchXADES");
-    withSignInputs(params.loadedFileBatchPath, [&] {
+    withSignInputs(params.loadedFileBatchPath, OutputFolder(params.outputFile, false), [&] {
         QUARN_EIDCard* card = getCardInstance();
         if (card == nullptr)
             return;

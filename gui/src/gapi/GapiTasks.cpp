@@ -138,6 +138,9 @@ void GAPI::emitErrorFor(const QUARN_Exception& e) {
         tell(&GAPI::signalCardAccessError, static_cast<int>(PinConfirmationDiffers));
     } else if (code == 0xE1D0021Du) {
         tell(&GAPI::signalCardAccessError, static_cast<int>(PinWrongLength));
+    } else if (code == 0xE1D00207u) {
+        // The card answered that it does not allow the command now (69 85, say).
+        tell(&GAPI::signalCardAccessError, static_cast<int>(CardRefused));
     } else if (code == 0xE1D00221u) {
         tell(&GAPI::signalPdfSignFail, static_cast<int>(SignFilePermissionFailed));
     } else if (VELNA_IS_SOD_ERROR(code)) {

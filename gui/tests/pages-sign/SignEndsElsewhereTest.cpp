@@ -111,7 +111,7 @@ const Case kCases[] = {
      "",
      "en",
      "Signature failed",
-     "The operation failed with an unexpected error.\n\nError code: 3788505607\n"},
+     "The card refused the operation."},
 };
 
 class SignEndNotices : public SignPageTest {

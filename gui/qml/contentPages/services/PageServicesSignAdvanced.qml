@@ -454,9 +454,16 @@ PageServicesSignAdvancedForm {
         }
         function onSignalCardAccessError(error_code) {
             stopWaiting()
-            if (ownReport())
+            var own = ownReport()
+            if (own)
                 signing = false
-            if (cardLoaded) {
+            // A batch that wrote files before the card failed says which, in the signature's
+            // failure (the card's own report, of a removal say, may take the pop-up).
+            if (own && SignPages.batchResultText(batchInputs, batchFolder, batchSigned) !== "") {
+                signDialogs.showFailure(page.failureWithBatch(SignPages.cardErrorText(error_code)) + controler.autoTr)
+                if (error_code !== GAPI.CardUserPinCancel && error_code !== GAPI.CardPinTimeout)
+                    cardLoaded = false
+            } else if (cardLoaded) {
                 SignPages.reportCardError(error_code)
                 if (error_code !== GAPI.CardUserPinCancel && error_code !== GAPI.CardPinTimeout)
                     cardLoaded = false

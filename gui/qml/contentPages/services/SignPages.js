@@ -196,6 +196,8 @@ function failureText(code) {
         return qsTranslate("PageServicesSign", "STR_SIGN_PDF_FILE_UNSUPPORTED")
     if (code === EidGui.GAPI.PDFSealDoesNotFit)
         return qsTranslate("PageServicesSign", "STR_SIGN_SEAL_DOES_NOT_FIT")
+    if (code === EidGui.GAPI.SignOutputFolderGone)
+        return qsTranslate("PageServicesSign", "STR_SIGN_OUTPUT_FOLDER_GONE")
     return qsTranslate("PageServicesSign", "STR_SIGN_GENERIC_ERROR") + " " + code
 }
 

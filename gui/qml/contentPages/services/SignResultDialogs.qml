@@ -171,7 +171,8 @@ Item {
         id: failDialog
         objectName: dialogs.names + "FailDialog"
         width: 450
-        height: 200
+        // Grows with its text (the files a batch saved and did not, with long names).
+        height: Math.max(200, implicitHeight)
         modal: true
         x: dialogs.dialogX
         y: (dialogs.height - height) / 2
@@ -189,7 +190,7 @@ Item {
         contentItem: Text {
             id: failText
             objectName: dialogs.names + "FailText"
-            wrapMode: Text.WordWrap
+            wrapMode: Text.WrapAtWordBoundaryOrAnywhere
             textFormat: Text.PlainText
             font.pixelSize: Constants.SIZE_TEXT_LABEL
             font.family: lato.name
@@ -201,7 +202,7 @@ Item {
             Keys.onReturnPressed: failDialog.close()
         }
         footer: Item {
-            height: Constants.HEIGHT_BOTTOM_COMPONENT + 16
+            implicitHeight: Constants.HEIGHT_BOTTOM_COMPONENT + 16
             Button {
                 objectName: dialogs.names + "FailOk"
                 width: Constants.WIDTH_BUTTON
