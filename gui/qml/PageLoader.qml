@@ -5,7 +5,6 @@ import "scripts/Constants.js" as Constants
 import "scripts/Functions.js" as Functions
 import "scripts/TabChain.js" as TabChain
 import "components"
-import "contentPages/services"
 
 // Shows one content page at a time, carries the general pop-up through which every page reports,
 // and keeps what a page hands on to its next instance for as long as the program runs.
@@ -123,11 +122,11 @@ Loader {
         activatedSignCert = false
     }
 
-    // The notices of the signatures that ended after their pages were left.
-    SignResultDialogs {
+    // The notices of the signatures that ended after their pages were left: made when one is
+    // first needed.
+    Loader {
         id: signEndDialogs
-        names: "signEnd"
-        showsPath: true
+        anchors.fill: parent
     }
 
     Connections {
@@ -139,7 +138,10 @@ Loader {
             delete pageLoaderID.runningSignatures[signature]
             if (!run.left)
                 return
-            signEndDialogs.showEnd(run, end)
+            if (signEndDialogs.item === null)
+                signEndDialogs.setSource("contentPages/services/SignResultDialogs.qml",
+                                         { "names": "signEnd", "showsPath": true })
+            signEndDialogs.item.showEnd(run, end)
         }
     }
 
