@@ -5,8 +5,6 @@ import "scripts/Constants.js" as Constants
 import "scripts/Functions.js" as Functions
 import "scripts/TabChain.js" as TabChain
 import "components"
-import "contentPages/services"
-import "contentPages/services/SignPages.js" as SignPages
 
 // Shows one content page at a time, carries the general pop-up through which every page reports,
 // and keeps what a page hands on to its next instance for as long as the program runs.
@@ -79,38 +77,37 @@ Loader {
             pageLoaderID.forceActiveFocus()
     }
 
-    // The signature that runs, as the page that started it left it here: told where the person is
-    // when it ends, should they have left that page meanwhile (the page tells it otherwise).
-    property var runningSignature: null
+    // The signatures that run, by their numbers (GAPI's start slots give them), as the pages that
+    // started them left them here: told where the person is when they end, should they have left
+    // that page meanwhile (the page tells it otherwise). Only a signature's own end settles its
+    // record (signalSignatureEnded), whatever other pages' work reports meanwhile.
+    property var runningSignatures: ({})
 
     // several, pades: the success texts' choice (SignPages.successTexts); output: the signed file,
     // or the folder of the signed files; batchInputs, batchFolder: a PDF batch's inputs and folder.
-    function signatureStarted(page, several, pades, output, batchInputs, batchFolder) {
-        runningSignature = {
+    function signatureStarted(signature, page, several, pades, output, batchInputs, batchFolder) {
+        if (signature <= 0)
+            return
+        runningSignatures[signature] = {
             "page": page,
+            "left": false,
             "several": several,
             "pades": pades,
             "output": output,
             "inputs": batchInputs,
-            "folder": batchFolder,
-            "signed": []
+            "folder": batchFolder
         }
     }
 
-    // The signature has ended: its record when its page is no longer shown, else null.
-    function signatureEndedAway() {
-        var run = runningSignature
-        runningSignature = null
-        return run !== null && run.page !== pageLoaderID.item ? run : null
-    }
-
-    // The program's own report of an error that ended a signature whose page was left goes to the
-    // failure dialog, which the page shown leaves open; false when no such signature ended.
-    function signatureFailedAway(text) {
-        if (signatureEndedAway() === null)
-            return false
-        signEndDialogs.showFailure(text)
-        return true
+    // A page that goes never comes back (it is made anew): its signatures are told here from now.
+    onItemChanged: {
+        for (var signature in runningSignatures) {
+            var run = runningSignatures[signature]
+            if (!run.left && run.page !== item) {
+                run.left = true
+                gapi.leaveSignature(Number(signature))
+            }
+        }
     }
 
     function setActivatedCertificate(kind) {
@@ -125,44 +122,26 @@ Loader {
         activatedSignCert = false
     }
 
-    SignResultDialogs {
+    // The notices of the signatures that ended after their pages were left: made when one is
+    // first needed.
+    Loader {
         id: signEndDialogs
-        names: "signEnd"
-        showsPath: true
+        anchors.fill: parent
     }
 
     Connections {
         target: gapi
-        function onSignalPdfBatchSigned(signedFiles) {
-            if (pageLoaderID.runningSignature !== null)
-                pageLoaderID.runningSignature.signed = signedFiles
-        }
-        function onSignalPdfSignSucess(error_code) {
-            var run = pageLoaderID.signatureEndedAway()
-            if (run === null)
+        function onSignalSignatureEnded(signature, end) {
+            var run = pageLoaderID.runningSignatures[signature]
+            if (run === undefined)
                 return
-            var texts = SignPages.successTexts(error_code, run.several, run.pades)
-            signEndDialogs.showSuccess(texts.title + controler.autoTr,
-                                       texts.first === "" ? "" : texts.first + controler.autoTr,
-                                       texts.second + controler.autoTr, run.output)
-        }
-        function onSignalPdfSignFail(error_code) {
-            var run = pageLoaderID.signatureEndedAway()
-            if (run !== null)
-                signEndDialogs.showFailure(SignPages.withBatchResult(SignPages.failureText(error_code), run.inputs,
-                                                                     run.folder, run.signed) + controler.autoTr)
-        }
-        function onSignalSignInputsUnreadable(files) {
-            var run = pageLoaderID.signatureEndedAway()
-            if (run !== null)
-                signEndDialogs.showFailure(SignPages.withBatchResult(SignPages.unreadableText(files), run.inputs,
-                                                                     run.folder, run.signed) + controler.autoTr)
-        }
-        // In the failure dialog, not the general pop-up, which the page shown closes once it has
-        // read the card.
-        function onSignalCardAccessError(error_code) {
-            if (pageLoaderID.signatureEndedAway() !== null)
-                signEndDialogs.showFailure(SignPages.cardErrorText(error_code) + controler.autoTr)
+            delete pageLoaderID.runningSignatures[signature]
+            if (!run.left)
+                return
+            if (signEndDialogs.item === null)
+                signEndDialogs.setSource("contentPages/services/SignResultDialogs.qml",
+                                         { "names": "signEnd", "showsPath": true })
+            signEndDialogs.item.showEnd(run, end)
         }
     }
 

@@ -88,9 +88,8 @@ ApplicationWindow {
     Connections {
         target: gapi
         function onSignalGenericError(error_code) {
-            if (mainFormID.propertyPageLoader.signatureFailedAway(
-                        qsTranslate("Popup Card", "STR_GENERIC_ERROR_MSG") + "\n\n"
-                        + qsTranslate("Popup Card", "STR_ERROR_CODE") + error_code + controler.autoTr))
+            // A signature's error is its page's to tell, with what the signature wrote.
+            if (gapi.reportingSignature() !== 0)
                 return
             mainWindow.showPopup(qsTranslate("Popup Card", "STR_POPUP_ERROR") + controler.autoTr,
                                  qsTranslate("Popup Card", "STR_GENERIC_ERROR_MSG") + "<br/><br/>"

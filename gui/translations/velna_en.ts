@@ -283,6 +283,10 @@
         <translation>The card was removed from the reader.</translation>
     </message>
     <message>
+        <source>STR_POPUP_CARD_REFUSED</source>
+        <translation>The card refused the operation.</translation>
+    </message>
+    <message>
         <source>STR_POPUP_CARD_CHANGED</source>
         <translation>The card in the reader changed. Reading it again.</translation>
     </message>
@@ -1336,6 +1340,10 @@
     <message>
         <source>STR_SIGN_GENERIC_ERROR</source>
         <translation>The document could not be signed. Error code:</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_OUTPUT_FOLDER_GONE</source>
+        <translation>The folder for the signed files no longer exists.</translation>
     </message>
     <message>
         <source>STR_SIGN_OUTPUT_IS_INPUT</source>

@@ -283,6 +283,10 @@
         <translation>La carte a été retirée du lecteur.</translation>
     </message>
     <message>
+        <source>STR_POPUP_CARD_REFUSED</source>
+        <translation>La carte a refusé l&apos;opération.</translation>
+    </message>
+    <message>
         <source>STR_POPUP_CARD_CHANGED</source>
         <translation>La carte du lecteur a changé. Nouvelle lecture.</translation>
     </message>
@@ -1336,6 +1340,10 @@
     <message>
         <source>STR_SIGN_GENERIC_ERROR</source>
         <translation>Le document n'a pas pu être signé. Code d'erreur :</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_OUTPUT_FOLDER_GONE</source>
+        <translation>Le dossier des fichiers signés n'existe plus.</translation>
     </message>
     <message>
         <source>STR_SIGN_OUTPUT_IS_INPUT</source>

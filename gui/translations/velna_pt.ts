@@ -283,6 +283,10 @@
         <translation>O cartão foi retirado do leitor.</translation>
     </message>
     <message>
+        <source>STR_POPUP_CARD_REFUSED</source>
+        <translation>O cartão recusou a operação.</translation>
+    </message>
+    <message>
         <source>STR_POPUP_CARD_CHANGED</source>
         <translation>O cartão no leitor mudou. A ler de novo.</translation>
     </message>
@@ -1336,6 +1340,10 @@
     <message>
         <source>STR_SIGN_GENERIC_ERROR</source>
         <translation>Não foi possível assinar o documento. Código de erro:</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_OUTPUT_FOLDER_GONE</source>
+        <translation>A pasta dos ficheiros assinados já não existe.</translation>
     </message>
     <message>
         <source>STR_SIGN_OUTPUT_IS_INPUT</source>

@@ -21,6 +21,8 @@ function cardErrorText(code) {
         return qsTranslate("Popup Card", "STR_POPUP_PIN_CONFIRMATION_DIFFERS")
     case EidGui.GAPI.PinWrongLength:
         return qsTranslate("Popup Card", "STR_POPUP_PIN_WRONG_LENGTH")
+    case EidGui.GAPI.CardRefused:
+        return qsTranslate("Popup Card", "STR_POPUP_CARD_REFUSED")
     default:
         return qsTranslate("Popup Card", "STR_POPUP_CARD_ACCESS_ERROR")
     }

@@ -34,6 +34,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QMetaMethod>
 #include <QList>
 #include <QMap>
 #include <QSet>
@@ -52,6 +53,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 class QTimer;
 class GUISettings;
@@ -60,6 +64,7 @@ enum class CardAtRegistration;
 class ReaderWorker;
 class PhotoImageProvider;
 class PDFPreviewImageProvider;
+class SignatureReports;
 struct CardTaskTracker;
 
 namespace Velna {
@@ -134,6 +139,8 @@ public:
         // Typed on a PIN pad: the new PIN and its confirmation differ; a PIN too short or too long.
         PinConfirmationDiffers = 11,
         PinWrongLength = 12,
+        // The card refused the command (conditions of use not satisfied, say: 69 85).
+        CardRefused = 13,
     };
     Q_ENUM(CardAccessError)
 
@@ -144,6 +151,8 @@ public:
         PDFFileUnsupported = 3,
         // The page of a visible signature is smaller than its seal.
         PDFSealDoesNotFit = 4,
+        // The folder of the output went (or may no longer be written) while the card signed.
+        SignOutputFolderGone = 5,
     };
     Q_ENUM(SignMessage)
 
@@ -319,6 +328,11 @@ signals:
     // A signature stopped because these of its input files can no longer be read (gone, or not to
     // be opened): before the card was asked, or when the signing failed after they went.
     void signalSignInputsUnreadable(const QStringList& files);
+    // A signature (the number its start slot gave) has ended, after the reports of its page. `end`:
+    // "report", the name of the signal that said how it ended ("" when none did: a failure
+    // outside the SDK), "value", that signal's first value, and "signed", for a PDF batch, the
+    // inputs it signed. Once per signature, however its task ended.
+    void signalSignatureEnded(int signature, const QVariantMap& end);
     // The program has begun to end (quitApplication, or its event loop ended): the window goes at
     // once, and the program gives up its single-instance guard, while the card work that runs
     // (a batch of signatures) finishes before the loop ends.
@@ -350,17 +364,24 @@ public slots:
     void startWritingPersoNotes(QString text, int notesType);
     int getShortcutFlag();
     QString getShortcutInputPDF();
-    // Signing (GapiSigning.cpp).
-    void startSigningPDF(QString loadedFilePath, QString outputFile, int page, double coord_x, double coord_y,
-                         QString reason, QString location, bool isTimestamp, bool isSmall);
-    void startSigningBatchPDF(QList<QString> loadedFileBatchPath, QString outputFile, int page, double coord_x,
-                              double coord_y, QString reason, QString location, bool isTimestamp, bool isSmall);
+    // Signing (GapiSigning.cpp). Each start gives the signature's number (0 when none starts: the
+    // program ends), which its end names (signalSignatureEnded).
+    int startSigningPDF(QString loadedFilePath, QString outputFile, int page, double coord_x, double coord_y,
+                        QString reason, QString location, bool isTimestamp, bool isSmall);
+    int startSigningBatchPDF(QList<QString> loadedFileBatchPath, QString outputFile, int page, double coord_x,
+                             double coord_y, QString reason, QString location, bool isTimestamp, bool isSmall);
     int getPDFpageCount(QString loadedFilePath);
     // PDF preview (GAPI.cpp, through the provider).
     void closePdfPreview(QString filePath);
     void closeAllPdfPreviews();
-    void startSigningXADES(QString loadedFilePath, QString outputFile, bool isTimestamp);
-    void startSigningBatchXADES(QList<QString> loadedFileBatchPath, QString outputFile, bool isTimestamp);
+    int startSigningXADES(QString loadedFilePath, QString outputFile, bool isTimestamp);
+    int startSigningBatchXADES(QList<QString> loadedFileBatchPath, QString outputFile, bool isTimestamp);
+    // The page that started the signature has gone: its reports reach no page (a reader choice it
+    // asks for still shows); its end alone says how it ended.
+    void leaveSignature(int signature);
+    // The signature whose reports are being told now (0 when none): a page's report of it is the
+    // page's own.
+    int reportingSignature() const { return m_reportingSignature; }
     QSize getPageSize(int page);
     // PINs (GapiPins.cpp). Verify and change are PIN operations (see above); the tries left are
     // asked at any time.
@@ -427,6 +448,27 @@ public slots:
 
 private:
     friend struct CardEventDispatch;
+    friend class SignatureReports;
+
+    // Emits the signal; in a signature's task keeps it for the signature's end (SignatureReports).
+    template <typename... Args>
+    void tell(void (GAPI::*signal)(Args...), const std::decay_t<Args>&... values) {
+        if (SignatureReports* reports = signatureReportsOfThisThread()) {
+            keepSignatureReport(reports, QMetaMethod::fromSignal(signal).name(), {QVariant::fromValue(values)...},
+                                [this, signal, values...] { (this->*signal)(values...); });
+            return;
+        }
+        (this->*signal)(values...);
+    }
+    static SignatureReports* signatureReportsOfThisThread();
+    static void keepSignatureReport(SignatureReports* reports, const QByteArray& signal, const QVariantList& values,
+                                    std::function<void()> call);
+    // A signature's work as a card task, with its reports kept (SignatureReports): its number, or 0.
+    int runSignature(std::function<void()> work);
+    // On the GUI thread, once a signature's task has ended: its reports to the pages (only the reader
+    // choice when its page has gone), then its end.
+    void tellSignatureEnd(int signature, const std::vector<std::pair<QByteArray, std::function<void()>>>& reports,
+                          const QVariantMap& end);
 
     // Task model (GapiTasks.cpp): runs work on the global pool, tracked so that the destructor
     // waits for it. Once the program ends (quitApplication) no task starts: false then.
@@ -511,10 +553,14 @@ private:
     // cannot be read stop it before the card is asked, and a failure of the signing while one of
     // them has gone since is told as that (signalSignInputsUnreadable), not as the signing
     // library's failure to read it.
-    void withSignInputs(const QList<QString>& inputs, const std::function<void()>& sign);
+    // The same for an output folder that has gone (SignOutputFolderGone), met by the library's
+    // failure to write there.
+    void withSignInputs(const QList<QString>& inputs, const QString& outputFolder, const std::function<void()>& sign);
     // Emits signalSignInputsUnreadable when some of the inputs cannot be read; true then. The
     // signing library's error that met them (`cause`, when there was one) is logged.
     bool reportUnreadableInputs(const QList<QString>& inputs, Velna::QUARN_Exception* cause = nullptr);
+    // Emits signalPdfSignFail with SignOutputFolderGone when the folder is no longer there; true then.
+    bool reportOutputFolderGone(const QString& folder, Velna::QUARN_Exception& cause);
     void fillCertificateList();
     void doGetCertStatus(int certType);
     void activateCertificate(int certType);
@@ -573,6 +619,11 @@ private:
     QStringList m_readerNames;
     QString m_readerInUse;
     QSet<QString> m_readersWithCard;
+    // On the GUI thread: the last signature's number; those whose page has gone; the one whose
+    // reports are being told.
+    int m_signatureCount = 0;
+    QSet<int> m_leftSignatures;
+    int m_reportingSignature = 0;
     // Ended by the destructor before it touches what the jobs use.
     std::unique_ptr<ReaderWorker> m_readerWorker;
 };

@@ -114,7 +114,7 @@ QUARN_EIDCard* GAPI::getCardInstance() {
         QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "GetCardInstance Card Reader count =  %ld",
                   static_cast<long>(count));
         if (count == 0) {
-            emit signalCardAccessError(NoReaderFound);
+            tell(&GAPI::signalCardAccessError, static_cast<int>(NoReaderFound));
             return nullptr;
         }
 
@@ -149,14 +149,14 @@ QUARN_EIDCard* GAPI::getCardInstance() {
             reader = &readers.getReaderByNum(readerIndex);
         } else if (selected == -1) {
             if (withCard == 0) {
-                emit signalCardAccessError(NoCardFound);
+                tell(&GAPI::signalCardAccessError, static_cast<int>(NoCardFound));
                 return nullptr;
             }
             if (withCard > 1) {
                 qDebug() << "Card Reader was not previously selected. Ask user to select card";
                 QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui",
                           "Card Reader was not previously selected. Ask user to select card");
-                emit signalReaderContext();
+                tell(&GAPI::signalReaderContext);
                 return nullptr;
             }
             readerIndex = lastWithCard;
@@ -182,13 +182,13 @@ QUARN_EIDCard* GAPI::getCardInstance() {
             return card;
         }
         m_selectedReaderIndex.store(-1);
-        emit signalCardAccessError(CardUnknownError);
+        tell(&GAPI::signalCardAccessError, static_cast<int>(CardUnknownError));
         return nullptr;
     } catch (const QUARN_Exception& e) {
         QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "loadCardData failed with error code 0x%08x",
                   static_cast<unsigned>(e.GetError()));
         const bool noCard = dynamic_cast<const QUARN_ExNoCardPresent*>(&e) != nullptr;
-        emit signalCardAccessError(noCard ? NoCardFound : CardUnknownError);
+        tell(&GAPI::signalCardAccessError, noCard ? NoCardFound : CardUnknownError);
         return nullptr;
     }
 }

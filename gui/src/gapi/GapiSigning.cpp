@@ -5,7 +5,10 @@
 // The SDK writes every signed file through a temporary file beside it, so a signature that fails
 // leaves no half-written output; the error mapping tells the page what failed. A batch also says
 // which of its files were signed (signalPdfBatchSigned), since the first failing file ends it.
+// A signature's reports reach the page that started it, and its end is told once whatever else
+// runs meanwhile (SignatureReports.h).
 #include "gapi/GAPI.h"
+#include "gapi/SignatureReports.h"
 #include "gapi/SignedBatchOutputs.h"
 #include "preview/SealPicture.h"
 #include "settings/GUISettings.h"
@@ -15,6 +18,7 @@
 #include <QBuffer>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 
@@ -101,27 +105,66 @@ void SignXadesForm(QUARN_EIDCard& card, bool isTimestamp, const QString& outputF
         card.SignXades(output.constData(), paths.data(), paths.count());
 }
 
+// The folder the signature writes into: a batch's output is that folder, else the file's.
+QString OutputFolder(const QString& output, bool isFolder) {
+    return isFolder ? output : QFileInfo(output).absolutePath();
+}
+
 }  // namespace
 
-void GAPI::startSigningPDF(QString loadedFilePath, QString outputFile, int page, double coord_x, double coord_y,
-                           QString reason, QString location, bool isTimestamp, bool isSmall) {
+SignatureReports* GAPI::signatureReportsOfThisThread() { return SignatureReports::ofThisThread(); }
+
+void GAPI::keepSignatureReport(SignatureReports* reports, const QByteArray& signal, const QVariantList& values,
+                               std::function<void()> call) {
+    reports->keep(signal, values, std::move(call));
+}
+
+int GAPI::runSignature(std::function<void()> work) {
+    const int signature = ++m_signatureCount;
+    const bool started = runTask([this, signature, work = std::move(work)] {
+        SignatureReports reports(*this, signature);
+        work();
+    });
+    return started ? signature : 0;
+}
+
+void GAPI::leaveSignature(int signature) {
+    if (signature > 0 && signature <= m_signatureCount)
+        m_leftSignatures.insert(signature);
+}
+
+void GAPI::tellSignatureEnd(int signature, const std::vector<std::pair<QByteArray, std::function<void()>>>& reports,
+                            const QVariantMap& end) {
+    const bool left = m_leftSignatures.remove(signature);
+    m_reportingSignature = signature;
+    for (const auto& report : reports) {
+        if (!left || report.first == "signalReaderContext")
+            report.second();
+    }
+    m_reportingSignature = 0;
+    emit signalSignatureEnded(signature, end);
+}
+
+int GAPI::startSigningPDF(QString loadedFilePath, QString outputFile, int page, double coord_x, double coord_y,
+                          QString reason, QString location, bool isTimestamp, bool isSmall) {
     SignParams params{{loadedFilePath}, outputFile, page, coord_x, coord_y, reason, location, isTimestamp, isSmall};
-    runTask([this, params] { doSignPDF(params); });
+    return runSignature([this, params] { doSignPDF(params); });
 }
 
-void GAPI::startSigningBatchPDF(QList<QString> loadedFileBatchPath, QString outputFile, int page, double coord_x,
-                                double coord_y, QString reason, QString location, bool isTimestamp, bool isSmall) {
+int GAPI::startSigningBatchPDF(QList<QString> loadedFileBatchPath, QString outputFile, int page, double coord_x,
+                               double coord_y, QString reason, QString location, bool isTimestamp, bool isSmall) {
     SignParams params{loadedFileBatchPath, outputFile, page, coord_x, coord_y, reason, location, isTimestamp, isSmall};
-    runTask([this, params] { doSignBatchPDF(params); });
+    return runSignature([this, params] { doSignBatchPDF(params); });
 }
 
-void GAPI::startSigningXADES(QString loadedFilePath, QString outputFile, bool isTimestamp) {
-    runTask([this, loadedFilePath, outputFile, isTimestamp] { doSignXADES(loadedFilePath, outputFile, isTimestamp); });
+int GAPI::startSigningXADES(QString loadedFilePath, QString outputFile, bool isTimestamp) {
+    return runSignature(
+        [this, loadedFilePath, outputFile, isTimestamp] { doSignXADES(loadedFilePath, outputFile, isTimestamp); });
 }
 
-void GAPI::startSigningBatchXADES(QList<QString> loadedFileBatchPath, QString outputFile, bool isTimestamp) {
+int GAPI::startSigningBatchXADES(QList<QString> loadedFileBatchPath, QString outputFile, bool isTimestamp) {
     SignParams params{loadedFileBatchPath, outputFile, 0, 0, 0, QString(), QString(), isTimestamp, false};
-    runTask([this, params] { doSignBatchXADES(params); });
+    return runSignature([this, params] { doSignBatchXADES(params); });
 }
 
 // -1 when the SDK cannot read the file as a PDF (missing, not a PDF), -2 when it is encrypted.
@@ -146,11 +189,23 @@ bool GAPI::reportUnreadableInputs(const QList<QString>& inputs, QUARN_Exception*
         QUARN_LOG(QUARN_LOG_LEVEL_ERROR, "eidgui", "Signing failed with error %08lx (%s) while an input was unreadable",
                   static_cast<unsigned long>(static_cast<uint32_t>(cause->GetError())), cause->GetMessage());
     }
-    emit signalSignInputsUnreadable(unreadable);
+    tell(&GAPI::signalSignInputsUnreadable, unreadable);
     return true;
 }
 
-void GAPI::withSignInputs(const QList<QString>& inputs, const std::function<void()>& sign) {
+bool GAPI::reportOutputFolderGone(const QString& folder, QUARN_Exception& cause) {
+    const QFileInfo info(folder);
+    if (info.isDir())
+        return false;
+    // The library says only that it could not write (or open) a file there.
+    QUARN_LOG(QUARN_LOG_LEVEL_ERROR, "eidgui", "Signing failed with error %08lx (%s): its output folder has gone",
+              static_cast<unsigned long>(static_cast<uint32_t>(cause.GetError())), cause.GetMessage());
+    tell(&GAPI::signalPdfSignFail, static_cast<int>(SignOutputFolderGone));
+    return true;
+}
+
+void GAPI::withSignInputs(const QList<QString>& inputs, const QString& outputFolder,
+                          const std::function<void()>& sign) {
     withCardErrors([&] {
         RefuseNoFiles(inputs);
         if (reportUnreadableInputs(inputs))
@@ -159,8 +214,8 @@ void GAPI::withSignInputs(const QList<QString>& inputs, const std::function<void
             sign();
         } catch (QUARN_Exception& e) {
             // The library reads an input only when it comes to it: one deleted meanwhile fails there
-            // as a document it cannot load.
-            if (reportUnreadableInputs(inputs, &e))
+            // as a document it cannot load; and it writes where it was told, wherever that went.
+            if (reportUnreadableInputs(inputs, &e) || reportOutputFolderGone(outputFolder, e))
                 return;
             throw;
         }
@@ -169,7 +224,7 @@ void GAPI::withSignInputs(const QList<QString>& inputs, const std::function<void
 
 void GAPI::doSignPDF(const SignParams& params) {
     QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "GetCardInstance doSignPDF");
-    withSignInputs(params.loadedFileBatchPath, [&] {
+    withSignInputs(params.loadedFileBatchPath, OutputFolder(params.outputFile, false), [&] {
         QUARN_EIDCard* card = getCardInstance();
         if (card == nullptr)
             return;
@@ -178,7 +233,7 @@ void GAPI::doSignPDF(const SignParams& params) {
         ThrowUnlessSigned(card->SignPDF(job, params.page, params.coord_x, params.coord_y,
                                         params.location.toUtf8().constData(), params.reason.toUtf8().constData(),
                                         params.outputFile.toUtf8().constData()));
-        emit signalPdfSignSucess(SignMessageOK);
+        tell(&GAPI::signalPdfSignSucess, static_cast<int>(SignMessageOK));
     });
 }
 
@@ -188,7 +243,7 @@ void GAPI::doSignBatchPDF(const SignParams& params) {
              << "coord_y" << params.coord_y << "reason = " << params.reason << "location = " << params.location;
     QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "GetCardInstance doSignBatchPDF");
     SignedBatchOutputs outputs(params.loadedFileBatchPath, params.outputFile);
-    withSignInputs(params.loadedFileBatchPath, [&] {
+    withSignInputs(params.loadedFileBatchPath, OutputFolder(params.outputFile, true), [&] {
         QUARN_EIDCard* card = getCardInstance();
         if (card == nullptr)
             return;
@@ -204,22 +259,22 @@ void GAPI::doSignBatchPDF(const SignParams& params) {
                                             params.outputFile.toUtf8().constData()));
         } catch (const QUARN_Exception&) {
             // The files signed before the failing one stay: the page hears which they are first.
-            emit signalPdfBatchSigned(outputs.signedInputs());
+            tell(&GAPI::signalPdfBatchSigned, outputs.signedInputs());
             throw;
         }
-        emit signalPdfBatchSigned(outputs.signedInputs());
-        emit signalPdfSignSucess(SignMessageOK);
+        tell(&GAPI::signalPdfBatchSigned, outputs.signedInputs());
+        tell(&GAPI::signalPdfSignSucess, static_cast<int>(SignMessageOK));
     });
 }
 
 void GAPI::doSignXADES(const QString& loadedFilePath, const QString& outputFile, bool isTimestamp) {
     QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "GetCardInstance doSignXADES");
-    withSignInputs({loadedFilePath}, [&] {
+    withSignInputs({loadedFilePath}, OutputFolder(outputFile, false), [&] {
         QUARN_EIDCard* card = getCardInstance();
         if (card == nullptr)
             return;
         SignXadesForm(*card, isTimestamp, outputFile, {loadedFilePath});
-        emit signalPdfSignSucess(SignMessageOK);
+        tell(&GAPI::signalPdfSignSucess, static_cast<int>(SignMessageOK));
     });
 }
 
@@ -229,12 +284,12 @@ void GAPI::doSignBatchXADES(const SignParams& params) {
              << "coord_y" << params.coord_y << "reason = " << params.reason << "location = " << params.location
              << "isTimestamp = " << params.isTimestamp;
     QUARN_LOG(QUARN_LOG_LEVEL_DEBUG, "eidgui", "GetCardInstance doSignBatchXADES");
-    withSignInputs(params.loadedFileBatchPath, [&] {
+    withSignInputs(params.loadedFileBatchPath, OutputFolder(params.outputFile, false), [&] {
         QUARN_EIDCard* card = getCardInstance();
         if (card == nullptr)
             return;
         SignXadesForm(*card, params.isTimestamp, params.outputFile, params.loadedFileBatchPath);
-        emit signalPdfSignSucess(SignMessageOK);
+        tell(&GAPI::signalPdfSignSucess, static_cast<int>(SignMessageOK));
     });
 }
 

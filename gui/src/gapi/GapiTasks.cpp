@@ -1,4 +1,5 @@
-// The task model and the mapping of SDK exceptions to signals that every card task shares.
+// The task model and the mapping of SDK exceptions to signals that every card task shares (told
+// through tell: a signature's task keeps them for its end).
 #include "gapi/CardTaskTracker.h"
 #include "gapi/GAPI.h"
 #include "gapi/ReaderWorker.h"
@@ -99,20 +100,20 @@ bool GAPI::withCardErrors(const std::function<void()>& work) {
         return true;
     } catch (const QUARN_ExNoReader&) {
         qDebug() << "No card reader found !";
-        emit signalCardAccessError(NoReaderFound);
+        tell(&GAPI::signalCardAccessError, static_cast<int>(NoReaderFound));
     } catch (const QUARN_ExNoCardPresent&) {
         // The card lookup reports an empty reader itself: a card missing here was found and has
         // left its reader since, while the work ran.
         qDebug() << "The card was removed during the operation.";
-        emit signalCardAccessError(CardRemoved);
+        tell(&GAPI::signalCardAccessError, static_cast<int>(CardRemoved));
     } catch (const QUARN_ExCardChanged&) {
         // The card this task started with left its reader (or another took its place): the task
         // ends as the card lookup does when it meets a changed card.
         qDebug() << "The card changed during the operation.";
-        emit signalCardAccessError(CardUnknownError);
+        tell(&GAPI::signalCardAccessError, static_cast<int>(CardUnknownError));
     } catch (const QUARN_ExReaderSetChanged&) {
         qDebug() << "The reader set changed during the operation.";
-        emit signalCardAccessError(CardUnknownError);
+        tell(&GAPI::signalCardAccessError, static_cast<int>(CardUnknownError));
     } catch (const QUARN_Exception& e) {
         emitErrorFor(e);
     }
@@ -123,38 +124,41 @@ void GAPI::emitErrorFor(const QUARN_Exception& e) {
     const long error = e.GetError();
     const uint32_t code = static_cast<uint32_t>(error);
     if (error == COMPAT_ERR_PIN_CODE_INCORRECT) {
-        emit signalActivateCardError(CardActivatePinIncorrect);
+        tell(&GAPI::signalActivateCardError, static_cast<int>(CardActivatePinIncorrect));
     } else if (error == COMPAT_ERR_PIN_CODE_BLOCKED) {
-        emit signalActivateCardError(CardActivatePinBlocked);
+        tell(&GAPI::signalActivateCardError, static_cast<int>(CardActivatePinBlocked));
     } else if (code == 0xE1D00204u) {
-        emit signalCardAccessError(PinBlocked);
+        tell(&GAPI::signalCardAccessError, static_cast<int>(PinBlocked));
     } else if (code == 0xE1D0021Au) {
-        emit signalCardAccessError(CardUserPinCancel);
+        tell(&GAPI::signalCardAccessError, static_cast<int>(CardUserPinCancel));
     } else if (code == 0xE1D0021Bu) {
-        emit signalCardAccessError(CardPinTimeout);
+        tell(&GAPI::signalCardAccessError, static_cast<int>(CardPinTimeout));
     } else if (code == 0xE1D0021Cu) {
         // The PIN pad's answers 64 02 and 64 03: the card saw no command, the tries are unchanged.
-        emit signalCardAccessError(PinConfirmationDiffers);
+        tell(&GAPI::signalCardAccessError, static_cast<int>(PinConfirmationDiffers));
     } else if (code == 0xE1D0021Du) {
-        emit signalCardAccessError(PinWrongLength);
+        tell(&GAPI::signalCardAccessError, static_cast<int>(PinWrongLength));
+    } else if (code == 0xE1D00207u) {
+        // The card answered that it does not allow the command now (69 85, say).
+        tell(&GAPI::signalCardAccessError, static_cast<int>(CardRefused));
     } else if (code == 0xE1D00221u) {
-        emit signalPdfSignFail(SignFilePermissionFailed);
+        tell(&GAPI::signalPdfSignFail, static_cast<int>(SignFilePermissionFailed));
     } else if (VELNA_IS_SOD_ERROR(code)) {
         QUARN_LOG(QUARN_LOG_LEVEL_ERROR, "eidgui", "SOD exception! Error code (see strings in eidErrors): %08lx",
                   static_cast<unsigned long>(code));
-        emit signalCardAccessError(SodCardReadError);
+        tell(&GAPI::signalCardAccessError, static_cast<int>(SodCardReadError));
     } else if (code == 0xE1D01E01u) {
         // The signature was written; only its time-stamp failed.
-        emit signalPdfSignSucess(SignMessageTimestampFailed);
+        tell(&GAPI::signalPdfSignSucess, static_cast<int>(SignMessageTimestampFailed));
     } else if (code == 0xE1D01E06u) {
-        emit signalPdfSignFail(PDFFileUnsupported);
+        tell(&GAPI::signalPdfSignFail, static_cast<int>(PDFFileUnsupported));
     } else if (code == 0xE1D01E08u) {
-        emit signalPdfSignFail(PDFSealDoesNotFit);
+        tell(&GAPI::signalPdfSignFail, static_cast<int>(PDFSealDoesNotFit));
     } else {
         QUARN_LOG(QUARN_LOG_LEVEL_ERROR, "eidgui",
                   "Generic eidlib exception! Error code (see strings in eidErrors): %08lx",
                   static_cast<unsigned long>(code));
-        emit signalGenericError(QString("%1\n").arg(code));
+        tell(&GAPI::signalGenericError, QString("%1\n").arg(code));
     }
 }
 

@@ -7,6 +7,8 @@
 #include "SignPagesBench.h"
 #include "SignedFiles.h"
 
+#include "OutsideBench.h"
+
 #include "pdfsign/tests/support/TestFiles.h"
 
 #include <QFile>
@@ -109,11 +111,19 @@ const Case kCases[] = {
      "",
      "en",
      "Signature failed",
-     "The operation failed with an unexpected error.\n\nError code: 3788505607\n"},
+     "The card refused the operation."},
 };
 
-class SignEndsElsewhere : public SignPageTest, public ::testing::WithParamInterface<Case> {
+class SignEndNotices : public SignPageTest {
 protected:
+    // Waits until the notice shows (the notices are made when the first is needed).
+    bool WaitOpened(const QString& notice) {
+        return Program().waitFor([&] {
+            QObject* shown = Program().findAny(notice);
+            return shown != nullptr && shown->property("opened").toBool();
+        });
+    }
+
     QString InFolder(const std::string& name) { return QString::fromStdString(dir.file(name)); }
 
     // The notices of the signature's end that show, and the page's own dialogs and the general
@@ -134,6 +144,8 @@ protected:
     Velna::pdftest::TempDir dir;
     Velna::pdftest::TempDir out;
 };
+
+class SignEndsElsewhere : public SignEndNotices, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(SignEndsElsewhere, TheNoticeShowsWhereThePersonIs) {
     const Case& c = GetParam();
@@ -180,8 +192,7 @@ TEST_P(SignEndsElsewhere, TheNoticeShowsWhereThePersonIs) {
 
     const QString notice =
         c.end == End::Signed ? QStringLiteral("signEndSuccessDialog") : QStringLiteral("signEndFailDialog");
-    ASSERT_TRUE(program.waitFor([&] { return program.property(notice, "opened").toBool(); }))
-        << "no notice; shown: " << ShownReports().join(", ").toStdString();
+    ASSERT_TRUE(WaitOpened(notice)) << "no notice; shown: " << ShownReports().join(", ").toStdString();
     ASSERT_TRUE(program.waitIdle());
     if (!pageThere.isEmpty()) {
         EXPECT_EQ(program.pageName(), pageThere) << "the person stays where they are";
@@ -228,6 +239,99 @@ TEST_P(SignEndsElsewhere, TheNoticeShowsWhereThePersonIs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SignEndsElsewhere, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The notice is the signature's own: while the card signs and the person reads the card's identity,
+// a card that cannot be read is put into the other reader, whose card event reports an error to the
+// page shown (the page's report, in the general pop-up, not the signature's end). Then the
+// signature ends: signed, or its card is taken out. One notice, of that end.
+struct OwnEndCase {
+    const char* name;
+    Format format;
+    bool removed;  // the card taken out, else the signature made
+    const char* language;
+    const char* removedText;
+};
+
+void PrintTo(const OwnEndCase& c, std::ostream* out) { *out << c.name; }
+
+const OwnEndCase kOwnEndCases[] = {
+    {"XadesSignedAfterAnotherCardError", Format::Xades, false, "en", ""},
+    {"PdfSignedAfterAnotherCardError", Format::Pdf, false, "pt", ""},
+    {"XadesCardRemovedAfterAnotherCardError", Format::Xades, true, "en", "The card was removed from the reader."},
+    {"PdfCardRemovedAfterAnotherCardError", Format::Pdf, true, "fr", "La carte a été retirée du lecteur."},
+};
+
+class SignatureOwnEnd : public SignEndNotices, public ::testing::WithParamInterface<OwnEndCase> {
+protected:
+    // The signature's notices that show.
+    QStringList ShownNotices() {
+        QStringList shown;
+        for (const QString& report : ShownReports()) {
+            if (report.startsWith("signEnd"))
+                shown << report;
+        }
+        return shown;
+    }
+};
+
+TEST_P(SignatureOwnEnd, OnlyItsOwnEndSettlesTheSignature) {
+    const OwnEndCase& c = GetParam();
+    OpenWithFilesToSign(2, QString::fromLatin1(c.language), c.format == Format::Xades, dir.path(), {"a.pdf"});
+    ASSERT_FALSE(HasFailure());
+    auto& program = Program();
+    const auto letGo = LetHeldCommandGo();
+    Type({kSignPin});
+    const QString output = QString::fromStdString(out.file(c.format == Format::Xades ? "a.asics" : "a.pdf"));
+    Control().fault("002A9E9A", "hold");
+    program.click(SignButton(2));
+    QFileDialog* dialog = WaitFileDialog();
+    ASSERT_NE(dialog, nullptr);
+    Choose(dialog, {output});
+    ASSERT_TRUE(Control().waitHeld(std::chrono::minutes(1))) << "the card was not asked to sign";
+
+    // Card, Identity: its reading waits for the card.
+    program.click("mainMenuItem0");
+    ASSERT_TRUE(program.waitFor([&] { return program.pageName() == "PageCardIdentify"; }));
+    ASSERT_TRUE(program.waitSettled());
+    // A card put into the other reader that leaves it at its first command: its card event fails.
+    ControlOf("Reader A").fault("00A4", "remove");
+    ControlOf("Reader A").insert(outside_test::ImageFile("cards/chip1-kal/image.json"));
+    ASSERT_TRUE(program.waitFor([&] { return PopupShown() || !ShownNotices().isEmpty(); }));
+    EXPECT_EQ(ShownReports().join(", ").toStdString(), "generalPopUp: " + PopupBody().toStdString())
+        << "the card error is the page's, not the signature's";
+    if (PopupShown())
+        ClosePopup();
+
+    if (c.removed)
+        Remove();
+    else
+        Control().release();
+    const QString notice = c.removed ? QStringLiteral("signEndFailDialog") : QStringLiteral("signEndSuccessDialog");
+    ASSERT_TRUE(WaitOpened(notice)) << "no notice; shown: " << ShownReports().join(", ").toStdString();
+    ASSERT_TRUE(program.waitIdle());
+    EXPECT_EQ(ShownNotices().join(", ").toStdString(), notice.toStdString()) << "one notice, and only it";
+    if (c.removed) {
+        EXPECT_EQ(program.text("signEndFailText").toStdString(), c.removedText);
+        EXPECT_FALSE(QFile::exists(output)) << "nothing written";
+        // The page's own reports of the removal are not the signature's.
+        if (PopupShown()) {
+            EXPECT_NE(PopupBody(), program.text("signEndFailText"));
+        }
+    } else {
+        EXPECT_EQ(program.text("signEndSuccessPath").toStdString(),
+                  c.format == Format::Xades ? out.path() : output.toStdString());
+        if (c.format == Format::Xades) {
+            EXPECT_EQ(XmlsecVerdict(output.toStdString(), {"a.pdf"}, out.file("unpacked")), "");
+        } else {
+            EXPECT_EQ(PdfsigVerdicts(output.toStdString()), std::vector<std::string>{"Signature is Valid."});
+        }
+        EXPECT_FALSE(PopupShown()) << PopupBody().toStdString();
+    }
+    CheckAndShoot(QStringLiteral("own-end"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SignatureOwnEnd, ::testing::ValuesIn(kOwnEndCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace signendselsewhere

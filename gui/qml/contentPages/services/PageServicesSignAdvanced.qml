@@ -22,6 +22,8 @@ PageServicesSignAdvancedForm {
     // True from the start of a signature this page asked for until its answer: only this page's
     // signature is answered here (a page shown anew does not take an earlier page's answer).
     property bool signing: false
+    // The number of this page's signature (GAPI's start slots give it), which its end names.
+    property int signature: 0
     property string propertyOutputSignedFile: ""
     // Page counts of the files seen, by path (the count is asked once per file).
     property var pageCounts: ({})
@@ -362,22 +364,21 @@ PageServicesSignAdvancedForm {
         propertyBusyIndicator.running = true
         batchInputs = []
         signing = true
-        mainFormID.propertyPageLoader.signatureStarted(page, filesModel.count > 1, isPades(),
-                                                       isPades() ? output : output.substring(0, output.lastIndexOf("/")),
-                                                       [], "")
         if (isPades()) {
             var xy = signingCoordinates()
             propertyOutputSignedFile = output
-            gapi.startSigningPDF(inputs[0], output, propertySpinBox.value, xy[0], xy[1],
-                                 propertyTextFieldReason.text, propertyTextFieldLocal.text, false,
-                                 propertySwitchSignReduced.checked)
+            signature = gapi.startSigningPDF(inputs[0], output, propertySpinBox.value, xy[0], xy[1],
+                                             propertyTextFieldReason.text, propertyTextFieldLocal.text, false,
+                                             propertySwitchSignReduced.checked)
         } else {
             propertyOutputSignedFile = output.substring(0, output.lastIndexOf("/"))
             if (inputs.length === 1)
-                gapi.startSigningXADES(inputs[0], output, false)
+                signature = gapi.startSigningXADES(inputs[0], output, false)
             else
-                gapi.startSigningBatchXADES(inputs, output, false)
+                signature = gapi.startSigningBatchXADES(inputs, output, false)
         }
+        mainFormID.propertyPageLoader.signatureStarted(signature, page, filesModel.count > 1, isPades(),
+                                                       propertyOutputSignedFile, [], "")
     }
 
     function folderAccepted(folderUrl) {
@@ -419,10 +420,15 @@ PageServicesSignAdvancedForm {
         batchFolder = folder
         batchSigned = []
         signing = true
-        mainFormID.propertyPageLoader.signatureStarted(page, filesModel.count > 1, true, folder, inputs, folder)
-        gapi.startSigningBatchPDF(inputs, folder, propertyCheckLastPage.checked ? 0 : propertySpinBox.value, xy[0], xy[1],
-                                  propertyTextFieldReason.text, propertyTextFieldLocal.text, false,
-                                  propertySwitchSignReduced.checked)
+        signature = gapi.startSigningBatchPDF(inputs, folder, propertyCheckLastPage.checked ? 0 : propertySpinBox.value,
+                                              xy[0], xy[1], propertyTextFieldReason.text, propertyTextFieldLocal.text,
+                                              false, propertySwitchSignReduced.checked)
+        mainFormID.propertyPageLoader.signatureStarted(signature, page, filesModel.count > 1, true, folder, inputs, folder)
+    }
+
+    // Whether the report being told is this page's signature's.
+    function ownReport() {
+        return signing && gapi.reportingSignature() === signature
     }
 
     Connections {
@@ -448,8 +454,16 @@ PageServicesSignAdvancedForm {
         }
         function onSignalCardAccessError(error_code) {
             stopWaiting()
-            signing = false
-            if (cardLoaded) {
+            var own = ownReport()
+            if (own)
+                signing = false
+            // A batch that wrote files before the card failed says which, in the signature's
+            // failure (the card's own report, of a removal say, may take the pop-up).
+            if (own && SignPages.batchResultText(batchInputs, batchFolder, batchSigned) !== "") {
+                signDialogs.showFailure(page.failureWithBatch(SignPages.cardErrorText(error_code)) + controler.autoTr)
+                if (error_code !== GAPI.CardUserPinCancel && error_code !== GAPI.CardPinTimeout)
+                    cardLoaded = false
+            } else if (cardLoaded) {
                 SignPages.reportCardError(error_code)
                 if (error_code !== GAPI.CardUserPinCancel && error_code !== GAPI.CardPinTimeout)
                     cardLoaded = false
@@ -504,7 +518,22 @@ PageServicesSignAdvancedForm {
         }
         function onSignalGenericError(error_code) {
             stopWaiting()
+            if (!ownReport())
+                return
             signing = false
+            propertyBusyIndicator.running = false
+            propertyOutputSignedFile = ""
+            signDialogs.showFailure(page.failureWithBatch(SignPages.genericErrorText(error_code)) + controler.autoTr)
+        }
+        // After the signature's reports: one that ended without any (a failure outside the SDK, a
+        // reader choice asked for) waits no more.
+        function onSignalSignatureEnded(number, end) {
+            if (!signing || number !== signature)
+                return
+            signing = false
+            propertyBusyIndicator.running = false
+            if (end.report === "")
+                signDialogs.showFailure(page.failureWithBatch(SignPages.endFailureText(end)) + controler.autoTr)
         }
     }
 

@@ -20,6 +20,8 @@ PageServicesSignSimpleForm {
     // True from the start of a signature this page asked for until its answer: only this page's
     // signature is answered here (a page shown anew does not take an earlier page's answer).
     property bool signing: false
+    // The number of this page's signature (GAPI's start slots give it), which its end names.
+    property int signature: 0
     property var filesArray: []
     property string propertyOutputSignedFile: ""
     property int pageCount: 0
@@ -146,9 +148,14 @@ PageServicesSignSimpleForm {
         propertyPDFPreview.updateSignPreview()
         propertyOutputSignedFile = output
         signing = true
-        mainFormID.propertyPageLoader.signatureStarted(page, false, true, output, [], "")
-        gapi.startSigningPDF(input, output, signPage(), propertyPDFPreview.propertyCoordX,
-                             propertyPDFPreview.propertyCoordY, "", "", false, false)
+        signature = gapi.startSigningPDF(input, output, signPage(), propertyPDFPreview.propertyCoordX,
+                                         propertyPDFPreview.propertyCoordY, "", "", false, false)
+        mainFormID.propertyPageLoader.signatureStarted(signature, page, false, true, output, [], "")
+    }
+
+    // Whether the report being told is this page's signature's.
+    function ownReport() {
+        return signing && gapi.reportingSignature() === signature
     }
 
     Connections {
@@ -174,7 +181,8 @@ PageServicesSignSimpleForm {
         }
         function onSignalCardAccessError(error_code) {
             stopWaiting()
-            signing = false
+            if (ownReport())
+                signing = false
             if (cardLoaded) {
                 SignPages.reportCardError(error_code)
                 if (error_code !== GAPI.CardUserPinCancel && error_code !== GAPI.CardPinTimeout) {
@@ -228,7 +236,21 @@ PageServicesSignSimpleForm {
         }
         function onSignalGenericError(error_code) {
             stopWaiting()
+            if (!ownReport())
+                return
             signing = false
+            propertyOutputSignedFile = ""
+            signDialogs.showFailure(SignPages.genericErrorText(error_code) + controler.autoTr)
+        }
+        // After the signature's reports: one that ended without any (a failure outside the SDK, a
+        // reader choice asked for) waits no more.
+        function onSignalSignatureEnded(number, end) {
+            if (!signing || number !== signature)
+                return
+            signing = false
+            propertyBusyIndicator.running = false
+            if (end.report === "")
+                signDialogs.showFailure(SignPages.endFailureText(end) + controler.autoTr)
         }
     }
 

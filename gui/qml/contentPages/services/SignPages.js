@@ -196,7 +196,32 @@ function failureText(code) {
         return qsTranslate("PageServicesSign", "STR_SIGN_PDF_FILE_UNSUPPORTED")
     if (code === EidGui.GAPI.PDFSealDoesNotFit)
         return qsTranslate("PageServicesSign", "STR_SIGN_SEAL_DOES_NOT_FIT")
+    if (code === EidGui.GAPI.SignOutputFolderGone)
+        return qsTranslate("PageServicesSign", "STR_SIGN_OUTPUT_FOLDER_GONE")
     return qsTranslate("PageServicesSign", "STR_SIGN_GENERIC_ERROR") + " " + code
+}
+
+// An error the program has no words for: its code, for the support.
+function genericErrorText(code) {
+    return qsTranslate("Popup Card", "STR_GENERIC_ERROR_MSG") + "\n\n" + qsTranslate("Popup Card", "STR_ERROR_CODE") + code
+}
+
+// Why a signature failed, from its end (GAPI's signalSignatureEnded): the text of the report that
+// ended it, or, when none did, that it failed unexpectedly.
+function endFailureText(end) {
+    switch (end.report) {
+    case "signalPdfSignFail":
+        return failureText(end.value)
+    case "signalSignInputsUnreadable":
+        return unreadableText(end.value)
+    case "signalCardAccessError":
+    case "signalActivateCardError":
+        return cardErrorText(end.value)
+    case "signalGenericError":
+        return genericErrorText(end.value)
+    default:
+        return qsTranslate("Popup Card", "STR_GENERIC_ERROR_MSG")
+    }
 }
 
 // A seal to be shown on a page too small for it is refused at once, before the card is asked for

@@ -35,6 +35,22 @@ Item {
         failDialog.open()
     }
 
+    // The end of a signature (GAPI's signalSignatureEnded) told as its page would have told it:
+    // `run` holds what the page said of the signature as it started it (PageLoader). A signature
+    // that asked for a reader choice was not made, and the choice says why.
+    function showEnd(run, end) {
+        if (end.report === "signalReaderContext")
+            return
+        if (end.report === "signalPdfSignSucess") {
+            var texts = SignPages.successTexts(end.value, run.several, run.pades)
+            showSuccess(texts.title + controler.autoTr, texts.first === "" ? "" : texts.first + controler.autoTr,
+                        texts.second + controler.autoTr, run.output)
+            return
+        }
+        showFailure(SignPages.withBatchResult(SignPages.endFailureText(end), run.inputs, run.folder, end.signed)
+                    + controler.autoTr)
+    }
+
     // Asks before files are replaced; replace() runs only when the user chooses to replace them.
     function askReplace(text, replace) {
         replaceText.text = text
@@ -155,7 +171,8 @@ Item {
         id: failDialog
         objectName: dialogs.names + "FailDialog"
         width: 450
-        height: 200
+        // Grows with its text (the files a batch saved and did not, with long names).
+        height: Math.max(200, implicitHeight)
         modal: true
         x: dialogs.dialogX
         y: (dialogs.height - height) / 2
@@ -173,7 +190,7 @@ Item {
         contentItem: Text {
             id: failText
             objectName: dialogs.names + "FailText"
-            wrapMode: Text.WordWrap
+            wrapMode: Text.WrapAtWordBoundaryOrAnywhere
             textFormat: Text.PlainText
             font.pixelSize: Constants.SIZE_TEXT_LABEL
             font.family: lato.name
@@ -185,7 +202,7 @@ Item {
             Keys.onReturnPressed: failDialog.close()
         }
         footer: Item {
-            height: Constants.HEIGHT_BOTTOM_COMPONENT + 16
+            implicitHeight: Constants.HEIGHT_BOTTOM_COMPONENT + 16
             Button {
                 objectName: dialogs.names + "FailOk"
                 width: Constants.WIDTH_BUTTON

@@ -1,0 +1,42 @@
+#include "gapi/SignatureReports.h"
+
+#include "gapi/GAPI.h"
+
+#include <QMetaObject>
+#include <QVariantMap>
+
+namespace {
+thread_local SignatureReports* t_reports = nullptr;
+}
+
+SignatureReports::SignatureReports(GAPI& gapi, int signature)
+    : m_gapi(gapi), m_signature(signature), m_outer(t_reports) {
+    t_reports = this;
+}
+
+SignatureReports::~SignatureReports() {
+    t_reports = m_outer;
+    const QVariantMap end{{QStringLiteral("report"), QString::fromLatin1(m_report)},
+                          {QStringLiteral("value"), m_value},
+                          {QStringLiteral("signed"), m_signed}};
+    GAPI* gapi = &m_gapi;
+    // Queued behind every signal the task emitted itself; dropped should GAPI have gone by then.
+    QMetaObject::invokeMethod(
+        gapi,
+        [gapi, signature = m_signature, emits = std::move(m_emits), end] {
+            gapi->tellSignatureEnd(signature, emits, end);
+        },
+        Qt::QueuedConnection);
+}
+
+SignatureReports* SignatureReports::ofThisThread() { return t_reports; }
+
+void SignatureReports::keep(const QByteArray& signal, const QVariantList& values, std::function<void()> call) {
+    if (signal == "signalPdfBatchSigned") {
+        m_signed = values.value(0).toStringList();
+    } else {
+        m_report = signal;
+        m_value = values.value(0);
+    }
+    m_emits.emplace_back(signal, std::move(call));
+}
