@@ -505,13 +505,18 @@ TEST_F(AdvancedSignPage, CardPulledMidBatch) {
     ASSERT_NE(dialog, nullptr);
     Choose(dialog, {QString::fromStdString(out.path())});
     QStringList reports;
+    // The card's removal has its own pop-up, which may open over the signature's failure at any moment
+    // and hold its OK button: the failure counts once it closed.
     EXPECT_TRUE(program.waitFor([&] {
         TakePopups(reports);
-        if (program.find("signFailOk")) {
-            reports << program.text("signFailText");
-            CloseSignResult();
+        if (!PopupShown() && program.find("signFailOk") && program.property("signFailDialog", "opened").toBool()) {
+            const QString text = program.text("signFailText");
+            program.click("signFailOk");
+            if (program.waitFor([&] { return !program.property("signFailDialog", "visible").toBool(); }, 2000))
+                reports << text;
         }
-        return !reports.isEmpty() && !PopupShown() && !program.property("signBusyIndicator", "running").toBool();
+        return !reports.isEmpty() && !PopupShown() && !program.property("signFailDialog", "visible").toBool() &&
+               !program.property("signBusyIndicator", "running").toBool();
     }));
     CheckAndShoot("advanced-card-pulled");
     EXPECT_FALSE(program.find("signSuccessDialog") && program.property("signSuccessDialog", "opened").toBool());
