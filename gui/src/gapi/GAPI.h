@@ -469,6 +469,15 @@ private:
     // choice when its page has gone), then its end.
     void tellSignatureEnd(int signature, const std::vector<std::pair<QByteArray, std::function<void()>>>& reports,
                           const QVariantMap& end);
+    // A signature's task hands its reports and end over here, under a lock of ours, and queues
+    // tellSignatureEnds by name, so that nothing of ours crosses threads through Qt's queue.
+    struct EndedSignature {
+        int signature;
+        std::vector<std::pair<QByteArray, std::function<void()>>> reports;
+        QVariantMap end;
+    };
+    void postSignatureEnd(EndedSignature ended);
+    Q_INVOKABLE void tellSignatureEnds();
 
     // Task model (GapiTasks.cpp): runs work on the global pool, tracked so that the destructor
     // waits for it. Once the program ends (quitApplication) no task starts: false then.
@@ -624,6 +633,9 @@ private:
     int m_signatureCount = 0;
     QSet<int> m_leftSignatures;
     int m_reportingSignature = 0;
+    // The ends of signature tasks not yet told on the GUI thread, in the order they ended.
+    std::mutex m_endedSignaturesMutex;
+    std::vector<EndedSignature> m_endedSignatures;
     // Ended by the destructor before it touches what the jobs use.
     std::unique_ptr<ReaderWorker> m_readerWorker;
 };

@@ -8,6 +8,7 @@
 // A signature's reports reach the page that started it, and its end is told once whatever else
 // runs meanwhile (SignatureReports.h).
 #include "gapi/GAPI.h"
+#include "gapi/GapiQueuedCall.h"
 #include "gapi/SignatureReports.h"
 #include "gapi/SignedBatchOutputs.h"
 #include "preview/SealPicture.h"
@@ -131,6 +132,24 @@ int GAPI::runSignature(std::function<void()> work) {
 void GAPI::leaveSignature(int signature) {
     if (signature > 0 && signature <= m_signatureCount)
         m_leftSignatures.insert(signature);
+}
+
+void GAPI::postSignatureEnd(EndedSignature ended) {
+    {
+        std::lock_guard<std::mutex> lock(m_endedSignaturesMutex);
+        m_endedSignatures.push_back(std::move(ended));
+    }
+    GAPI_QUEUE_CALL(this, tellSignatureEnds);
+}
+
+void GAPI::tellSignatureEnds() {
+    std::vector<EndedSignature> ended;
+    {
+        std::lock_guard<std::mutex> lock(m_endedSignaturesMutex);
+        ended.swap(m_endedSignatures);
+    }
+    for (const EndedSignature& signature : ended)
+        tellSignatureEnd(signature.signature, signature.reports, signature.end);
 }
 
 void GAPI::tellSignatureEnd(int signature, const std::vector<std::pair<QByteArray, std::function<void()>>>& reports,

@@ -2,7 +2,6 @@
 
 #include "gapi/GAPI.h"
 
-#include <QMetaObject>
 #include <QVariantMap>
 
 namespace {
@@ -19,14 +18,8 @@ SignatureReports::~SignatureReports() {
     const QVariantMap end{{QStringLiteral("report"), QString::fromLatin1(m_report)},
                           {QStringLiteral("value"), m_value},
                           {QStringLiteral("signed"), m_signed}};
-    GAPI* gapi = &m_gapi;
-    // Queued behind every signal the task emitted itself; dropped should GAPI have gone by then.
-    QMetaObject::invokeMethod(
-        gapi,
-        [gapi, signature = m_signature, emits = std::move(m_emits), end] {
-            gapi->tellSignatureEnd(signature, emits, end);
-        },
-        Qt::QueuedConnection);
+    // Told behind every signal the task emitted itself.
+    m_gapi.postSignatureEnd({m_signature, std::move(m_emits), end});
 }
 
 SignatureReports* SignatureReports::ofThisThread() { return t_reports; }
