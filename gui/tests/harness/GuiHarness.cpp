@@ -12,6 +12,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QFileDialog>
+#include <QHash>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPointer>
@@ -774,10 +775,42 @@ bool GuiProgram::closePopup() {
 
 bool GuiProgram::clickPopupOk() {
     QObject* popup = findAny(QStringLiteral("generalPopUp"));
+    // A dialog over it takes the click (one that fades out goes by itself).
+    if (!waitFor([this] { return topPopup() == QLatin1String("generalPopUp"); })) {
+        ADD_FAILURE() << "the general pop-up stays under " << topPopup().toStdString() << ": its OK cannot be clicked";
+        return false;
+    }
     QSignalSpy reopened(popup, SIGNAL(opened()));
     click(QStringLiteral("generalPopUpOk"));
     // Until its fading has ended: its modal shade takes the clicks before that.
     return waitFor([&] { return !popupShown() || (!reopened.isEmpty() && popup->property("opened").toBool()); });
+}
+
+QString GuiProgram::topPopup() const {
+    // A pop-up's item lives in the window's overlay, which draws its children, and hands them the
+    // clicks, by their z and then in the order they were put in it.
+    QHash<QQuickItem*, QString> names;
+    QQuickItem* overlay = nullptr;
+    for (QObject* object : everything()) {
+        // Tool tips and menus take no clicks beside them.
+        if (!object->inherits("QQuickPopup") || !object->property("modal").toBool())
+            continue;
+        auto* content = object->property("contentItem").value<QQuickItem*>();
+        QQuickItem* item = content ? content->parentItem() : nullptr;
+        if (item && item->isVisible() && item->parentItem()) {
+            names.insert(item, object->objectName());
+            overlay = item->parentItem();
+        }
+    }
+    if (!overlay)
+        return QString();
+    QList<QQuickItem*> order = overlay->childItems();
+    std::stable_sort(order.begin(), order.end(), [](QQuickItem* a, QQuickItem* b) { return a->z() < b->z(); });
+    for (auto it = order.crbegin(); it != order.crend(); ++it) {
+        if (names.contains(*it))
+            return names.value(*it);
+    }
+    return QString();
 }
 
 bool GuiProgram::waitSettled() const {

@@ -130,6 +130,9 @@ public:
     // program's next report has opened it again (a second report right after the first keeps it
     // visible: waiting for it to go would wait in vain). False when neither came.
     bool clickPopupOk();
+    // The objectName of the modal pop-up or dialog that shows over every other one: what a person
+    // sees and clicks first (two that show at once stack in the order they came); "" when none shows.
+    QString topPopup() const;
     // Waits until the pages are idle, then closes the general pop-up as a person does when one
     // shows (a page without a card reports that); true when one was closed.
     bool dismissPopup();

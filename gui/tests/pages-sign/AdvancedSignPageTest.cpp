@@ -505,11 +505,11 @@ TEST_F(AdvancedSignPage, CardPulledMidBatch) {
     ASSERT_NE(dialog, nullptr);
     Choose(dialog, {QString::fromStdString(out.path())});
     QStringList reports;
-    // The card's removal has its own pop-up, which may open over the signature's failure at any moment
-    // and hold its OK button: the failure counts once it closed.
+    // The card's removal has its own pop-up, which opens over the signature's failure or under it as
+    // the two reports came: the person closes what shows on top; the failure counts once it closed.
     EXPECT_TRUE(program.waitFor([&] {
         TakePopups(reports);
-        if (!PopupShown() && program.find("signFailOk") && program.property("signFailDialog", "opened").toBool()) {
+        if (program.topPopup() == "signFailDialog" && program.property("signFailDialog", "opened").toBool()) {
             const QString text = program.text("signFailText");
             program.click("signFailOk");
             if (program.waitFor([&] { return !program.property("signFailDialog", "visible").toBool(); }, 2000))

@@ -116,10 +116,15 @@ TEST_P(BatchFailures, SayWhatWasSavedAndWhy) {
     })) << "no failure"
         << (PopupShown() ? "; the pop-up says: " + PopupBody().toStdString() : std::string());
     ASSERT_TRUE(program.waitIdle());
-    // A card taken out is the page's news too (its card is gone): the person closes that first.
-    if (c.end == End::CardRemoved && PopupShown())
+    // A card taken out is the page's news too (its card is gone), in the general pop-up, which opens
+    // over the failure or under it as the two reports came: the person closes what is on top first.
+    const bool cardNews = c.end == End::CardRemoved;
+    for (int closed = 0; cardNews && closed < 3 && program.topPopup() == "generalPopUp"; ++closed)
         ClosePopup();
-    EXPECT_FALSE(PopupShown()) << PopupBody().toStdString();
+    const bool newsUnder = cardNews && PopupShown();
+    if (!newsUnder) {
+        EXPECT_FALSE(PopupShown()) << PopupBody().toStdString();
+    }
     ASSERT_TRUE(program.findAny(prefix + "FailDialog")->property("opened").toBool());
     const QString text = program.text(prefix + "FailText");
     EXPECT_FALSE(text.contains(QRegularExpression("[0-9]{6,}"))) << "an error code: " << text.toStdString();
@@ -157,6 +162,10 @@ TEST_P(BatchFailures, SayWhatWasSavedAndWhy) {
     ExpectTextAboveOk(prefix + "FailText", prefix + "FailOk");
     CheckAndShoot(QStringLiteral("batch-failure"));
     program.click(prefix + "FailOk");
+    if (newsUnder) {
+        EXPECT_TRUE(program.waitFor([&] { return !program.property(prefix + "FailDialog", "visible").toBool(); }));
+        EXPECT_TRUE(program.closePopup()) << "the card's news under the failure";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BatchFailures, ::testing::ValuesIn(kCases),

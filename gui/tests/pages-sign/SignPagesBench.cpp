@@ -226,8 +226,10 @@ QString SignPageTest::PopupBody() {
 void SignPageTest::ClosePopup() { m_program->closePopup(); }
 
 void SignPageTest::TakePopups(QStringList& bodies) {
+    // One under a dialog of the page waits until the person has closed that dialog.
     if (m_program->find(QStringLiteral("generalPopUpOk")) == nullptr ||
-        !m_program->property(QStringLiteral("generalPopUp"), "opened").toBool())
+        !m_program->property(QStringLiteral("generalPopUp"), "opened").toBool() ||
+        m_program->topPopup() != QLatin1String("generalPopUp"))
         return;
     bodies << PopupBody();
     m_program->click(QStringLiteral("generalPopUpOk"));
