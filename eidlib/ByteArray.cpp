@@ -23,7 +23,7 @@ namespace sdk {
 CByteArray CopyIn(const QUARN_ByteArray& bytes) { return CByteArray(bytes.GetBytes(), bytes.Size()); }
 
 QUARN_ByteArray CopyOut(const CByteArray& bytes) {
-    return Unlocked([&] { return QUARN_ByteArray(bytes.GetBytes(), bytes.Size()); });
+    return WithSdkExceptions([&] { return QUARN_ByteArray(bytes.GetBytes(), bytes.Size()); });
 }
 
 }  // namespace sdk
@@ -32,19 +32,19 @@ QUARN_ByteArray::QUARN_ByteArray() : QUARN_Object(nullptr, new CByteArray()), m_
 
 QUARN_ByteArray::QUARN_ByteArray(const unsigned char* pucData, unsigned long ulSize)
     : QUARN_Object(nullptr, nullptr), m_viewBytes(nullptr) {
-    m_impl = sdk::Unlocked([&] { return new CByteArray(pucData, ulSize); });
+    m_impl = sdk::WithSdkExceptions([&] { return new CByteArray(pucData, ulSize); });
     m_delimpl = true;
 }
 
 QUARN_ByteArray::QUARN_ByteArray(const QUARN_ByteArray& bytearray)
     : QUARN_Object(QUARN_ObjectAccess::context(bytearray), nullptr), m_viewBytes(nullptr) {
-    m_impl = sdk::Unlocked([&] { return new CByteArray(bytearray.GetBytes(), bytearray.Size()); });
+    m_impl = sdk::WithSdkExceptions([&] { return new CByteArray(bytearray.GetBytes(), bytearray.Size()); });
     m_delimpl = true;
 }
 
 QUARN_ByteArray::QUARN_ByteArray(const QUARN_SharedContext* context, void* impl)
     : QUARN_Object(context, impl), m_viewBytes(nullptr) {
-    m_viewBytes = sdk::Unlocked([&] { return new CByteArray(Bytes(impl)); });
+    m_viewBytes = sdk::WithSdkExceptions([&] { return new CByteArray(Bytes(impl)); });
 }
 
 QUARN_ByteArray::~QUARN_ByteArray() {
@@ -56,7 +56,7 @@ QUARN_ByteArray::~QUARN_ByteArray() {
 QUARN_ByteArray& QUARN_ByteArray::operator=(const QUARN_ByteArray& bytearray) {
     if (this == &bytearray)
         return *this;
-    CByteArray* copy = sdk::Unlocked([&] { return new CByteArray(bytearray.GetBytes(), bytearray.Size()); });
+    CByteArray* copy = sdk::WithSdkExceptions([&] { return new CByteArray(bytearray.GetBytes(), bytearray.Size()); });
     if (m_delimpl)
         delete static_cast<CByteArray*>(m_impl);
     delete static_cast<CByteArray*>(m_viewBytes);

@@ -131,7 +131,7 @@ QUARN_CertifStatus QUARN_Certificate::getStatus() {
     // taken under the lock, after letting it go, so that the card's other work is not held.
     const APL_CertifStatusCopies copies =
         QUARN_ObjectAccess::frame(*this, [&] { return APL_CertifStatusCopies(Cert(m_impl)); });
-    return sdk::Unlocked([&] { return sdk::PublicCertifStatus(copies.validate()); });
+    return sdk::WithSdkExceptions([&] { return sdk::PublicCertifStatus(copies.validate()); });
 }
 
 const QUARN_ByteArray& QUARN_Certificate::getCertData() {

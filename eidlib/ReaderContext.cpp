@@ -133,7 +133,7 @@ unsigned long QUARN_ReaderContext::SetEventCallback(tEventCallback callback, voi
     });
     if (!cardLayerFailure && !endedMeanwhile)
         return handle;
-    sdk::Unlocked([&] {
+    sdk::WithSdkExceptions([&] {
         callbacks.discard(handle);
         if (cardLayerFailure)
             std::rethrow_exception(cardLayerFailure);
@@ -149,7 +149,7 @@ unsigned long QUARN_ReaderContext::SetEventCallback(tEventCallback callback, voi
 // lock of the reader is taken: the callback may be waiting for it. An object of before a fork names
 // a registration of the parent: the child's registrations of the same number are not its own.
 bool QUARN_ReaderContext::StopEventCallback(unsigned long ulHandle) {
-    return sdk::Unlocked([&] {
+    return sdk::WithSdkExceptions([&] {
         if (sdk::MadeBeforeAFork(m_context->epoch))
             throw QUARN_ExReaderSetChanged();
         const std::string& readerName = m_context->readerName;

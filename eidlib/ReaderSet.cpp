@@ -2,6 +2,7 @@
 // caller never ended it.
 #include "eidlib/SdkEventCallbacks.h"
 #include "eidlib/SdkInternal.h"
+#include "eidlib/SdkTestPauses.h"
 
 #include "applayer/card/AppLayer.h"
 #include "applayer/card/ReaderContext.h"
@@ -29,6 +30,8 @@ struct tSdkState {
             return;
         epoch = parent->epoch.load() + 1;
         firstEpoch = epoch.load();
+        // An end that the parent was making is none of the child's.
+        ends = (parent->ends.load() + 1) & ~uint64_t{1};
         readerSet = parent->readerSet.load();
         carried = readerSet.load();
         released = parent->released;
@@ -37,6 +40,10 @@ struct tSdkState {
     std::atomic<QUARN_ReaderSet*> readerSet{nullptr};
     bool released = true;    // a process that never made the reader set needs no release
     bool releasing = false;  // releaseSDK waits for the card-event callbacks
+    // Counted on under mutex as releaseSDK begins and as it finishes (sdk::EndsSoFar).
+    std::atomic<uint64_t> ends{0};
+    // Under mutex: the reader set that the last end took away, with its objects.
+    std::unique_ptr<QUARN_ReaderSet> retired;
     std::atomic<uint32_t> epoch{1};
     uint32_t firstEpoch = 1;  // this process's first: the generations below are its parent's
     // Under mutex: the parent's reader set until the child first uses it, then the parent's objects.
@@ -65,18 +72,27 @@ void LeaveParentObjects(tSdkState& state) {
     state.carried = nullptr;
 }
 
-// The frame of the reader set's own operations: they refuse to run while the SDK ends. The reader
-// set's record has no lock: they take this process's SDK lock.
+// One step of work on the reader set (set; null for a step that may make one), in the use of the
+// SDK that the call began in (endsAtStart): under this process's SDK lock, which releaseSDK holds
+// while it frees the reader set, and refused while the SDK ends, once it has ended since, or when
+// set is not this process's reader set (a call that came only after releaseSDK freed it). Nothing
+// of the set is touched before that check.
 template <class Work>
-auto SetFrame(const QUARN_ReaderSet& set, Work&& work) -> decltype(work()) {
-    return QUARN_ObjectAccess::frame(set, [&]() -> decltype(work()) {
+auto SetStep(const QUARN_ReaderSet* set, uint64_t endsAtStart, Work&& work) -> decltype(work()) {
+    return sdk::WithSdkExceptions([&]() -> decltype(work()) {
         tSdkState& state = SdkState();
         CMutexGuard guard(state.mutex.get());
-        if (state.releasing)
+        if (state.releasing || state.ends.load() != endsAtStart || (set != nullptr && state.readerSet.load() != set))
             throw QUARN_ExReaderSetChanged();
         LeaveParentObjects(state);
         return work();
     });
+}
+
+// The reader set's own operations, each one step.
+template <class Work>
+auto SetFrame(const QUARN_ReaderSet* set, Work&& work) -> decltype(work()) {
+    return SetStep(set, SdkState().ends.load(), std::forward<Work>(work));
 }
 
 }  // namespace
@@ -87,24 +103,23 @@ uint32_t CurrentEpoch() { return SdkState().epoch.load(); }
 void NextEpoch() { SdkState().epoch++; }
 bool MadeBeforeAFork(uint32_t epoch) { return epoch != 0 && epoch < SdkState().firstEpoch; }
 
+uint64_t EndsSoFar() { return SdkState().ends.load(); }
+
 namespace {
 
-// A reader object's record and its application-layer reader, copied under the SDK's lock, which
-// releaseSDK holds while it frees the reader objects: the copy keeps the reader's lock alive.
+// A reader object and its record, copied under the SDK's lock, which releaseSDK holds while it
+// frees the reader objects: the copy keeps the reader's lock alive, and once that lock is held and
+// the generation is still the record's, the object stays until it is let go.
 struct tReaderTurn {
     QUARN_SharedContext record;
-    APL_ReaderContext* reader;
+    QUARN_ReaderContext* object;
 };
 
-tReaderTurn ReaderTurn(unsigned long index) {
-    CMutexGuard guard(SdkState().mutex.get());
-    QUARN_ReaderContext& object = QUARN_ReaderSet::instance().getReaderByNum(index);
-    return {*QUARN_ObjectAccess::context(object), static_cast<APL_ReaderContext*>(QUARN_ObjectAccess::impl(object))};
-}
-
-unsigned long ReaderCount() {
-    CMutexGuard guard(SdkState().mutex.get());
-    return QUARN_ReaderSet::instance().readerCount(false);
+tReaderTurn ReaderTurn(QUARN_ReaderSet& set, uint64_t endsAtStart, unsigned long index) {
+    return SetStep(&set, endsAtStart, [&] {
+        QUARN_ReaderContext& object = set.getReaderByNum(index);
+        return tReaderTurn{*QUARN_ObjectAccess::context(object), &object};
+    });
 }
 
 }  // namespace
@@ -112,27 +127,37 @@ unsigned long ReaderCount() {
 // The reader's lock is taken before its generation is checked: releaseReaders and releaseSDK count
 // the generation on and free the reader only with that lock taken (in either order), so a reader
 // of the current generation stays while it is held.
-void OnFirstReaderWithACard(const std::function<void(APL_ReaderContext&)>& work) {
-    const unsigned long count = ReaderCount();
+void OnFirstReaderWithACard(QUARN_ReaderSet& set, uint64_t endsAtStart,
+                            const std::function<void(QUARN_ReaderContext&)>& work) {
+    const unsigned long count = SetStep(&set, endsAtStart, [&] { return set.readerCount(false); });
     if (count == 0)
         throw QUARN_ExNoReader();
     for (unsigned long i = 0; i <= count; i++) {
         const bool noneHoldsACard = i == count;
-        const tReaderTurn turn = ReaderTurn(noneHoldsACard ? 0 : i);
+        const tReaderTurn turn = ReaderTurn(set, endsAtStart, noneHoldsACard ? 0 : i);
         const FrameLock lock(&turn.record);
         if (turn.record.epoch != CurrentEpoch())
             throw QUARN_ExReaderSetChanged();
-        if (noneHoldsACard || Unlocked([&] { return turn.reader->isCardPresent(); })) {
-            work(*turn.reader);
+        if (noneHoldsACard || turn.object->isCardPresent()) {
+            work(*turn.object);
             return;
         }
     }
 }
 
+void OnFirstReaderWithACard(const std::function<void(APL_ReaderContext&)>& work, uint64_t endsAtStart) {
+    // Under the SDK's lock: work overtaken by an end starts no new reader set.
+    QUARN_ReaderSet& set =
+        SetStep(nullptr, endsAtStart, []() -> QUARN_ReaderSet& { return QUARN_ReaderSet::instance(); });
+    OnFirstReaderWithACard(set, endsAtStart, [&](QUARN_ReaderContext& reader) {
+        work(*static_cast<APL_ReaderContext*>(QUARN_ObjectAccess::impl(reader)));
+    });
+}
+
 }  // namespace sdk
 
 QUARN_ReaderSet& QUARN_ReaderSet::instance() {
-    return sdk::Unlocked([]() -> QUARN_ReaderSet& {
+    return sdk::WithSdkExceptions([]() -> QUARN_ReaderSet& {
         tSdkState& state = SdkState();
         if (QUARN_ReaderSet* existing = state.readerSet.load())
             return *existing;
@@ -148,7 +173,7 @@ QUARN_ReaderSet& QUARN_ReaderSet::instance() {
 }
 
 void QUARN_ReaderSet::initSDK(bool bManagementTimes) {
-    sdk::Unlocked([&] { CAppLayer::init(bManagementTimes); });
+    sdk::WithSdkExceptions([&] { CAppLayer::init(bManagementTimes); });
 }
 
 // First every object of the SDK starts to refuse calls (a new generation) and the card-event
@@ -158,34 +183,45 @@ void QUARN_ReaderSet::initSDK(bool bManagementTimes) {
 // A release that comes while another runs waits for that one as joinEnd says: a caller that frees
 // what its callbacks use once its own release returns finds none of them running.
 void QUARN_ReaderSet::releaseSDK() {
-    sdk::Unlocked([] {
+    sdk::WithSdkExceptions([] {
         tSdkState& state = SdkState();
         sdk::EventCallbacks& callbacks = sdk::EventCallbacks::instance();
-        bool anotherEnds = false;
+        uint64_t end = 0;  // this release's number among the callbacks' ends; 0: another's runs
         {
             CMutexGuard guard(state.mutex.get());
-            anotherEnds = state.releasing;
-            if (!anotherEnds) {
+            if (!state.releasing) {
                 state.releasing = true;
+                state.ends++;
                 sdk::NextEpoch();
-                callbacks.endAll();
+                end = callbacks.endAll();
             }
         }
-        if (anotherEnds) {
+        if (end == 0) {
             callbacks.joinEnd();
             return;
         }
-        struct tReleasingEnds {
+        // However the end finishes, the SDK may be used and ended again, under the SDK's lock in
+        // the step that freed it: a call that gets the lock next finds it ended, never half-ended.
+        // The releases that joined this one return once it is recorded as done, by its number.
+        struct tEndFinishes {
             tSdkState& state;
             sdk::EventCallbacks& callbacks;
-            ~tReleasingEnds() {
-                {
-                    CMutexGuard guard(state.mutex.get());
-                    state.releasing = false;
-                }
-                callbacks.endDone();
+            uint64_t end;
+            bool finished = false;
+            void finishUnderLock() {
+                state.releasing = false;
+                state.ends++;
+                finished = true;
             }
-        } releasingEnds{state, callbacks};
+            ~tEndFinishes() {
+                if (!finished) {
+                    CMutexGuard guard(state.mutex.get());
+                    finishUnderLock();
+                }
+                sdk::ReleaseFinishingPause();
+                callbacks.endDone(end);
+            }
+        } finishes{state, callbacks, end};
         callbacks.waitForEndedCalls();
 
         CMutexGuard guard(state.mutex.get());
@@ -198,8 +234,13 @@ void QUARN_ReaderSet::releaseSDK() {
             readers = QUARN_ObjectAccess::lockChildren(*readerSet);
         CAppLayer::release();
         readers.clear();
+        // Freed at the next end, which frees this one's: a host thread that got an object just
+        // before this end and calls it just after finds it refusing (QUARN_ExReaderSetChanged), not
+        // freed. No more than one end's objects are kept.
+        state.retired = std::move(readerSet);
         // A stop of the service requests (MtlsClient::StopAll) lasts as long as this use of the SDK.
         SSLConnection::allowRequestsAgain();
+        finishes.finishUnderLock();
     });
 }
 
@@ -208,7 +249,7 @@ QUARN_ReaderSet::QUARN_ReaderSet() : QUARN_Object(nullptr, nullptr) {}
 QUARN_ReaderSet::~QUARN_ReaderSet() { MWLOG(LEV_INFO, MOD_SDK, "Delete ReaderSet Object"); }
 
 void QUARN_ReaderSet::releaseReaders(bool bAllReference) {
-    SetFrame(*this, [&] {
+    SetFrame(this, [&] {
         {
             const auto readers = QUARN_ObjectAccess::lockChildren(*this);
             sdk::NextEpoch();
@@ -220,88 +261,80 @@ void QUARN_ReaderSet::releaseReaders(bool bAllReference) {
 }
 
 bool QUARN_ReaderSet::isReadersChanged() const {
-    return SetFrame(*this, [] { return CAppLayer::instance().isReadersChanged(); });
+    return SetFrame(this, [] { return CAppLayer::instance().isReadersChanged(); });
 }
 
 const char* const* QUARN_ReaderSet::readerList(bool bForceRefresh) {
-    return SetFrame(*this, [&] { return CAppLayer::instance().readerList(bForceRefresh); });
+    return SetFrame(this, [&] { return CAppLayer::instance().readerList(bForceRefresh); });
 }
 
 unsigned long QUARN_ReaderSet::readerCount(bool bForceRefresh) {
-    return SetFrame(*this, [&] { return CAppLayer::instance().readerCount(bForceRefresh); });
+    return SetFrame(this, [&] { return CAppLayer::instance().readerCount(bForceRefresh); });
 }
 
 const char* QUARN_ReaderSet::getReaderName(unsigned long ulIndex) {
-    return SetFrame(*this, [&] { return CAppLayer::instance().getReaderName(ulIndex); });
+    return SetFrame(this, [&] { return CAppLayer::instance().getReaderName(ulIndex); });
 }
 
 bool QUARN_ReaderSet::flushCache() {
-    return SetFrame(*this, [] { return CAppLayer::instance().flushCache(); });
+    return SetFrame(this, [] { return CAppLayer::instance().flushCache(); });
 }
 
-// Each reader is asked through its reader object, as any call on it: a reader at work for another
-// thread (a PIN entry) is waited for, not taken as busy.
+// Each reader is asked as a call on it: a reader at work for another thread (a PIN entry) is
+// waited for, not taken as busy. Every step belongs to the use of the SDK that the call began in.
 QUARN_ReaderContext& QUARN_ReaderSet::getReader() {
-    const unsigned long count = readerCount(false);
-    if (count == 0)
-        throw QUARN_ExNoReader();
-    for (unsigned long i = 0; i < count; i++) {
-        QUARN_ReaderContext& reader = getReaderByNum(i);
-        if (reader.isCardPresent())
-            return reader;
-    }
-    return getReaderByNum(0);
+    QUARN_ReaderContext* found = nullptr;
+    sdk::OnFirstReaderWithACard(*this, sdk::EndsSoFar(), [&](QUARN_ReaderContext& reader) { found = &reader; });
+    return *found;
 }
 
 QUARN_ReaderContext& QUARN_ReaderSet::getReaderByName(const char* readerName) {
-    void* reader = SetFrame(
-        *this, [&]() -> void* { return &CAppLayer::instance().getReader(readerName != nullptr ? readerName : ""); });
-    return wrapReader(reader);
+    return SetFrame(this, [&]() -> QUARN_ReaderContext& {
+        return wrapReader(&CAppLayer::instance().getReader(readerName != nullptr ? readerName : ""));
+    });
 }
 
 QUARN_ReaderContext& QUARN_ReaderSet::getReaderByNum(unsigned long ulIndex) {
-    void* reader = SetFrame(*this, [&]() -> void* { return &CAppLayer::instance().getReader(ulIndex); });
-    return wrapReader(reader);
+    return SetFrame(this,
+                    [&]() -> QUARN_ReaderContext& { return wrapReader(&CAppLayer::instance().getReader(ulIndex)); });
 }
 
 QUARN_ReaderContext& QUARN_ReaderSet::getReaderByCardSerialNumber(const char* cardSerialNumber) {
-    void* reader =
-        SetFrame(*this, [&]() -> void* { return &CAppLayer::instance().getReaderByCardSN(cardSerialNumber); });
-    return wrapReader(reader);
+    return SetFrame(this, [&]() -> QUARN_ReaderContext& {
+        return wrapReader(&CAppLayer::instance().getReaderByCardSN(cardSerialNumber));
+    });
 }
 
+// Under the SDK's lock, in the same step that found the reader.
 QUARN_ReaderContext& QUARN_ReaderSet::wrapReader(void* readerContext) {
-    return SetFrame(*this, [&]() -> QUARN_ReaderContext& {
-        CAppLayer& layer = CAppLayer::instance();
-        const uint32_t generation = static_cast<uint32_t>(layer.getContextId(false));
-        QUARN_ReaderContext* reused = nullptr;
-        for (auto& entry : m_objects) {
-            const QUARN_SharedContext& record = *QUARN_ObjectAccess::context(*entry.second);
-            if (QUARN_ObjectAccess::impl(*entry.second) == readerContext && record.epoch == sdk::CurrentEpoch() &&
-                record.contextId == generation)
-                reused = dynamic_cast<QUARN_ReaderContext*>(entry.second);
-        }
-        if (reused != nullptr && !layer.isReadersChanged())
-            return *reused;
-        QUARN_SharedContext record;
-        record.contextId = generation;
-        // Every object of one reader takes the same lock, that of the reader's first object of this
-        // generation: one made after a change of the reader list waits for the earlier one's calls.
-        for (auto& entry : m_objects) {
-            const QUARN_SharedContext& earlier = *QUARN_ObjectAccess::context(*entry.second);
-            if (QUARN_ObjectAccess::impl(*entry.second) == readerContext && earlier.epoch == sdk::CurrentEpoch() &&
-                earlier.mutex && !record.mutex)
-                record.mutex = earlier.mutex;
-        }
-        if (!record.mutex)
-            record.mutex = std::make_shared<CMutex>();
-        record.epoch = sdk::CurrentEpoch();
-        record.readerName = static_cast<APL_ReaderContext*>(readerContext)->getName();
-        std::unique_ptr<QUARN_ReaderContext> wrapper(
-            QUARN_ObjectAccess::make<QUARN_ReaderContext>(&record, readerContext));
-        addObject(wrapper.get());
-        return *wrapper.release();
-    });
+    CAppLayer& layer = CAppLayer::instance();
+    const uint32_t generation = static_cast<uint32_t>(layer.getContextId(false));
+    QUARN_ReaderContext* reused = nullptr;
+    for (auto& entry : m_objects) {
+        const QUARN_SharedContext& record = *QUARN_ObjectAccess::context(*entry.second);
+        if (QUARN_ObjectAccess::impl(*entry.second) == readerContext && record.epoch == sdk::CurrentEpoch() &&
+            record.contextId == generation)
+            reused = dynamic_cast<QUARN_ReaderContext*>(entry.second);
+    }
+    if (reused != nullptr && !layer.isReadersChanged())
+        return *reused;
+    QUARN_SharedContext record;
+    record.contextId = generation;
+    // Every object of one reader takes the same lock, that of the reader's first object of this
+    // generation: one made after a change of the reader list waits for the earlier one's calls.
+    for (auto& entry : m_objects) {
+        const QUARN_SharedContext& earlier = *QUARN_ObjectAccess::context(*entry.second);
+        if (QUARN_ObjectAccess::impl(*entry.second) == readerContext && earlier.epoch == sdk::CurrentEpoch() &&
+            earlier.mutex && !record.mutex)
+            record.mutex = earlier.mutex;
+    }
+    if (!record.mutex)
+        record.mutex = std::make_shared<CMutex>();
+    record.epoch = sdk::CurrentEpoch();
+    record.readerName = static_cast<APL_ReaderContext*>(readerContext)->getName();
+    std::unique_ptr<QUARN_ReaderContext> wrapper(QUARN_ObjectAccess::make<QUARN_ReaderContext>(&record, readerContext));
+    addObject(wrapper.get());
+    return *wrapper.release();
 }
 
 }  // namespace Velna

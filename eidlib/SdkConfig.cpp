@@ -93,7 +93,7 @@ APL_Config* ConfigOfParam(QUARN_Param param) {
     const tParamRecord* record = ParamRecord(static_cast<int>(param));
     if (record == nullptr)
         throw QUARN_ExParamRange();
-    return sdk::Unlocked(
+    return sdk::WithSdkExceptions(
         [&] { return record->text != nullptr ? new APL_Config(*record->text) : new APL_Config(*record->number); });
 }
 
@@ -121,18 +121,18 @@ tLOG_Level LoggerLevel(QUARN_LogLevel level) {
 QUARN_Config::QUARN_Config(QUARN_Param Param) : QUARN_Object(nullptr, ConfigOfParam(Param)) { m_delimpl = true; }
 
 QUARN_Config::QUARN_Config(const char* csName, const char* czSection, const char* csDefaultValue)
-    : QUARN_Object(nullptr, sdk::Unlocked([&] { return new APL_Config(csName, czSection, csDefaultValue); })) {
+    : QUARN_Object(nullptr, sdk::WithSdkExceptions([&] { return new APL_Config(csName, czSection, csDefaultValue); })) {
     m_delimpl = true;
 }
 
 QUARN_Config::QUARN_Config(const char* csName, const wchar_t* czSection, const wchar_t* csDefaultValue)
-    : QUARN_Object(nullptr,
-                   sdk::Unlocked([&] { return new APL_Config(csName, OrEmpty(czSection), OrEmpty(csDefaultValue)); })) {
+    : QUARN_Object(nullptr, sdk::WithSdkExceptions(
+                                [&] { return new APL_Config(csName, OrEmpty(czSection), OrEmpty(csDefaultValue)); })) {
     m_delimpl = true;
 }
 
 QUARN_Config::QUARN_Config(const char* csName, const char* czSection, long lDefaultValue)
-    : QUARN_Object(nullptr, sdk::Unlocked([&] { return new APL_Config(csName, czSection, lDefaultValue); })) {
+    : QUARN_Object(nullptr, sdk::WithSdkExceptions([&] { return new APL_Config(csName, czSection, lDefaultValue); })) {
     m_delimpl = true;
 }
 
@@ -142,19 +142,19 @@ QUARN_Config::~QUARN_Config() {
 }
 
 const char* QUARN_Config::getString() {
-    return sdk::Unlocked([&] { return Config(m_impl).getString(); });
+    return sdk::WithSdkExceptions([&] { return Config(m_impl).getString(); });
 }
 
 long QUARN_Config::getLong() {
-    return sdk::Unlocked([&] { return Config(m_impl).getLong(); });
+    return sdk::WithSdkExceptions([&] { return Config(m_impl).getLong(); });
 }
 
 void QUARN_Config::setString(const char* csValue) {
-    sdk::Unlocked([&] { Config(m_impl).setString(csValue, false); });
+    sdk::WithSdkExceptions([&] { Config(m_impl).setString(csValue, false); });
 }
 
 void QUARN_Config::setLong(long lValue) {
-    sdk::Unlocked([&] { Config(m_impl).setLong(lValue, false); });
+    sdk::WithSdkExceptions([&] { Config(m_impl).setLong(lValue, false); });
 }
 
 void QUARN_Config::SetTestMode(bool bTestMode) { APL_Config::setTestMode(bTestMode); }
@@ -165,7 +165,7 @@ void QUARN_LOG(QUARN_LogLevel level, const char* module_name, const char* format
     va_list args;
     va_start(args, format);
     try {
-        sdk::Unlocked([&] {
+        sdk::WithSdkExceptions([&] {
             CLogger::instance()
                 .getLogA(module_name != nullptr ? module_name : "")
                 .write(LoggerLevel(level), format, args);
@@ -185,7 +185,7 @@ void QUARN_GetProxyFromPac(const char* pacFileUrl, const char* targetUrl, std::s
         proxyPort->clear();
     if (pacFileUrl == nullptr || targetUrl == nullptr)
         return;
-    sdk::Unlocked([&] {
+    sdk::WithSdkExceptions([&] {
         std::string host;
         std::string port;
         GetProxyFromPac(pacFileUrl, targetUrl, &host, &port);

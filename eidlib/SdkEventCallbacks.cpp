@@ -4,6 +4,8 @@
 #include "cardlayer/Reader.h"
 #include "common/ProcessFork.h"
 
+#include <algorithm>
+
 namespace Velna {
 namespace sdk {
 
@@ -178,11 +180,11 @@ bool EventCallbacks::discard(unsigned long handle) {
 
 // Under the SDK's lock, with the generation counted on: from here on the relay calls nothing, and
 // an end that comes next finds this one begun.
-void EventCallbacks::endAll() {
+uint64_t EventCallbacks::endAll() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_registrations.clear();
     m_endedUpTo = m_lastHandle;
-    m_endsBegun++;
+    return ++m_endsBegun;
 }
 
 void EventCallbacks::waitForEndedCalls() {
@@ -191,9 +193,11 @@ void EventCallbacks::waitForEndedCalls() {
         lock, [this](unsigned long running) { return endedBefore(running); }, false);
 }
 
-void EventCallbacks::endDone() {
+// The ends run one after the other, but the one that finishes may record it after the next one
+// began, even after that one finished too: the count never goes back.
+void EventCallbacks::endDone(uint64_t end) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_endsDone = m_endsBegun;
+    m_endsDone = std::max(m_endsDone, end);
     m_returned.notify_all();
 }
 

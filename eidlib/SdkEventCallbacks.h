@@ -69,12 +69,13 @@ public:
     bool discard(unsigned long handle);
 
     // The SDK's end, one at a time. The one that ends it first counts the SDK generation on (no
-    // registration is added after that), then calls endAll, under the same lock as that count;
-    // then waitForEndedCalls, which waits for every callback of the ended registrations but the
-    // caller's own; then, once everything is freed, endDone.
-    void endAll();
+    // registration is added after that), then calls endAll, under the same lock as that count,
+    // which gives the end its number; then waitForEndedCalls, which waits for every callback of the
+    // ended registrations but the caller's own; then, once everything is freed, endDone with that
+    // number. Another end may begin before an earlier one's endDone: each is done by its own number.
+    uint64_t endAll();
     void waitForEndedCalls();
-    void endDone();
+    void endDone(uint64_t end);
     // An end of the SDK that comes while another runs. Outside a callback it waits until that end
     // is done and every callback of the registrations it ended has returned. Inside a callback it
     // cannot wait for the end that may be waiting for the caller's own callback: it waits for every
@@ -118,8 +119,9 @@ private:
     // The reader of every handle given out, by its index in m_readerNames (handle 1 first).
     std::vector<uint32_t> m_readerOfHandle;
     std::vector<std::string> m_readerNames;
-    // The SDK's ends: how many began and how many are done; the handles up to m_endedUpTo are of
-    // registrations that an end removed (or that ended before it).
+    // The SDK's ends: how many began, and the number of the last one done (the ends before it are
+    // done); the handles up to m_endedUpTo are of registrations that an end removed (or that ended
+    // before it).
     uint64_t m_endsBegun = 0;
     uint64_t m_endsDone = 0;
     unsigned long m_endedUpTo = 0;

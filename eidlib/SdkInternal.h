@@ -44,11 +44,17 @@ uint32_t CurrentEpoch();
 void NextEpoch();
 // Whether an object of that generation was made by the process that forked this one.
 bool MadeBeforeAFork(uint32_t epoch);
+// The SDK's ends so far, each counted as it begins and as it finishes: odd while one runs. A call
+// that reads it as it begins and finds it changed once it holds the SDK's lock was overtaken by an
+// end: what it began with is gone.
+uint64_t EndsSoFar();
 // Runs work with the first reader that holds a card, else the first reader (the reader that
 // QUARN_ReaderSet::getReader gives), on that reader's turn: each reader is asked, and the work
 // runs, under the lock of its reader objects, so the work waits for their calls and they for it.
-// Raises the SDK's exceptions for the reader set and the reader, what work raises unchanged.
-void OnFirstReaderWithACard(const std::function<void(APL_ReaderContext&)>& work);
+// Work begun in one use of the SDK (endsAtStart, from EndsSoFar) never starts another: once an end
+// has overtaken it, it raises QUARN_ExReaderSetChanged. Raises the SDK's exceptions for the reader
+// set and the reader, what work raises unchanged.
+void OnFirstReaderWithACard(const std::function<void(APL_ReaderContext&)>& work, uint64_t endsAtStart);
 
 // The call frame: lock, check the context, work, translate, unlock. The lock is let go before an
 // exception leaves (the guard lives inside the try block), and only the SDK's own exceptions leave.
@@ -76,8 +82,9 @@ private:
 // Any other exception from below becomes QUARN_ExUnknown (logged with its text).
 [[noreturn]] void ThrowFromForeign(const char* what);
 
+// Runs work and lets only the SDK's own exceptions leave: the others are logged and become theirs.
 template <class Work>
-auto Unlocked(Work&& work) -> decltype(work()) {
+auto WithSdkExceptions(Work&& work) -> decltype(work()) {
     try {
         return work();
     } catch (QUARN_Exception&) {
@@ -116,7 +123,7 @@ public:
     // its object freed.
     template <class Work>
     static auto frame(const QUARN_Object& object, Work&& work) -> decltype(work()) {
-        return sdk::Unlocked([&]() -> decltype(work()) {
+        return sdk::WithSdkExceptions([&]() -> decltype(work()) {
             const uint32_t epoch = object.m_context->epoch;
             if (epoch != 0 && epoch != sdk::CurrentEpoch())
                 throw QUARN_ExReaderSetChanged();

@@ -8,13 +8,17 @@ namespace Velna {
 
 namespace {
 
+// The use of the SDK that the Post under way on this thread began in (sdk::EndsSoFar): the card
+// work of its handshake runs on this thread, inside the Post.
+thread_local uint64_t t_postBeganIn = 0;
+
 // The card's part of the handshake (its certificates, its signature) is a call on the card's reader
 // like any other of the SDK: it waits for the calls of the reader's objects, of other clients
-// included, and they wait for it. The connection records the card layer's error codes: the SDK's
-// exceptions go to it as such.
+// included, and they wait for it. A Post that releaseSDK overtook starts the SDK no more. The
+// connection records the card layer's error codes: the SDK's exceptions go to it as such.
 void OnTheSdksReader(const SSLConnection::CardWork& work) {
     try {
-        sdk::OnFirstReaderWithACard(work);
+        sdk::OnFirstReaderWithACard(work, t_postBeganIn);
     } catch (const QUARN_Exception& e) {
         throw CMWException(static_cast<tErrorCode>(e.GetError()), __FILE__, __LINE__);
     }
@@ -23,7 +27,7 @@ void OnTheSdksReader(const SSLConnection::CardWork& work) {
 }  // namespace
 
 MtlsClient::MtlsClient(const char* host, const char* port)
-    : m_connection(sdk::Unlocked([&] { return new SSLConnection(host, port, 0, OnTheSdksReader); })) {}
+    : m_connection(sdk::WithSdkExceptions([&] { return new SSLConnection(host, port, 0, OnTheSdksReader); })) {}
 
 MtlsClient::~MtlsClient() { delete m_connection; }
 
@@ -32,7 +36,7 @@ bool MtlsClient::Connect() {
     if (m_connection == nullptr)
         throw QUARN_ExBadUsage();
     try {
-        return sdk::Unlocked([&] { return m_connection->connectToServer(); });
+        return sdk::WithSdkExceptions([&] { return m_connection->connectToServer(); });
     } catch (...) {
         delete m_connection;
         m_connection = nullptr;
@@ -44,7 +48,8 @@ std::pair<int, std::string> MtlsClient::Post(const char* extra_header, const cha
                                              bool is_json) {
     if (m_connection == nullptr)
         throw QUARN_ExBadUsage();
-    return sdk::Unlocked([&] { return m_connection->Post(extra_header, url_path, body, is_json); });
+    t_postBeganIn = sdk::EndsSoFar();
+    return sdk::WithSdkExceptions([&] { return m_connection->Post(extra_header, url_path, body, is_json); });
 }
 
 void MtlsClient::ShareOneTimeLimit() {

@@ -74,7 +74,7 @@ void WriteNotesFile(APL_EIDCard& card, const char* path, const CByteArray& conte
 // read takes the file from the card, which may no longer hold what the application layer kept.
 bool QUARN_EIDCard::writePersonalNotes(const QUARN_ByteArray& out, QUARN_Notes notes) {
     const CByteArray notesBytes = sdk::CopyIn(out);
-    const CByteArray content = sdk::Unlocked([&] { return NotesFileContent(notesBytes); });
+    const CByteArray content = sdk::WithSdkExceptions([&] { return NotesFileContent(notesBytes); });
     return QUARN_ObjectAccess::frame(*this, [&] {
         APL_EIDCard& card = Card(m_impl);
         const char* path = NotesPath(notes);  // an unknown kind is refused before the PIN

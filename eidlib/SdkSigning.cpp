@@ -18,7 +18,7 @@ APL_EIDCard& Card(void* impl) { return *static_cast<APL_EIDCard*>(impl); }
 // The job's own operations take no lock; they only translate what the application layer raises.
 template <class Work>
 auto OnJob(PDFSignature* job, Work&& work) -> decltype(work(*job)) {
-    return sdk::Unlocked([&]() -> decltype(work(*job)) { return work(*job); });
+    return sdk::WithSdkExceptions([&]() -> decltype(work(*job)) { return work(*job); });
 }
 
 using tXadesContainer = CByteArray& (APL_Card::*)(const char**, unsigned int, const char*);
@@ -36,10 +36,10 @@ void RequireFiles(const char* output, const char** paths, unsigned int count) {
 
 }  // namespace
 
-QUARN_PDFSignature::QUARN_PDFSignature() : m_impl(sdk::Unlocked([] { return new PDFSignature(); })) {}
+QUARN_PDFSignature::QUARN_PDFSignature() : m_impl(sdk::WithSdkExceptions([] { return new PDFSignature(); })) {}
 
 QUARN_PDFSignature::QUARN_PDFSignature(const char* input_path)
-    : m_impl(sdk::Unlocked([&] { return new PDFSignature(input_path); })) {}
+    : m_impl(sdk::WithSdkExceptions([&] { return new PDFSignature(input_path); })) {}
 
 QUARN_PDFSignature::~QUARN_PDFSignature() { delete m_impl; }
 
@@ -117,7 +117,7 @@ namespace {
 QUARN_ByteArray SignContainer(QUARN_EIDCard& card, void* impl, tXadesContainer sign, const char* output,
                               const char** paths, unsigned int count) {
     RequireFiles(output, paths, count);
-    sdk::Unlocked([&] { requireWritableOutputFile(output); });
+    sdk::WithSdkExceptions([&] { requireWritableOutputFile(output); });
     return sdk::CopyOut(QUARN_ObjectAccess::frame(card, [&] {
         std::unique_ptr<CByteArray> document(&(Card(impl).*sign)(paths, count, output));
         return CByteArray(*document);
@@ -127,7 +127,7 @@ QUARN_ByteArray SignContainer(QUARN_EIDCard& card, void* impl, tXadesContainer s
 void SignEach(QUARN_EIDCard& card, void* impl, tXadesEach sign, const char* outputDir, const char** paths,
               unsigned int count) {
     RequireFiles(outputDir, paths, count);
-    sdk::Unlocked([&] { requireWritableFolder(outputDir); });
+    sdk::WithSdkExceptions([&] { requireWritableFolder(outputDir); });
     QUARN_ObjectAccess::frame(card, [&] { (Card(impl).*sign)(paths, count, outputDir); });
 }
 

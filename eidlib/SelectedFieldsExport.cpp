@@ -14,24 +14,25 @@ const unsigned long SELECTED_FIELDS_KEY = 9;
 
 QUARN_XmlUserRequestedInfo::QUARN_XmlUserRequestedInfo()
     : QUARN_Object(nullptr, nullptr),
-      m_selection(sdk::Unlocked([] { return sdk::NewSelection(nullptr, nullptr, nullptr, nullptr, false); })) {}
+      m_selection(sdk::WithSdkExceptions([] { return sdk::NewSelection(nullptr, nullptr, nullptr, nullptr, false); })) {
+}
 
 QUARN_XmlUserRequestedInfo::QUARN_XmlUserRequestedInfo(const char* timeStamp, const char* serverName,
                                                        const char* serverAddress)
-    : QUARN_Object(nullptr, nullptr),
-      m_selection(
-          sdk::Unlocked([&] { return sdk::NewSelection(timeStamp, serverName, serverAddress, nullptr, false); })) {}
+    : QUARN_Object(nullptr, nullptr), m_selection(sdk::WithSdkExceptions([&] {
+          return sdk::NewSelection(timeStamp, serverName, serverAddress, nullptr, false);
+      })) {}
 
 QUARN_XmlUserRequestedInfo::QUARN_XmlUserRequestedInfo(const char* timeStamp, const char* serverName,
                                                        const char* serverAddress, const char* tokenId)
-    : QUARN_Object(nullptr, nullptr),
-      m_selection(
-          sdk::Unlocked([&] { return sdk::NewSelection(timeStamp, serverName, serverAddress, tokenId, true); })) {}
+    : QUARN_Object(nullptr, nullptr), m_selection(sdk::WithSdkExceptions([&] {
+          return sdk::NewSelection(timeStamp, serverName, serverAddress, tokenId, true);
+      })) {}
 
 QUARN_XmlUserRequestedInfo::~QUARN_XmlUserRequestedInfo() { sdk::DeleteSelection(m_selection); }
 
 void QUARN_XmlUserRequestedInfo::add(XMLUserData xmlUData) {
-    sdk::Unlocked([&] { sdk::AddToSelection(m_selection, static_cast<int>(xmlUData)); });
+    sdk::WithSdkExceptions([&] { sdk::AddToSelection(m_selection, static_cast<int>(xmlUData)); });
 }
 
 QUARN_QVXML_Doc& QUARN_EIDCard::getXmlQVDoc(QUARN_XmlUserRequestedInfo& userRequestedInfo) {

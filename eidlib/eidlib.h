@@ -958,19 +958,20 @@ class QUARN_ReaderSet : public QUARN_Object {
 public:
     static QUARN_ReaderSet& instance();
     static void initSDK(bool bManagementTimes = false);
-    // Ends the SDK: every object it handed out is freed. A later instance() starts anew. Card-event
-    // callbacks are stopped first: it waits for a callback that runs (the SDK's calls raise
-    // QUARN_ExReaderSetChanged in it from now on) before anything is freed.
+    // Ends the SDK: every object it handed out refuses its calls from now on and is freed, at the
+    // latest by the next releaseSDK() (an object used after that is freed memory). A later
+    // instance() starts anew. Card-event callbacks are stopped first: it waits for a callback that
+    // runs (the SDK's calls raise QUARN_ExReaderSetChanged in it from now on) before anything ends.
     // Called outside any callback, it returns only once the SDK has ended: no callback runs any
-    // more and everything is freed, also when another thread or a callback is ending the SDK at
-    // the same time (it then waits for that end). So once it returns, whatever the callbacks were
-    // handed may be freed.
+    // more and the application layer is gone, also when another thread or a callback is ending
+    // the SDK at the same time (it then waits for that end). So once it returns, whatever the
+    // callbacks were handed may be freed.
     // Called from inside a callback, it cannot wait for that callback; it returns once every other
     // callback has returned, except one that itself waits for the caller's callback (one that
     // stops the caller's handle, or calls releaseSDK() too: of two callbacks that end the SDK at
-    // once, one returns while the other's callback still runs). The objects are then freed, unless
-    // another end of the SDK was under way and waits for the caller's callback: that end frees
-    // them once the callback has returned. Either way every object of the SDK refuses its calls.
+    // once, one returns while the other's callback still runs). The SDK has then ended, unless
+    // another end of the SDK was under way and waits for the caller's callback: that end finishes
+    // once the callback has returned. Either way every object of the SDK refuses its calls.
     static void releaseSDK();
 
     virtual ~QUARN_ReaderSet();
@@ -1125,7 +1126,8 @@ class SSLConnection;  // the application layer's TLS client
 // the calls on that reader's objects, and for the handshakes of other clients, and they wait for it,
 // as the SDK's calls on one reader do (a transaction open with BeginTransaction holds the card, not
 // the calls: the handshake signs inside it). The SDK's exceptions for that reader reach Post as
-// their codes (QUARN_ExReaderSetChanged while the SDK ends).
+// their codes: QUARN_ExReaderSetChanged's when releaseSDK() runs or has run since the Post began
+// (such a Post never starts the SDK again; one begun after releaseSDK() returned does).
 class MtlsClient {
 public:
     // Nothing is sent yet.
@@ -1144,14 +1146,16 @@ public:
     // its PIN entry, not counted). After this call the later Posts share that one limit: each waits
     // only for what the ones before it left, and one that would begin with nothing left raises
     // VELNA_TLS_CONNECTION_TIMEOUT before it sends anything. For an exchange of several requests
-    // that is to end within the limit as a whole.
+    // that is to end within the limit as a whole. Each Connect() begins a new limit: call it again
+    // before the next such exchange.
     void ShareOneTimeLimit();
 
     // For a program that ends: the Post of every client of the process that waits for its service
     // ends within about a second, whatever the program calls next (releaseSDK() included), and every
     // later Post fails at once, both raising VELNA_TLS_CONNECTION_ERROR, until releaseSDK() has
     // returned. A Post whose handshake waits for the card (its PIN entry) ends once the card has
-    // answered. Returns at once.
+    // answered; one that waits for its turn on the reader ends once it gets it, without using the
+    // card. Returns at once.
     static void StopAll();
 
 private:

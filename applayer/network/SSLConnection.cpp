@@ -166,7 +166,8 @@ bool SSLConnection::connectToServer() {
     OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
 
     m_curl = makeCurlEasy();
-    m_proxySet = false;  // a new handle has no proxy yet
+    m_proxySet = false;    // a new handle has no proxy yet
+    m_waitedBeforeMs = 0;  // and a shared limit begins anew
     if (!m_curl) {
         MWLOG(LEV_ERROR, MOD_APPLAYER, "SSLConnection: libcurl could not make a transfer handle");
         return false;
@@ -224,12 +225,25 @@ void SSLConnection::stopAllRequests() {
 
 void SSLConnection::allowRequestsAgain() { s_requestsStopped = false; }
 
+bool SSLConnection::stoppedSinceStart() {
+    if (s_requestsStopped || s_stops != m_stopsAtStart)
+        m_stopped = true;
+    return m_stopped;
+}
+
+// On the card's turn, just before the card is used: a request stopped while it waited for the
+// reader (another thread's PIN entry) reads and signs nothing.
+void SSLConnection::refuseCardWorkOnceStopped() {
+    if (!stoppedSinceStart())
+        return;
+    MWLOG(LEV_ERROR, MOD_APPLAYER, "SSLConnection: requests were stopped; the card is not used");
+    throw CMWException(VELNA_TLS_CONNECTION_ERROR, __FILE__, __LINE__);
+}
+
 int SSLConnection::CheckServiceWait(void* connection, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     SSLConnection* self = static_cast<SSLConnection*>(connection);
-    if (s_requestsStopped || s_stops != self->m_stopsAtStart) {
-        self->m_stopped = true;
+    if (self->stoppedSinceStart())
         return 1;  // libcurl ends the transfer
-    }
     if (self->m_waitedBeforeMs + self->m_serviceWait.elapsedMs() <= self->m_timeoutMs)
         return 0;
     self->m_serviceTimedOut = true;
@@ -259,6 +273,7 @@ bool SSLConnection::setUpTlsContext(SSL_CTX* context) {
 
     X509Ptr authentication;
     m_readerAccess([&](APL_ReaderContext& reader) {
+        refuseCardWorkOnceStopped();
         APL_SmartCard* card = dynamic_cast<APL_SmartCard*>(reader.getCard());
         if (card == nullptr)
             throw CMWException(VELNA_ERR_NO_CARD, __FILE__, __LINE__);
@@ -330,15 +345,20 @@ CByteArray SSLConnection::signWithCard(int digestNid, const CByteArray& digest) 
     const ServiceWaitClock::Paused paused(m_serviceWait);
     try {
         CByteArray signature;
-        m_readerAccess([&](APL_ReaderContext& reader) { signature = signOnReader(reader, digestNid, digest); });
+        m_readerAccess([&](APL_ReaderContext& reader) {
+            refuseCardWorkOnceStopped();
+            signature = signOnReader(reader, digestNid, digest);
+        });
         return signature;
     } catch (const CMWException& e) {
+        m_error = e.GetError();
+        if (m_stopped)
+            return CByteArray();
         MWLOG(LEV_ERROR, MOD_APPLAYER,
               L"SSLConnection->rsa_sign(): Exception caught in card.Sign. Aborting connection");
         std::fprintf(stderr, "Exception in card.sign() 0x%lx thrown in %s:%lu\n",
                      static_cast<unsigned long>(static_cast<uint32_t>(e.GetError())), e.GetFile().c_str(),
                      static_cast<unsigned long>(e.GetLine()));
-        m_error = e.GetError();
         return CByteArray();
     }
 }

@@ -77,14 +77,15 @@ public:
     // From now on the requests of this connection share one limit: each waits for the service only
     // for what the ones before it left of it, and one that would begin with nothing left fails with
     // VELNA_TLS_CONNECTION_TIMEOUT before it sends anything. For an exchange of several requests
-    // that is to end within the limit as a whole.
+    // that is to end within the limit as a whole; each connectToServer begins a new one.
     void shareOneLimit();
 
     // For a program that ends: every connection's request under way ends at its next look at the
     // clock (about once a second while it waits for the service) and every later Post fails at
     // once, both with VELNA_TLS_CONNECTION_ERROR, until allowRequestsAgain, which lets only later
     // requests through: one under way when the stop came ends all the same. A request blocked in
-    // the card's handshake signature ends once the card has answered.
+    // the card's handshake signature ends once the card has answered; one that waits for its turn
+    // on the reader ends once it gets it, without using the card.
     static void stopAllRequests();
     static void allowRequestsAgain();
 
@@ -133,6 +134,9 @@ private:
     // Ends the transfer once the service has been waited for longer than the time-out, or once
     // every request is to stop.
     static int CheckServiceWait(void* connection, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+    // Whether stopAllRequests came since the request under way began (then m_stopped is set).
+    bool stoppedSinceStart();
+    void refuseCardWorkOnceStopped();
 
     // Puts the card's certificate, chain and key into a new TLS context; false with m_error set
     // when the card cannot be used.

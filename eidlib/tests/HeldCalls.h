@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -35,9 +36,16 @@ inline void StopOnHang(bool ended, const char* what) {
 
 inline pid_t ThisThread() { return static_cast<pid_t>(syscall(SYS_gettid)); }
 
-// Whether the thread sleeps on a lock or a condition (the kernel's view of it).
+// Whether the thread sleeps on a lock or a condition (the kernel's view of it): asleep, not only
+// woken and not yet run again, inside a futex wait.
 inline bool SleepsOnALock(pid_t thread) {
-    std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    const std::string task = "/proc/self/task/" + std::to_string(thread);
+    std::ifstream status(task + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(status)), std::istreambuf_iterator<char>());
+    const size_t nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos || nameEnd + 2 >= stat.size() || stat[nameEnd + 2] != 'S')
+        return false;
+    std::ifstream in(task + "/syscall");
     long number = -1;
     return (in >> number) && number == SYS_futex;
 }
@@ -113,6 +121,10 @@ public:
     void Join() {
         if (m_thread.joinable())
             m_thread.join();
+    }
+    bool Done() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_done;
     }
     // Waits until the call has returned or sleeps inside the SDK.
     void WaitInsideOrDone() {

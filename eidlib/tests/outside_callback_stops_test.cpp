@@ -6,13 +6,9 @@
 #include "HeldCalls.h"
 #include "OutsideBench.h"
 
-#include "../SdkTestPauses.h"
-
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -174,122 +170,5 @@ TEST_F(OutsideTest, ACallbackThatStopsItselfIsToldItStillRuns) {
     EXPECT_FALSE(stop.result);
     EXPECT_TRUE(reader.StopEventCallback(handle)) << "a stop from outside, once it has returned";
 }
-
-// Where a registration is when releaseSDK removes every registration (while it waits for a callback
-// that runs):
-//  - waiting for its reader, held by a card command: it comes after the removal, or after the
-//    release has freed the reader objects, when the release takes the reader first;
-//  - its card-layer part made, so that its callback was called at once (with the reader's state)
-//    and runs, held by the test, but not yet taken as made (the SDK's test pause holds it there).
-// Either way it is refused, and only once no call of its callback runs: the caller, told that
-// nothing was registered, frees what it handed to the callback. Nothing of it is left for a later
-// stop of its number to reach: the card layer's reader that a registration keeps goes with the
-// release.
-enum tMoment { WAITING_FOR_ITS_READER, ITS_CALLBACK_CALLED };
-
-struct tRegistrationMoment {
-    const char* name;
-    tMoment moment;
-};
-
-void PrintTo(const tRegistrationMoment& moment, std::ostream* out) { *out << moment.name; }
-
-// The registering thread, held in the SDK's pause until the test lets it go.
-struct tPausedRegistration {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool reached = false;
-    bool letGo = false;
-
-    static tPausedRegistration* current;
-    static void Pause() {
-        tPausedRegistration& paused = *current;
-        std::unique_lock<std::mutex> lock(paused.mutex);
-        paused.reached = true;
-        paused.changed.notify_all();
-        paused.changed.wait(lock, [&] { return paused.letGo; });
-    }
-    void WaitReached() {
-        std::unique_lock<std::mutex> lock(mutex);
-        StopOnHang(changed.wait_for(lock, HANG, [&] { return reached; }), "the registration does not pause");
-    }
-    void LetGo() {
-        std::lock_guard<std::mutex> lock(mutex);
-        letGo = true;
-        changed.notify_all();
-    }
-};
-tPausedRegistration* tPausedRegistration::current = nullptr;
-
-class RegistrationsWhileTheSdkEnds : public OutsideTest, public ::testing::WithParamInterface<tRegistrationMoment> {
-protected:
-    void TearDown() override {
-        sdk::SetRegistrationPause(nullptr);
-        OutsideTest::TearDown();
-    }
-};
-
-TEST_P(RegistrationsWhileTheSdkEnds, AreRefusedOnceTheirCallbackNoLongerRuns) {
-    const tMoment moment = GetParam().moment;
-    tHeld running;
-    const unsigned long runningHandle = Reader("PinPad B").SetEventCallback(&tHeld::Callback, &running);
-    running.WaitEntered();
-    QUARN_ReaderContext& reader = Reader("Reader A");
-    std::unique_ptr<tHostCall> cardCommand;
-    if (moment == WAITING_FOR_ITS_READER) {
-        QUARN_Card& card = InsertEIDCard("chip1-vob");
-        Control("Reader A").fault("*", "hold");
-        const unsigned char select[] = {0x00, 0xA4, 0x00, 0x0C, 0x02, 0x3F, 0x00};
-        cardCommand =
-            std::make_unique<tHostCall>([&card, &select] { card.sendAPDU(QUARN_ByteArray(select, sizeof(select))); });
-        StopOnHang(Control("Reader A").waitHeld(HANG), "the card command is not held");
-    }
-    tPausedRegistration paused;
-    tPausedRegistration::current = &paused;
-    if (moment == ITS_CALLBACK_CALLED)
-        sdk::SetRegistrationPause(&tPausedRegistration::Pause);
-
-    tHeld registered;
-    unsigned long handle = 0;
-    bool refused = false;
-    bool runningWhenRefused = false;
-    tHostCall registering([&] {
-        try {
-            handle = reader.SetEventCallback(&tHeld::Callback, &registered);
-        } catch (QUARN_ExReaderSetChanged&) {
-            refused = true;
-            runningWhenRefused = registered.Entered() && !registered.Returned();
-        }
-    });
-    if (moment == ITS_CALLBACK_CALLED) {
-        paused.WaitReached();
-        registered.WaitEntered();
-    } else {
-        registering.WaitInsideOrDone();
-    }
-    tHostCall release([] { QUARN_ReleaseSDK(); });
-    release.WaitInsideOrDone();
-    if (moment == ITS_CALLBACK_CALLED)
-        paused.LetGo();
-    else
-        Control("Reader A").release();
-    registering.WaitInsideOrDone();
-    registered.LetGo();
-    running.LetGo();
-    registering.Join();
-    release.Join();
-
-    EXPECT_TRUE(refused) << "registered as " << handle;
-    EXPECT_FALSE(runningWhenRefused) << "refused while its callback ran";
-    if (handle != 0) {
-        EXPECT_THROW(Reader("Reader A").StopEventCallback(handle), QUARN_ExParamRange);
-    }
-    EXPECT_TRUE(Reader("PinPad B").StopEventCallback(runningHandle)) << "ended with the SDK before";
-}
-
-INSTANTIATE_TEST_SUITE_P(Moments, RegistrationsWhileTheSdkEnds,
-                         ::testing::Values(tRegistrationMoment{"WaitingForItsReader", WAITING_FOR_ITS_READER},
-                                           tRegistrationMoment{"ItsCallbackCalled", ITS_CALLBACK_CALLED}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

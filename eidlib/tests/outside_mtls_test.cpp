@@ -51,6 +51,18 @@ protected:
     JurnTest::TlsServerFiles ServerFiles() {
         return {ImageFile("pki/tls-server.pem"), ImageFile("pki/keys/tls-server.key.pem"), ImageFile("pki/chain.pem")};
     }
+    // A server that answers /status, and a client of it, connected.
+    struct tStatusService {
+        explicit tStatusService(const JurnTest::TlsServerFiles& files)
+            : server(files), port(std::to_string(server.Port())), client("127.0.0.1", port.c_str()) {
+            server.Serve("/status", 200, "application/json", "{}");
+            connected = client.Connect();
+        }
+        LoopbackHttpServer server;
+        std::string port;
+        MtlsClient client;
+        bool connected = false;
+    };
 };
 
 TEST_F(OutsideMtls, JsonRequestsSignedByTheCard) {
@@ -195,17 +207,15 @@ void PrintTo(const tTurns& turns, std::ostream* out) { *out << turns.name; }
 class APostOnTheReader : public OutsideMtls, public ::testing::WithParamInterface<tTurns> {};
 class DuringAPostsHandshake : public OutsideMtls, public ::testing::WithParamInterface<tTurns> {};
 
-// What holds the reader when the Post comes: a PIN entry on another thread (the Post waits for it),
-// or a transaction that the host opened (the Post signs inside it: a transaction holds the card,
-// not the SDK's calls, which go on from every thread).
-TEST_P(APostOnTheReader, WaitsForTheCallThatHoldsIt) {
+// What is under way on the reader when the Post comes: a PIN entry on another thread, which holds
+// the reader (the Post waits for it), or a transaction that the host opened, which holds the card,
+// not the SDK's calls (the Post signs inside it, from another thread). Either way the Post takes
+// its turn and is answered.
+TEST_P(APostOnTheReader, TakesItsTurn) {
     const tOnTheReader holder = GetParam().other;
     QUARN_EIDCard& card = InsertEIDCard("chip1-vob", "PinPad B");
-    LoopbackHttpServer server(ServerFiles());
-    server.Serve("/status", 200, "application/json", "{}");
-    const std::string port = std::to_string(server.Port());
-    MtlsClient client("127.0.0.1", port.c_str());
-    ASSERT_TRUE(client.Connect());
+    tStatusService status(ServerFiles());
+    ASSERT_TRUE(status.connected);
 
     std::atomic<bool> verified{false};
     std::unique_ptr<tHostCall> entry;
@@ -220,7 +230,7 @@ TEST_P(APostOnTheReader, WaitsForTheCallThatHoldsIt) {
     }
     std::pair<int, std::string> answer(0, "");
     long error = 0;
-    tHostCall post([&] { error = ErrorOf([&] { answer = client.Post(nullptr, "/status", "{}", true); }); });
+    tHostCall post([&] { error = ErrorOf([&] { answer = status.client.Post(nullptr, "/status", "{}", true); }); });
     if (holder == PIN_ENTRY)
         post.WaitInsideOrDone();
     Control("PinPad B").keypad({AUTH_PIN, AUTH_PIN});
@@ -282,7 +292,64 @@ TEST_P(DuringAPostsHandshake, CallsOnTheReaderWaitForIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Holders, APostOnTheReader,
-                         ::testing::Values(tTurns{"APinEntry", PIN_ENTRY}, tTurns{"ATransaction", TRANSACTION_OPEN}),
+                         ::testing::Values(tTurns{"BehindAPinEntryOnAnotherThread", PIN_ENTRY},
+                                           tTurns{"InsideATransactionTheHostOpened", TRANSACTION_OPEN}),
+                         [](const auto& info) { return std::string(info.param.name); });
+// A Post whose handshake waits for its turn on the reader, behind another thread's PIN entry, when
+// a stop (MtlsClient::StopAll) or the SDK's end overtakes it: once the entry is done it fails with
+// the error of what overtook it, without using the card and without starting the SDK again (the
+// handshake would sign with the PIN typed next).
+enum tOvertaker { STOP_ALL, RELEASE_SDK };
+
+struct tOvertaking {
+    const char* name;
+    tOvertaker overtaker;
+    long error;
+};
+
+void PrintTo(const tOvertaking& overtaking, std::ostream* out) { *out << overtaking.name; }
+
+class APostWaitingForTheReader : public OutsideMtls, public ::testing::WithParamInterface<tOvertaking> {};
+
+TEST_P(APostWaitingForTheReader, OvertakenFailsWithoutTheCard) {
+    const tOvertaking& overtaking = GetParam();
+    QUARN_EIDCard& card = InsertEIDCard("chip1-vob", "PinPad B");
+    tStatusService status(ServerFiles());
+    ASSERT_TRUE(status.connected);
+
+    tHostCall entry([&] {
+        unsigned long tries = 0;
+        card.getPins().getPinByPinRef(QUARN_Pin::AUTH_PIN).verifyPin("", tries, false);
+    });
+    StopOnHang(Control("PinPad B").waitKeypad(HANG), "the PIN entry does not reach the PIN pad");
+    std::unique_ptr<tHostCall> release;
+    if (overtaking.overtaker == RELEASE_SDK) {
+        release = std::make_unique<tHostCall>([] { QUARN_ReleaseSDK(); });
+        release->WaitInsideOrDone();
+    }
+    long error = 0;
+    tHostCall post([&] { error = ErrorOf([&] { status.client.Post(nullptr, "/status", "{}", true); }); });
+    post.WaitInsideOrDone();
+    if (overtaking.overtaker == STOP_ALL)
+        MtlsClient::StopAll();
+    Control("PinPad B").clearLog();
+    Control("PinPad B").keypad({AUTH_PIN, AUTH_PIN});
+    entry.Join();
+    post.Join();
+    if (release)
+        release->Join();
+
+    EXPECT_EQ(error, Code(overtaking.error));
+    EXPECT_TRUE(status.server.Requests().empty());
+    for (const std::string& line : Control("PinPad B").log())
+        EXPECT_TRUE(line.rfind("apdu ", 0) != 0 || line.rfind("apdu 0020", 0) == 0)
+            << "a command other than the entry's PIN verification: " << line;
+    Control("PinPad B").request("keypad clear");
+}
+
+INSTANTIATE_TEST_SUITE_P(Overtaken, APostWaitingForTheReader,
+                         ::testing::Values(tOvertaking{"ByAStop", STOP_ALL, 0xE1D01D01},
+                                           tOvertaking{"ByTheSdksEnd", RELEASE_SDK, 0xE1D02002}),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Waiters, DuringAPostsHandshake,
                          ::testing::Values(tTurns{"ATriesRead", TRIES_READ}, tTurns{"AnotherClient", ANOTHER_CLIENT}),

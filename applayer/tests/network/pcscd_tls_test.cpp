@@ -323,8 +323,9 @@ TEST_F(TlsConnection, AServerThatDoesNotAnswerInTimeIsATimeOut) {
     held.Release();
 }
 
-// Requests that share one limit: once one has used it up, the next sends nothing and is a time-out.
-TEST_F(TlsConnection, ARequestWithNothingLeftOfASharedLimitSendsNothing) {
+// Requests that share one limit: once one has used it up, the next sends nothing and is a time-out,
+// until the next connectToServer begins a new limit (a client kept for later exchanges).
+TEST_F(TlsConnection, ARequestWithNothingLeftOfASharedLimitSendsNothingUntilTheNextConnect) {
     InsertCard();
     LoopbackHttpServer server(ServerFiles("tls-server"));
     HttpResponse silent{200, "application/json", "{}"};
@@ -333,9 +334,12 @@ TEST_F(TlsConnection, ARequestWithNothingLeftOfASharedLimitSendsNothing) {
     server.Serve("/quick", 200, "application/json", "{}");
     SSLConnection connection("127.0.0.1", std::to_string(server.Port()).c_str(), 1000);
     connection.shareOneLimit();
-    ExpectError(VELNA_TLS_CONNECTION_TIMEOUT, [&] { Post(connection, "/silent", "{}"); });
-    ExpectError(VELNA_TLS_CONNECTION_TIMEOUT, [&] { Post(connection, "/quick", "{}"); });
+    ASSERT_TRUE(connection.connectToServer());
+    ExpectError(VELNA_TLS_CONNECTION_TIMEOUT, [&] { connection.Post(nullptr, "/silent", "{}", true); });
+    ExpectError(VELNA_TLS_CONNECTION_TIMEOUT, [&] { connection.Post(nullptr, "/quick", "{}", true); });
     EXPECT_EQ(server.Requests().size(), 1u);
+    ASSERT_TRUE(connection.connectToServer());
+    EXPECT_EQ(connection.Post(nullptr, "/quick", "{}", true).first, 200);
 }
 
 // A service time-out outside its bound is the settings file's fault, logged as a value of the wrong
