@@ -1139,7 +1139,9 @@ public:
     // One HTTP POST of body to url_path (which must begin with "/"): the HTTP status and the
     // response body. A status outside 2xx is returned, not raised. extra_header, when given, is one
     // whole header line ("Authorization: ..."); is_json adds "Content-Type: application/json".
-    // An answer longer than 1 MiB ends the transfer with VELNA_ERR_LIMIT.
+    // An answer longer than 1 MiB ends the transfer with VELNA_ERR_LIMIT. A proxy of the settings
+    // that cannot be used (a port that is not 1 to 65535, a PAC file's entry without a host or port
+    // or of an unknown kind) raises VELNA_TLS_PROXY_UNSUPPORTED before anything is sent.
     std::pair<int, std::string> Post(const char* extra_header, const char* url_path, const char* body, bool is_json);
 
     // Each Post may wait for the service at most the setting service_timeout (the card's work, with

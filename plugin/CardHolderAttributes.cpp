@@ -50,18 +50,21 @@ void Refused(Attributes& result, const std::pair<int, std::string>& answer) {
 
 Attributes Exchange(MtlsClient& client, const std::string& civilId, const std::string& endpoint) {
     Attributes result;
-    client.Connect();
-    // The person waits for the query as a whole: the token's wait leaves the query what is left.
-    client.ShareOneTimeLimit();
+    // A setting that is missing is found before the connection, whose handshake asks for the PIN.
     const std::string credential = ClientCredential();
     if (credential.empty()) {
-        PLUGIN_LOG(ERROR, "startGetCardHolderHOXANService: no client credential is configured");
+        PLUGIN_LOG(ERROR, "startGetCardHolderHOXANService: no client credential is configured (the setting %s)",
+                   INSTALLATION_CREDENTIAL_KEY);
+        result.outcome = PLUGIN_ERR_NO_CLIENT_CREDENTIAL;
         return result;
     }
     if (!FitsInHeaderLine(credential)) {
         PLUGIN_LOG(ERROR, "startGetCardHolderHOXANService: the client credential is not a Base64 text");
         return result;
     }
+    client.Connect();
+    // The person waits for the query as a whole: the token's wait leaves the query what is left.
+    client.ShareOneTimeLimit();
     const std::pair<int, std::string> tokenAnswer =
         client.Post(("Authorization: Basic " + credential).c_str(), "/token", "grant_type=client_credentials", false);
     if (!Accepted(tokenAnswer.first)) {

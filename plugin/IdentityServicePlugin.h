@@ -32,6 +32,10 @@ enum PluginErrorCode {
     PLUGIN_ERR_CARD_ACCESS = 1006,    // the card's civil number or document type is no text a request can carry
     PLUGIN_ERR_NO_CARD_HOLDER_DATA = 1007,
     PLUGIN_ERR_CARD_COMM = 1008,  // never sent by the plug-in
+    // The proxy that the settings or their PAC file name cannot be used: nothing was sent.
+    PLUGIN_ERR_PROXY = 1009,
+    // No client credential for the attribute service's token is set up: nothing was sent.
+    PLUGIN_ERR_NO_CLIENT_CREDENTIAL = 1010,
 };
 
 // What the caller resolves by name.

@@ -18,6 +18,8 @@ int PluginCodeOf(long sdkError) {
         return PLUGIN_ERR_USER_CANCELED;
     case VELNA_TLS_CONNECTION_TIMEOUT:
         return PLUGIN_ERR_TIMEOUT;
+    case VELNA_TLS_PROXY_UNSUPPORTED:
+        return PLUGIN_ERR_PROXY;
     case VELNA_ERR_LIMIT:  // the connection refused an answer longer than any the services give
         return PLUGIN_ERR_SERVER;
     default:

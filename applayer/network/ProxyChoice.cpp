@@ -12,18 +12,19 @@ namespace Velna {
 
 namespace {
 
-const char* SchemeName(PacAnswer::Scheme scheme) {
+// The kind of proxy with its article, as the log says it: "an HTTPS proxy".
+const char* KindOfProxy(PacAnswer::Scheme scheme) {
     switch (scheme) {
     case PacAnswer::Https:
-        return "HTTPS";
+        return "an HTTPS proxy";
     case PacAnswer::Socks4:
-        return "SOCKS4";
+        return "a SOCKS4 proxy";
     case PacAnswer::Socks5:
-        return "SOCKS5";
+        return "a SOCKS5 proxy";
     case PacAnswer::Http:
         break;
     }
-    return "HTTP";
+    return "an HTTP proxy";
 }
 
 // The host and port stored in the settings' proxy fields, as the person typed them: a PAC file
@@ -60,9 +61,9 @@ void ProxyChoice::refuseAllButHttp(const char* client, const std::string& url) {
         return;
     kind = Misconfigured;
     MWLOG(LEV_ERROR, MOD_APPLAYER,
-          "The proxy server %s that the PAC file names is a %s proxy, which %s requests cannot use: no request is "
+          "The proxy server %s that the PAC file names is %s, which %s requests cannot use: no request is "
           "made for %s",
-          name().c_str(), SchemeName(scheme), client, url.c_str());
+          name().c_str(), KindOfProxy(scheme), client, url.c_str());
 }
 
 ProxyChoice proxyOfTheMoment(const std::string& url) {

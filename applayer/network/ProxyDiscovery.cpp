@@ -8,6 +8,7 @@
 
 #include <pacparser.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +25,6 @@ const unsigned long kCurlDefaultProxyPort = 1080;
 const size_t kMaxPacScriptSize = 1024 * 1024;
 const long kPacConnectTimeoutSeconds = 10;
 const long kPacTimeoutSeconds = 30;
-const int kPacScriptFailed = -1;
 
 // The first non-empty proxy variable of the environment, in the order libcurl gives them for an
 // https address, then for an http one (libcurl ignores an upper-case HTTP_PROXY).
@@ -148,11 +148,18 @@ bool EvaluatePac(const std::string& script, const char* targetUrl, std::string& 
     return true;
 }
 
+bool IsSpace(wchar_t c) { return std::iswspace(static_cast<wint_t>(c)) != 0; }
+
+// The text without the white space of any kind around it (spaces, tabs, line ends): a script's
+// answer is often written with some.
 std::wstring Trimmed(const std::wstring& text) {
-    const size_t begin = text.find_first_not_of(L" \t");
-    if (begin == std::wstring::npos)
-        return std::wstring();
-    return text.substr(begin, text.find_last_not_of(L" \t") - begin + 1);
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end && IsSpace(text[begin]))
+        ++begin;
+    while (end > begin && IsSpace(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
 }
 
 // The host and port of "host:port" or "[IPv6 address]:port" (the host without brackets); port 0
@@ -168,23 +175,26 @@ void SplitProxyAddress(const std::wstring& text, std::wstring& host, long& port)
             host = text;
             return;
         }
-        host = text.substr(1, close - 1);
-        if (close + 1 < text.size() && text[close + 1] == L':')
-            portAt = close + 2;
+        host = Trimmed(text.substr(1, close - 1));
+        const size_t colon = text.find_first_not_of(L" \t", close + 1);
+        if (colon != std::wstring::npos && text[colon] == L':')
+            portAt = colon + 1;
     } else {
         const size_t colon = text.find(L':');
         // An IPv6 address without brackets has no room for a port.
         const bool oneColon = colon != std::wstring::npos && text.find(L':', colon + 1) == std::wstring::npos;
-        host = oneColon ? text.substr(0, colon) : text;
+        host = Trimmed(oneColon ? text.substr(0, colon) : text);
         if (oneColon)
             portAt = colon + 1;
     }
     if (portAt == std::wstring::npos)
         return;
-    const wchar_t* digits = text.c_str() + portAt;
-    wchar_t* end = nullptr;
-    const long number = std::wcstol(digits, &end, 10);
-    if (end != digits && *end == L'\0' && IsProxyPort(number))
+    const std::wstring digits = Trimmed(text.substr(portAt));
+    // Digits alone: wcstol would also take a sign or white space before them.
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of(L"0123456789") != std::wstring::npos)
+        return;
+    const long number = std::wcstol(digits.c_str(), nullptr, 10);
+    if (IsProxyPort(number))
         port = number;
 }
 
@@ -197,17 +207,29 @@ bool SameKeyword(const std::wstring& word, const wchar_t* keyword) {
     return true;
 }
 
-// The first entry of a PAC answer ("PROXY a:1; SOCKS b:2; DIRECT"): a script's list is an order of
-// fallbacks, and the first is the one it wants used. An empty answer names nothing: direct.
+// The first entry of a PAC answer that is not empty: a script's list ("PROXY a:1; SOCKS b:2; DIRECT")
+// is an order of fallbacks, and the first is the one it wants used. Empty entries (";PROXY a:1")
+// name nothing and are passed over, as browsers do; an answer of none names nothing: direct.
+std::wstring FirstNonEmptyEntry(const std::wstring& answer) {
+    size_t begin = 0;
+    for (;;) {
+        const size_t end = answer.find(L';', begin);
+        const std::wstring entry = Trimmed(answer.substr(begin, end == std::wstring::npos ? end : end - begin));
+        if (!entry.empty() || end == std::wstring::npos)
+            return entry;
+        begin = end + 1;
+    }
+}
+
 PacAnswer FirstEntry(const std::wstring& answer) {
     PacAnswer result;
-    const std::wstring entry = Trimmed(answer.substr(0, answer.find(L';')));
+    const std::wstring entry = FirstNonEmptyEntry(answer);
     result.entry = utilStringNarrow(entry);
     if (entry.empty())
         return result;
-    const size_t space = entry.find_first_of(L" \t");
+    const size_t space = std::find_if(entry.begin(), entry.end(), IsSpace) - entry.begin();
     const std::wstring keyword = entry.substr(0, space);
-    const std::wstring address = space == std::wstring::npos ? std::wstring() : Trimmed(entry.substr(space));
+    const std::wstring address = Trimmed(entry.substr(space));
     struct Keyword {
         const wchar_t* word;
         PacAnswer::Scheme scheme;
@@ -265,23 +287,27 @@ void getProxySystemWide(const std::wstring& defaultHost, long defaultPort, const
 
 bool FindPacProxy(const char* pacUrl, const char* targetUrl, PacAnswer& found) {
     found = PacAnswer();
-    MWLOG(LEV_DEBUG, MOD_APPLAYER, "GetProxyFromPac() was called for URL: %s, PAC URL: %s", targetUrl ? targetUrl : "",
-          pacUrl ? pacUrl : "");
+    MWLOG(LEV_DEBUG, MOD_APPLAYER, "The PAC file %s is asked for the proxy of %s", pacUrl ? pacUrl : "",
+          targetUrl ? targetUrl : "");
     if (pacUrl == nullptr || targetUrl == nullptr || *pacUrl == '\0') {
-        MWLOG(LEV_ERROR, MOD_APPLAYER,
-              "Failed to retrieve proxy info from pac file (%s). WinHttpGetProxyForUrl Error=%d", pacUrl ? pacUrl : "",
-              kPacScriptFailed);
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "No PAC file, or no address to ask it for, was given: no proxy is named");
         return false;
     }
 
+    // As browsers do, a PAC file that cannot be used names no proxy: the requests go direct.
     std::string script;
     std::string answer;
-    int error = FetchPacScript(pacUrl, script);
-    if (error == 0 && !EvaluatePac(script, targetUrl, answer))
-        error = kPacScriptFailed;
+    const int error = FetchPacScript(pacUrl, script);
     if (error != 0) {
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "The PAC file %s could not be loaded (%s): the request for %s goes direct",
+              pacUrl, curl_easy_strerror(static_cast<CURLcode>(error)), targetUrl);
+        return false;
+    }
+    if (!EvaluatePac(script, targetUrl, answer)) {
         MWLOG(LEV_ERROR, MOD_APPLAYER,
-              "Failed to retrieve proxy info from pac file (%s). WinHttpGetProxyForUrl Error=%d", pacUrl, error);
+              "The PAC file %s gave no answer for %s (its script failed, or has no FindProxyForURL): the request "
+              "goes direct",
+              pacUrl, targetUrl);
         return false;
     }
 

@@ -389,9 +389,10 @@ std::pair<int, std::string> SSLConnection::Post(const char* extraHeader, const c
     const std::string url = "https://" + m_host + ":" + m_port + path;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     if (!m_proxySet) {
-        // A misconfigured proxy sends nothing: the connection cannot be made as the settings ask.
+        // A misconfigured proxy sends nothing: the connection cannot be made as the settings ask,
+        // which is the settings' fault, not the network's.
         if (!curl_set_proxy(curl, url.c_str()))
-            throw CMWException(VELNA_TLS_CONNECTION_ERROR, __FILE__, __LINE__);
+            throw CMWException(VELNA_TLS_PROXY_UNSUPPORTED, __FILE__, __LINE__);
         m_proxySet = true;
     }
     const char* content = body != nullptr ? body : "";

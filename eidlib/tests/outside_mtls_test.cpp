@@ -136,6 +136,17 @@ TEST_F(OutsideMtls, FailuresReachTheCallerWithTheirCodes) {
     MtlsClient nowhere("127.0.0.1", closedPort.c_str());
     ASSERT_TRUE(nowhere.Connect());
     EXPECT_EQ(ErrorOf([&] { nowhere.Post(nullptr, "/status", "{}", true); }), Code(0xE1D01D01));
+
+    // A proxy of the settings that cannot be used is the settings' fault, not the connection's:
+    // nothing is sent, neither to it nor direct, and no PIN is asked.
+    QUARN_Config(QUARN_PARAM_PROXY_HOST).setString("127.0.0.1");
+    QUARN_Config(QUARN_PARAM_PROXY_PORT).setLong(0);
+    const size_t served = server.Requests().size();
+    MtlsClient behindProxy("127.0.0.1", port.c_str());
+    ASSERT_TRUE(behindProxy.Connect());
+    EXPECT_EQ(ErrorOf([&] { behindProxy.Post(nullptr, "/status", "{}", true); }), Code(0xE1D01D05));
+    EXPECT_EQ(server.Requests().size(), served);
+    QUARN_Config(QUARN_PARAM_PROXY_HOST).setString("");
 }
 
 // For a program that ends: StopAll from another thread ends a Post that waits for a silent service

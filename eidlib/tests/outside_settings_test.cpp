@@ -236,6 +236,13 @@ TEST_F(OutsideSettings, ProxyFromAnAutoConfigFile) {
                           "  if (dnsDomainIs(host, \".lower.example\")) return \"proxy 127.0.0.1:3129\";\n"
                           "  if (dnsDomainIs(host, \".hostless.example\")) return \"PROXY :3129\";\n"
                           "  if (dnsDomainIs(host, \".bare.example\")) return \"PROXY\";\n"
+                          "  if (dnsDomainIs(host, \".empty-first.example\")) return \"; PROXY 127.0.0.1:3128\";\n"
+                          "  if (dnsDomainIs(host, \".spaced-first.example\")) return \" ;PROXY 127.0.0.1:3128\";\n"
+                          "  if (dnsDomainIs(host, \".line-end.example\")) return \"PROXY 127.0.0.1:3128\\n\";\n"
+                          "  if (dnsDomainIs(host, \".crlf.example\")) return \"PROXY 127.0.0.1:3128\\r\\n\";\n"
+                          "  if (dnsDomainIs(host, \".spaced-host.example\")) return \"PROXY p.example :3128\";\n"
+                          "  if (dnsDomainIs(host, \".tabs.example\")) return \"\\tSOCKS5\\t[::1]\\t: 3128\\v;\";\n"
+                          "  if (dnsDomainIs(host, \".only-empty.example\")) return \" ;\\t; \";\n"
                           "  return \"PROXY proxy.example:3128; DIRECT\";\n"
                           "}\n";
     struct tCase {
@@ -255,6 +262,15 @@ TEST_F(OutsideSettings, ProxyFromAnAutoConfigFile) {
         {"proxy in lower case", "file://" + pac, "https://www.lower.example/", "127.0.0.1", "3129"},
         {"a proxy without a host", "file://" + pac, "https://www.hostless.example/", "", ""},
         {"PROXY alone", "file://" + pac, "https://www.bare.example/", "", ""},
+        // Empty entries are passed over, and white space of any kind around an entry and its parts
+        // is none of it.
+        {"an empty first entry", "file://" + pac, "https://www.empty-first.example/", "127.0.0.1", "3128"},
+        {"a blank first entry", "file://" + pac, "https://www.spaced-first.example/", "127.0.0.1", "3128"},
+        {"a line end", "file://" + pac, "https://www.line-end.example/", "127.0.0.1", "3128"},
+        {"a CR LF line end", "file://" + pac, "https://www.crlf.example/", "127.0.0.1", "3128"},
+        {"a space before the port", "file://" + pac, "https://www.spaced-host.example/", "p.example", "3128"},
+        {"tabs and a vertical tab", "file://" + pac, "https://www.tabs.example/", "::1", "3128"},
+        {"empty entries alone", "file://" + pac, "https://www.only-empty.example/", "", ""},
         {"no such file", "file://" + folder + "/missing.pac", "https://service.example/", "", ""},
         {"unreachable server", "http://127.0.0.1:1/proxy.pac", "https://service.example/", "", ""},
     };
@@ -270,10 +286,17 @@ TEST_F(OutsideSettings, ProxyFromAnAutoConfigFile) {
     const std::string logFolder = QUARN_Config(QUARN_PARAM_LOGGING_DIRNAME).getString();
     const std::string log =
         ReadText(logFolder + "/" + std::string(QUARN_Config(QUARN_PARAM_LOGGING_PREFIX).getString()) + "_0.log");
-    for (const char* line : {"names a proxy without a host for https://www.hostless.example/: \"PROXY :3129\"",
-                             "names a proxy without a host for https://www.bare.example/: \"PROXY\"",
-                             "names a proxy without a usable port for https://www.portless.example/"})
+    const std::string lines[] = {
+        "names a proxy without a host for https://www.hostless.example/: \"PROXY :3129\"",
+        "names a proxy without a host for https://www.bare.example/: \"PROXY\"",
+        "names a proxy without a usable port for https://www.portless.example/",
+        // A file that cannot be used sends the request direct, and the log says why.
+        "The PAC file file://" + folder + "/missing.pac could not be loaded (",
+        "could not be loaded (Couldn't connect to server): the request for https://service.example/ goes direct",
+    };
+    for (const std::string& line : lines)
         EXPECT_NE(log.find(line), std::string::npos) << line;
+    EXPECT_EQ(log.find("WinHttp"), std::string::npos);
 }
 
 }  // namespace

@@ -491,6 +491,22 @@
         <translation>The attribute service could not be reached. Check your Internet connection.</translation>
     </message>
     <message>
+        <source>STR_INTERNET_ERROR_PROXY</source>
+        <translation>The attribute service could not be reached through the proxy server %1.</translation>
+    </message>
+    <message>
+        <source>STR_INTERNET_ERROR_PAC_PROXY</source>
+        <translation>The attribute service could not be reached through the proxy server %1 that the PAC file names.</translation>
+    </message>
+    <message>
+        <source>STR_PAC_PROXY_UNUSABLE</source>
+        <translation>The PAC file names a proxy server that cannot be used (the log names it).</translation>
+    </message>
+    <message>
+        <source>STR_NO_CLIENT_CREDENTIAL</source>
+        <translation>The attribute service is not set up on this computer: its client credential (the setting hoxan_client_credential) is missing. Ask your administrator to set it.</translation>
+    </message>
+    <message>
         <source>STR_HOXAN_WS_SERVER_ERROR</source>
         <translation>The attribute service did not answer as expected.</translation>
     </message>

@@ -491,6 +491,22 @@
         <translation>Le service des attributs est injoignable. Vérifiez votre connexion Internet.</translation>
     </message>
     <message>
+        <source>STR_INTERNET_ERROR_PROXY</source>
+        <translation>Le service des attributs n'a pas pu être joint via le serveur proxy %1.</translation>
+    </message>
+    <message>
+        <source>STR_INTERNET_ERROR_PAC_PROXY</source>
+        <translation>Le service des attributs n'a pas pu être joint via le serveur proxy %1 désigné par le fichier PAC.</translation>
+    </message>
+    <message>
+        <source>STR_PAC_PROXY_UNUSABLE</source>
+        <translation>Le fichier PAC désigne un serveur proxy inutilisable (le journal le nomme).</translation>
+    </message>
+    <message>
+        <source>STR_NO_CLIENT_CREDENTIAL</source>
+        <translation>Le service des attributs n'est pas configuré sur cet ordinateur : son identifiant client (le réglage hoxan_client_credential) manque. Demandez à votre administrateur de le définir.</translation>
+    </message>
+    <message>
         <source>STR_HOXAN_WS_SERVER_ERROR</source>
         <translation>Le service des attributs n'a pas répondu comme prévu.</translation>
     </message>

@@ -491,6 +491,22 @@
         <translation>Não foi possível contactar o serviço de atributos. Verifique a ligação à Internet.</translation>
     </message>
     <message>
+        <source>STR_INTERNET_ERROR_PROXY</source>
+        <translation>Não foi possível contactar o serviço de atributos através do servidor proxy %1.</translation>
+    </message>
+    <message>
+        <source>STR_INTERNET_ERROR_PAC_PROXY</source>
+        <translation>Não foi possível contactar o serviço de atributos através do servidor proxy %1 indicado pelo ficheiro PAC.</translation>
+    </message>
+    <message>
+        <source>STR_PAC_PROXY_UNUSABLE</source>
+        <translation>O ficheiro PAC indica um servidor proxy que não pode ser usado (o registo indica qual).</translation>
+    </message>
+    <message>
+        <source>STR_NO_CLIENT_CREDENTIAL</source>
+        <translation>O serviço de atributos não está configurado neste computador: falta a sua credencial de cliente (a definição hoxan_client_credential). Peça ao administrador que a defina.</translation>
+    </message>
+    <message>
         <source>STR_HOXAN_WS_SERVER_ERROR</source>
         <translation>O serviço de atributos não respondeu como esperado.</translation>
     </message>

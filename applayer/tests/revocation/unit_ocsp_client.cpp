@@ -267,6 +267,17 @@ TEST_F(OcspClientTest, PacAnswersAreFollowedByEveryClient) {
         {"proxy 127.0.0.1:" + port, kHttp, ""},
         {"HTTP 127.0.0.1:" + port, kHttp, ""},
         {"  Proxy   127.0.0.1:" + port + " ;DIRECT", kHttp, ""},
+        // Empty entries are passed over; white space of any kind around an entry and its parts
+        // (the answer is a JavaScript text, in which \n is a line end) is none of it.
+        {"; PROXY 127.0.0.1:" + port, kHttp, ""},
+        {" ;PROXY 127.0.0.1:" + port, kHttp, ""},
+        {"PROXY 127.0.0.1:" + port + "\\n", kHttp, ""},
+        {"PROXY 127.0.0.1:" + port + "\\r\\n", kHttp, ""},
+        {"PROXY 127.0.0.1 :" + port, kHttp, ""},
+        {"\\tSOCKS5\\t127.0.0.1 : " + port + "\\v", kSocks5, ""},
+        {" ;\\t; ", kDirect, ""},
+        {";; DIRECT; PROXY 127.0.0.1:" + port, kDirect, ""},
+        {"; PROXY :" + port, kMisconfigured, "PROXY :" + port},
         {"PROXY [::1]:" + ipv6Port, kHttpIpv6, ""},
         {"SOCKS 127.0.0.1:" + port, kSocks4, ""},
         {"socks4 127.0.0.1:" + port + "; PROXY 127.0.0.1:" + port, kSocks4, ""},

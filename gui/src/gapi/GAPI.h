@@ -203,6 +203,8 @@ public:
         NoCardHolderData = 8,
         AuthPinBlocked = 9,
         CardCommError = 10,
+        ProxyError = 11,          // the proxy of the settings cannot be used: nothing was sent
+        NoClientCredential = 12,  // the attribute service's client credential is not set up
     };
     Q_ENUM(CertActivation)
 
@@ -311,8 +313,11 @@ signals:
     void signalActivatePINError(int triesLeft, int pin);
     void signalGetHOXANAttributesFinishedSuccess(const QVariantMap& attributes);
     // A service that refused the query adds its HTTP status (else 0) and the text of its answer,
-    // when short and printable (else empty): outside input, shown as plain text.
-    void signalGetHOXANAttributesFinishedError(int error_code, int httpStatus, const QString& answerText);
+    // when short and printable (else empty): outside input, shown as plain text. A query that failed
+    // at the proxy or could not reach the service names the proxy of its requests in proxy (see
+    // gapi_proxy::ProxyOfRequestsTo; empty when none).
+    void signalGetHOXANAttributesFinishedError(int error_code, int httpStatus, const QString& answerText,
+                                               const QVariantMap& proxy);
     void signalAttributesQueryRunningChanged();
     void signalPinOperationRunningChanged();
     void signalImportCertificatesFail();

@@ -2,10 +2,9 @@
 // their root, each certificate with its validity status, and the status of one certificate; the
 // settings flags of the certificates' registration.
 #include "gapi/GAPI.h"
+#include "gapi/ProxyOfRequests.h"
 #include "gapi/SdkText.h"
 #include "settings/GUISettings.h"
-
-#include "common/ProxyServer.h"
 
 #include "eidlib.h"
 
@@ -14,7 +13,6 @@
 #include <openssl/err.h>
 #include <openssl/x509v3.h>
 
-#include <cstdlib>
 #include <memory>
 
 using namespace Velna;
@@ -106,30 +104,6 @@ std::string StatusAddress(QUARN_Certificate& cert) {
     return address;
 }
 
-// The proxy that the status requests of the card's certificate took, named for the page when a
-// status service could not be reached: the one a PAC file names for the certificate's status
-// address (proxyFromPac set), else the manual or system proxy of the settings. "host:port", or the
-// host alone with withoutPort set when its port is missing, as the middleware then sends no
-// request at all. Nothing when the requests went direct.
-void NameTheProxy(QVariantMap& tree, QUARN_Certificate& cert) {
-    const std::string pacFile = QUARN_Config(QUARN_PARAM_PROXY_PACFILE).getString();
-    std::string host;
-    long port = 0;
-    if (!pacFile.empty()) {
-        std::string portText;
-        QUARN_GetProxyFromPac(pacFile.c_str(), StatusAddress(cert).c_str(), &host, &portText);
-        port = portText.empty() ? 0 : std::atol(portText.c_str());
-    } else {
-        host = QUARN_Config(QUARN_PARAM_PROXY_HOST).getString();
-        port = QUARN_Config(QUARN_PARAM_PROXY_PORT).getLong();
-    }
-    if (host.empty())
-        return;
-    tree["proxy"] = Utf8(ProxyName(host, port).c_str());
-    tree["proxyWithoutPort"] = !IsProxyPort(port);
-    tree["proxyFromPac"] = !pacFile.empty();
-}
-
 bool AnyUnreached(const QVariantMap& tree) {
     for (const QVariant& entry : tree) {
         if (entry.type() == QVariant::Map && entry.toMap()["Status"].toInt() == QUARN_CERTIF_STATUS_CONNECT)
@@ -166,8 +140,10 @@ void GAPI::fillCertificateList() {
             emit signalCertificatesFail();
             return;
         }
+        // The proxy that the status requests took, named for the page when a service was not reached.
         if (AnyUnreached(tree))
-            NameTheProxy(tree, certificates.getCert(QUARN_Certificate::CITIZEN_AUTH));
+            tree.insert(
+                gapi_proxy::ProxyOfRequestsTo(StatusAddress(certificates.getCert(QUARN_Certificate::CITIZEN_AUTH))));
         emit signalCertificatesChanged(tree);
     });
 }

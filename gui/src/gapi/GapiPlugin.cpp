@@ -8,6 +8,7 @@
 
 #include "gapi/GAPI.h"
 #include "gapi/GapiQueuedCall.h"
+#include "gapi/ProxyOfRequests.h"
 
 #include "IdentityServicePlugin.h"
 #include "eidlib.h"
@@ -42,6 +43,10 @@ int ActivationErrorOf(int pluginCode) {
         return GAPI::CardAccessError;
     case PLUGIN_ERR_CARD_COMM:
         return GAPI::CardCommError;
+    case PLUGIN_ERR_PROXY:
+        return GAPI::ProxyError;
+    case PLUGIN_ERR_NO_CLIENT_CREDENTIAL:
+        return GAPI::NoClientCredential;
     default:
         return pluginCode;
     }
@@ -104,6 +109,12 @@ void ActivationFailed(int errorCode) {
     QUARN_LOG(QUARN_LOG_LEVEL_ERROR, "ActivateCertificate", "Error Code: %d", errorCode);
 }
 
+// The address of the attribute query's first request (its token), as the plug-in's settings give it.
+std::string AttributeServiceAddress() {
+    return "https://" + std::string(QUARN_Config(QUARN_PARAM_GENERAL_HOXAN_SERVER).getString()) + ":" +
+           QUARN_Config(QUARN_PARAM_GENERAL_HOXAN_PORT).getString() + "/token";
+}
+
 // The map belongs to the plug-in and is read only during this call.
 void AttributesReceived(std::map<std::string, std::string>* attributes) {
     qDebug() << "C++: GAPI::doGetHOXANAttributes: getCardHolderHOXNAService return with success";
@@ -132,8 +143,13 @@ void AttributesFailed(int errorCode) {
     if (httpStatus != 0)
         QUARN_LOG(QUARN_LOG_LEVEL_ERROR, "doGetHOXANAttributes", "The service answered with HTTP status %d",
                   httpStatus);
-    emit gapi->signalGetHOXANAttributesFinishedError(gapi_plugin::AttributesErrorOf(errorCode), httpStatus,
-                                                     httpStatus != 0 ? gapi_plugin::ShownAnswerText(body) : QString());
+    const int error = gapi_plugin::AttributesErrorOf(errorCode);
+    // The proxy is read as the plug-in's requests read it, on this task's thread.
+    const QVariantMap proxy = error == GAPI::ProxyError || error == GAPI::InternetError
+                                  ? gapi_proxy::ProxyOfRequestsTo(AttributeServiceAddress())
+                                  : QVariantMap();
+    emit gapi->signalGetHOXANAttributesFinishedError(
+        error, httpStatus, httpStatus != 0 ? gapi_plugin::ShownAnswerText(body) : QString(), proxy);
     QUARN_LOG(QUARN_LOG_LEVEL_ERROR, "doGetHOXANAttributes", "Error Code: %d", errorCode);
 }
 
@@ -296,7 +312,7 @@ void GAPI::doGetHOXANAttributes() {
         }
         if (AuthPinHasNoTriesLeft(*card)) {
             qDebug() << "WARNING: Auth PIN blocked!";
-            emit signalGetHOXANAttributesFinishedError(AuthPinBlocked, 0, QString());
+            emit signalGetHOXANAttributesFinishedError(AuthPinBlocked, 0, QString(), QVariantMap());
             return;
         }
         attributes(card->getID().getCivilianIdNumber(), AttributesReceived, AttributesFailed);

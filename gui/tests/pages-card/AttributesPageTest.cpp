@@ -5,13 +5,17 @@
 
 #include "PluginBench.h"
 #include "common/Config.h"
+#include "common/Util.h"
 #include "gapi/GAPI.h"
 #include "gapi/GapiPlugin.h"
 
 #include <QFont>
 #include <QQuickItem>
+#include <QTemporaryDir>
 
 #include <chrono>
+#include <fstream>
+#include <functional>
 #include <map>
 
 using namespace guitest;
@@ -394,6 +398,135 @@ TEST_F(AttributesPage, CardPulledWhileTheRequestRuns) {
     Insert("chip1-vob", PIN_PAD);
     ASSERT_TRUE(program.waitFor([&] { return program.property("loadAttributesButton", "enabled").toBool(); }));
 }
+
+// A query that its proxy cannot carry names the proxy, as the certificates page does, and one
+// without the installation's client credential says that the setting is missing; neither blames
+// the Internet connection, asks for the PIN or sends anything.
+struct ProxyWording {
+    const char* language;
+    const char* withoutPort;     // %1: the proxy's host
+    const char* pacWithoutPort;  // %1: the proxy's host, named by a PAC file
+    const char* pacUnusable;
+    const char* notReached;  // %1: the proxy's host and port
+    const char* noCredential;
+};
+
+void PrintTo(const ProxyWording& w, std::ostream* out) { *out << w.language; }
+
+// The proxy settings and the client credential of one case, as written into the user's settings
+// file, put back as they were after it.
+class CaseSettings {
+public:
+    CaseSettings() = default;
+    ~CaseSettings() {
+        using Velna::CConfig;
+        for (const auto& remove : std::vector<std::function<void()>>{
+                 [] { CConfig::DelString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_HOST); },
+                 [] { CConfig::DelString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_PACFILE); },
+                 [] { CConfig::DelLong(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_PORT); },
+                 [] {
+                     CConfig::DelString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_PORT.csKey,
+                                        CConfig::VELNA_CONFIG_PARAM_PROXY_PORT.csSection);
+                 },
+                 [] { plugin_test::SetPluginSettings(); }}) {
+            try {
+                remove();
+            } catch (...) {
+            }
+        }
+    }
+    CaseSettings(const CaseSettings&) = delete;
+    CaseSettings& operator=(const CaseSettings&) = delete;
+};
+
+class AttributesProxy : public AttributesPage, public ::testing::WithParamInterface<ProxyWording> {};
+
+TEST_P(AttributesProxy, TheProxyOrTheMissingSettingIsNamed) {
+    using Velna::CConfig;
+    const ProxyWording& wording = GetParam();
+    JurnTest::RefusingLoopbackPort closed;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // A PAC file that gives this answer for every address.
+    const auto usePac = [&](const std::string& answer) {
+        const std::string path = folder.filePath("proxy.pac").toStdString();
+        std::ofstream(path) << "function FindProxyForURL(url, host) { return \"" << answer << "\"; }\n";
+        CConfig::SetString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_PACFILE,
+                           L"file://" + Velna::utilStringWiden(path));
+    };
+    const struct {
+        const char* name;
+        std::function<void()> set;
+        QString text;
+    } cases[] = {
+        // Written by hand as the plug-in's own ports are, a text: not a port.
+        {"proxy-port-as-text",
+         [] {
+             CConfig::SetString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_HOST, L"127.0.0.1");
+             CConfig::SetString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_PORT.csKey,
+                                CConfig::VELNA_CONFIG_PARAM_PROXY_PORT.csSection, L"38411");
+         },
+         QString::fromUtf8(wording.withoutPort).arg("127.0.0.1") + "."},
+        {"pac-proxy-without-port", [&] { usePac("PROXY 127.0.0.1; DIRECT"); },
+         QString::fromUtf8(wording.pacWithoutPort).arg("127.0.0.1") + "."},
+        {"pac-proxy-without-host", [&] { usePac("; PROXY :3129"); }, QString::fromUtf8(wording.pacUnusable)},
+        {"proxy-not-reached",
+         [&] {
+             CConfig::SetString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_HOST, L"127.0.0.1");
+             CConfig::SetLong(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_PORT, closed.Port());
+         },
+         QString::fromUtf8(wording.notReached).arg("127.0.0.1:" + QString::number(closed.Port()))},
+        {"no-client-credential",
+         [] {
+             CConfig::DelString(CConfig::USER, L"hoxan_client_credential",
+                                CConfig::VELNA_CONFIG_PARAM_GENERAL_HOXAN_ENDPOINT.csSection);
+         },
+         QString::fromUtf8(wording.noCredential)},
+    };
+    m_standIn->AttributesAnswer(plugin_test::JsonAnswer(200, SERVED));
+    GuiProgram& program = OpenWithCard(StartSettings{wording.language});
+    Control(PIN_PAD).request("keypad clear");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CaseSettings restored;
+        c.set();
+        Press(program);
+        ASSERT_TRUE(program.waitFor([&] { return program.popupShown(); }, 60000));
+        ASSERT_TRUE(program.waitIdle());
+        EXPECT_EQ(program.plainText("generalPopUpBodyText").toStdString(), c.text.toStdString());
+        EXPECT_EQ(program.faultyTexts(), QStringList());
+        WaitBusyIndicatorGone(program);
+        ASSERT_TRUE(program.waitFor([&] { return program.property("generalPopUp", "opened").toBool(); }));
+        program.screenshot(QStringLiteral("attributes-%1").arg(c.name));
+        TakePopup();
+        ExpectRequestBoxAgain(program);
+        EXPECT_TRUE(m_standIn->Requests().empty()) << "nothing was sent";
+        EXPECT_FALSE(Control(PIN_PAD).waitKeypad(std::chrono::milliseconds(0))) << "no PIN was asked";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, AttributesProxy,
+    ::testing::Values(
+        ProxyWording{"en", "The proxy server %1 has no port (see the Settings)",
+                     "The proxy server %1 that the PAC file names has no port",
+                     "The PAC file names a proxy server that cannot be used (the log names it).",
+                     "The attribute service could not be reached through the proxy server %1.",
+                     "The attribute service is not set up on this computer: its client credential (the setting "
+                     "hoxan_client_credential) is missing. Ask your administrator to set it."},
+        ProxyWording{"pt", "O servidor proxy %1 não tem porta (ver as Definições)",
+                     "O servidor proxy %1 indicado pelo ficheiro PAC não tem porta",
+                     "O ficheiro PAC indica um servidor proxy que não pode ser usado (o registo indica qual).",
+                     "Não foi possível contactar o serviço de atributos através do servidor proxy %1.",
+                     "O serviço de atributos não está configurado neste computador: falta a sua credencial de "
+                     "cliente (a definição hoxan_client_credential). Peça ao administrador que a defina."},
+        ProxyWording{"fr", "Le serveur proxy %1 n'a pas de port (voir les Réglages)",
+                     "Le serveur proxy %1 désigné par le fichier PAC n'a pas de port",
+                     "Le fichier PAC désigne un serveur proxy inutilisable (le journal le nomme).",
+                     "Le service des attributs n'a pas pu être joint via le serveur proxy %1.",
+                     "Le service des attributs n'est pas configuré sur cet ordinateur : son identifiant client (le "
+                     "réglage hoxan_client_credential) manque. Demandez à votre administrateur de le définir."}),
+    [](const auto& info) { return std::string(info.param.language); });
 
 // The page with the attributes listed, in each language.
 class AttributesInLanguages : public AttributesPage, public ::testing::WithParamInterface<const char*> {};

@@ -33,7 +33,10 @@ TEST(GapiPluginCodes, BecomeTheSignalsValues) {
         {PLUGIN_ERR_CARD_ACCESS, GAPI::CardAccessError, GAPI::CardAccessError},
         {PLUGIN_ERR_NO_CARD_HOLDER_DATA, 1007, GAPI::NoCardHolderData},
         {PLUGIN_ERR_CARD_COMM, GAPI::CardCommError, GAPI::CardCommError},
-        {1009, 1009, 1009},
+        {PLUGIN_ERR_PROXY, GAPI::ProxyError, GAPI::ProxyError},
+        {PLUGIN_ERR_NO_CLIENT_CREDENTIAL, GAPI::NoClientCredential, GAPI::NoClientCredential},
+        // A code the program does not know is passed on as it is.
+        {1011, 1011, 1011},
         {0, 0, 0},
     };
     for (const auto& c : cases) {
@@ -80,17 +83,18 @@ TEST_F(GapiPluginTest, ServiceFailuresReachTheirSignals) {
     standIn.AttributesAnswer(plugin_test::JsonAnswer(200, "{\"Entries\":null}"));
     Keypad({AUTH_PIN, AUTH_PIN});
     EXPECT_EQ(SignalOf(attributesFailed, [&] { Gapi().getHOXANAttributes(); }),
-              Args({GAPI::NoCardHolderData, 0, QString()}));
+              Args({GAPI::NoCardHolderData, 0, QString(), QVariantMap()}));
 
     // A refusal carries its status and its text.
     standIn.AttributesAnswer(plugin_test::JsonAnswer(500, "{\"error\":\"internal\"}"));
     Keypad({AUTH_PIN, AUTH_PIN});
     EXPECT_EQ(SignalOf(attributesFailed, [&] { Gapi().getHOXANAttributes(); }),
-              Args({GAPI::ServerError, 500, QStringLiteral("{\"error\":\"internal\"}")}));
+              Args({GAPI::ServerError, 500, QStringLiteral("{\"error\":\"internal\"}"), QVariantMap()}));
 
     plugin_test::PointServicesAt("no-such-host.invalid", "443");
     EXPECT_EQ(SignalOf(attributesFailed, [&] { Gapi().getHOXANAttributes(); }),
-              Args({GAPI::InternetError, 0, QString()}));
+              Args({GAPI::InternetError, 0, QString(), QVariantMap()}))
+        << "no proxy to name";
 }
 
 TEST_F(GapiPluginTest, WrongCertificateIndexTouchesNoCard) {
@@ -122,7 +126,7 @@ TEST_F(GapiPluginTest, BlockedAuthenticationPinStopsBothFeaturesBeforeThePlugin)
     QueuedSpy attributesFailed(&Gapi(), &GAPI::signalGetHOXANAttributesFinishedError);
     EXPECT_EQ(SignalOf(activationFailed, [&] { Gapi().startActivateCertificate(1); }), Args({GAPI::AuthPinBlocked}));
     EXPECT_EQ(SignalOf(attributesFailed, [&] { Gapi().getHOXANAttributes(); }),
-              Args({GAPI::AuthPinBlocked, 0, QString()}));
+              Args({GAPI::AuthPinBlocked, 0, QString(), QVariantMap()}));
     EXPECT_TRUE(standIn.Requests().empty());
 }
 

@@ -60,12 +60,38 @@ PageHOXANAttributesForm {
         propertyLoadAttributes.visible = true
     }
 
-    // The service's failure in its own words, and nothing more; a time-out says so.
-    function errorText(code) {
+    // Outside input (a service's words, a proxy that a PAC file names) as the pop-up shows it: as it is.
+    function escaped(text) {
+        return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;")
+    }
+
+    // The proxy that the query's requests took, as the certificates page names it: one that cannot
+    // be used, without its port, or (proxy empty) a PAC file's entry without a host, which the log
+    // names.
+    function proxyErrorText(proxy) {
+        if (proxy.proxy === undefined)
+            return qsTranslate("PageHOXANAttributes", "STR_PAC_PROXY_UNUSABLE")
+        var text = proxy.proxyFromPac
+                ? qsTranslate("PageSecurityCertificates", "STR_STATUS_PAC_PROXY_WITHOUT_PORT")
+                : qsTranslate("PageSecurityCertificates", "STR_STATUS_PROXY_WITHOUT_PORT")
+        return text.arg(escaped(proxy.proxy)) + "."
+    }
+
+    // The service's failure in its own words, and nothing more; a time-out says so. A failure at
+    // the proxy names the proxy.
+    function errorText(code, proxy) {
         switch (code) {
         case GAPI.PluginFailed:
             return qsTranslate("PageHOXANAttributes", "STR_PLUGIN_ERROR")
+        case GAPI.ProxyError:
+            return proxyErrorText(proxy)
+        case GAPI.NoClientCredential:
+            return qsTranslate("PageHOXANAttributes", "STR_NO_CLIENT_CREDENTIAL")
         case GAPI.InternetError:
+            if (proxy.proxy !== undefined)
+                return (proxy.proxyFromPac ? qsTranslate("PageHOXANAttributes", "STR_INTERNET_ERROR_PAC_PROXY")
+                                           : qsTranslate("PageHOXANAttributes", "STR_INTERNET_ERROR_PROXY"))
+                        .arg(escaped(proxy.proxy))
             return qsTranslate("PageHOXANAttributes", "STR_INTERNET_ERROR")
         case GAPI.PluginTimeout:
             return qsTranslate("PageHOXANAttributes", "STR_HOXAN_WS_TIMEOUT")
@@ -91,9 +117,7 @@ PageHOXANAttributesForm {
     function refusalText(httpStatus, answerText) {
         if (answerText === "")
             return qsTranslate("PageHOXANAttributes", "STR_HOXAN_WS_HTTP_ERROR").arg(httpStatus)
-        var escaped = answerText.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
-                .replace(/"/g, "&quot;")
-        return qsTranslate("PageHOXANAttributes", "STR_HOXAN_WS_HTTP_ERROR_TEXT").arg(httpStatus).arg(escaped)
+        return qsTranslate("PageHOXANAttributes", "STR_HOXAN_WS_HTTP_ERROR_TEXT").arg(httpStatus).arg(escaped(answerText))
     }
 
     Connections {
@@ -127,12 +151,12 @@ PageHOXANAttributesForm {
             if (propertyHoxanAttributesList.currentItem)
                 propertyHoxanAttributesList.currentItem.forceActiveFocus()
         }
-        function onSignalGetHOXANAttributesFinishedError(error_code, httpStatus, answerText) {
+        function onSignalGetHOXANAttributesFinishedError(error_code, httpStatus, answerText, proxy) {
             page.clearList()
             Functions.showConnectingMsg(false)
             mainFormID.propertyPageLoader.activateGeneralPopup(
                 qsTranslate("PageHOXANAttributes", "STR_HOXAN_WEBSERVICE_ERROR") + controler.autoTr,
-                httpStatus > 0 ? page.refusalText(httpStatus, answerText) : page.errorText(error_code), true)
+                httpStatus > 0 ? page.refusalText(httpStatus, answerText) : page.errorText(error_code, proxy), true)
         }
         function onSignalCardAccessError(error_code) {
             CardReports.reportCardError(error_code, true)

@@ -65,6 +65,7 @@ ActivationPageForm {
         case GAPI.PluginFailed:
             body = qsTranslate("PageSignatureActivation", "STR_CERT_ACTIVATION_PLUGIN_ERROR"); break
         case GAPI.InternetError:
+        case GAPI.ProxyError:
             body = qsTranslate("PageSignatureActivation", "STR_CERT_ACTIVATION_INTERNET_ERROR"); break
         case GAPI.ServerCertError:
         case GAPI.ServerError:

@@ -1,0 +1,36 @@
+#include "gapi/ProxyOfRequests.h"
+
+#include "gapi/SdkText.h"
+
+#include "common/ProxyServer.h"
+
+#include "eidlib.h"
+
+#include <cstdlib>
+
+using namespace Velna;
+
+namespace gapi_proxy {
+
+QVariantMap ProxyOfRequestsTo(const std::string& address) {
+    QVariantMap named;
+    const std::string pacFile = QUARN_Config(QUARN_PARAM_PROXY_PACFILE).getString();
+    std::string host;
+    long port = 0;
+    if (!pacFile.empty()) {
+        std::string portText;
+        QUARN_GetProxyFromPac(pacFile.c_str(), address.c_str(), &host, &portText);
+        port = portText.empty() ? 0 : std::atol(portText.c_str());
+    } else {
+        host = QUARN_Config(QUARN_PARAM_PROXY_HOST).getString();
+        port = QUARN_Config(QUARN_PARAM_PROXY_PORT).getLong();
+    }
+    if (host.empty())
+        return named;
+    named["proxy"] = gapitext::Utf8(ProxyName(host, port).c_str());
+    named["proxyWithoutPort"] = !IsProxyPort(port);
+    named["proxyFromPac"] = !pacFile.empty();
+    return named;
+}
+
+}  // namespace gapi_proxy
