@@ -18,6 +18,8 @@
 #                                           the bindings' native libraries, beside the SDK
 #   lib/cli/jurnlib_dotNet/                 the .NET assembly, where Debian keeps them, with its
 #                                           .dll.config that maps the native library to its path
+#   lib/libjurn-nonfree-plugin.so           the identity service plug-in, in lib whatever <libdir>
+#                                           is (RUNPATH to <libdir>, where the SDK it links lies)
 #
 # <libdir> is GNUInstallDirs' CMAKE_INSTALL_LIBDIR, fixed when the build is configured: lib for
 # any prefix, lib/x86_64-linux-gnu when the build is configured with CMAKE_INSTALL_PREFIX=/usr.
@@ -67,6 +69,19 @@ if(TARGET jurn-pkcs11)
     message(STATUS \"Installing: \${file}\")
     file(WRITE \"\${file}\" \"# The Torlanda national identity card (JURN)\\nmodule: \${module}\\n\")
   ")
+endif()
+
+# The plug-in stays in lib under any prefix, and finds the SDK in <libdir> from there: $ORIGIN when
+# they share lib, $ORIGIN/x86_64-linux-gnu under /usr.
+if(TARGET jurn-nonfree-plugin)
+  file(RELATIVE_PATH _jurn_plugin_to_libdir "/prefix/lib" "/prefix/${CMAKE_INSTALL_LIBDIR}")
+  if(_jurn_plugin_to_libdir STREQUAL "")
+    set(_jurn_plugin_rpath "$ORIGIN")
+  else()
+    set(_jurn_plugin_rpath "$ORIGIN/${_jurn_plugin_to_libdir}")
+  endif()
+  set_target_properties(jurn-nonfree-plugin PROPERTIES INSTALL_RPATH "${_jurn_plugin_rpath}")
+  install(TARGETS jurn-nonfree-plugin LIBRARY DESTINATION lib)
 endif()
 
 # The bindings: their native libraries find the project's libraries as the SDK does.

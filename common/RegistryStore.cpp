@@ -2,6 +2,7 @@
 
 #include "common/FileLock.h"
 #include "common/Folders.h"
+#include "common/Logger.h"
 #include "common/UniqueFd.h"
 
 #include <fcntl.h>
@@ -135,6 +136,16 @@ bool RegistryStore::Fault(StoreFault& fault) const {
 }
 
 tStoreStatus RegistryStore::Update(const std::function<tStoreStatus(RegistryFile&)>& change) const {
+    std::string unsynced;
+    const tStoreStatus status = UpdateLocked(change, unsynced);
+    // Logged once the lock is let go: the logger may read the settings as it starts.
+    if (!unsynced.empty())
+        LogWhenReady(LOG_LEVEL_ERROR, unsynced);
+    return status;
+}
+
+tStoreStatus RegistryStore::UpdateLocked(const std::function<tStoreStatus(RegistryFile&)>& change,
+                                         std::string& unsynced) const {
     if (m_path.empty())
         return tStoreStatus::IO_ERROR;
     const unsigned fileMode = m_scope == tScope::USER ? 0600 : 0644;
@@ -158,10 +169,10 @@ tStoreStatus RegistryStore::Update(const std::function<tStoreStatus(RegistryFile
     const std::string after = file.Serialize();
     if (after == before)
         return tStoreStatus::OK;
-    return WriteReplacing(after);
+    return WriteReplacing(after, unsynced);
 }
 
-tStoreStatus RegistryStore::WriteReplacing(const std::string& content) const {
+tStoreStatus RegistryStore::WriteReplacing(const std::string& content, std::string& unsynced) const {
     const std::string target = FileBehindLinks(m_path);
     if (target.empty())
         return tStoreStatus::WRITE_FAILED;
@@ -185,9 +196,18 @@ tStoreStatus RegistryStore::WriteReplacing(const std::string& content) const {
         return tStoreStatus::WRITE_FAILED;
     }
     // The rename is durable only once the folder is synced (EINVAL: the file system cannot sync one).
-    UniqueFd folder(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.Valid() || (::fsync(folder.Get()) != 0 && errno != EINVAL))
-        return tStoreStatus::WRITE_FAILED;
+    // The new file is in place all the same, and every reader sees it: the change is saved, and only
+    // a crash of the system before it writes the folder could lose it (a folder that may not be
+    // read, mode 0300, cannot be opened to sync).
+    const std::string folderPath = FolderOf(target);
+    UniqueFd folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.Valid() || (::fsync(folder.Get()) != 0 && errno != EINVAL)) {
+        const int error = errno;
+        char buffer[256];
+        unsynced = "The settings file " + target + " was saved, but its folder " + folderPath +
+                   " could not be synced (" + ::strerror_r(error, buffer, sizeof buffer) +
+                   "): the change may be lost if the system stops before it writes the folder";
+    }
     return tStoreStatus::OK;
 }
 

@@ -28,7 +28,8 @@
 //
 // Reads take no lock: a store file is only ever replaced whole (rename), so a reader sees the old
 // or the new file. A write takes an exclusive flock on "<store>.lock", re-reads the file, changes
-// it, writes a temporary file beside it, syncs it, renames it over the store and syncs the folder.
+// it, writes a temporary file beside it, syncs it, renames it over the store and syncs the folder
+// (a folder that cannot be synced is logged: the file in place is saved all the same).
 // A store that is a symbolic link stays one: the file it leads to is replaced. Every write leaves
 // the user's store file readable by the user alone (0600), whatever mode it had before (a person may
 // have made it with their umask's 0644, and it may hold a password); the machine's store file keeps
@@ -50,8 +51,7 @@ enum class tStoreStatus {
     INVALID_NAME,  // a key path or value name that the file format cannot hold
     CORRUPT,       // the store file does not parse
     IO_ERROR,      // the file, its folder or its lock cannot be read or created
-    WRITE_FAILED,  // the changed store could not be written (the old file stays), or its folder
-                   // could not be synced after the new file took its place
+    WRITE_FAILED,  // the changed store could not be written (the old file stays)
 };
 
 // A store whose file exists but does not parse or cannot be read: nothing in it is used, and
@@ -87,12 +87,15 @@ public:
 
     // Runs `change` on the current content under the store's write lock and writes the result
     // when `change` returns OK and the content changed. Any other result is passed back and
-    // nothing is written.
+    // nothing is written. A new file that took the old one's place is saved (OK) even when its
+    // folder cannot be synced after it; that is logged as an error.
     tStoreStatus Update(const std::function<tStoreStatus(RegistryFile&)>& change) const;
 
 private:
     tStoreStatus ReadParsing(RegistryFile& file, StoreFault& fault) const;
-    tStoreStatus WriteReplacing(const std::string& content) const;
+    // `unsynced` receives the log line for a folder that could not be synced after the rename.
+    tStoreStatus UpdateLocked(const std::function<tStoreStatus(RegistryFile&)>& change, std::string& unsynced) const;
+    tStoreStatus WriteReplacing(const std::string& content, std::string& unsynced) const;
 
     std::string m_path;
     tScope m_scope;

@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -107,14 +108,16 @@ void OnFirstReaderWithACard(const SSLConnection::CardWork& work) { work(CAppLaye
 long SSLConnection::SettingTimeoutMs() {
     const CConfig::Param_Num& param = CConfig::VELNA_CONFIG_PARAM_GENERAL_SERVICE_TIMEOUT;
     for (const CConfig::tLocation location : {CConfig::USER, CConfig::MACHINE}) {
-        long seconds = 0;
+        unsigned long seconds = 0;
         try {
-            seconds = CConfig::GetLong(location, param.csKey, param.csSection);
+            // A dword is unsigned, as in the registry: 4294967295 is far above the bound, not -1.
+            seconds = static_cast<uint32_t>(CConfig::GetLong(location, param.csKey, param.csSection));
         } catch (const CMWException&) {
             continue;  // missing or unreadable there (the settings log a value of the wrong type)
         }
-        if (seconds > 0 && seconds <= MAX_TIMEOUT_MS / 1000)
-            return seconds * 1000;
+        const unsigned long boundSeconds = MAX_TIMEOUT_MS / 1000;
+        if (seconds > 0 && seconds <= boundSeconds)
+            return static_cast<long>(seconds) * 1000;
         // The message names the value: one that is changed is logged again.
         const std::string setting = "The setting " + utilStringNarrow(param.csKey) + " of [" +
                                     utilStringNarrow(ConfigRead::SectionKey(param.csSection)) + "] in " +

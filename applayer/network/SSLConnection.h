@@ -51,9 +51,9 @@ public:
     using ReaderAccess = std::function<void(const CardWork&)>;
     SSLConnection(const char* host, const char* port, long timeoutMs = 0, ReaderAccess readerAccess = nullptr);
 
-    // The limit that VELNA_CONFIG_PARAM_GENERAL_SERVICE_TIMEOUT sets, in seconds: DEFAULT_TIMEOUT_MS
-    // when it is missing or unreadable (stored as a text: the settings log that) or not above 0,
-    // MAX_TIMEOUT_MS when it is larger. A value outside its bound is logged as the settings' own
+    // The limit that VELNA_CONFIG_PARAM_GENERAL_SERVICE_TIMEOUT sets, in seconds (an unsigned dword):
+    // DEFAULT_TIMEOUT_MS when it is missing or unreadable (stored as a text: the settings log that)
+    // or 0, MAX_TIMEOUT_MS when it is larger. A value outside its bound is logged as the settings' own
     // faults are (an error naming the key, its section and its file), once per process.
     static long SettingTimeoutMs();
     ~SSLConnection();

@@ -47,7 +47,9 @@ DesktopProgram::DesktopProgram(const QStringList& arguments) : m_commandLine(Par
     if (!m_commandLine.notUnderstood.isEmpty()) {
         const QByteArray message = NotUnderstoodMessage(m_commandLine.notUnderstood).toUtf8();
         qWarning("%s", message.constData());
-        QUARN_LOG(QUARN_LOG_LEVEL_WARNING, "eidgui", "%s", message.constData());
+        // At a level the default log level keeps: whoever reads the log of a start that ignored its
+        // arguments learns why.
+        QUARN_LOG(QUARN_LOG_LEVEL_ERROR, "eidgui", "%s", message.constData());
     }
 
     m_gapi = std::make_unique<GAPI>();

@@ -355,8 +355,8 @@ TEST_F(TlsConnection, AServiceTimeOutOutsideItsBoundIsLoggedOnceWithItsFile) {
     } cases[] = {
         {"above the bound", false, "dword:601", 600000, "601 seconds, above its bound: 600 are used"},
         {"zero", false, "dword:0", 30000, "0 seconds, not a number above 0: the default, 30, is used"},
-        {"negative, the machine's", true, "dword:4294967295", 30000,
-         "-1 seconds, not a number above 0: the default, 30, is used"},
+        {"the largest dword, the machine's", true, "dword:4294967295", 600000,
+         "4294967295 seconds, above its bound: 600 are used"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

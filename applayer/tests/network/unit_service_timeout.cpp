@@ -22,7 +22,8 @@ TEST(ServiceTimeOut, TheSettingIsASecondCountWithinItsBound) {
         {"dword:600", 600000},
         {"dword:601", 600000},
         {"dword:99999999", 600000},
-        {"dword:4294967295", 30000},  // -1
+        {"dword:4294967295", 600000},  // unsigned, as in the registry: not -1
+        {"dword:-1", 600000},          // the same 32 bits
         {"dword:0", 30000},
         {"sz:5", 30000},   // once 53 s: the bytes of "5"
         {"sz:30", 30000},  // a text is no number, whatever it says

@@ -32,15 +32,16 @@ Rectangle {
     property real propertySigHidth: propertyReducedChecked ? 45 : 90
     property real propertyConvertPixelToPts: 1 / 0.75
     // The page in points as viewers show it, from the preview provider's signal: what the seal is
-    // placed on.
-    property real propertyPdfPageWidthPoints: 0
-    property real propertyPdfPageHeightPoints: 0
+    // placed on. Below 0 while no page is known; 0 for a page that shows nothing (its crop box
+    // outside its media box).
+    property real propertyPdfPageWidthPoints: -1
+    property real propertyPdfPageHeightPoints: -1
     property real propertySigLineHeight: dragSigRect.height * (propertyReducedChecked ? 0.2 : 0.1)
     property bool propertyReducedChecked: false
     // The page shows the seal (the page sets it with the seal's own visibility).
     property bool propertySealShown: false
     // The page holds the whole seal, by the signing library's own rule; true while no page is known.
-    readonly property bool sealFits: propertyPdfPageWidthPoints <= 0 || propertyPdfPageHeightPoints <= 0
+    readonly property bool sealFits: propertyPdfPageWidthPoints < 0 || propertyPdfPageHeightPoints < 0
                                      || gapi.sealFitsPage(propertyPdfPageWidthPoints, propertyPdfPageHeightPoints,
                                                           propertyReducedChecked)
     // The seal is to be shown on a page that cannot hold it.

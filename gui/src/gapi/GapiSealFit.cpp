@@ -12,7 +12,8 @@
 namespace {
 
 // The page (counted from 1; 0: the last) of the PDF in points as viewers show it (its crop box,
-// turned by its rotation); empty when the file cannot be read as a PDF or has no such page.
+// turned by its rotation, within its media box); invalid when the file cannot be read as a PDF or
+// has no such page. A crop box wholly outside the media box leaves a page of no width or height.
 QSizeF PageSizeInPoints(const QString& path, int page) {
     const std::unique_ptr<Poppler::Document> document(Poppler::Document::load(path));
     if (!document || document->isLocked())
@@ -31,7 +32,8 @@ bool GAPI::sealFitsPage(qreal width, qreal height, bool small) { return Velna::S
 QString GAPI::sealDoesNotFitIn(QStringList paths, int page, bool small) {
     for (const QString& path : paths) {
         const QSizeF size = PageSizeInPoints(path, page);
-        if (!size.isEmpty() && !sealFitsPage(size.width(), size.height(), small))
+        // An empty page is a page too small, not one that is unknown.
+        if (size.isValid() && !sealFitsPage(size.width(), size.height(), small))
             return path;
     }
     return QString();

@@ -39,7 +39,9 @@ QPixmap PDFPreviewImageProvider::requestPixmap(const QString& id, QSize* size, c
     // The page's size at the preview resolution, whatever size the picture is drawn at, and in
     // points, exactly: the seal is placed and judged by the points, never by whole pixels.
     const std::unique_ptr<Poppler::Page> pdfPage = currentPage(page);
-    const QSizeF points = pdfPage ? pdfPage->pageSizeF() : QSizeF(0, 0);
+    // A page it cannot find has no size (-1 x -1); one whose crop box lies outside its media box
+    // has a size of 0.
+    const QSizeF points = pdfPage ? pdfPage->pageSizeF() : QSizeF();
     const QSize fullSize = pdfPage ? preview::SizeAtDpi(points, preview::kPreviewDpi) : QSize(0, 0);
     qDebug() << "PDFPreviewImageProvider sending signal signalPdfSourceChanged width : " << fullSize.width()
              << " - height : " << fullSize.height();

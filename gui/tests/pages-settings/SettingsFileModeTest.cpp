@@ -1,11 +1,16 @@
 // The user's settings file may hold the proxy password. Whoever made it and with whatever mode (a
 // person who writes it by hand, as the README invites, gets their umask's 0644), a change made on
 // the settings page leaves it readable by its owner alone, in the folder the program made for it.
+// A change whose file took the old one's place is saved, also where the folder cannot be synced
+// after it: the page says nothing is wrong, and the log says what could not be done.
 #include "SettingsPagesBench.h"
 
 #include "SettingsFiles.h"
 
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace guitest;
 using namespace settingstest;
@@ -18,6 +23,58 @@ int ModeOf(const std::string& path) {
 }
 
 class SettingsFileMode : public SettingsPageTest {};
+
+// While it lives, this thread (the interface's, which writes the settings) keeps to the files'
+// permissions as a user who is not root does: without it, root reads any folder.
+class PermissionsHeld {
+public:
+    PermissionsHeld() {
+        m_held = Capabilities(SYS_capget, m_before);
+        __user_cap_data_struct less[2] = {m_before[0], m_before[1]};
+        less[0].effective &= ~(CAP_TO_MASK(CAP_DAC_OVERRIDE) | CAP_TO_MASK(CAP_DAC_READ_SEARCH));
+        m_held = m_held && Capabilities(SYS_capset, less);
+    }
+    ~PermissionsHeld() {
+        if (m_held)
+            Capabilities(SYS_capset, m_before);
+    }
+    bool Held() const { return m_held; }
+
+private:
+    static bool Capabilities(long call, __user_cap_data_struct* data) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        return ::syscall(call, &header, data) == 0;
+    }
+    __user_cap_data_struct m_before[2] = {};
+    bool m_held = false;
+};
+
+TEST_F(SettingsFileMode, AChangeIsSavedWhereTheFolderCannotBeSyncedAndTheLogSaysSo) {
+    StartIn();
+    const std::string folder = UserStorePath().substr(0, UserStorePath().rfind('/'));
+    OpenBottom(0, 1, "PageDefinitionsApp");
+    ASSERT_TRUE(Program().waitFor([&] { return !PopupShown(); })) << PopupTitle().toStdString();
+    const bool animations = Program().property("checkboxShowAnime", "checked").toBool();
+    const std::string saved = animations ? "show_animations=dword:0" : "show_animations=dword:1";
+    {
+        // A folder one may write in but not read: the new file takes the old one's place, and the
+        // folder cannot be opened to sync it.
+        ASSERT_EQ(::chmod(folder.c_str(), 0300), 0);
+        const PermissionsHeld permissions;
+        ASSERT_TRUE(permissions.Held());
+        ClickShown("checkboxShowAnime");
+        ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+    }
+    EXPECT_TRUE(StoreHolds(saved)) << ::guitest::UserStoreText();
+    Program().waitSettled();
+    EXPECT_FALSE(PopupShown()) << "a saved setting said not to be: " << PopupTitle().toStdString();
+    EXPECT_EQ(Program().property("checkboxShowAnime", "checked").toBool(), !animations);
+    const std::string log = LogText();
+    EXPECT_NE(log.find("ERROR: The settings file " + UserStorePath() + " was saved, but its folder " + folder +
+                       " could not be synced (Permission denied)"),
+              std::string::npos)
+        << log;
+}
 
 TEST_F(SettingsFileMode, AChangeOnThePageLeavesAFileWrittenByHandToItsOwnerAlone) {
     StartIn();

@@ -141,6 +141,45 @@ protected:
     }
 
     // The seal as fractions of the page shown (left, top, width, height); empty while no seal shows.
+    // The page shown cannot hold the seal: the preview draws none and says why, and the sign button
+    // refuses at once with the same words, before any dialog or PIN.
+    void ExpectNoSealAndARefusalBeforeThePin(const QString& shot) {
+        auto& program = Program();
+        const std::string why =
+            "The page is smaller than the signature seal, so the seal cannot be placed on it. Choose another "
+            "page, or sign without a visible signature.";
+        EXPECT_TRUE(program.waitFor([&] { return program.property("pdfPreviewSealDoesNotFit", "visible").toBool(); }));
+        EXPECT_EQ(program.text("pdfPreviewSealDoesNotFit").toStdString(), why);
+        EXPECT_TRUE(SealShown().isEmpty()) << "a seal drawn on a page that cannot hold it";
+        CheckAndShoot(shot);
+
+        ASSERT_TRUE(program.waitFor([&] { return program.property("signAdvancedSignButton", "enabled").toBool(); }));
+        program.click("signAdvancedSignButton");
+        EXPECT_EQ(WaitSignResult().toStdString(), "Signature failed");
+        EXPECT_EQ(program.text("signFailText").toStdString(), why);
+        EXPECT_FALSE(FileDialogShown()) << "refused only after the output was asked for";
+        CheckAndShoot(shot + "-refused");
+        CloseSignResult();
+    }
+
+    // Two files listed, the page shown holding the seal: the sign button refuses at once, naming the
+    // file whose page cannot hold it, before any dialog or PIN.
+    void ExpectTheBatchRefusedNaming(const std::string& name, const QString& shot) {
+        auto& program = Program();
+        ASSERT_EQ(ListedFiles().size(), 2);
+        ASSERT_TRUE(program.waitFor([&] { return !SealShown().isEmpty(); }));
+        ASSERT_TRUE(program.waitFor([&] { return program.property("signAdvancedSignButton", "enabled").toBool(); }));
+        program.click("signAdvancedSignButton");
+        EXPECT_EQ(WaitSignResult().toStdString(), "Signature failed");
+        EXPECT_EQ(program.text("signFailText").toStdString(),
+                  "The page of " + name +
+                      " is smaller than the signature seal, so the seal cannot be placed on it. Choose another "
+                      "page, or sign without a visible signature.");
+        EXPECT_FALSE(FileDialogShown());
+        CheckAndShoot(shot);
+        CloseSignResult();
+    }
+
     QRectF SealShown() {
         auto* page = qobject_cast<QQuickItem*>(Program().findAny("pdfPreviewPage"));
         auto* seal = qobject_cast<QQuickItem*>(Program().findAny("pdfPreviewSeal"));
@@ -443,21 +482,7 @@ TEST_F(AdvancedSignPage, APageSmallerThanTheSealIsRefusedBeforeThePin) {
     AddFiles({ticket});
     ASSERT_EQ(ListedFiles().size(), 1);
     ASSERT_TRUE(WaitIdle());
-    const std::string why =
-        "The page is smaller than the signature seal, so the seal cannot be placed on it. Choose another page, "
-        "or sign without a visible signature.";
-    EXPECT_TRUE(program.waitFor([&] { return program.property("pdfPreviewSealDoesNotFit", "visible").toBool(); }));
-    EXPECT_EQ(program.text("pdfPreviewSealDoesNotFit").toStdString(), why);
-    EXPECT_TRUE(SealShown().isEmpty()) << "a seal drawn on a page that cannot hold it";
-    CheckAndShoot("advanced-seal-does-not-fit");
-
-    ASSERT_TRUE(program.waitFor([&] { return program.property("signAdvancedSignButton", "enabled").toBool(); }));
-    program.click("signAdvancedSignButton");
-    EXPECT_EQ(WaitSignResult().toStdString(), "Signature failed");
-    EXPECT_EQ(program.text("signFailText").toStdString(), why);
-    EXPECT_FALSE(FileDialogShown()) << "refused only after the output was asked for";
-    CheckAndShoot("advanced-seal-does-not-fit-refused");
-    CloseSignResult();
+    ExpectNoSealAndARefusalBeforeThePin("advanced-seal-does-not-fit");
 
     program.click("signAdvancedVisible");
     EXPECT_TRUE(program.waitFor([&] { return !program.property("pdfPreviewSealDoesNotFit", "visible").toBool(); }));
@@ -475,17 +500,28 @@ TEST_F(AdvancedSignPage, APageSmallerThanTheSealIsRefusedBeforeThePin) {
     program.click("signAdvancedRemoveAllButton");
     ASSERT_TRUE(program.waitFor([&] { return ListedFiles().isEmpty(); }));
     AddFiles({narrow, PdfWithPages("ten.pdf", 10)});
-    ASSERT_EQ(ListedFiles().size(), 2);
-    ASSERT_TRUE(program.waitFor([&] { return !SealShown().isEmpty(); }));
-    ASSERT_TRUE(program.waitFor([&] { return program.property("signAdvancedSignButton", "enabled").toBool(); }));
-    program.click("signAdvancedSignButton");
-    EXPECT_EQ(WaitSignResult().toStdString(), "Signature failed");
-    EXPECT_EQ(program.text("signFailText").toStdString(),
-              "The page of narrow.pdf is smaller than the signature seal, so the seal cannot be placed on it. "
-              "Choose another page, or sign without a visible signature.");
-    EXPECT_FALSE(FileDialogShown());
-    CheckAndShoot("advanced-seal-does-not-fit-in-a-batch");
-    CloseSignResult();
+    ExpectTheBatchRefusedNaming("narrow.pdf", "advanced-seal-does-not-fit-in-a-batch");
+}
+
+// A page whose crop box lies wholly outside its media box shows nothing (0 x 300 points): it is a
+// page smaller than the seal. The preview draws no seal on it and says why, and the sign button
+// refuses at once, before the save dialog and any question to the card; in a batch whose page shown
+// holds the seal, the sign button names its file.
+TEST_F(AdvancedSignPage, AnEmptyVisiblePageIsRefusedBeforeThePin) {
+    Insert();
+    const std::string empty = dir.file("outside.pdf");
+    Velna::pdftest::writeFile(empty,
+                              Velna::pdftest::pageWithBoxes("/MediaBox [0 0 595 842] /CropBox [700 100 900 400]"));
+    auto& program = OpenPage();
+    AddFiles({empty});
+    ASSERT_EQ(ListedFiles().size(), 1);
+    ASSERT_TRUE(WaitIdle());
+    ExpectNoSealAndARefusalBeforeThePin("advanced-seal-on-an-empty-page");
+
+    program.click("signAdvancedRemoveAllButton");
+    ASSERT_TRUE(program.waitFor([&] { return ListedFiles().isEmpty(); }));
+    AddFiles({empty, PdfWithPages("ten.pdf", 10)});
+    ExpectTheBatchRefusedNaming("outside.pdf", "advanced-seal-on-an-empty-page-in-a-batch");
 }
 
 // The card pulled while a batch is signed: the page says so; the documents signed before stay whole

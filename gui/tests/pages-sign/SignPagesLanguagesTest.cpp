@@ -90,6 +90,17 @@ TEST_P(SignPagesLanguages, EveryPageReads) {
     EXPECT_FALSE(FileDialogShown());
     CheckAndShoot("advanced-seal-does-not-fit-named");
     CloseSignResult();
+
+    // A page that shows nothing (its crop box outside its media box) says the same.
+    const std::string outside = dir.file("fora.pdf");
+    Velna::pdftest::writeFile(outside,
+                              Velna::pdftest::pageWithBoxes("/MediaBox [0 0 595 842] /CropBox [700 100 900 400]"));
+    DropFiles("signAdvancedFileBox", {QString::fromStdString(outside)});
+    ASSERT_TRUE(program.waitFor([&] {
+        return program.property("pdfPreviewPage", "source").toString().contains("fora.pdf") &&
+               program.property("pdfPreviewSealDoesNotFit", "visible").toBool() && WaitIdle();
+    }));
+    CheckAndShoot("advanced-seal-on-an-empty-page");
 }
 
 INSTANTIATE_TEST_SUITE_P(SignPages, SignPagesLanguages, ::testing::Values("en", "pt", "fr"),

@@ -4,6 +4,7 @@
 // argument list that is neither counts for nothing, and the program says so.
 #include "CommandLine.h"
 #include "GuiHarness.h"
+#include "SettingsFiles.h"
 #include "gapi/GAPI.h"
 #include "pdfsign/tests/Fixtures.h"
 
@@ -127,17 +128,20 @@ TEST(CommandLine, TestModeAndAdvancedTogetherDoBoth) {
     program.screenshot("advanced-start-test-mode");
 }
 
-// Arguments it does not take start the program as plain "fasko-gui" would, and it says which.
+// Arguments it does not take start the program as plain "fasko-gui" would, and it says which on
+// its standard error and in its log, at the log level that a person's settings keep by default.
 TEST(CommandLine, ArgumentsNotUnderstoodAreSaid) {
     const Warnings warnings;
     GuiProgram program({"-test", "advance", "contract.pdf"});
     EXPECT_EQ(program.text("titleBarText"), "Torlanda eID");
     EXPECT_EQ(program.state(), "STATE_HOME");
-    EXPECT_TRUE(
-        warnings.lines().contains("fasko-gui: arguments not understood, none of them used: "
-                                  "\"-test\" \"advance\" \"contract.pdf\"; "
-                                  "usage: fasko-gui [-test] [advanced FILE]"))
-        << warnings.lines().join('\n').toStdString();
+    const QString said =
+        "fasko-gui: arguments not understood, none of them used: "
+        "\"-test\" \"advance\" \"contract.pdf\"; "
+        "usage: fasko-gui [-test] [advanced FILE]";
+    EXPECT_TRUE(warnings.lines().contains(said)) << warnings.lines().join('\n').toStdString();
+    const std::string log = LogText();
+    EXPECT_NE(log.find(" - eidgui - ERROR: " + said.toStdString()), std::string::npos) << log;
 }
 
 TEST(CommandLine, TestModeMarksTheTitleBar) {
