@@ -176,9 +176,9 @@ void SplitProxyAddress(const std::wstring& text, std::wstring& host, long& port)
             return;
         }
         host = Trimmed(text.substr(1, close - 1));
-        const size_t colon = text.find_first_not_of(L" \t", close + 1);
-        if (colon != std::wstring::npos && text[colon] == L':')
-            portAt = colon + 1;
+        const auto colon = std::find_if_not(text.begin() + close + 1, text.end(), IsSpace);
+        if (colon != text.end() && *colon == L':')
+            portAt = colon - text.begin() + 1;
     } else {
         const size_t colon = text.find(L':');
         // An IPv6 address without brackets has no room for a port.
