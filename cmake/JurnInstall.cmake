@@ -34,6 +34,7 @@ function(_jurn_install_libraries destination rpath)
     if(TARGET ${lib})
       set_target_properties(${lib} PROPERTIES INSTALL_RPATH "${rpath}")
       install(TARGETS ${lib} LIBRARY DESTINATION "${destination}")
+      set_property(GLOBAL APPEND PROPERTY JURN_INSTALLED_TARGETS ${lib})
     endif()
   endforeach()
 endfunction()
@@ -44,11 +45,13 @@ _jurn_install_libraries("${_jurn_private_dir}" "$ORIGIN" jurn-common jurn-cardla
 if(TARGET jurn-dlgswin32-helper)
   set_target_properties(jurn-dlgswin32-helper PROPERTIES INSTALL_RPATH "$ORIGIN")
   install(TARGETS jurn-dlgswin32-helper RUNTIME DESTINATION "${_jurn_private_dir}")
+  set_property(GLOBAL APPEND PROPERTY JURN_INSTALLED_TARGETS jurn-dlgswin32-helper)
 endif()
 
 if(TARGET jurn-lib)
   set_target_properties(jurn-lib PROPERTIES INSTALL_RPATH "$ORIGIN/jurn")
   install(TARGETS jurn-lib LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}")
+  set_property(GLOBAL APPEND PROPERTY JURN_INSTALLED_TARGETS jurn-lib)
   # The build's copy of the public headers: a folder that holds nothing else.
   install(DIRECTORY "${CMAKE_BINARY_DIR}/eidlib-include/" DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/jurn")
   # Relocatable: the prefix is found from the file's own folder, so that an installation into any
@@ -61,6 +64,7 @@ endif()
 if(TARGET jurn-pkcs11)
   set_target_properties(jurn-pkcs11 PROPERTIES INSTALL_RPATH "$ORIGIN/../jurn")
   install(TARGETS jurn-pkcs11 LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkcs11")
+  set_property(GLOBAL APPEND PROPERTY JURN_INSTALLED_TARGETS jurn-pkcs11)
   # The module's path is only known at install time (the prefix may be given then): p11-kit takes
   # a relative path as one inside its own module folder, so the file names the module in full.
   install(CODE "
@@ -73,24 +77,47 @@ endif()
 
 # The plug-in stays in lib under any prefix, and finds the SDK in <libdir> from there: $ORIGIN when
 # they share lib, $ORIGIN/x86_64-linux-gnu under /usr.
+#
+# `cmake --install` writes that run path over the one the plug-in was linked with in the build tree,
+# in place: the build's must be at least as long. A build configured for one layout and then for the
+# other (scripts/run's lib layout, then the README's /usr) is installed without being linked again,
+# so the build's run path leaves room for the longest that either layout, or the one configured,
+# installs: $ORIGIN spelt long enough ($ORIGIN/./.), the same link in every layout.
 if(TARGET jurn-nonfree-plugin)
-  file(RELATIVE_PATH _jurn_plugin_to_libdir "/prefix/lib" "/prefix/${CMAKE_INSTALL_LIBDIR}")
-  if(_jurn_plugin_to_libdir STREQUAL "")
-    set(_jurn_plugin_rpath "$ORIGIN")
-  else()
-    set(_jurn_plugin_rpath "$ORIGIN/${_jurn_plugin_to_libdir}")
-  endif()
-  set_target_properties(jurn-nonfree-plugin PROPERTIES INSTALL_RPATH "${_jurn_plugin_rpath}")
+  function(_jurn_plugin_rpath libdir out)
+    file(RELATIVE_PATH to_libdir "/prefix/lib" "/prefix/${libdir}")
+    if(to_libdir STREQUAL "")
+      set(${out} "$ORIGIN" PARENT_SCOPE)
+    else()
+      set(${out} "$ORIGIN/${to_libdir}" PARENT_SCOPE)
+    endif()
+  endfunction()
+  _jurn_plugin_rpath("${CMAKE_INSTALL_LIBDIR}" _jurn_plugin_rpath)
+  set(_jurn_plugin_build_rpath "$ORIGIN")
+  foreach(_libdir lib "lib/${CMAKE_LIBRARY_ARCHITECTURE}" "${CMAKE_INSTALL_LIBDIR}")
+    _jurn_plugin_rpath("${_libdir}" _rpath)
+    string(LENGTH "${_rpath}" _needed)
+    string(LENGTH "${_jurn_plugin_build_rpath}" _length)
+    while(_length LESS _needed)
+      string(APPEND _jurn_plugin_build_rpath "/.")
+      math(EXPR _length "${_length} + 2")
+    endwhile()
+  endforeach()
+  set_target_properties(jurn-nonfree-plugin PROPERTIES INSTALL_RPATH "${_jurn_plugin_rpath}"
+                                                       BUILD_RPATH "${_jurn_plugin_build_rpath}")
   install(TARGETS jurn-nonfree-plugin LIBRARY DESTINATION lib)
+  set_property(GLOBAL APPEND PROPERTY JURN_INSTALLED_TARGETS jurn-nonfree-plugin)
 endif()
 
 # The bindings: their native libraries find the project's libraries as the SDK does.
 _jurn_install_libraries("${CMAKE_INSTALL_LIBDIR}" "$ORIGIN/jurn" jurn-libj jurn-libcs)
 if(TARGET jurn-libj-jar)
   install(FILES "${JURN_LIBJ_JAR}" DESTINATION "${CMAKE_INSTALL_DATADIR}/java")
+  set_property(GLOBAL APPEND PROPERTY JURN_INSTALLED_TARGETS jurn-libj-jar)
 endif()
 if(TARGET jurn-libcs-assembly)
   install(FILES "${JURN_LIBCS_DLL}" DESTINATION "lib/cli/jurnlib_dotNet")
+  set_property(GLOBAL APPEND PROPERTY JURN_INSTALLED_TARGETS jurn-libcs-assembly)
   # Mono finds the native library through the assembly's map, written at install time with the
   # library's full path (the prefix may be given only then), so that no LD_LIBRARY_PATH is needed.
   install(CODE "
@@ -108,9 +135,22 @@ foreach(bits 64 32)
       set(dir "lib32/jurn-mdrv")
     endif()
     install(TARGETS jurn-mdrv${bits} LIBRARY DESTINATION "${dir}")
+    set_property(GLOBAL APPEND PROPERTY JURN_INSTALLED_TARGETS jurn-mdrv${bits})
     if(TARGET jurn-mdrv-pinpad)
       install(TARGETS jurn-mdrv-pinpad RUNTIME DESTINATION "${dir}")
+      set_property(GLOBAL APPEND PROPERTY JURN_INSTALLED_TARGETS jurn-mdrv-pinpad)
     endif()
+  endif()
+endforeach()
+
+# What an installation and its check need of a build: every target whose files `cmake --install`
+# installs, and the simulated card service that scripts/check-install starts. A build of this target
+# alone can be installed and checked (scripts/check-install-layouts builds no more).
+get_property(_jurn_installed_targets GLOBAL PROPERTY JURN_INSTALLED_TARGETS)
+add_custom_target(check-install-needs)
+foreach(_target ${_jurn_installed_targets} cardsim-ctl jurn-cardsim-ifd cardsim-images)
+  if(TARGET ${_target})
+    add_dependencies(check-install-needs ${_target})
   endif()
 endforeach()
 
@@ -140,17 +180,18 @@ endif()
 # The installation, tried as its users try it: installed into a fresh prefix, outside programs (the
 # README's examples) built and run against the simulated card, and p11-kit listing the module
 # through the installed module file. scripts/check-install runs as a newcomer runs it, from the
-# checkout with the build folder's relative path, and starts its own card service; a second run takes
-# a README whose sections go on long after their examples, and a prefix of its own, which it keeps.
-# Both write the SDK's settings into the build's demo home, one at a time.
+# checkout with the build folder's relative path, and starts its own card service; it must leave the
+# person's home and the build's demo folders as they were. A second run takes a README whose
+# sections go on long after their examples, and a prefix of its own, which it keeps. Each keeps what
+# its programs write in a home of its own: the two run side by side.
 if(JURN_BUILD_TESTS AND TARGET jurn-lib AND TARGET jurn-pkcs11 AND TARGET cardsim-ctl)
   file(RELATIVE_PATH _jurn_build_from_source "${PROJECT_SOURCE_DIR}" "${CMAKE_BINARY_DIR}")
   add_test(NAME install.sdk-and-pkcs11
-           COMMAND "${PROJECT_SOURCE_DIR}/scripts/test-sandbox" scripts/check-install "${_jurn_build_from_source}"
+           COMMAND "${PROJECT_SOURCE_DIR}/scripts/test-sandbox" scripts/tests/check-install-leaves-homes
+                   "${_jurn_build_from_source}"
            WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}")
   add_test(NAME install.check-install-long-readme
            COMMAND "${PROJECT_SOURCE_DIR}/scripts/test-sandbox"
                    "${PROJECT_SOURCE_DIR}/scripts/tests/check-install-long-readme" "${CMAKE_BINARY_DIR}")
-  set_tests_properties(install.sdk-and-pkcs11 install.check-install-long-readme PROPERTIES
-                       LABELS install TIMEOUT 600 RESOURCE_LOCK "${CMAKE_BINARY_DIR}/demo-home")
+  set_tests_properties(install.sdk-and-pkcs11 install.check-install-long-readme PROPERTIES LABELS install TIMEOUT 600)
 endif()
