@@ -40,11 +40,13 @@ long CurlProxyType(Velna::PacAnswer::Scheme scheme) {
 
 }  // namespace
 
-bool curl_set_proxy(CURL* curl, const char* url) {
+bool curl_set_proxy(CURL* curl, const char* url, Velna::ProxyChoice* chosen) {
     if (curl == nullptr || url == nullptr)
         return false;
 
     const Velna::ProxyChoice proxy = Velna::proxyOfTheMoment(url);
+    if (chosen != nullptr)
+        *chosen = proxy;
     switch (proxy.kind) {
     case Velna::ProxyChoice::Misconfigured:
         return false;

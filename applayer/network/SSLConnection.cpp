@@ -169,7 +169,8 @@ bool SSLConnection::connectToServer() {
     OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
 
     m_curl = makeCurlEasy();
-    m_proxySet = false;    // a new handle has no proxy yet
+    m_proxySet = false;  // a new handle has no proxy yet
+    m_proxy = ProxyChoice();
     m_waitedBeforeMs = 0;  // and a shared limit begins anew
     if (!m_curl) {
         MWLOG(LEV_ERROR, MOD_APPLAYER, "SSLConnection: libcurl could not make a transfer handle");
@@ -394,7 +395,7 @@ std::pair<int, std::string> SSLConnection::Post(const char* extraHeader, const c
     if (!m_proxySet) {
         // A misconfigured proxy sends nothing: the connection cannot be made as the settings ask,
         // which is the settings' fault, not the network's.
-        if (!curl_set_proxy(curl, url.c_str()))
+        if (!curl_set_proxy(curl, url.c_str(), &m_proxy))
             throw CMWException(VELNA_TLS_PROXY_UNSUPPORTED, __FILE__, __LINE__);
         m_proxySet = true;
     }
