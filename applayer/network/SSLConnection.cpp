@@ -310,7 +310,7 @@ bool SSLConnection::setUpTlsContext(SSL_CTX* context) {
 CByteArray SSLConnection::signOnReader(APL_ReaderContext& reader, int digestNid, const CByteArray& digest) {
     APL_Card* card = reader.getCard();
     if (card == nullptr) {
-        std::fputs("rsa_sign(): Failed to get card from global aplayer object\n", stderr);
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "rsa_sign(): Failed to get card from global aplayer object");
         return CByteArray();
     }
     MWLOG(LEV_DEBUG, MOD_APPLAYER, "SSLConnection.rsa_sign() called with type=%d", digestNid);
@@ -360,9 +360,9 @@ CByteArray SSLConnection::signWithCard(int digestNid, const CByteArray& digest) 
             return CByteArray();
         MWLOG(LEV_ERROR, MOD_APPLAYER,
               L"SSLConnection->rsa_sign(): Exception caught in card.Sign. Aborting connection");
-        std::fprintf(stderr, "Exception in card.sign() 0x%lx thrown in %s:%lu\n",
-                     static_cast<unsigned long>(static_cast<uint32_t>(e.GetError())), e.GetFile().c_str(),
-                     static_cast<unsigned long>(e.GetLine()));
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "Exception in card.sign() 0x%lx thrown in %s:%lu",
+              static_cast<unsigned long>(static_cast<uint32_t>(e.GetError())), e.GetFile().c_str(),
+              static_cast<unsigned long>(e.GetLine()));
         return CByteArray();
     }
 }
