@@ -115,7 +115,8 @@ int LogPacEngineMessage(const char* format, va_list args) {
     text.resize(static_cast<size_t>(length));
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.pop_back();
-    MWLOG(LEV_DEBUG, MOD_APPLAYER, "PAC engine: %s", text.c_str());
+    // The script's own words (what it throws) may be among them.
+    MWLOG(LEV_DEBUG, MOD_APPLAYER, "PAC engine: %s", EscapedForLog(text).c_str());
     return length;
 }
 

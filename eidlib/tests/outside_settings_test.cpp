@@ -320,6 +320,8 @@ private:
 // space is the ASCII kinds alone, its keywords are ASCII; a port is its value, however many zeros
 // lead it; and what it holds that cannot be printed reaches the log escaped, never raw.
 TEST_F(OutsideSettings, AnAutoConfigAnswerIsReadAlikeInEveryLocale) {
+    // Before anything starts the logger: the script engine's lines are written too.
+    QUARN_Config(QUARN_PARAM_LOGGING_LEVEL).setString("debug");
     const std::string pac = Env("XDG_DATA_HOME") + "/answer.pac";
     // Answers as written in the script's JavaScript text, its characters beyond ASCII as UTF-8.
     const struct {
@@ -358,9 +360,18 @@ TEST_F(OutsideSettings, AnAutoConfigAnswerIsReadAlikeInEveryLocale) {
             EXPECT_EQ(port, c.port);
         }
     }
+    // What the script throws reaches the log through the engine's words, escaped as well.
+    std::ofstream(pac, std::ios::trunc)
+        << "function FindProxyForURL(url, host) { throw \"x\\x01y\\nERROR thrown line\"; }\n";
+    std::string host;
+    QUARN_GetProxyFromPac(("file://" + pac).c_str(), "https://service.example/", &host, nullptr);
+    EXPECT_EQ(host, "");
+
     const std::string logFolder = QUARN_Config(QUARN_PARAM_LOGGING_DIRNAME).getString();
     const std::string log =
         ReadText(logFolder + "/" + std::string(QUARN_Config(QUARN_PARAM_LOGGING_PREFIX).getString()) + "_0.log");
+    EXPECT_NE(log.find("uncaught exception: x\\x01y\\x0AERROR thrown line"), std::string::npos) << log;
+    EXPECT_EQ(log.find("\nERROR thrown line"), std::string::npos);
     EXPECT_NE(log.find("names a proxy without a host for https://service.example/: \"PROXY :3129\\x07\""),
               std::string::npos)
         << log;
@@ -368,6 +379,7 @@ TEST_F(OutsideSettings, AnAutoConfigAnswerIsReadAlikeInEveryLocale) {
               std::string::npos)
         << log;
     EXPECT_EQ(log.find('\x07'), std::string::npos);
+    EXPECT_EQ(log.find('\x01'), std::string::npos);
     EXPECT_EQ(log.find("\nERROR forged line"), std::string::npos);
 }
 
