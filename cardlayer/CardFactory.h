@@ -19,8 +19,8 @@ class GenericPinpad;
 CCard* CardFactoryConnect(const std::string& csReader, CContext* poContext);
 
 // The national card's recognition (cardpluginquarn/): a new national card object when it recognises
-// the card behind the handle, else null. Never raises: a failure is reported on the standard error
-// stream and gives null.
+// the card behind the handle, else null. Never raises: a failure is reported in the log and gives
+// null.
 CCard* QuarnCardGetInstance(const CByteArray& oATR, unsigned long ulUnused, tCardHandle hCard, unsigned long ulProtocol,
                             CContext* poContext, GenericPinpad* poPinpad);
 

@@ -1,8 +1,7 @@
 #include "cardlayer/UnknownCard.h"
 
+#include "common/Log.h"
 #include "common/MWException.h"
-
-#include <cstdio>
 
 namespace Velna {
 
@@ -20,8 +19,7 @@ std::string CUnknownCard::GetSerialNr() { return ""; }
 std::string CUnknownCard::GetLabel() { return "Unknown"; }
 
 CByteArray CUnknownCard::ReadUncachedFile(const std::string&, unsigned long, unsigned long) {
-    std::printf("Unknown card...\n");
-    std::fflush(stdout);
+    MWLOG(LEV_ERROR, MOD_CARDLAYER, "Unknown card: its files cannot be read");
     throw CMWException(VELNA_ERR_NOT_SUPPORTED, __FILE__, __LINE__);
 }
 

@@ -101,4 +101,31 @@ std::string utilStringNarrow(const std::wstring& text, const std::locale&) {
     return out;
 }
 
+std::string EscapedForLog(const std::string& text) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    std::string::size_type pos = 0;
+    while (pos < text.size()) {
+        const std::string::size_type start = pos;
+        const char32_t c = DecodeOne(text, pos);
+        // A replacement character that was written as one is printable like any other.
+        const bool invalid = c == kReplacement && text.compare(start, pos - start, "\xEF\xBF\xBD") != 0;
+        const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (invalid || control) {
+            for (std::string::size_type i = start; i < pos; ++i) {
+                const auto byte = static_cast<unsigned char>(text[i]);
+                out += "\\x";
+                out += hex[byte >> 4];
+                out += hex[byte & 0x0F];
+            }
+        } else {
+            out.append(text, start, pos - start);
+        }
+    }
+    return out;
+}
+
 }  // namespace Velna

@@ -10,7 +10,6 @@
 #include "common/Log.h"
 #include "common/ProcessFork.h"
 
-#include <cstdio>
 #include <functional>
 #include <map>
 
@@ -60,7 +59,9 @@ struct tUnloadReminder {
     ~tUnloadReminder() {
         const tSdkState* state = g_sdkState.Peek();
         if (state != nullptr && !state->released)
-            std::printf("ERROR : Please do not forget to release the SDK\n");
+            MWLOG(LEV_ERROR, MOD_SDK,
+                  "The program ends without releasing the SDK: please do not forget to call "
+                  "QUARN_ReaderSet::releaseSDK()");
     }
 } g_unloadReminder;
 

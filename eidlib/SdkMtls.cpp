@@ -3,6 +3,7 @@
 
 #include "applayer/network/SSLConnection.h"
 #include "common/MWException.h"
+#include "common/ProxyServer.h"
 
 namespace Velna {
 
@@ -56,6 +57,19 @@ void MtlsClient::ShareOneTimeLimit() {
     if (m_connection == nullptr)
         throw QUARN_ExBadUsage();
     m_connection->shareOneLimit();
+}
+
+bool MtlsClient::GetProxyOfRequests(std::string* host, long* port, bool* fromPac) const {
+    const ProxyChoice none;
+    const ProxyChoice& proxy = m_connection != nullptr ? m_connection->proxyOfRequests() : none;
+    const bool named = proxy.kind != ProxyChoice::Direct && !proxy.host.empty();
+    if (host != nullptr)
+        *host = named ? proxy.host : std::string();
+    if (port != nullptr)
+        *port = named && IsProxyPort(proxy.port) ? proxy.port : 0;
+    if (fromPac != nullptr)
+        *fromPac = named && proxy.fromPac;
+    return named;
 }
 
 void MtlsClient::StopAll() { SSLConnection::stopAllRequests(); }

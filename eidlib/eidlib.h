@@ -1152,6 +1152,15 @@ public:
     // before the next such exchange.
     void ShareOneTimeLimit();
 
+    // The proxy that the client's requests go through, as its first Post since Connect() chose it
+    // from the settings, also when that Post failed or sent nothing for a proxy that cannot be
+    // used: the one to name when a request failed, without asking the settings or a PAC file again.
+    // host receives its host (an IPv6 address without brackets), port its port (0 when it names none
+    // of 1 to 65535), fromPac whether a proxy auto-config file named it; any may be null. False,
+    // with host empty, port 0 and fromPac false, when the requests go direct, before that Post, and
+    // for a PAC file's entry without a host (the log names that entry).
+    bool GetProxyOfRequests(std::string* host, long* port, bool* fromPac) const;
+
     // For a program that ends: the Post of every client of the process that waits for its service
     // ends within about a second, whatever the program calls next (releaseSDK() included), and every
     // later Post fails at once, both raising VELNA_TLS_CONNECTION_ERROR, until releaseSDK() has

@@ -4,7 +4,6 @@
 #include "pkcs11/P11Log.h"
 
 #include <climits>
-#include <cstdio>
 #include <unistd.h>
 
 using namespace jurn_p11;
@@ -191,7 +190,7 @@ CK_RV C_Login(CK_SESSION_HANDLE hSession, CK_USER_TYPE userType, CK_UTF8CHAR_PTR
     return p11_call("C_Login()", [&]() -> CK_RV {
         P11LockGuard lock;
         if (CalledByDocumentReader()) {
-            std::fputs("We're being called by acroread!!\n", stderr);
+            p11_log("C_Login()", "S: Login skipped: the caller is a document reader that logs in by itself");
             return CKR_OK;
         }
         p11_log("C_Login()", "S: Login (session %d)", static_cast<int>(hSession));

@@ -128,6 +128,8 @@ extern "C" void startGetCardHolderHOXANService(std::string civilId, HOXANAttribu
             attributes.errorAnswer = std::move(exchanged.errorAnswer);
             return exchanged.outcome;
         });
+        RequestProxy& proxy = attributes.errorAnswer.proxy;
+        proxy.named = client.GetProxyOfRequests(&proxy.host, &proxy.port, &proxy.fromPac);
     }
     // The connection is gone; the map lives until the callback returns.
     Report(
@@ -137,6 +139,18 @@ extern "C" void startGetCardHolderHOXANService(std::string civilId, HOXANAttribu
                 ok(&attributes.values);
         },
         err, attributes.errorAnswer);
+}
+
+extern "C" bool ServiceErrorProxy(std::string* host, long* port, bool* fromPac) {
+    const jurn_plugin::ErrorAnswer* answer = jurn_plugin::ReportedErrorAnswer();
+    const jurn_plugin::RequestProxy proxy = answer != nullptr ? answer->proxy : jurn_plugin::RequestProxy();
+    if (host != nullptr)
+        *host = proxy.host;
+    if (port != nullptr)
+        *port = proxy.port;
+    if (fromPac != nullptr)
+        *fromPac = proxy.fromPac;
+    return proxy.named;
 }
 
 extern "C" int ServiceErrorAnswer(std::string* text) {

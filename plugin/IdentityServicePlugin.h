@@ -44,6 +44,7 @@ typedef void (*ActivateCertificateFunction)(int certType, Velna::QUARN_EIDCard* 
 typedef void (*StartGetCardHolderHOXANServiceFunction)(std::string civilId, HOXANAttributesCallback ok,
                                                        PluginErrorCallback err);
 typedef int (*ServiceErrorAnswerFunction)(std::string* text);
+typedef bool (*ServiceErrorProxyFunction)(std::string* host, long* port, bool* fromPac);
 
 #define JURN_PLUGIN_LIBRARY_NAME "jurn-nonfree-plugin"
 
@@ -65,6 +66,14 @@ __attribute__((visibility("default"))) void startGetCardHolderHOXANService(std::
 // failure was no such answer. text, when given, receives that answer's body as the service sent it
 // (outside input, at most the connection's answer limit), empty with 0.
 __attribute__((visibility("default"))) int ServiceErrorAnswer(std::string* text);
+
+// Asked from within the error callback of startGetCardHolderHOXANService, on its thread: the proxy
+// that the failed call's requests went through, or would have gone through when it could not be
+// used (PLUGIN_ERR_PROXY), as the connection chose it from the settings (MtlsClient::
+// GetProxyOfRequests): its host, its port (0 when it has none of 1 to 65535) and whether a proxy
+// auto-config file named it; any pointer may be null. False, with host empty, when the requests
+// went direct, when none was made, and for a PAC file's entry without a host.
+__attribute__((visibility("default"))) bool ServiceErrorProxy(std::string* host, long* port, bool* fromPac);
 }
 
 #endif

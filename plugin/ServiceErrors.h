@@ -22,10 +22,20 @@ Outcome WithConnectionErrors(const std::function<Outcome()>& exchange);
 // Calls ok on success, else err with the code; a missing callback is skipped.
 void Report(Outcome outcome, const std::function<void()>& ok, PluginErrorCallback err);
 
-// The service's error answer (an HTTP status outside those Accepted, and its body).
+// The proxy that a call's requests went through (MtlsClient::GetProxyOfRequests).
+struct RequestProxy {
+    bool named = false;
+    std::string host;
+    long port = 0;
+    bool fromPac = false;
+};
+
+// What the error callback may ask: the service's error answer (an HTTP status outside those
+// Accepted, and its body), and the proxy of the requests.
 struct ErrorAnswer {
     int httpStatus = 0;
     std::string body;
+    RequestProxy proxy;
 };
 // Report, with the answer that ServiceErrorAnswer gives while err runs.
 void Report(Outcome outcome, const std::function<void()>& ok, PluginErrorCallback err, const ErrorAnswer& answer);

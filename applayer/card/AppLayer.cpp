@@ -11,7 +11,6 @@
 #include "common/ProcessFork.h"
 
 #include <atomic>
-#include <cstdio>
 #include <cstring>
 
 namespace Velna {
@@ -42,7 +41,7 @@ struct tUnloadCheck {
     ~tUnloadCheck() {
         const tLibraryState* state = g_libraryState.Peek();
         if (state != nullptr && !state->released)
-            std::printf("ERRORere : Please do not forget to release the SDK\n");
+            MWLOG(LEV_ERROR, MOD_APPLAYER, "The application layer ends without having been released");
     }
 } g_unloadCheck;
 

@@ -1,6 +1,6 @@
 #include "applayer/identity/PhotoPng.h"
+#include "common/Log.h"
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -57,9 +57,11 @@ struct ImageFree {
 };
 using ImagePtr = std::unique_ptr<opj_image_t, ImageFree>;
 
-void reportFailure(const char* reason) { std::fprintf(stderr, "Failed to convert to png with error: %s", reason); }
+void reportFailure(const char* reason) {
+    MWLOG(LEV_ERROR, MOD_APPLAYER, "Failed to convert to png with error: %s", reason);
+}
 
-// The decoded image, or null with the reason on standard error.
+// The decoded image, or null with the reason in the log.
 ImagePtr decodeJp2(const unsigned char* data, size_t length) {
     if (length < sizeof(kJp2Signature) || std::memcmp(data, kJp2Signature, sizeof(kJp2Signature)) != 0)
         return nullptr;
@@ -109,7 +111,7 @@ bool convertJp2ToPng(const unsigned char* data, size_t length, std::vector<unsig
     png.clear();
     ImagePtr image = data ? decodeJp2(data, length) : nullptr;
     if (!image) {
-        std::fputs("Conversion between jp2 and png failed\n", stderr);
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "Conversion between jp2 and png failed");
         return false;
     }
     return imagetopng(image.get(), png) == 0;

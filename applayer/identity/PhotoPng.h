@@ -19,7 +19,7 @@ const uint64_t kPhotoMaxSamples = 16u << 20;  // over all components (and palett
 const uint64_t kPhotoMaxTileComponents = 4096;
 
 // The JP2 file converted to PNG; false (and png empty) when it is not a JP2 file, OpenJPEG refuses it,
-// its size is out of bounds or the PNG writer rejects its components. Reasons go to standard error.
+// its size is out of bounds or the PNG writer rejects its components. Reasons go to the log.
 bool convertJp2ToPng(const unsigned char* data, size_t length, std::vector<unsigned char>& png);
 
 // Checks what the JP2 file's header boxes and code stream size segment announce against the limits
@@ -28,7 +28,7 @@ bool jp2HeaderWithinLimits(const unsigned char* data, size_t length);
 // The same limits on the image header as OpenJPEG read it.
 bool jp2ImageWithinLimits(const opj_image_t& image);
 
-// The decoded image as PNG: 0 with the bytes in png, 1 on failure (reason on standard error).
+// The decoded image as PNG: 0 with the bytes in png, 1 on failure (reason in the log).
 // Clips and rescales the image's samples in place.
 int imagetopng(opj_image_t* image, std::vector<unsigned char>& png);
 

@@ -1,10 +1,10 @@
 #include "applayer/identity/PhotoPng.h"
+#include "common/Log.h"
 
 #include <png.h>
 
 #include <csetjmp>
 #include <cstdint>
-#include <cstdio>
 #include <new>
 
 namespace Velna {
@@ -80,7 +80,7 @@ __attribute__((noinline)) bool writePngChunks(png_structp png, png_infop info, c
     png_write_info(png, info);
 
     if (png_get_rowbytes(png, info) != layout.rowBytes) {
-        std::fputs("Invalid PNG row size\n", stderr);
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "Invalid PNG row size");
         return false;
     }
     const int32_t* rows[kMaxComponents] = {};
@@ -161,20 +161,20 @@ int imagetopng(opj_image_t* image, std::vector<unsigned char>& png) {
         return 1;
     const unsigned count = image->numcomps < kMaxComponents ? image->numcomps : kMaxComponents;
     if (!componentsAlike(*image, count)) {
-        std::fputs("imagetopng: All components shall have the same subsampling, same bit depth, same sign.\n", stderr);
-        std::fputs("\tAborting\n", stderr);
+        MWLOG(LEV_ERROR, MOD_APPLAYER,
+              "imagetopng: All components shall have the same subsampling, same bit depth, same sign: aborting");
         return 1;
     }
     const uint32_t prec = image->comps[0].prec;
     if (prec == 0 || prec > 31) {
-        std::fprintf(stderr, "imagetopng: can not create\n\twrong bit_depth %u\n", prec);
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "imagetopng: can not create wrong bit_depth %u", prec);
         return 1;
     }
     for (unsigned c = 0; c < count; ++c)
         clipComponent(image->comps[c]);
     const unsigned depth = chooseDepth(*image, count);
     if (depth == 0) {
-        std::fprintf(stderr, "imagetopng: can not create\n\twrong bit_depth %u\n", prec);
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "imagetopng: can not create wrong bit_depth %u", prec);
         return 1;
     }
 
@@ -198,13 +198,13 @@ int imagetopng(opj_image_t* image, std::vector<unsigned char>& png) {
     try {
         pngRow.resize(layout.rowBytes);
     } catch (const std::bad_alloc&) {
-        std::fputs("Can't allocate memory for PNG row\n", stderr);
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "Can't allocate memory for PNG row");
         return 1;
     }
     try {
         interleaved.resize(static_cast<size_t>(count) * layout.width);
     } catch (const std::bad_alloc&) {
-        std::fputs("Can't allocate memory for interleaved 32s row\n", stderr);
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "Can't allocate memory for interleaved 32s row");
         return 1;
     }
     std::vector<unsigned char> out;

@@ -3,6 +3,7 @@
 #include "applayer/util/Utils.h"
 #include "common/Log.h"
 #include "common/ProxyServer.h"
+#include "common/Util.h"
 
 #include <cstdlib>
 #include <string>
@@ -39,11 +40,13 @@ long CurlProxyType(Velna::PacAnswer::Scheme scheme) {
 
 }  // namespace
 
-bool curl_set_proxy(CURL* curl, const char* url) {
+bool curl_set_proxy(CURL* curl, const char* url, Velna::ProxyChoice* chosen) {
     if (curl == nullptr || url == nullptr)
         return false;
 
     const Velna::ProxyChoice proxy = Velna::proxyOfTheMoment(url);
+    if (chosen != nullptr)
+        *chosen = proxy;
     switch (proxy.kind) {
     case Velna::ProxyChoice::Misconfigured:
         return false;
@@ -60,11 +63,11 @@ bool curl_set_proxy(CURL* curl, const char* url) {
     curl_easy_setopt(curl, CURLOPT_PROXYTYPE, CurlProxyType(proxy.scheme));
     if (proxy.fromPac) {
         Velna::MWLOG(Velna::LEV_DEBUG, Velna::MOD_APPLAYER, "curl_set_proxy: using proxy from PAC: %s",
-                     proxy.name().c_str());
+                     Velna::EscapedForLog(proxy.name()).c_str());
         curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
     } else {
         Velna::MWLOG(Velna::LEV_DEBUG, Velna::MOD_APPLAYER, "curl_set_proxy: using manual or system proxy: %s",
-                     proxy.name().c_str());
+                     Velna::EscapedForLog(proxy.name()).c_str());
         // A host that the settings do not hold came from the system's proxy environment.
         const bool fromSystem = CConfig::GetString(CConfig::VELNA_CONFIG_PARAM_PROXY_HOST).empty();
         curl_easy_setopt(curl, CURLOPT_NOPROXY, fromSystem ? EnvironmentNoProxy() : "");

@@ -63,7 +63,7 @@ void ProxyChoice::refuseAllButHttp(const char* client, const std::string& url) {
     MWLOG(LEV_ERROR, MOD_APPLAYER,
           "The proxy server %s that the PAC file names is %s, which %s requests cannot use: no request is "
           "made for %s",
-          name().c_str(), KindOfProxy(scheme), client, url.c_str());
+          EscapedForLog(name()).c_str(), KindOfProxy(scheme), client, url.c_str());
 }
 
 ProxyChoice proxyOfTheMoment(const std::string& url) {
@@ -78,7 +78,7 @@ ProxyChoice proxyOfTheMoment(const std::string& url) {
         if (choice.kind == ProxyChoice::Misconfigured)
             MWLOG(LEV_ERROR, MOD_APPLAYER,
                   "The proxy server %s that the PAC file names cannot be used: no request is made for %s",
-                  choice.name().c_str(), url.c_str());
+                  EscapedForLog(choice.name()).c_str(), url.c_str());
         return choice;
     }
     APL_Config hostSetting(CConfig::VELNA_CONFIG_PARAM_PROXY_HOST);
@@ -90,7 +90,7 @@ ProxyChoice proxyOfTheMoment(const std::string& url) {
     if (!IsProxyPort(choice.port)) {
         choice.kind = ProxyChoice::Misconfigured;
         MWLOG(LEV_ERROR, MOD_APPLAYER, "The proxy server %s has no port (%ld): no request is made for %s",
-              choice.name().c_str(), choice.port, url.c_str());
+              EscapedForLog(choice.name()).c_str(), choice.port, url.c_str());
         return choice;
     }
     choice.kind = ProxyChoice::Proxy;

@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
-#include <cwctype>
 #include <mutex>
 
 namespace Velna {
@@ -116,7 +115,8 @@ int LogPacEngineMessage(const char* format, va_list args) {
     text.resize(static_cast<size_t>(length));
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.pop_back();
-    MWLOG(LEV_DEBUG, MOD_APPLAYER, "PAC engine: %s", text.c_str());
+    // The script's own words (what it throws) may be among them.
+    MWLOG(LEV_DEBUG, MOD_APPLAYER, "PAC engine: %s", EscapedForLog(text).c_str());
     return length;
 }
 
@@ -148,7 +148,9 @@ bool EvaluatePac(const std::string& script, const char* targetUrl, std::string& 
     return true;
 }
 
-bool IsSpace(wchar_t c) { return std::iswspace(static_cast<wint_t>(c)) != 0; }
+// The white space of an answer: the ASCII kinds alone, whatever the process's locale, so that every
+// program reads one answer alike.
+bool IsSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\v' || c == L'\f' || c == L'\r'; }
 
 // The text without the white space of any kind around it (spaces, tabs, line ends): a script's
 // answer is often written with some.
@@ -191,19 +193,28 @@ void SplitProxyAddress(const std::wstring& text, std::wstring& host, long& port)
         return;
     const std::wstring digits = Trimmed(text.substr(portAt));
     // Digits alone: wcstol would also take a sign or white space before them.
-    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of(L"0123456789") != std::wstring::npos)
+    if (digits.empty() || digits.find_first_not_of(L"0123456789") != std::wstring::npos)
         return;
-    const long number = std::wcstol(digits.c_str(), nullptr, 10);
+    // The port is its value ("003128" is 3128): only the digits after the leading zeros say
+    // whether it is too long to be one.
+    const std::wstring value = digits.substr(std::min(digits.find_first_not_of(L'0'), digits.size()));
+    if (value.size() > 5)
+        return;
+    const long number = value.empty() ? 0 : std::wcstol(value.c_str(), nullptr, 10);
     if (IsProxyPort(number))
         port = number;
 }
 
+// Keywords are ASCII and compared in ASCII case only: the locale's case rules would make other
+// letters ("\u017F", a long s) stand for "S" in one program and not in another.
 bool SameKeyword(const std::wstring& word, const wchar_t* keyword) {
     if (word.size() != std::wcslen(keyword))
         return false;
-    for (size_t i = 0; i < word.size(); ++i)
-        if (static_cast<wchar_t>(std::towupper(static_cast<wint_t>(word[i]))) != keyword[i])
+    for (size_t i = 0; i < word.size(); ++i) {
+        const wchar_t c = word[i] >= L'a' && word[i] <= L'z' ? word[i] - L'a' + L'A' : word[i];
+        if (c != keyword[i])
             return false;
+    }
     return true;
 }
 
@@ -323,7 +334,7 @@ bool FindPacProxy(const char* pacUrl, const char* targetUrl, PacAnswer& found) {
                                                          : nullptr;
     if (fault != nullptr)
         MWLOG(LEV_ERROR, MOD_APPLAYER, "The PAC file (%s) names %s for %s: \"%s\" (its answer: \"%s\")", pacUrl, fault,
-              targetUrl, found.entry.c_str(), answer.c_str());
+              targetUrl, EscapedForLog(found.entry).c_str(), EscapedForLog(answer).c_str());
     return true;
 }
 

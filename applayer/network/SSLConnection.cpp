@@ -169,7 +169,8 @@ bool SSLConnection::connectToServer() {
     OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
 
     m_curl = makeCurlEasy();
-    m_proxySet = false;    // a new handle has no proxy yet
+    m_proxySet = false;  // a new handle has no proxy yet
+    m_proxy = ProxyChoice();
     m_waitedBeforeMs = 0;  // and a shared limit begins anew
     if (!m_curl) {
         MWLOG(LEV_ERROR, MOD_APPLAYER, "SSLConnection: libcurl could not make a transfer handle");
@@ -309,7 +310,7 @@ bool SSLConnection::setUpTlsContext(SSL_CTX* context) {
 CByteArray SSLConnection::signOnReader(APL_ReaderContext& reader, int digestNid, const CByteArray& digest) {
     APL_Card* card = reader.getCard();
     if (card == nullptr) {
-        std::fputs("rsa_sign(): Failed to get card from global aplayer object\n", stderr);
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "rsa_sign(): Failed to get card from global aplayer object");
         return CByteArray();
     }
     MWLOG(LEV_DEBUG, MOD_APPLAYER, "SSLConnection.rsa_sign() called with type=%d", digestNid);
@@ -359,9 +360,9 @@ CByteArray SSLConnection::signWithCard(int digestNid, const CByteArray& digest) 
             return CByteArray();
         MWLOG(LEV_ERROR, MOD_APPLAYER,
               L"SSLConnection->rsa_sign(): Exception caught in card.Sign. Aborting connection");
-        std::fprintf(stderr, "Exception in card.sign() 0x%lx thrown in %s:%lu\n",
-                     static_cast<unsigned long>(static_cast<uint32_t>(e.GetError())), e.GetFile().c_str(),
-                     static_cast<unsigned long>(e.GetLine()));
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "Exception in card.sign() 0x%lx thrown in %s:%lu",
+              static_cast<unsigned long>(static_cast<uint32_t>(e.GetError())), e.GetFile().c_str(),
+              static_cast<unsigned long>(e.GetLine()));
         return CByteArray();
     }
 }
@@ -394,7 +395,7 @@ std::pair<int, std::string> SSLConnection::Post(const char* extraHeader, const c
     if (!m_proxySet) {
         // A misconfigured proxy sends nothing: the connection cannot be made as the settings ask,
         // which is the settings' fault, not the network's.
-        if (!curl_set_proxy(curl, url.c_str()))
+        if (!curl_set_proxy(curl, url.c_str(), &m_proxy))
             throw CMWException(VELNA_TLS_PROXY_UNSUPPORTED, __FILE__, __LINE__);
         m_proxySet = true;
     }

@@ -15,6 +15,7 @@
 
 #include "applayer/network/CardTlsKey.h"
 #include "applayer/network/CurlHandle.h"
+#include "applayer/network/ProxyChoice.h"
 #include "common/eidErrors.h"
 
 #include <openssl/ssl.h>
@@ -79,6 +80,11 @@ public:
     // VELNA_TLS_CONNECTION_TIMEOUT before it sends anything. For an exchange of several requests
     // that is to end within the limit as a whole; each connectToServer begins a new one.
     void shareOneLimit();
+
+    // The proxy that this connection's requests go through, as the first Post after
+    // connectToServer chose it from the settings: also when that Post failed, or sent nothing for a
+    // proxy that cannot be used. Direct before that Post.
+    const ProxyChoice& proxyOfRequests() const { return m_proxy; }
 
     // For a program that ends: every connection's request under way ends at its next look at the
     // clock (about once a second while it waits for the service) and every later Post fails at
@@ -152,6 +158,7 @@ private:
     long m_timeoutMs;
     ReaderAccess m_readerAccess;
     bool m_proxySet = false;
+    ProxyChoice m_proxy;
     // What the handshake key calls to sign; lent to every key this connection makes, so it is
     // declared before the handle, whose TLS contexts hold those keys, and outlives it.
     TlsDigestSigner m_signer;

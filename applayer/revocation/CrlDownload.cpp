@@ -13,7 +13,7 @@ Velna::CByteArray fetch_CRL_file(const char* url) { return fetch_CRL_file(url, V
 Velna::CByteArray fetch_CRL_file(const char* url, const Velna::CrlDownloadLimits& limits) {
     using namespace Velna;
     if (url == nullptr || std::strncmp(url, "http", 4) != 0) {
-        std::fprintf(stderr, "Invalid URL for fetch_CRL_file()\n");
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "Invalid URL for fetch_CRL_file()");
         return CByteArray();
     }
     MWLOG(LEV_DEBUG, MOD_APPLAYER, "Downloading CRL: %s", url);

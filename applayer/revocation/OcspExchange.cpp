@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -105,7 +104,6 @@ BioPtr ConnectSocket(const std::string& host, const std::string& port, const Dea
             return nullptr;
         }
         if (WaitOn(fd, true, deadline.nextWaitMs()) != WaitResult::Ready) {
-            std::fprintf(stderr, "Timeout on connect\n");
             MWLOG(LEV_ERROR, MOD_APPLAYER, "OCSP: Timeout on connect to %s port %s", host.c_str(), port.c_str());
             return nullptr;
         }
@@ -244,7 +242,7 @@ OcspExchangeResult ExchangeOcsp(const OcspRoute& route, OCSP_REQUEST* request, c
     }
     int fd = -1;
     if (BIO_get_fd(connection.get(), &fd) < 0 || fd < 0) {
-        std::fprintf(stderr, "Can't get connection fd\n");
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "OCSP: Can't get the connection's fd");
         return OcspExchangeResult::Stopped;
     }
 
@@ -252,7 +250,7 @@ OcspExchangeResult ExchangeOcsp(const OcspRoute& route, OCSP_REQUEST* request, c
     if (!exchange || OSSL_HTTP_REQ_CTX_set_request_line(exchange.get(), 1, nullptr, nullptr, target.c_str()) != 1)
         return OcspExchangeResult::Failed;
     if (viaProxy && !proxyUser.empty()) {
-        std::fprintf(stderr, "OCSP: Adding proxy auth header!\n");
+        MWLOG(LEV_DEBUG, MOD_APPLAYER, "OCSP: the request carries the proxy user name and password of the settings");
         if (!AddProxyAuthorization(exchange.get(), proxyUser, proxyPassword))
             return OcspExchangeResult::Failed;
     }

@@ -1,7 +1,7 @@
 // The framework's second OCSP client, for the revocation values of signatures: one request for a
 // certificate at the address given, through the proxy of the moment (ProxyChoice.h), and the answer kept only when
 // its nonce matches and its signature verifies against the certificates of the card in the reader.
-// Every failure is empty bytes and a line on the standard error stream.
+// Every failure is empty bytes and a line in the log.
 #include "applayer/card/AppLayer.h"
 #include "applayer/card/ReaderContext.h"
 #include "applayer/card/SmartCard.h"
@@ -10,11 +10,11 @@
 #include "applayer/certificates/CryptoFwk.h"
 #include "applayer/network/ConfigAccess.h"
 #include "applayer/revocation/OcspExchange.h"
+#include "common/Log.h"
 #include "common/MWException.h"
 
 #include <openssl/err.h>
 
-#include <cstdio>
 #include <string>
 
 namespace Velna {
@@ -26,7 +26,7 @@ namespace {
 X509StorePtr CardCertificatesStore() {
     APL_SmartCard* card = dynamic_cast<APL_SmartCard*>(CAppLayer::instance().getReader().getCard());
     if (card == nullptr) {
-        std::fprintf(stderr, "OCSP: no card to verify the response with\n");
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "OCSP: no card to verify the response with");
         return nullptr;
     }
     X509StorePtr store(X509_STORE_new());
@@ -42,11 +42,11 @@ X509StorePtr CardCertificatesStore() {
             char text[256] = "N/A";
             if (const unsigned long error = ERR_get_error())
                 ERR_error_string_n(error, text, sizeof text);
-            std::fprintf(stderr, "OCSP: Error parsing certificate #%lu. Details: %s\n", i, text);
+            MWLOG(LEV_ERROR, MOD_APPLAYER, "OCSP: Error parsing certificate #%lu. Details: %s", i, text);
             continue;
         }
         if (X509_STORE_add_cert(store.get(), certificate.get()) != 1)
-            std::fprintf(stderr, "OCSP: error adding certificate #%lu\n", i);
+            MWLOG(LEV_ERROR, MOD_APPLAYER, "OCSP: error adding certificate #%lu", i);
     }
     ERR_clear_error();
     return store;
@@ -57,23 +57,26 @@ X509StorePtr CardCertificatesStore() {
 bool APL_CryptoFwk::verifyOCSPResponse(OCSP_REQUEST* request, OCSP_RESPONSE* response) {
     OcspBasicResponsePtr basic(response != nullptr ? OCSP_response_get1_basic(response) : nullptr);
     if (!basic) {
-        std::fprintf(stderr, "Error parsing OCSP response\n");
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "OCSP: Error parsing OCSP response");
         return false;
     }
     const int nonce = OCSP_check_nonce(request, basic.get());
     if (nonce == -1) {
-        std::fprintf(stderr, "WARNING: no nonce in response\n");
+        MWLOG(LEV_WARNING, MOD_APPLAYER, "OCSP: no nonce in response");
     } else if (nonce <= 0) {
-        std::fprintf(stderr, "Nonce Verify error\n");
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "OCSP: Nonce Verify error");
         return false;
     }
     X509StorePtr store = CardCertificatesStore();
     if (store && OCSP_basic_verify(basic.get(), nullptr, store.get(), 0) > 0) {
-        std::fprintf(stderr, "DEBUG: OCSP Response verify OK\n");
+        MWLOG(LEV_DEBUG, MOD_APPLAYER, "OCSP: Response verify OK");
         return true;
     }
-    std::fprintf(stderr, "OCSP Response Verify Failure\n");
-    ERR_print_errors_fp(stderr);
+    const unsigned long error = ERR_peek_last_error();
+    char text[256] = "N/A";
+    if (error != 0)
+        ERR_error_string_n(error, text, sizeof text);
+    MWLOG(LEV_ERROR, MOD_APPLAYER, "OCSP: Response Verify Failure (%s)", text);
     return false;
 }
 
@@ -81,7 +84,7 @@ CByteArray APL_CryptoFwk::sendOCSPRequest(X509* cert, X509* issuer, const char* 
     OcspRoute route;
     ProxyChoice proxyChoice;
     if (url == nullptr || !RouteOcsp(url, route, proxyChoice)) {
-        std::fprintf(stderr, "Error connecting to OCSP host: %s\n", url != nullptr ? url : "");
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "OCSP: Error connecting to OCSP host: %s", url != nullptr ? url : "");
         return CByteArray();
     }
     OcspCertIdPtr id(cert != nullptr && issuer != nullptr ? GetOCSPCertId(cert, issuer) : nullptr);
@@ -94,9 +97,9 @@ CByteArray APL_CryptoFwk::sendOCSPRequest(X509* cert, X509* issuer, const char* 
     OcspResponsePtr response;
     const OcspExchangeResult result = ExchangeOcsp(route, request.get(), proxy, m_ocspLimits, response);
     if (result == OcspExchangeResult::NoConnection)
-        std::fprintf(stderr, "Error connecting to OCSP host: %s\n", route.host.c_str());
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "OCSP: Error connecting to OCSP host: %s", route.host.c_str());
     else if (result == OcspExchangeResult::Done && !response)
-        std::fprintf(stderr, "Error in OCSP request??\n");
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "OCSP: Error in OCSP request: no answer");
     const bool verified = response && verifyOCSPResponse(request.get(), response.get());
     ERR_clear_error();
     return verified ? OcspResponseDer(response.get()) : CByteArray();

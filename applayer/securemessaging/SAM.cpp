@@ -158,7 +158,7 @@ bool SAM::SendKIFD(const Bytes& kifd) {
 
 bool SAM::VerifyCert_CV_IFD(const Bytes& certificate) {
     if (certificate.empty()) {
-        std::fprintf(stderr, "Invalid cv_cert in SAM::VerifyCert_CV_IFD(2)!");
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "Invalid cv_cert in SAM::VerifyCert_CV_IFD(2)!");
         return false;
     }
     if (certificate.size() != CVC_SIZE) {
@@ -209,7 +209,7 @@ Bytes SAM::getCHR(const Bytes& certificate) {
 
 Bytes SAM::generateChallenge(const Bytes& chr) {
     if (chr.size() != CHR_SIZE) {
-        std::fprintf(stderr, "SAM::generateChallenge(): Invalid or empty CHR param\n");
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "SAM::generateChallenge(): Invalid or empty CHR param");
         return {};
     }
     Send(Concat({{0x00, 0x22, 0x41, 0xA4, 0x0D, 0x95, 0x01, 0x80, 0x83, 0x08}, chr}));

@@ -157,7 +157,7 @@ CByteArray SecurityContext::getExternalAuthenticateChallenge() {
     const Bytes chr = m_sam.getCHR(m_cvcCertificate);
     const Bytes rndIcc = m_sam.generateChallenge(chr);
     if (rndIcc.empty()) {
-        std::fprintf(stderr, "Couldn't get CRnd random bytes from the card, aborting!\n");
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "Couldn't get CRnd random bytes from the card, aborting!");
         return CByteArray();
     }
     m_rndIcc = rndIcc;
@@ -167,12 +167,12 @@ CByteArray SecurityContext::getExternalAuthenticateChallenge() {
     try {
         prnd = SecureMessaging::SystemRandom(PRND_SIZE);
     } catch (const CMWException&) {
-        std::fprintf(stderr, "Error obtaining PRND2 bytes of random from OpenSSL\n");
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "Error obtaining PRND2 bytes of random from OpenSSL");
         return CByteArray();
     }
     const Bytes digest = SecureMessaging::Sha1({&prnd, &m_kifd, &m_chr, &m_rndIcc, &m_kicc, &m_dhG, &m_dhP, &m_do87});
     if (digest.size() != SHA1_SIZE) {
-        std::fprintf(stderr, "Should be SHA-1 hash, Abort!\n");
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "Should be SHA-1 hash, Abort!");
         return CByteArray();
     }
     CByteArray block(RSA_BLOCK_SIZE);
@@ -185,7 +185,8 @@ CByteArray SecurityContext::getExternalAuthenticateChallenge() {
 
 bool SecurityContext::verifySignedChallenge(const CByteArray& signedChallenge) {
     if (!m_session.Start(m_k)) {
-        std::fprintf(stderr, "deriveSessionKeys(): KICC/KIFD is not initialized! can't compute session keys.\n");
+        MWLOG(LEV_ERROR, MOD_APPLAYER,
+              "deriveSessionKeys(): KICC/KIFD is not initialized! can't compute session keys.");
         return false;
     }
     const Bytes signature(signedChallenge.GetBytes(), signedChallenge.GetBytes() + signedChallenge.Size());
@@ -220,7 +221,7 @@ bool SecurityContext::internalAuthenticate() {
     try {
         m_rndIfd = SecureMessaging::SystemRandom(RND_SIZE);
     } catch (const CMWException&) {
-        std::fprintf(stderr, "Error obtaining PRND2 bytes of random from OpenSSL\n");
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "Error obtaining PRND2 bytes of random from OpenSSL");
         return false;
     }
     Bytes command(5 + m_rndIfd.size());
@@ -253,7 +254,7 @@ bool SecurityContext::internalAuthenticate() {
 
 bool SecurityContext::validateInternalAuth(const Bytes& answer) {
     if (!m_session.CheckAnswerMac(answer)) {
-        std::fprintf(stderr, "[validateInternalAuth] MAC mismatch in response APDU!\n");
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "[validateInternalAuth] MAC mismatch in response APDU!");
         return false;
     }
     Bytes plain;
@@ -269,19 +270,19 @@ bool SecurityContext::validateInternalAuth(const Bytes& answer) {
     }
     const Bytes result = RsaPublicRaw(m_cardAuthPublicKey, signature);
     if (result.empty()) {
-        std::fprintf(stderr, "Error validating Internal Auth signature: %s\n",
-                     ERR_error_string(ERR_get_error(), nullptr));
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "Error validating Internal Auth signature: %s",
+              ERR_error_string(ERR_get_error(), nullptr));
         return false;
     }
     if (result.size() != RSA_BLOCK_SIZE || result.front() != BLOCK_START || result.back() != BLOCK_END) {
-        std::fprintf(stderr, "[validateInternalAuth] Start or End padding byte incorrect\n");
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "[validateInternalAuth] Start or End padding byte incorrect");
         return false;
     }
     const Bytes prnd(result.begin() + 1, result.begin() + 1 + PRND_SIZE);
     const Bytes digest =
         SecureMessaging::Sha1({&prnd, &m_kicc, &cardRandom, &m_rndIfd, &m_kifd, &m_dhG, &m_dhP, &m_do87});
     if (digest.size() != SHA1_SIZE) {
-        std::fprintf(stderr, "Should be SHA-1 hash, Abort!\n");
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "Should be SHA-1 hash, Abort!");
         return false;
     }
     return std::equal(digest.begin(), digest.end(), result.begin() + 1 + PRND_SIZE);
@@ -296,7 +297,7 @@ unsigned long SecurityContext::SelectFile(const unsigned char* fileId) {
              __LINE__);
     }
     if (!m_session.CheckAnswerMac(answer)) {
-        std::fprintf(stderr, "[SelectFile] MAC mismatch in response APDU!\n");
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "[SelectFile] MAC mismatch in response APDU!");
         Fail(VELNA_ERR_CVC_GENERIC_ERROR, __FILE__, __LINE__);
     }
     Bytes plain;

@@ -3,6 +3,7 @@
 #include "applayer/util/OpenSslPtr.h"
 #include "common/MWException.h"
 #include "common/SecureWipe.h"
+#include "common/Log.h"
 
 #include <openssl/bn.h>
 #include <openssl/crypto.h>
@@ -37,17 +38,17 @@ bool RunCipher(const EVP_CIPHER* cipher, const unsigned char* key, const unsigne
 Bytes Crypt3Des(const Bytes& key, const Bytes& input, bool encrypt) {
     const char* name = encrypt ? "encrypt_data_3des()" : "decrypt_data_3des()";
     if (key.empty()) {
-        std::fprintf(stderr, "%s: Empty key!\n", name);
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "%s: Empty key!", name);
         return {};
     }
     if (key.size() != KEY_SIZE || input.size() % BLOCK_SIZE != 0) {
-        std::fprintf(stderr, "Error in %s !\n", name);
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "Error in %s !", name);
         return {};
     }
     Bytes output(input.size());
     const unsigned char zeroIv[BLOCK_SIZE] = {};
     if (!RunCipher(EVP_des_ede_cbc(), key.data(), zeroIv, encrypt, input.data(), input.size(), output.data())) {
-        std::fprintf(stderr, "Error in %s !\n", name);
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "Error in %s !", name);
         Wipe(output);
     }
     return output;

@@ -27,7 +27,7 @@ inline Bytes Pad(const Bytes& data) { return Pad(data.data(), data.size()); }
 bool Unpad(Bytes& data);
 
 // Two-key triple DES, CBC, zero start value, no padding added. Empty for an empty key, a key other
-// than 16 bytes or an input that is not a whole number of blocks (with a line on standard error).
+// than 16 bytes or an input that is not a whole number of blocks (with a line in the log).
 Bytes Encrypt3Des(const Bytes& key, const Bytes& input);
 Bytes Decrypt3Des(const Bytes& key, const Bytes& input);
 

@@ -13,8 +13,12 @@
 // configured proxy is used for every address. Without a proxy the handle connects directly:
 // libcurl does not fall back to the environment on its own. False, with nothing set, for a
 // misconfigured proxy (one that cannot be used) or a null argument: the caller does not make the
-// request.
-bool curl_set_proxy(CURL* curl, const char* url);
+// request. chosen, when given, receives the proxy the handle was set up with, a misconfigured one
+// included: what the caller names when the request fails.
+namespace Velna {
+struct ProxyChoice;
+}
+bool curl_set_proxy(CURL* curl, const char* url, Velna::ProxyChoice* chosen = nullptr);
 
 namespace Velna {
 

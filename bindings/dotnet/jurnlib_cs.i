@@ -353,8 +353,8 @@
   }
 
   // Runs on the card layer's event thread. What the caller's callback throws stops here (past this
-  // point it would end the process): it is written to the log and to the standard error, and the
-  // events go on.
+  // point it would end the process): it is written to the log, never on the program's own output,
+  // and the events go on.
   internal static void Dispatch(int result, uint state, global::System.IntPtr reference) {
     Registration registration;
     if (!registrations.TryGetValue(reference.ToInt64(), out registration))
@@ -369,7 +369,6 @@
   static void ReportCallbackFailure(global::System.Exception failure) {
     try {
       jurnlib_dotNet.JURN_LOG(JURN_LogLevel.JURN_LOG_LEVEL_ERROR, "sdk", "A card-event callback raised " + failure);
-      global::System.Console.Error.WriteLine("A card-event callback raised " + failure);
     } catch (global::System.Exception) {
       // A report that fails itself must not end the card layer's thread either.
     }

@@ -4,6 +4,7 @@
 #include "cardlayer/StatusWords.h"
 #include "cardlayer/cardpluginquarn/QuarnCard.h"
 #include "common/MWException.h"
+#include "common/Log.h"
 
 #include <cstdio>
 #include <memory>
@@ -51,7 +52,7 @@ CCard* QuarnCardGetInstance(const CByteArray& oATR, unsigned long /*ulUnused*/, 
             return nullptr;
         return new CQuarnCard(hCard, ulProtocol, poContext, oATR, documentKind);
     } catch (...) {
-        std::fprintf(stderr, "Exception thrown in QuarnCardGetInstance()\n");
+        MWLOG(LEV_ERROR, MOD_CARDLAYER, "Exception thrown in QuarnCardGetInstance()");
         return nullptr;
     }
 }

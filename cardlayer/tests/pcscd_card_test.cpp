@@ -74,7 +74,7 @@ TEST(CardFactory, UnknownCardForACardNoClassRecognises) {
     card->Unlock();
     testing::internal::CaptureStdout();
     ExpectError(VELNA_ERR_NOT_SUPPORTED, [&] { card->ReadFile(DATA_FILE); });
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Unknown card...\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "nothing on the host program's output";
     tPin pin;
     unsigned long tries = 0;
     ExpectError(VELNA_ERR_NOT_SUPPORTED,

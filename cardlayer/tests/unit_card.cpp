@@ -420,5 +420,5 @@ TEST(UnknownCard, IdentifiesAsUnknownAndReadsNoFile) {
     EXPECT_EQ(card.GetSupportedAlgorithms(), 0u);
     testing::internal::CaptureStdout();
     ExpectError(VELNA_ERR_NOT_SUPPORTED, [&] { card.ReadFile("3F002F00"); });
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Unknown card...\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "nothing on the host program's output";
 }

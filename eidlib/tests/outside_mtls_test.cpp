@@ -7,6 +7,7 @@
 
 #include "LoopbackHttpServer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -147,6 +148,88 @@ TEST_F(OutsideMtls, FailuresReachTheCallerWithTheirCodes) {
     EXPECT_EQ(ErrorOf([&] { behindProxy.Post(nullptr, "/status", "{}", true); }), Code(0xE1D01D05));
     EXPECT_EQ(server.Requests().size(), served);
     QUARN_Config(QUARN_PARAM_PROXY_HOST).setString("");
+}
+
+// A failed request names the proxy it took, as its first Post chose it, without asking the settings
+// or a PAC file again: a file whose answer has changed since names another one, which the request
+// never took. Each Connect chooses anew.
+TEST_F(OutsideMtls, AFailedRequestNamesTheProxyItTook) {
+    struct tProxy {
+        bool named;
+        std::string host;
+        long port;
+        bool fromPac;
+    };
+    const auto proxyOf = [](const MtlsClient& client) {
+        tProxy proxy{false, "left over", 99, true};
+        proxy.named = client.GetProxyOfRequests(&proxy.host, &proxy.port, &proxy.fromPac);
+        return proxy;
+    };
+    JurnTest::RefusingLoopbackPort service;
+    JurnTest::RefusingLoopbackPort firstProxy;
+    JurnTest::RefusingLoopbackPort laterProxy;
+    const std::string servicePort = std::to_string(service.Port());
+    LoopbackHttpServer pacServer;
+    // The file's answer at each fetch: it changes every time.
+    const std::vector<std::string> answers = {"PROXY 127.0.0.1:" + std::to_string(firstProxy.Port()), "PROXY 127.0.0.1",
+                                              "PROXY :3129", "PROXY 127.0.0.1:" + std::to_string(laterProxy.Port())};
+    std::atomic<size_t> fetches{0};
+    pacServer.Handle("/proxy.pac", [&](const HttpRequest&) {
+        const std::string& answer = answers[std::min(fetches++, answers.size() - 1)];
+        return JurnTest::HttpResponse{200, "application/x-ns-proxy-autoconfig",
+                                      "function FindProxyForURL(url, host) { return \"" + answer + "\"; }"};
+    });
+    struct tRestored {
+        ~tRestored() {
+            QUARN_Config(QUARN_PARAM_PROXY_PACFILE).setString("");
+            QUARN_Config(QUARN_PARAM_PROXY_HOST).setString("");
+        }
+    } restored;
+
+    MtlsClient client("127.0.0.1", servicePort.c_str());
+    ASSERT_TRUE(client.Connect());
+    tProxy proxy = proxyOf(client);
+    EXPECT_FALSE(proxy.named) << "no request yet";
+    EXPECT_EQ(proxy.host, "");
+    EXPECT_EQ(proxy.port, 0);
+    EXPECT_FALSE(proxy.fromPac);
+
+    QUARN_Config(QUARN_PARAM_PROXY_PACFILE).setString(pacServer.Url("/proxy.pac").c_str());
+    for (int post = 0; post < 2; ++post) {
+        EXPECT_EQ(ErrorOf([&] { client.Post(nullptr, "/status", "{}", true); }), Code(0xE1D01D01));
+        proxy = proxyOf(client);
+        EXPECT_TRUE(proxy.named);
+        EXPECT_EQ(proxy.host, "127.0.0.1");
+        EXPECT_EQ(proxy.port, firstProxy.Port());
+        EXPECT_TRUE(proxy.fromPac);
+    }
+    EXPECT_EQ(fetches.load(), 1U) << "the connection's requests asked the file once";
+
+    // Each next Connect asks again: now the file names a proxy without a port, which nothing is sent
+    // to, then one without a host, which names none.
+    ASSERT_TRUE(client.Connect());
+    EXPECT_FALSE(proxyOf(client).named);
+    EXPECT_EQ(ErrorOf([&] { client.Post(nullptr, "/status", "{}", true); }), Code(0xE1D01D05));
+    proxy = proxyOf(client);
+    EXPECT_TRUE(proxy.named);
+    EXPECT_EQ(proxy.host, "127.0.0.1");
+    EXPECT_EQ(proxy.port, 0);
+    EXPECT_TRUE(proxy.fromPac);
+    ASSERT_TRUE(client.Connect());
+    EXPECT_EQ(ErrorOf([&] { client.Post(nullptr, "/status", "{}", true); }), Code(0xE1D01D05));
+    EXPECT_FALSE(proxyOf(client).named);
+
+    // The manual proxy of the settings.
+    QUARN_Config(QUARN_PARAM_PROXY_PACFILE).setString("");
+    QUARN_Config(QUARN_PARAM_PROXY_HOST).setString("127.0.0.1");
+    QUARN_Config(QUARN_PARAM_PROXY_PORT).setLong(laterProxy.Port());
+    ASSERT_TRUE(client.Connect());
+    EXPECT_EQ(ErrorOf([&] { client.Post(nullptr, "/status", "{}", true); }), Code(0xE1D01D01));
+    proxy = proxyOf(client);
+    EXPECT_TRUE(proxy.named);
+    EXPECT_EQ(proxy.host, "127.0.0.1");
+    EXPECT_EQ(proxy.port, laterProxy.Port());
+    EXPECT_FALSE(proxy.fromPac);
 }
 
 // For a program that ends: StopAll from another thread ends a Post that waits for a silent service

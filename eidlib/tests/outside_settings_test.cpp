@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include <clocale>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -297,6 +298,89 @@ TEST_F(OutsideSettings, ProxyFromAnAutoConfigFile) {
     for (const std::string& line : lines)
         EXPECT_NE(log.find(line), std::string::npos) << line;
     EXPECT_EQ(log.find("WinHttp"), std::string::npos);
+}
+
+// The process's locale while it lives; the one before is put back.
+class ProcessLocale {
+public:
+    explicit ProcessLocale(const char* name) : m_before(std::setlocale(LC_ALL, nullptr)) {
+        m_set = std::setlocale(LC_ALL, name) != nullptr;
+    }
+    ~ProcessLocale() { std::setlocale(LC_ALL, m_before.c_str()); }
+    ProcessLocale(const ProcessLocale&) = delete;
+    ProcessLocale& operator=(const ProcessLocale&) = delete;
+    bool Set() const { return m_set; }
+
+private:
+    std::string m_before;
+    bool m_set = false;
+};
+
+// A host in the C locale and the desktop program in a UTF-8 one read an answer alike: its white
+// space is the ASCII kinds alone, its keywords are ASCII; a port is its value, however many zeros
+// lead it; and what it holds that cannot be printed reaches the log escaped, never raw.
+TEST_F(OutsideSettings, AnAutoConfigAnswerIsReadAlikeInEveryLocale) {
+    // Before anything starts the logger: the script engine's lines are written too.
+    QUARN_Config(QUARN_PARAM_LOGGING_LEVEL).setString("debug");
+    const std::string pac = Env("XDG_DATA_HOME") + "/answer.pac";
+    // Answers as written in the script's JavaScript text, its characters beyond ASCII as UTF-8.
+    const struct {
+        const char* answer;
+        const char* host;
+        const char* port;
+    } cases[] = {
+        {"PROXY p.example:003128", "p.example", "3128"},
+        {"PROXY p.example:0000000000080", "p.example", "80"},
+        {"PROXY p.example:000000", "p.example", ""},
+        {"PROXY p.example:0065536", "p.example", ""},
+        {"PROXY [::1]\\v\\f\\r\\n:3128", "::1", "3128"},
+        // An em space, an ideographic space and a no-break space are no white space between the
+        // keyword and its address, before a port or after it.
+        {"PROXY\u2003p.example:3128", "", ""},
+        {"PROXY\u3000p.example:3128", "", ""},
+        {"PROXY\u00A0p.example:3128", "", ""},
+        {"PROXY [::1]\u2003:3128", "::1", ""},
+        {"PROXY p.example:3128\u2003", "p.example", ""},
+        // A long s is no S of a keyword.
+        {"\u017Fock\u017F5 127.0.0.1:1080", "", ""},
+        {"PROXY :3129\\x07", "", ""},
+        {"PROXY :1\\nERROR forged line", "", ""},
+    };
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        const ProcessLocale inLocale(locale);
+        ASSERT_TRUE(inLocale.Set()) << locale;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(locale) + ": " + c.answer);
+            std::ofstream(pac, std::ios::trunc)
+                << "function FindProxyForURL(url, host) { return \"" << c.answer << "\"; }\n";
+            std::string host = "left over";
+            std::string port = "99";
+            QUARN_GetProxyFromPac(("file://" + pac).c_str(), "https://service.example/", &host, &port);
+            EXPECT_EQ(host, c.host);
+            EXPECT_EQ(port, c.port);
+        }
+    }
+    // What the script throws reaches the log through the engine's words, escaped as well.
+    std::ofstream(pac, std::ios::trunc)
+        << "function FindProxyForURL(url, host) { throw \"x\\x01y\\nERROR thrown line\"; }\n";
+    std::string host;
+    QUARN_GetProxyFromPac(("file://" + pac).c_str(), "https://service.example/", &host, nullptr);
+    EXPECT_EQ(host, "");
+
+    const std::string logFolder = QUARN_Config(QUARN_PARAM_LOGGING_DIRNAME).getString();
+    const std::string log =
+        ReadText(logFolder + "/" + std::string(QUARN_Config(QUARN_PARAM_LOGGING_PREFIX).getString()) + "_0.log");
+    EXPECT_NE(log.find("uncaught exception: x\\x01y\\x0AERROR thrown line"), std::string::npos) << log;
+    EXPECT_EQ(log.find("\nERROR thrown line"), std::string::npos);
+    EXPECT_NE(log.find("names a proxy without a host for https://service.example/: \"PROXY :3129\\x07\""),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find(": \"PROXY :1\\x0AERROR forged line\" (its answer: \"PROXY :1\\x0AERROR forged line\")"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find('\x07'), std::string::npos);
+    EXPECT_EQ(log.find('\x01'), std::string::npos);
+    EXPECT_EQ(log.find("\nERROR forged line"), std::string::npos);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
-// The reminder printed when the program ends without releasing the SDK: this test program runs
-// itself as the program under test (JURN_SDK_UNLOAD_CHILD names what it does) and reads its output.
+// The reminder logged when the program ends without releasing the SDK: this test program runs itself
+// as the program under test (JURN_SDK_UNLOAD_CHILD names what it does) and reads its log and its
+// output, on which the SDK writes nothing.
+#include "common/tests/LogStart.h"
 #include "eidlib/eidlib.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +16,7 @@ using namespace Velna;
 
 namespace {
 
-const char* const REMINDER = "ERROR : Please do not forget to release the SDK\n";
+const char* const REMINDER = "please do not forget to call QUARN_ReaderSet::releaseSDK()";
 
 // Runs before main in the child: the scenario, then a normal exit, which unloads the library.
 [[maybe_unused]] const bool g_child = [] {
@@ -34,17 +36,26 @@ const char* const REMINDER = "ERROR : Please do not forget to release the SDK\n"
     std::exit(0);
 }();
 
-std::string OutputOf(const std::string& scenario) {
-    const std::string command = "JURN_SDK_UNLOAD_CHILD=" + scenario + " /proc/" + std::to_string(getpid()) + "/exe";
+struct tRun {
+    std::string output;  // standard output and error
+    std::string log;
+};
+
+tRun RunProgram(const std::string& scenario) {
+    const JurnTest::LogStart start(JurnTest::LogFolderSetting::EXISTING);
+    std::string command;
+    for (const auto& [name, value] : start.Environment())
+        command += name + "='" + value + "' ";
+    command += "JURN_SDK_UNLOAD_CHILD=" + scenario + " /proc/" + std::to_string(getpid()) + "/exe 2>&1";
     FILE* child = popen(command.c_str(), "r");
     if (child == nullptr)
-        return "popen failed";
+        return {"popen failed", ""};
     std::string output;
     char buffer[256];
     for (size_t read; (read = std::fread(buffer, 1, sizeof(buffer), child)) > 0;)
         output.append(buffer, read);
     EXPECT_EQ(pclose(child), 0);
-    return output;
+    return {output, start.LogText()};
 }
 
 size_t Count(const std::string& text, const std::string& part) {
@@ -57,7 +68,16 @@ size_t Count(const std::string& text, const std::string& part) {
 }  // namespace
 
 TEST(SdkUnload, RemindsOnceWhenNotReleasedAndNeverAfterARelease) {
-    EXPECT_EQ(Count(OutputOf("forget"), REMINDER), 1U);
-    EXPECT_EQ(Count(OutputOf("release-and-again"), REMINDER), 0U);
-    EXPECT_EQ(Count(OutputOf("nothing"), REMINDER), 0U) << "a program that never used the SDK";
+    const struct {
+        const char* scenario;
+        size_t reminders;
+    } cases[] = {
+        {"forget", 1}, {"release-and-again", 0}, {"nothing", 0},  // a program that never used the SDK
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        const tRun run = RunProgram(c.scenario);
+        EXPECT_EQ(Count(run.log, REMINDER), c.reminders) << run.log;
+        EXPECT_EQ(run.output, "") << "nothing on the program's own output";
+    }
 }

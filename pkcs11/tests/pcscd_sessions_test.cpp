@@ -3,9 +3,12 @@
 
 #include <PCSC/winscard.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <functional>
+#include <unistd.h>
 
 using namespace p11_test;
 
@@ -246,6 +249,34 @@ TEST_F(SessionTest, AnotherProgramsLogoutLeavesOurSession) {
     CK_OBJECT_HANDLE key = Object(session, CKO_PRIVATE_KEY, AUTH_ID);
     EXPECT_EQ(CKR_OK, Sign(session, CKM_SHA256_RSA_PKCS, key, Bytes("data"), &signature));
     EXPECT_EQ(CKR_OK, f->C_Logout(session));
+}
+
+// A document reader (known by its program's path) logs in without its PIN being verified, as it asks
+// for the PIN itself when it signs; the module writes nothing on the reader's output or error for
+// that. The other program, copied under such a name, says only that its logout found no login.
+TEST_F(SessionTest, ADocumentReadersLoginWritesNothingOnItsOutput) {
+    CK_SLOT_ID slot = Insert(CARD);
+    const std::string caller = JURN_PKCS11_SECOND_CALLER;
+    // Beside the original, where its run path finds the module.
+    const std::string reader = caller.substr(0, caller.rfind('/')) + "/acroread-" + std::to_string(getpid());
+    std::filesystem::copy_file(caller, reader, std::filesystem::copy_options::overwrite_existing);
+    struct tRemoved {
+        std::string path;
+        ~tRemoved() { std::remove(path.c_str()); }
+    } removed{reader};
+    // Its failed logout leaves it without C_Finalize: what it holds at its end is no leak of ours.
+    const char* options = std::getenv("ASAN_OPTIONS");
+    const std::string command = "ASAN_OPTIONS='" + std::string(options != nullptr ? options : "") +
+                                ":detect_leaks=0' " + reader + " " + std::to_string(slot) + " 0000 2>&1";
+    FILE* program = popen(command.c_str(), "r");
+    ASSERT_NE(program, nullptr);
+    std::string output;
+    char buffer[256];
+    for (size_t read; (read = std::fread(buffer, 1, sizeof buffer, program)) > 0;)
+        output.append(buffer, read);
+    EXPECT_NE(pclose(program), 0);
+    EXPECT_EQ(output, "C_Logout: 0x101\n");
+    EXPECT_EQ(0, Resets());
 }
 
 // Another program resets the card: the card layer connects it again and the sessions go on, but the

@@ -1,7 +1,9 @@
 // The application layer without a card service: its start, the empty reader list, what the
-// reader operations answer, and the reminder printed when the library goes without a release.
+// reader operations answer, and the reminder logged when the library goes without a release.
 #include "applayer/card/AppLayer.h"
 #include "cardlayer/tests/TestSupport.h"
+#include "common/Logger.h"
+#include "common/tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -49,17 +51,26 @@ TEST_F(NoCardService, ReleaseThenInstanceStartsAfresh) {
     EXPECT_EQ(CAppLayer::instance().getContextId(), 1UL);
 }
 
-// What a child process that used the layer prints when it exits.
-std::string OutputOfAChildThat(bool releases) {
+struct tExit {
+    std::string output;  // standard output and error
+    std::string log;
+};
+
+// What a child process that used the layer writes when it exits, on its output and in its log.
+tExit ExitOfAChildThat(bool releases) {
+    const JurnTest::TempFolder logs;
     int fds[2];
     if (pipe(fds) != 0)
-        return "<no pipe>";
+        return {"<no pipe>", ""};
     std::fflush(stdout);
+    std::fflush(stderr);
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(fds[1], STDOUT_FILENO);
+        dup2(fds[1], STDERR_FILENO);
         close(fds[0]);
         close(fds[1]);
+        CLogger::instance().init(logs.Path().c_str(), "unload", 0, 1, LOG_LEVEL_ERROR, false);
         CAppLayer::instance();
         if (releases)
             CAppLayer::release();
@@ -73,12 +84,19 @@ std::string OutputOfAChildThat(bool releases) {
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? out : "<child failed>";
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {"<child failed>", ""};
+    return {out, JurnTest::ReadFileText(logs / "unload_0.log")};
 }
 
 TEST(UnloadCheck, RemindsOnlyWhenTheLayerWasNotReleased) {
-    EXPECT_EQ(OutputOfAChildThat(false), "ERRORere : Please do not forget to release the SDK\n");
-    EXPECT_EQ(OutputOfAChildThat(true), "");
+    const char reminder[] = "The application layer ends without having been released";
+    const tExit forgot = ExitOfAChildThat(false);
+    EXPECT_NE(forgot.log.find(reminder), std::string::npos) << forgot.log;
+    EXPECT_EQ(forgot.output, "");
+    const tExit released = ExitOfAChildThat(true);
+    EXPECT_EQ(released.log.find(reminder), std::string::npos) << released.log;
+    EXPECT_EQ(released.output, "");
 }
 
 }  // namespace

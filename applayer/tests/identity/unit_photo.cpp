@@ -267,7 +267,9 @@ TEST(PhotoConversion, ComponentsThatDifferAreRefused) {
     for (const auto* components : {&subsampled, &depths, &signs}) {
         PhotoQuarn photo(bytes(JurnTest::EncodeJp2(width, height, *components)), CByteArray(), CByteArray(),
                          CByteArray(), CByteArray());
+        testing::internal::CaptureStderr();
         EXPECT_EQ(photo.getPhotoPNG()->Size(), 0u);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the reason goes to the log";
     }
 }
 
@@ -323,7 +325,9 @@ TEST(PhotoConversion, DamagedOrAbsurdFilesGiveAnEmptyPng) {
     };
     for (const auto& c : cases) {
         PhotoQuarn photo(bytes(c.second), CByteArray(), CByteArray(), CByteArray(), CByteArray());
+        testing::internal::CaptureStderr();
         EXPECT_EQ(photo.getPhotoPNG()->Size(), 0u) << c.first;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.first << ": the reason goes to the log";
     }
 }
 

@@ -1,8 +1,9 @@
 // The framework's second OCSP client against `openssl ocsp` on loopback, with the national card in
 // the reader: its certificates are what the answer's signature must verify against. The answer is
 // handed out whole whatever the status; a wrong signer, a wrong nonce, no card and no responder
-// give empty bytes, each with its line on the standard error stream.
+// give empty bytes, each with its line in the log; nothing goes to the host program's output.
 #include "PcscdAppLayer.h"
+#include "PcscdProgramLog.h"
 #include "support/CertsDirectory.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/ProxySandbox.h"
@@ -14,7 +15,9 @@
 #include <openssl/ocsp.h>
 
 #include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
 using namespace Velna;
 using namespace applayer_test;
@@ -32,18 +35,31 @@ protected:
     X509Ptr CardCertificate(const std::string& card) {
         return APL_CryptoFwk::ParseCertificate(ReadBytes(JurnTest::CardFilePath(card, "3F005F00EF09")));
     }
-    // The answer, with what the client wrote to the standard error stream.
-    CByteArray Send(X509* cert, const std::string& url, std::string& errors) {
+    // The answer, with the lines the client logged; it writes nothing on the standard streams.
+    CByteArray Send(X509* cert, const std::string& url, std::string& logged) {
+        const std::map<std::string, size_t> before = LogSizes();
         testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
         CByteArray answer;
         try {
             answer = fwk.sendOCSPRequest(cert, issuer.get(), url.c_str());
         } catch (...) {
-            errors = testing::internal::GetCapturedStderr();
+            testing::internal::GetCapturedStdout();
+            testing::internal::GetCapturedStderr();
             throw;
         }
-        errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        logged = LogLinesSince(before);
         return answer;
+    }
+    // Each line of said, in that order, among the logged lines.
+    static void ExpectLogged(const std::string& logged, const std::vector<std::string>& said) {
+        size_t at = 0;
+        for (const std::string& line : said) {
+            at = logged.find(line, at);
+            ASSERT_NE(at, std::string::npos) << line << " in:\n" << logged;
+        }
     }
     // The certificate status in an answer.
     static int StatusIn(const CByteArray& answer) {
@@ -66,10 +82,10 @@ TEST_F(OcspRequestTest, TheVerifiedAnswerWhateverTheStatus) {
     for (const auto& [card, status] : {std::make_pair("chip1-vob", V_OCSP_CERTSTATUS_GOOD),
                                        std::make_pair("chip1-vob-revoked", V_OCSP_CERTSTATUS_REVOKED)}) {
         SCOPED_TRACE(card);
-        std::string errors;
-        const CByteArray answer = Send(CardCertificate(card).get(), responder.Url(), errors);
+        std::string logged;
+        const CByteArray answer = Send(CardCertificate(card).get(), responder.Url(), logged);
         EXPECT_EQ(StatusIn(answer), status);
-        EXPECT_EQ(errors, "DEBUG: OCSP Response verify OK\n");
+        ExpectLogged(logged, {"DEBUG: OCSP: Response verify OK\n"});
     }
 }
 
@@ -79,9 +95,11 @@ TEST_F(OcspRequestTest, ThroughTheProxyOfTheSettings) {
     LoopbackHttpServer proxy;
     proxy.Handle(responder.Url(), JurnTest::ForwardToOrigin);
     JurnTest::UseManualProxy(proxy.Port(), L"alice", L"s3cret");
-    std::string errors;
-    EXPECT_EQ(StatusIn(Send(CardCertificate("chip1-vob").get(), responder.Url(), errors)), V_OCSP_CERTSTATUS_GOOD);
-    EXPECT_EQ(errors, "OCSP: Adding proxy auth header!\nDEBUG: OCSP Response verify OK\n");
+    std::string logged;
+    EXPECT_EQ(StatusIn(Send(CardCertificate("chip1-vob").get(), responder.Url(), logged)), V_OCSP_CERTSTATUS_GOOD);
+    ExpectLogged(logged, {"DEBUG: OCSP: the request carries the proxy user name and password of the settings\n",
+                          "DEBUG: OCSP: Response verify OK\n"});
+    EXPECT_EQ(logged.find("s3cret"), std::string::npos) << "never the password";
     const HttpRequest seen = proxy.WaitForRequests(1)[0];
     EXPECT_EQ(seen.target, responder.Url());
     EXPECT_NE(seen.headers.find("Proxy-Authorization: basic YWxpY2U6czNjcmV0"), std::string::npos);
@@ -109,18 +127,18 @@ TEST_F(OcspRequestTest, AnswersThatAreRefused) {
     const struct {
         const char* path;
         bool kept;
-        const char* errorsStart;
+        std::vector<std::string> said;
     } cases[] = {
-        {"/rogue", false, "OCSP Response Verify Failure\n"},
-        {"/other-nonce", false, "Nonce Verify error\n"},
-        {"/no-nonce", true, "WARNING: no nonce in response\nDEBUG: OCSP Response verify OK\n"},
-        {"/garbage", false, "Error in OCSP request??\n"},
+        {"/rogue", false, {"ERROR: OCSP: Response Verify Failure ("}},
+        {"/other-nonce", false, {"ERROR: OCSP: Nonce Verify error\n"}},
+        {"/no-nonce", true, {"WARNING: OCSP: no nonce in response\n", "DEBUG: OCSP: Response verify OK\n"}},
+        {"/garbage", false, {"ERROR: OCSP: Error in OCSP request: no answer\n"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        std::string errors;
-        EXPECT_EQ(Send(cert.get(), server.Url(c.path), errors).Size() > 0, c.kept);
-        EXPECT_EQ(errors.compare(0, std::strlen(c.errorsStart), c.errorsStart), 0) << errors;
+        std::string logged;
+        EXPECT_EQ(Send(cert.get(), server.Url(c.path), logged).Size() > 0, c.kept);
+        ExpectLogged(logged, c.said);
     }
 }
 
@@ -128,9 +146,10 @@ TEST_F(OcspRequestTest, NoCardOrNoResponder) {
     JurnTest::OpenSslOcspResponder responder;
     X509Ptr cert = CardCertificate("chip1-vob");
     Remove();
-    std::string errors;
-    EXPECT_EQ(Send(cert.get(), responder.Url(), errors).Size(), 0u);
-    EXPECT_EQ(errors, "OCSP: no card to verify the response with\nOCSP Response Verify Failure\n");
+    std::string logged;
+    EXPECT_EQ(Send(cert.get(), responder.Url(), logged).Size(), 0u);
+    ExpectLogged(logged,
+                 {"ERROR: OCSP: no card to verify the response with\n", "ERROR: OCSP: Response Verify Failure ("});
 
     InsertEIDCard("chip1-vob");
     std::string url;
@@ -138,8 +157,8 @@ TEST_F(OcspRequestTest, NoCardOrNoResponder) {
         LoopbackHttpServer closed;
         url = closed.Url("/ocsp");
     }
-    EXPECT_EQ(Send(cert.get(), url, errors).Size(), 0u);
-    EXPECT_EQ(errors, "Error connecting to OCSP host: 127.0.0.1\n");
+    EXPECT_EQ(Send(cert.get(), url, logged).Size(), 0u);
+    ExpectLogged(logged, {"ERROR: OCSP: Error connecting to OCSP host: 127.0.0.1\n"});
 }
 
 }  // namespace

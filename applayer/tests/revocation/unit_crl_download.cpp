@@ -64,9 +64,7 @@ TEST(FetchCrlFile, AddressesThatAreNotFetched) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(fetch_CRL_file(url).Size(), 0u) << url;
         const std::string said = testing::internal::GetCapturedStderr();
-        if (std::string(url).compare(0, 4, "http") != 0) {
-            EXPECT_EQ(said, "Invalid URL for fetch_CRL_file()\n") << url;
-        }
+        EXPECT_EQ(said, "") << url << ": nothing on the host program's standard error";
     }
     EXPECT_EQ(fetch_CRL_file(nullptr).Size(), 0u);
 }

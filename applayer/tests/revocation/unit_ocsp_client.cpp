@@ -188,7 +188,7 @@ TEST_F(OcspClientTest, ThroughTheProxy) {
     JurnTest::UseManualProxy(proxy.Port(), L"alice", L"s3cret");
     testing::internal::CaptureStderr();
     EXPECT_EQ(Ask(responder.Url("/ocsp"), id.get()), REVOCATION_REVOKED);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "OCSP: Adding proxy auth header!\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "nothing on the host program's standard error";
     std::vector<HttpRequest> seen = proxy.WaitForRequests(1);
     EXPECT_EQ(seen[0].target, responder.Url("/ocsp"));
     EXPECT_NE(seen[0].headers.find("Proxy-Authorization: basic YWxpY2U6czNjcmV0"), std::string::npos);

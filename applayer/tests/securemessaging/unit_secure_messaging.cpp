@@ -122,8 +122,11 @@ TEST(SecureMessagingCrypto, TripleDesAndRetailMacAgreeWithOpenSsl) {
     const Bytes encrypted = SecureMessaging::Encrypt3Des(key, data);
     EXPECT_EQ(ToHex(encrypted), ToHex(cli.Des3Cbc(key, Bytes(8, 0), data)));
     EXPECT_EQ(ToHex(SecureMessaging::Decrypt3Des(key, encrypted)), ToHex(data));
+    // Refused, with the reason in the log and nothing on the host program's standard error.
+    testing::internal::CaptureStderr();
     EXPECT_TRUE(SecureMessaging::Encrypt3Des(Bytes(), data).empty());
     EXPECT_TRUE(SecureMessaging::Encrypt3Des(key, Bytes(7)).empty());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
     // One block, three blocks; a counter that uses its high bytes.
     for (const uint64_t ssc : {uint64_t{1}, uint64_t{0x8877665544332211}}) {

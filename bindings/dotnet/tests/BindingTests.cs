@@ -513,7 +513,7 @@ static class Cases {
             Console.SetError(before);
         }
         string line = "A card-event callback raised System.InvalidOperationException: " + text;
-        Check.That(errors.ToString().Contains(line), "the standard error holds the failure: " + errors);
+        Check.That(errors.ToString() == "", "nothing on the program's standard error: " + errors);
         string log = File.ReadAllText(Path.Combine(Environment.GetEnvironmentVariable("XDG_DATA_HOME"), ".JURN_0.log"));  // "$home"
         Check.That(log.Contains(line), "the log holds the failure");
     }

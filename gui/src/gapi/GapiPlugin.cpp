@@ -90,6 +90,9 @@ std::atomic<GAPI*> g_gapi{nullptr};
 // What the attribute error callback asks of the service's error answer; null when the plug-in
 // does not tell.
 std::atomic<ServiceErrorAnswerFunction> g_errorAnswer{nullptr};
+// What the attribute error callback asks of the proxy that the failed requests went through; null
+// when the plug-in does not tell, and no proxy is then named.
+std::atomic<ServiceErrorProxyFunction> g_errorProxy{nullptr};
 
 void ActivationSucceeded() {
     qDebug() << "Activation success returned by plugin!";
@@ -109,10 +112,17 @@ void ActivationFailed(int errorCode) {
     QUARN_LOG(QUARN_LOG_LEVEL_ERROR, "ActivateCertificate", "Error Code: %d", errorCode);
 }
 
-// The address of the attribute query's first request (its token), as the plug-in's settings give it.
-std::string AttributeServiceAddress() {
-    return "https://" + std::string(QUARN_Config(QUARN_PARAM_GENERAL_HOXAN_SERVER).getString()) + ":" +
-           QUARN_Config(QUARN_PARAM_GENERAL_HOXAN_PORT).getString() + "/token";
+// The proxy that the failed query's requests took, as the plug-in tells it: the settings or a PAC
+// file asked again might name another one, and a PAC file that does not answer would make the
+// person wait for it a second time.
+QVariantMap ProxyOfTheFailedQuery() {
+    const ServiceErrorProxyFunction asked = g_errorProxy.load();
+    std::string host;
+    long port = 0;
+    bool fromPac = false;
+    if (asked == nullptr || !asked(&host, &port, &fromPac))
+        return QVariantMap();
+    return gapi_proxy::NamedProxy(host, port, fromPac);
 }
 
 // The map belongs to the plug-in and is read only during this call.
@@ -144,10 +154,8 @@ void AttributesFailed(int errorCode) {
         QUARN_LOG(QUARN_LOG_LEVEL_ERROR, "doGetHOXANAttributes", "The service answered with HTTP status %d",
                   httpStatus);
     const int error = gapi_plugin::AttributesErrorOf(errorCode);
-    // The proxy is read as the plug-in's requests read it, on this task's thread.
-    const QVariantMap proxy = error == GAPI::ProxyError || error == GAPI::InternetError
-                                  ? gapi_proxy::ProxyOfRequestsTo(AttributeServiceAddress())
-                                  : QVariantMap();
+    const QVariantMap proxy =
+        error == GAPI::ProxyError || error == GAPI::InternetError ? ProxyOfTheFailedQuery() : QVariantMap();
     emit gapi->signalGetHOXANAttributesFinishedError(
         error, httpStatus, httpStatus != 0 ? gapi_plugin::ShownAnswerText(body) : QString(), proxy);
     QUARN_LOG(QUARN_LOG_LEVEL_ERROR, "doGetHOXANAttributes", "Error Code: %d", errorCode);
@@ -192,6 +200,7 @@ void GAPI::loadPlugin() {
         attributes = Resolve(library, "startGetCardHolderHOXANService");
         // Optional: a plug-in without it reports its errors by their codes alone.
         g_errorAnswer = reinterpret_cast<ServiceErrorAnswerFunction>(library.resolve("ServiceErrorAnswer"));
+        g_errorProxy = reinterpret_cast<ServiceErrorProxyFunction>(library.resolve("ServiceErrorProxy"));
     }
     {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -13,7 +13,6 @@ using namespace Velna;
 namespace gapi_proxy {
 
 QVariantMap ProxyOfRequestsTo(const std::string& address) {
-    QVariantMap named;
     const std::string pacFile = QUARN_Config(QUARN_PARAM_PROXY_PACFILE).getString();
     std::string host;
     long port = 0;
@@ -25,11 +24,16 @@ QVariantMap ProxyOfRequestsTo(const std::string& address) {
         host = QUARN_Config(QUARN_PARAM_PROXY_HOST).getString();
         port = QUARN_Config(QUARN_PARAM_PROXY_PORT).getLong();
     }
+    return NamedProxy(host, port, !pacFile.empty());
+}
+
+QVariantMap NamedProxy(const std::string& host, long port, bool fromPac) {
+    QVariantMap named;
     if (host.empty())
         return named;
     named["proxy"] = gapitext::Utf8(ProxyName(host, port).c_str());
     named["proxyWithoutPort"] = !IsProxyPort(port);
-    named["proxyFromPac"] = !pacFile.empty();
+    named["proxyFromPac"] = fromPac;
     return named;
 }
 

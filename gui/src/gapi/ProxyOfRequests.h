@@ -15,4 +15,7 @@ namespace gapi_proxy {
 // that entry).
 QVariantMap ProxyOfRequestsTo(const std::string& address);
 
+// A proxy that requests went through, named as above: empty for an empty host.
+QVariantMap NamedProxy(const std::string& host, long port, bool fromPac);
+
 }  // namespace gapi_proxy

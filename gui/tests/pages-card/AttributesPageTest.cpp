@@ -13,6 +13,7 @@
 #include <QQuickItem>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -407,7 +408,8 @@ struct ProxyWording {
     const char* withoutPort;     // %1: the proxy's host
     const char* pacWithoutPort;  // %1: the proxy's host, named by a PAC file
     const char* pacUnusable;
-    const char* notReached;  // %1: the proxy's host and port
+    const char* notReached;     // %1: the proxy's host and port
+    const char* pacNotReached;  // %1: the proxy's host and port, named by a PAC file
     const char* noCredential;
 };
 
@@ -454,6 +456,17 @@ TEST_P(AttributesProxy, TheProxyOrTheMissingSettingIsNamed) {
         CConfig::SetString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_PACFILE,
                            L"file://" + Velna::utilStringWiden(path));
     };
+    // A PAC file served over HTTP whose answer changes after its first fetch: the page names the
+    // proxy of the first, which the query took, and the file is fetched once.
+    JurnTest::RefusingLoopbackPort closedLater;
+    JurnTest::LoopbackHttpServer pacServer;
+    std::atomic<int> pacFetches{0};
+    pacServer.Handle("/changing.pac", [&](const JurnTest::HttpRequest&) {
+        const unsigned short port = pacFetches++ == 0 ? closed.Port() : closedLater.Port();
+        return JurnTest::HttpResponse{
+            200, "application/x-ns-proxy-autoconfig",
+            "function FindProxyForURL(url, host) { return \"PROXY 127.0.0.1:" + std::to_string(port) + "\"; }\n"};
+    });
     const struct {
         const char* name;
         std::function<void()> set;
@@ -476,6 +489,12 @@ TEST_P(AttributesProxy, TheProxyOrTheMissingSettingIsNamed) {
              CConfig::SetLong(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_PORT, closed.Port());
          },
          QString::fromUtf8(wording.notReached).arg("127.0.0.1:" + QString::number(closed.Port()))},
+        {"pac-proxy-not-reached",
+         [&] {
+             CConfig::SetString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_PACFILE,
+                                Velna::utilStringWiden(pacServer.Url("/changing.pac")));
+         },
+         QString::fromUtf8(wording.pacNotReached).arg("127.0.0.1:" + QString::number(closed.Port()))},
         {"no-client-credential",
          [] {
              CConfig::DelString(CConfig::USER, L"hoxan_client_credential",
@@ -503,6 +522,7 @@ TEST_P(AttributesProxy, TheProxyOrTheMissingSettingIsNamed) {
         EXPECT_TRUE(m_standIn->Requests().empty()) << "nothing was sent";
         EXPECT_FALSE(Control(PIN_PAD).waitKeypad(std::chrono::milliseconds(0))) << "no PIN was asked";
     }
+    EXPECT_EQ(pacFetches.load(), 1) << "the PAC file is asked once for the query";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -512,18 +532,23 @@ INSTANTIATE_TEST_SUITE_P(
                      "The proxy server %1 that the PAC file names has no port",
                      "The PAC file names a proxy server that cannot be used (the log names it).",
                      "The attribute service could not be reached through the proxy server %1.",
+                     "The attribute service could not be reached through the proxy server %1 that the PAC file names.",
                      "The attribute service is not set up on this computer: its client credential (the setting "
                      "hoxan_client_credential) is missing. Ask your administrator to set it."},
         ProxyWording{"pt", "O servidor proxy %1 não tem porta (ver as Definições)",
                      "O servidor proxy %1 indicado pelo ficheiro PAC não tem porta",
                      "O ficheiro PAC indica um servidor proxy que não pode ser usado (o registo indica qual).",
                      "Não foi possível contactar o serviço de atributos através do servidor proxy %1.",
+                     "Não foi possível contactar o serviço de atributos através do servidor proxy %1 indicado pelo "
+                     "ficheiro PAC.",
                      "O serviço de atributos não está configurado neste computador: falta a sua credencial de "
                      "cliente (a definição hoxan_client_credential). Peça ao administrador que a defina."},
         ProxyWording{"fr", "Le serveur proxy %1 n'a pas de port (voir les Réglages)",
                      "Le serveur proxy %1 désigné par le fichier PAC n'a pas de port",
                      "Le fichier PAC désigne un serveur proxy inutilisable (le journal le nomme).",
                      "Le service des attributs n'a pas pu être joint via le serveur proxy %1.",
+                     "Le service des attributs n'a pas pu être joint via le serveur proxy %1 désigné par le fichier "
+                     "PAC.",
                      "Le service des attributs n'est pas configuré sur cet ordinateur : son identifiant client (le "
                      "réglage hoxan_client_credential) manque. Demandez à votre administrateur de le définir."}),
     [](const auto& info) { return std::string(info.param.language); });
