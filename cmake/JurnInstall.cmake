@@ -4,7 +4,9 @@
 #   <libdir>/libjurn-lib.so                 the SDK (RUNPATH $ORIGIN/jurn)
 #   <libdir>/jurn/                          the libraries it needs, the PIN dialog helper and the
 #                                           in-process PIN windows (for a host with Qt Widgets),
-#                                           which the dialogs library finds beside itself
+#                                           which the dialogs library finds beside itself, and the
+#                                           PAC files' evaluator, which the application layer finds
+#                                           beside itself
 #   <libdir>/pkcs11/libjurn-pkcs11.so       the PKCS#11 module, where Debian keeps them
 #                                           (RUNPATH $ORIGIN/../jurn)
 #   <libdir>/jurn-mdrv/, lib32/jurn-mdrv/   the 64-bit and 32-bit minidriver, each with its PIN-pad
@@ -42,11 +44,13 @@ endfunction()
 set(_jurn_private_dir "${CMAKE_INSTALL_LIBDIR}/jurn")
 _jurn_install_libraries("${_jurn_private_dir}" "$ORIGIN" jurn-common jurn-cardlayer jurn-dlgswin32
                         jurn-dlgswin32-widgets jurn-poppler jurn-applayer)
-if(TARGET jurn-dlgswin32-helper)
-  set_target_properties(jurn-dlgswin32-helper PROPERTIES INSTALL_RPATH "$ORIGIN")
-  install(TARGETS jurn-dlgswin32-helper RUNTIME DESTINATION "${_jurn_private_dir}")
-  set_property(GLOBAL APPEND PROPERTY JURN_INSTALLED_TARGETS jurn-dlgswin32-helper)
-endif()
+foreach(program jurn-dlgswin32-helper jurn-pac-evaluator)
+  if(TARGET ${program})
+    set_target_properties(${program} PROPERTIES INSTALL_RPATH "$ORIGIN")
+    install(TARGETS ${program} RUNTIME DESTINATION "${_jurn_private_dir}")
+    set_property(GLOBAL APPEND PROPERTY JURN_INSTALLED_TARGETS ${program})
+  endif()
+endforeach()
 
 if(TARGET jurn-lib)
   set_target_properties(jurn-lib PROPERTIES INSTALL_RPATH "$ORIGIN/jurn")

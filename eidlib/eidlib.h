@@ -1114,6 +1114,9 @@ void QUARN_LOG(QUARN_LogLevel level, const char* module_name, const char* format
 // named without a port of 1 to 65535 ("PROXY host") gives its host with an empty port: no request
 // can be sent through it, and none should go direct instead. An entry without a host ("PROXY :3128")
 // or of an unknown kind names no proxy that can be used: the outputs stay empty and the log says so.
+// The file is fetched within 30 seconds and its script has 5 to answer: one that runs longer is
+// stopped and counts as one that failed (direct, the log naming the file). Calls of other threads
+// never wait for it.
 void QUARN_GetProxyFromPac(const char* pacFileUrl, const char* targetUrl, std::string* proxyHost,
                            std::string* proxyPort);
 

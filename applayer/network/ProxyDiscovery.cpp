@@ -2,18 +2,14 @@
 
 #include "applayer/network/ConfigAccess.h"
 #include "applayer/network/CurlHandle.h"
+#include "applayer/network/PacScriptRun.h"
 #include "common/Log.h"
 #include "common/ProxyServer.h"
 #include "common/Util.h"
 
-#include <pacparser.h>
-
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
-#include <mutex>
 
 namespace Velna {
 
@@ -103,49 +99,55 @@ int FetchPacScript(const char* pacUrl, std::string& script) {
     return curl_easy_perform(handle);
 }
 
-int LogPacEngineMessage(const char* format, va_list args) {
-    va_list copy;
-    va_copy(copy, args);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (length <= 0)
-        return length;
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    std::vsnprintf(&text[0], text.size(), format, args);
-    text.resize(static_cast<size_t>(length));
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
-    // The script's own words (what it throws) may be among them.
-    MWLOG(LEV_DEBUG, MOD_APPLAYER, "PAC engine: %s", EscapedForLog(text).c_str());
-    return length;
+// What the engine said about a script, each message (ended by a NUL) a line of the log. The script's
+// own words (what it throws) may be among them: escaped, they can neither break a line nor forge one.
+void LogPacEngineMessages(const std::string& messages) {
+    size_t begin = 0;
+    while (begin < messages.size()) {
+        size_t end = messages.find('\0', begin);
+        if (end == std::string::npos)
+            end = messages.size();
+        const std::string message = messages.substr(begin, end - begin);
+        if (!message.empty())
+            MWLOG(LEV_DEBUG, MOD_APPLAYER, "PAC engine: %s", EscapedForLog(message).c_str());
+        begin = end + 1;
+    }
 }
 
-// libpacparser keeps one JavaScript context in global state and is not thread-safe: every use of
-// it, from set-up to clean-up, runs under this mutex.
-std::mutex& PacEngineMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-bool EvaluatePac(const std::string& script, const char* targetUrl, std::string& answer) {
+// The script's answer for targetUrl; false, with the reason logged, when it gave none: a script
+// that fails or runs out of time sends the request direct, as browsers do.
+bool EvaluatePac(const char* pacUrl, const std::string& script, const char* targetUrl, std::string& answer) {
     const std::string host = HostOfUrl(targetUrl);
-    if (host.empty())
-        return false;
-    std::lock_guard<std::mutex> lock(PacEngineMutex());
-    pacparser_set_error_printer(LogPacEngineMessage);
-    if (!pacparser_init())
-        return false;
-    struct Cleanup {
-        ~Cleanup() { pacparser_cleanup(); }
-    } cleanup;
-    if (!pacparser_parse_pac_string(script.c_str()))
-        return false;
-    // The answer belongs to the engine and lives until the clean-up.
-    const char* result = pacparser_find_proxy(targetUrl, host.c_str());
-    if (result == nullptr)
-        return false;
-    answer = result;
-    return true;
+    const char* failure = "was not asked";
+    std::string why = " (the address names no host)";
+    if (!host.empty()) {
+        const PacScriptRun run = RunPacScript(script, targetUrl, host);
+        LogPacEngineMessages(run.engineMessages);
+        switch (run.outcome) {
+        case PacScriptRun::Answered:
+            answer = run.answer;
+            return true;
+        case PacScriptRun::Failed:
+            failure = "gave no answer";
+            why = " (its script failed, or has no FindProxyForURL)";
+            break;
+        case PacScriptRun::OutOfTime:
+            failure = run.overranBefore ? "gives no answer" : "did not answer within the time allowed";
+            why = run.overranBefore
+                      ? " (its script ran longer than " + std::to_string(kPacScriptSeconds) +
+                            " seconds less than a minute ago, and runs again only after that minute "
+                            "or once the file changes)"
+                      : " (its script was stopped after " + std::to_string(kPacScriptSeconds) + " seconds)";
+            break;
+        case PacScriptRun::NotStarted:
+            failure = "could not be asked";
+            why = " (the program " + PacEvaluatorPath() + " is missing or cannot be started)";
+            break;
+        }
+    }
+    MWLOG(LEV_ERROR, MOD_APPLAYER, "The PAC file %s %s for %s%s: the request goes direct", pacUrl, failure, targetUrl,
+          why.c_str());
+    return false;
 }
 
 // The white space of an answer: the ASCII kinds alone, whatever the process's locale, so that every
@@ -314,13 +316,8 @@ bool FindPacProxy(const char* pacUrl, const char* targetUrl, PacAnswer& found) {
               pacUrl, curl_easy_strerror(static_cast<CURLcode>(error)), targetUrl);
         return false;
     }
-    if (!EvaluatePac(script, targetUrl, answer)) {
-        MWLOG(LEV_ERROR, MOD_APPLAYER,
-              "The PAC file %s gave no answer for %s (its script failed, or has no FindProxyForURL): the request "
-              "goes direct",
-              pacUrl, targetUrl);
+    if (!EvaluatePac(pacUrl, script, targetUrl, answer))
         return false;
-    }
 
     // The engine writes a script's undefined or null as these words: the script gave no answer.
     if (answer == "undefined" || answer == "null")

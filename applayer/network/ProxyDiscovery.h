@@ -1,6 +1,7 @@
 #pragma once
 // Proxy discovery: the system proxy from the desktop's proxy environment, and the proxy that a PAC
-// (proxy auto-config) file names for one address, evaluated by libpacparser.
+// (proxy auto-config) file names for one address, evaluated by libpacparser in a process of its
+// own (PacScriptRun.h).
 #include <string>
 
 namespace Velna {
@@ -35,8 +36,8 @@ struct PacAnswer {
 
 // Fetches the PAC file at pacUrl (http, https or file; directly, never through a proxy) and asks
 // it for the proxy of targetUrl. False, with the failure logged, when the file cannot be fetched or
-// the script fails. An entry that names a proxy no request can use (no host, no usable port, an
-// unknown keyword) is logged as such.
+// the script fails or runs out of time (PacScriptRun.h). An entry that names a proxy no request can use (no host, no
+// usable port, an unknown keyword) is logged as such.
 bool FindPacProxy(const char* pacUrl, const char* targetUrl, PacAnswer& answer);
 
 // FindPacProxy's answer as a host and a port text: the proxy's host ("[address]:port" gives the

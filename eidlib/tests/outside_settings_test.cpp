@@ -4,10 +4,13 @@
 #include "eidErrors.h"
 #include "eidlib.h"
 
+#include "HeldCalls.h"
+#include "LoopbackHttpServer.h"
 #include "OutsideCodes.h"
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <clocale>
@@ -16,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -41,6 +45,26 @@ std::string ReadText(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The processes of this program's that still run the SDK's PAC evaluator (the kernel names a
+// process by the first 15 bytes of its program's name).
+size_t RunningPacEvaluators() {
+    size_t count = 0;
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr)
+        return 0;
+    while (const dirent* task = readdir(tasks)) {
+        if (task->d_name[0] == '.')
+            continue;
+        std::istringstream children(ReadText(std::string("/proc/self/task/") + task->d_name + "/children"));
+        std::string pid;
+        while (children >> pid)
+            if (ReadText("/proc/" + pid + "/comm").rfind("jurn-pac-evalua", 0) == 0)
+                ++count;
+    }
+    closedir(tasks);
+    return count;
 }
 
 const long PARAM_BAD = outside_test::Code(0xE1D00100u);
@@ -381,6 +405,59 @@ TEST_F(OutsideSettings, AnAutoConfigAnswerIsReadAlikeInEveryLocale) {
     EXPECT_EQ(log.find('\x07'), std::string::npos);
     EXPECT_EQ(log.find('\x01'), std::string::npos);
     EXPECT_EQ(log.find("\nERROR forged line"), std::string::npos);
+}
+
+// A script that never returns counts as one that failed once it has run 5 seconds: its request
+// goes direct and the log names the file. Meanwhile a good file, asked from another thread, answers
+// at once, and the script is stopped rather than left running.
+TEST_F(OutsideSettings, APacScriptThatNeverReturnsIsStopped) {
+    JurnTest::LoopbackHttpServer server;
+    const std::string type = "application/x-ns-proxy-autoconfig";
+    server.Serve("/loop.pac", 200, type, "function FindProxyForURL(url, host) { while (true) {} }\n");
+    server.Serve("/good.pac", 200, type,
+                 "function FindProxyForURL(url, host) { return \"PROXY good.example:3128\"; }\n");
+    const std::string looping = server.Url("/loop.pac");
+    auto asked = std::async(std::launch::async, [&] {
+        std::string host = "left over";
+        std::string port = "99";
+        QUARN_GetProxyFromPac(looping.c_str(), "https://service.example/", &host, &port);
+        return host + "|" + port;
+    });
+    ASSERT_EQ(server.WaitForRequests(1).front().target, "/loop.pac");
+
+    auto good = std::async(std::launch::async, [&] {
+        std::string host;
+        std::string port;
+        QUARN_GetProxyFromPac(server.Url("/good.pac").c_str(), "https://service.example/", &host, &port);
+        return host + ":" + port;
+    });
+    outside_test::StopOnHang(good.wait_for(outside_test::HANG) == std::future_status::ready,
+                             "the good PAC file waits behind the looping one");
+    EXPECT_EQ(good.get(), "good.example:3128");
+    EXPECT_EQ(asked.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+        << "the good file was answered only after the looping script had ended";
+
+    outside_test::StopOnHang(asked.wait_for(outside_test::HANG) == std::future_status::ready,
+                             "the looping PAC script is never stopped");
+    EXPECT_EQ(asked.get(), "|") << "the request goes direct";
+    EXPECT_EQ(RunningPacEvaluators(), 0u) << "the looping script still runs";
+    // Asked again, the same script is not run again: direct at once.
+    std::string host = "left over";
+    QUARN_GetProxyFromPac(looping.c_str(), "https://other.example/", &host, nullptr);
+    EXPECT_EQ(host, "");
+
+    const std::string log = ReadText(std::string(QUARN_Config(QUARN_PARAM_LOGGING_DIRNAME).getString()) + "/" +
+                                     QUARN_Config(QUARN_PARAM_LOGGING_PREFIX).getString() + "_0.log");
+    const std::string lines[] = {
+        "The PAC file " + looping +
+            " did not answer within the time allowed for https://service.example/ (its script was stopped after 5 "
+            "seconds): the request goes direct",
+        "The PAC file " + looping +
+            " gives no answer for https://other.example/ (its script ran longer than 5 seconds less than a minute "
+            "ago, and runs again only after that minute or once the file changes): the request goes direct",
+    };
+    for (const std::string& line : lines)
+        EXPECT_NE(log.find(line), std::string::npos) << line;
 }
 
 }  // namespace

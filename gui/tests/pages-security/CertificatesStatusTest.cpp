@@ -6,6 +6,7 @@
 #include "common/Config.h"
 #include "gapi/GAPI.h"
 
+#include <QQuickWindow>
 #include <QSignalSpy>
 
 #include <functional>
@@ -76,6 +77,12 @@ public:
     StoredPac(const StoredPac&) = delete;
     StoredPac& operator=(const StoredPac&) = delete;
     void Set(const std::string& answer) { JurnTest::UsePacAnswer(m_server, answer); }
+    // A script of its own in the same file: the body of FindProxyForURL(url, host).
+    void SetScript(const std::string& body) {
+        m_server.Serve("/proxy.pac", 200, "application/x-ns-proxy-autoconfig",
+                       "function FindProxyForURL(url, host) { " + body + " }");
+    }
+    JurnTest::LoopbackHttpServer& server() { return m_server; }
 
 private:
     JurnTest::LoopbackHttpServer m_server;
@@ -249,6 +256,51 @@ TEST_F(SecurityServicesTest, SilentStatusServiceHoldsNoOtherPage) {
     ASSERT_TRUE(program.waitFor([&] { return program.find("certEntity") && !program.text("certEntity").isEmpty(); }));
     EXPECT_EQ(program.find("textConnecting"), nullptr);
     EXPECT_FALSE(PopupShown());
+}
+
+// A PAC file whose script never returns: it counts as one that failed once it has run 5 seconds,
+// and the statuses, asked directly, show. The file mended, the page opened again follows it. A
+// quit while such a script runs ends the card work, and so the program.
+TEST_F(SecurityServicesTest, APacScriptThatNeverReturnsHoldsNeitherThePageNorTheEnd) {
+    StoredPac pac("DIRECT");
+    pac.SetScript("while (true) {}");
+    KeepStatusesFor(0);
+    InsertCardOf(pki, "chip1-vob", "Reader A");
+    auto& program = Open(0);
+    ASSERT_EQ(program.pageName(), "PageSecurityCertificates");
+    ASSERT_TRUE(program.waitFor([&] { return program.text("certStatus") == "Valid"; }))
+        << program.text("certStatus").toStdString();
+    EXPECT_FALSE(services.Requests().empty()) << "the status was asked directly";
+    EXPECT_FALSE(PopupShown());
+    CheckAndShoot("certificates-pac-script-never-returns");
+
+    // Mended: it names a proxy, which carries the statuses of the page opened again.
+    JurnTest::LoopbackHttpServer proxy;
+    proxy.HandleOthers(JurnTest::ForwardToOrigin);
+    pac.Set("PROXY 127.0.0.1:" + std::to_string(proxy.Port()));
+    const auto reopen = [&] {
+        program.click("mainMenuItem0");
+        ASSERT_TRUE(program.waitFor([&] { return program.pageName() == "PageCardIdentify"; }));
+        ASSERT_TRUE(program.waitIdle());
+        program.click(kSecurityMenu);
+        ASSERT_TRUE(program.waitSettled());
+    };
+    reopen();
+    ASSERT_TRUE(program.waitFor([&] { return !proxy.Requests().empty(); })) << "the mended file is not followed";
+    ASSERT_TRUE(program.waitIdle());
+    EXPECT_EQ(program.text("certStatus"), "Valid");
+
+    // Another script that never returns; the quit comes while it runs.
+    pac.SetScript("for (;;) { host = url; }");
+    const size_t fetched = pac.server().Requests().size();
+    reopen();
+    pac.server().WaitForRequests(fetched + 1);
+    GAPI& gapi = program.program().gapi();
+    ASSERT_GE(gapi.runningCardTasks(), 1) << "the status task waits for the script";
+    program.click("titleBarQuit");
+    EXPECT_TRUE(program.waitFor([&] { return !program.window()->isVisible(); })) << "the window goes at once";
+    EXPECT_TRUE(program.waitFor([&] { return gapi.runningCardTasks() == 0; }, 60000))
+        << "the card work still waits for the script after the quit";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, CertificatesStatus, ::testing::ValuesIn(kWording),

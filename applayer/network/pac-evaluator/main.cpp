@@ -1,0 +1,97 @@
+// jurn-pac-evaluator: runs one PAC file's script for one address, for the library beside it. It
+// reads the target address, its host and the script from descriptor 0 (the first two each ended
+// by a zero byte, the script up to the end) and writes to descriptor 1 'A' and the script's answer,
+// or 'F' when the script would not load or failed, then a zero byte and what the engine said
+// about the script. A script that does not end is the caller's to stop; the alarm ends this
+// process too should the caller be gone.
+#include "applayer/network/PacScriptRun.h"
+
+#include <pacparser.h>
+
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string g_engineMessages;
+
+int CollectEngineMessage(const char* format, va_list args) {
+    char line[1024];
+    const int length = std::vsnprintf(line, sizeof line, format, args);
+    if (length <= 0)
+        return length;
+    // One message may span lines (a script's thrown text): each ends with a NUL instead, so that the
+    // caller logs it as one line.
+    std::string message(line);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
+        message.pop_back();
+    g_engineMessages += message;
+    g_engineMessages += '\0';
+    return length;
+}
+
+bool ReadAll(int fd, std::string& text) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got == 0)
+            return true;
+        if (got < 0 && errno != EINTR)
+            return false;
+        if (got > 0)
+            text.append(buffer, static_cast<size_t>(got));
+    }
+}
+
+void WriteAll(int fd, const std::string& text) {
+    size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t done = ::write(fd, text.data() + written, text.size() - written);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return;
+        written += static_cast<size_t>(done);
+    }
+}
+
+}  // namespace
+
+int main() {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    ::alarm(Velna::kPacScriptSeconds + 1);
+    std::string input;
+    if (!ReadAll(0, input))
+        return 1;
+    const size_t urlEnd = input.find('\0');
+    const size_t hostEnd = urlEnd == std::string::npos ? urlEnd : input.find('\0', urlEnd + 1);
+    if (hostEnd == std::string::npos)
+        return 1;
+    const std::string url = input.substr(0, urlEnd);
+    const std::string host = input.substr(urlEnd + 1, hostEnd - urlEnd - 1);
+    const std::string script = input.substr(hostEnd + 1);
+
+    pacparser_set_error_printer(CollectEngineMessage);
+    std::string reply = "F";
+    const bool started = pacparser_init() != 0;
+    if (started && pacparser_parse_pac_string(script.c_str()) != 0) {
+        const char* answer = pacparser_find_proxy(url.c_str(), host.c_str());
+        if (answer != nullptr)
+            reply = std::string("A") + answer;
+    }
+    reply += '\0';
+    reply += g_engineMessages;
+    WriteAll(1, reply);
+    // Both are the one socket: the caller sees the end of the reply once neither is open.
+    ::close(0);
+    ::close(1);
+    if (started)
+        pacparser_cleanup();
+    return 0;
+}
