@@ -90,6 +90,21 @@ int ReadWhole(const std::string& path, std::string& content) {
     }
 }
 
+thread_local StoreWriteFault lastWriteFault;
+
+std::string SystemErrorText(int error) {
+    char buffer[256];
+    return ::strerror_r(error, buffer, sizeof buffer);
+}
+
+// The failed step's errno, for the file the change was for; a folder that could not be made without
+// one (a part of its path is a file) is told as such.
+tStoreStatus Failed(tStoreStatus status, const std::string& path, StoreWriteFault& fault) {
+    fault.path = path;
+    fault.error = errno != 0 ? errno : ENOTDIR;
+    return status;
+}
+
 }  // namespace
 
 RegistryStore::RegistryStore(std::string path, tScope scope) : m_path(std::move(path)), m_scope(scope) {}
@@ -137,7 +152,9 @@ bool RegistryStore::Fault(StoreFault& fault) const {
 
 tStoreStatus RegistryStore::Update(const std::function<tStoreStatus(RegistryFile&)>& change) const {
     std::string unsynced;
-    const tStoreStatus status = UpdateLocked(change, unsynced);
+    StoreWriteFault fault;
+    const tStoreStatus status = UpdateLocked(change, unsynced, fault);
+    lastWriteFault = fault;
     // Logged once the lock is let go: the logger may read the settings as it starts.
     if (!unsynced.empty())
         LogWhenReady(LOG_LEVEL_ERROR, unsynced);
@@ -145,17 +162,18 @@ tStoreStatus RegistryStore::Update(const std::function<tStoreStatus(RegistryFile
 }
 
 tStoreStatus RegistryStore::UpdateLocked(const std::function<tStoreStatus(RegistryFile&)>& change,
-                                         std::string& unsynced) const {
+                                         std::string& unsynced, StoreWriteFault& fault) const {
     if (m_path.empty())
         return tStoreStatus::IO_ERROR;
     const unsigned fileMode = m_scope == tScope::USER ? 0600 : 0644;
     const unsigned folderMode = m_scope == tScope::USER ? 0700 : 0755;
+    errno = 0;  // MakeFolders fails without an errno where a part of the path is a file
     if (!MakeFolders(FolderOf(m_path), folderMode))
-        return tStoreStatus::IO_ERROR;
+        return Failed(tStoreStatus::IO_ERROR, m_path, fault);
 
     FileLock lock(m_path + ".lock", fileMode);
     if (!lock.Held())
-        return tStoreStatus::IO_ERROR;
+        return Failed(tStoreStatus::IO_ERROR, m_path, fault);
 
     // Re-read under the lock, so that a change made by another process meanwhile is kept.
     RegistryFile file;
@@ -169,19 +187,22 @@ tStoreStatus RegistryStore::UpdateLocked(const std::function<tStoreStatus(Regist
     const std::string after = file.Serialize();
     if (after == before)
         return tStoreStatus::OK;
-    return WriteReplacing(after, unsynced);
+    return WriteReplacing(after, unsynced, fault);
 }
 
-tStoreStatus RegistryStore::WriteReplacing(const std::string& content, std::string& unsynced) const {
+tStoreStatus RegistryStore::WriteReplacing(const std::string& content, std::string& unsynced,
+                                           StoreWriteFault& fault) const {
     const std::string target = FileBehindLinks(m_path);
-    if (target.empty())
-        return tStoreStatus::WRITE_FAILED;
+    if (target.empty()) {
+        errno = ELOOP;
+        return Failed(tStoreStatus::WRITE_FAILED, m_path, fault);
+    }
     std::string temp = target + ".XXXXXX";
     std::vector<char> name(temp.begin(), temp.end());
     name.push_back('\0');
     UniqueFd fd(::mkostemp(name.data(), O_CLOEXEC));
     if (!fd.Valid())
-        return tStoreStatus::WRITE_FAILED;
+        return Failed(tStoreStatus::WRITE_FAILED, target, fault);
     temp = name.data();
     // The user's store may hold a password: it is the user's alone, whoever made it and with
     // whatever mode. The machine's keeps the permissions an administrator gave it.
@@ -190,10 +211,19 @@ tStoreStatus RegistryStore::WriteReplacing(const std::string& content, std::stri
     if (m_scope == tScope::MACHINE && ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
         mode = existing.st_mode & 07777;
     bool written = ::fchmod(fd.Get(), mode) == 0 && WriteAll(fd.Get(), content) && ::fsync(fd.Get()) == 0;
-    int closed = ::close(fd.Release());
-    if (!written || closed != 0 || ::rename(temp.c_str(), target.c_str()) != 0) {
+    int writeError = errno;
+    if (::close(fd.Release()) != 0 && written) {
+        written = false;
+        writeError = errno;
+    }
+    if (written && ::rename(temp.c_str(), target.c_str()) != 0) {
+        written = false;
+        writeError = errno;
+    }
+    if (!written) {
         ::unlink(temp.c_str());
-        return tStoreStatus::WRITE_FAILED;
+        errno = writeError;
+        return Failed(tStoreStatus::WRITE_FAILED, target, fault);
     }
     // The rename is durable only once the folder is synced (EINVAL: the file system cannot sync one).
     // The new file is in place all the same, and every reader sees it: the change is saved, and only
@@ -202,22 +232,23 @@ tStoreStatus RegistryStore::WriteReplacing(const std::string& content, std::stri
     const std::string folderPath = FolderOf(target);
     UniqueFd folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.Valid() || (::fsync(folder.Get()) != 0 && errno != EINVAL)) {
-        const int error = errno;
-        char buffer[256];
         unsynced = "The settings file " + target + " was saved, but its folder " + folderPath +
-                   " could not be synced (" + ::strerror_r(error, buffer, sizeof buffer) +
+                   " could not be synced (" + SystemErrorText(errno) +
                    "): the change may be lost if the system stops before it writes the folder";
     }
     return tStoreStatus::OK;
 }
+
+StoreWriteFault RegistryStore::LastWriteFault() { return lastWriteFault; }
+
+std::string StoreWriteFault::Describe() const { return SystemErrorText(error); }
 
 std::string StoreFault::Describe() const {
     if (!Unreadable())
         return damage.Describe();
     if (error == kNotAFile)
         return "not a regular file (a device, a pipe or a socket)";
-    char buffer[256];
-    return ::strerror_r(error, buffer, sizeof buffer);
+    return SystemErrorText(error);
 }
 
 std::vector<StoreFault> FaultyStores() {

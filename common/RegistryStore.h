@@ -68,6 +68,17 @@ struct StoreFault {
     std::string Describe() const;
 };
 
+// A change of a store that could not be written: the store's file and the system's error of the
+// step that failed (making its folder or lock, writing the new file, putting it in the old one's
+// place).
+struct StoreWriteFault {
+    std::string path;
+    int error = 0;  // an errno; 0 when there is no such fault
+
+    // The system's words for the error ("Permission denied").
+    std::string Describe() const;
+};
+
 class RegistryStore {
 public:
     enum class tScope { USER, MACHINE };
@@ -88,14 +99,23 @@ public:
     // Runs `change` on the current content under the store's write lock and writes the result
     // when `change` returns OK and the content changed. Any other result is passed back and
     // nothing is written. A new file that took the old one's place is saved (OK) even when its
-    // folder cannot be synced after it; that is logged as an error.
+    // folder cannot be synced after it; that is logged as an error. A change that could not be
+    // written (WRITE_FAILED, or IO_ERROR for a folder or lock that could not be made) leaves its
+    // cause for LastWriteFault.
     tStoreStatus Update(const std::function<tStoreStatus(RegistryFile&)>& change) const;
+
+    // Why this thread's last Update could not write its change; error 0 when it wrote it, or had
+    // nothing to write, or failed for another reason (a file that does not parse or cannot be
+    // read: Fault). Kept per thread, as errno is: the settings' callers above this store learn of
+    // the failure only as an error code, and ask here for the file and the cause to tell.
+    static StoreWriteFault LastWriteFault();
 
 private:
     tStoreStatus ReadParsing(RegistryFile& file, StoreFault& fault) const;
     // `unsynced` receives the log line for a folder that could not be synced after the rename.
-    tStoreStatus UpdateLocked(const std::function<tStoreStatus(RegistryFile&)>& change, std::string& unsynced) const;
-    tStoreStatus WriteReplacing(const std::string& content, std::string& unsynced) const;
+    tStoreStatus UpdateLocked(const std::function<tStoreStatus(RegistryFile&)>& change, std::string& unsynced,
+                              StoreWriteFault& fault) const;
+    tStoreStatus WriteReplacing(const std::string& content, std::string& unsynced, StoreWriteFault& fault) const;
 
     std::string m_path;
     tScope m_scope;

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <functional>
 #include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -458,6 +459,91 @@ TEST(RegistryStore, FileWithoutReadPermissionIsNamedAndNeverWritten) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "2: could not change user; 3: not named as unreadable; 4: written";
     EXPECT_EQ(JurnTest::ReadFileText(folder + "/registry"), content);
     EXPECT_EQ(JurnTest::FileMode(folder + "/registry"), 0);
+}
+
+// A change that cannot be written into a folder that its owner may not write in (0500): the store
+// tells the thread that asked which file and why, and that thread alone; two threads that change
+// stores at once, one failing and one not, each find their own answer, and a change written
+// clears it.
+TEST(RegistryStore, AChangeNotWrittenLeavesItsFileAndCauseToItsThread) {
+    const uid_t stranger = 54321;
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to play another user";
+    const struct {
+        const char* name;
+        bool lockThere;
+        tStoreStatus status;
+    } cases[] = {
+        {"the new file cannot be made beside the old one", true, tStoreStatus::WRITE_FAILED},
+        {"the lock file cannot be made", false, tStoreStatus::IO_ERROR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        const std::string content = "[Software\\JURN\\general]\nlanguage=sz:en\n";
+        std::vector<std::string> owned;
+        for (const char* folder : {"/closed", "/open"}) {
+            ASSERT_EQ(mkdir((dir.Path() + folder).c_str(), 0700), 0);
+            JurnTest::WriteFileText(dir.Path() + folder + "/registry", content);
+            owned.insert(owned.end(), {dir.Path() + folder, dir.Path() + folder + "/registry"});
+            if (c.lockThere) {
+                JurnTest::WriteFileText(dir.Path() + folder + "/registry.lock", "");
+                owned.push_back(dir.Path() + folder + "/registry.lock");
+            }
+        }
+        ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+        for (const std::string& path : owned)
+            ASSERT_EQ(chown(path.c_str(), stranger, stranger), 0);
+        ASSERT_EQ(chmod((dir / "closed").c_str(), 0500), 0);
+
+        pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            if (setresgid(stranger, stranger, stranger) != 0 || setresuid(stranger, stranger, stranger) != 0)
+                _exit(2);
+            const RegistryStore closed(dir / "closed/registry", RegistryStore::tScope::USER);
+            const RegistryStore open(dir / "open/registry", RegistryStore::tScope::USER);
+            // Each thread's answers, after each of its changes: 0 when the file and cause are as
+            // they should be.
+            const auto changes = [](const RegistryStore& store, tStoreStatus expected, int expectedError) {
+                for (int i = 0; i < 200; ++i) {
+                    const tStoreStatus status = store.Update([i](RegistryFile& f) {
+                        f.Set("Software\\JURN\\general", "count", RegistryValue::Number(static_cast<uint32_t>(i)));
+                        return tStoreStatus::OK;
+                    });
+                    const StoreWriteFault fault = RegistryStore::LastWriteFault();
+                    if (status != expected)
+                        return 3;
+                    if (fault.error != expectedError || (expectedError != 0 && fault.path != store.Path()))
+                        return 4;
+                    if (expectedError != 0 && fault.Describe() != "Permission denied")
+                        return 5;
+                }
+                return 0;
+            };
+            int failing = -1;
+            int writing = -1;
+            std::thread first([&] { failing = changes(closed, c.status, EACCES); });
+            std::thread second([&] { writing = changes(open, tStoreStatus::OK, 0); });
+            first.join();
+            second.join();
+            if (failing != 0)
+                _exit(failing);
+            if (writing != 0)
+                _exit(writing + 10);
+            // Once the folder may be written in again, the change is written and its cause gone.
+            if (chmod((dir / "closed").c_str(), 0700) != 0)
+                _exit(20);
+            _exit(changes(closed, tStoreStatus::OK, 0) == 0 ? 0 : 21);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "2: could not change user; 3: the status of a failing change; 4: its "
+                                             "file or errno; 5: its cause's words; 1x: the same for the change "
+                                             "written beside it; 2x: a change written once the folder is open";
+        EXPECT_NE(JurnTest::ReadFileText(dir / "closed/registry").find("count=dword:199"), std::string::npos);
+    }
 }
 
 // --- several processes at once ------------------------------------------------------------

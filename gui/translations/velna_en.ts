@@ -1638,5 +1638,13 @@
         <source>STR_SETTING_NOT_SAVED</source>
         <translation>The change could not be saved: it holds only until the program ends.</translation>
     </message>
+    <message>
+        <source>STR_SETTINGS_FILE_NOT_WRITTEN</source>
+        <translation>The settings file %1 could not be written: %2.</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_WRITE_ERROR_PERMISSION</source>
+        <translation>Permission denied</translation>
+    </message>
 </context>
 </TS>

@@ -1638,5 +1638,13 @@
         <source>STR_SETTING_NOT_SAVED</source>
         <translation>Le changement n'a pas pu être enregistré : il ne vaut que jusqu'à la fin du programme.</translation>
     </message>
+    <message>
+        <source>STR_SETTINGS_FILE_NOT_WRITTEN</source>
+        <translation>Le fichier de paramètres %1 n'a pas pu être écrit : %2.</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_WRITE_ERROR_PERMISSION</source>
+        <translation>Permission refusée</translation>
+    </message>
 </context>
 </TS>

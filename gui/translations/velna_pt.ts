@@ -1638,5 +1638,13 @@
         <source>STR_SETTING_NOT_SAVED</source>
         <translation>A alteração não pôde ser guardada: vale apenas até o programa terminar.</translation>
     </message>
+    <message>
+        <source>STR_SETTINGS_FILE_NOT_WRITTEN</source>
+        <translation>O ficheiro de definições %1 não pôde ser escrito: %2.</translation>
+    </message>
+    <message>
+        <source>STR_SETTINGS_WRITE_ERROR_PERMISSION</source>
+        <translation>Permissão negada</translation>
+    </message>
 </context>
 </TS>

@@ -20,7 +20,8 @@
 //
 // Card events are told to the pages (signalCardChanged) only for the reader in use: the reader the
 // person chose, else the one whose card the last card task used, else any. A card put in or taken
-// out of another reader changes nothing shown.
+// out of another reader changes nothing shown, nor does one that fails there as its event is
+// handled (signalCardAccessError).
 //
 // The implementation is split by concern: GAPI.cpp (construction, properties, QML registration),
 // GapiTasks.cpp (task model, error mapping), GapiTranslation.cpp, GapiFiles.cpp, GapiReaders.cpp

@@ -62,7 +62,13 @@ struct CardEventDispatch {
 
     static void removeCertificatesFailed(GAPI& gapi) { emit gapi.signalRemoveCertificatesFail(); }
     static void importCertificatesFailed(GAPI& gapi) { emit gapi.signalImportCertificatesFail(); }
-    static void cardAccessError(GAPI& gapi) { emit gapi.signalCardAccessError(GAPI::CardUnknownError); }
+    // A card that fails as its event is handled (one that leaves during its first command) is
+    // trouble of the pages only where its removal or insertion would have been news to them: the
+    // card another reader's failure would report is not the one they show.
+    static void cardAccessError(GAPI& gapi, const QString& reader) {
+        if (gapi.concernsReaderInUse(reader))
+            emit gapi.signalCardAccessError(GAPI::CardUnknownError);
+    }
 
     static void registerReader(GAPI& gapi, const QString& name, QUARN_ReaderContext& reader,
                                CardAtRegistration cardFound);
@@ -186,11 +192,11 @@ void EventCallback(long result, unsigned long state, void* reference) {
     try {
         HandleCardEvent(*data, state);
     } catch (const QUARN_Exception& e) {
-        qDebug() << "Card event failed" << Qt::hex << static_cast<unsigned>(e.GetError());
-        data->gate->with(&CardEventDispatch::cardAccessError);
+        qDebug() << "Card event failed" << data->readerName << Qt::hex << static_cast<unsigned>(e.GetError());
+        data->gate->with([&data](GAPI& gapi) { CardEventDispatch::cardAccessError(gapi, data->readerName); });
     } catch (const std::exception& e) {
-        qDebug() << "Card event failed" << e.what();
-        data->gate->with(&CardEventDispatch::cardAccessError);
+        qDebug() << "Card event failed" << data->readerName << e.what();
+        data->gate->with([&data](GAPI& gapi) { CardEventDispatch::cardAccessError(gapi, data->readerName); });
     }
 }
 

@@ -48,6 +48,14 @@ QString ReadError(const Velna::StoreFault& fault) {
     }
 }
 
+// Why a change could not be written: a permission that is missing (the folder's, most often) in
+// the interface's language, other causes in the system's words.
+QString WriteError(const Velna::StoreWriteFault& fault) {
+    if (fault.error == EACCES || fault.error == EPERM)
+        return QCoreApplication::translate("SettingsNotice", "STR_SETTINGS_WRITE_ERROR_PERMISSION");
+    return QString::fromStdString(fault.Describe());
+}
+
 QString Paragraph(const Velna::StoreFault& fault) {
     // The path is shown as written, never read as mark-up, and put in with the other parts at once
     // (a "%2" in it stays as it is).
@@ -81,7 +89,13 @@ QString SettingNotSavedNotice() {
     QString notice = QCoreApplication::translate("SettingsNotice", "STR_SETTING_NOT_SAVED");
     Velna::StoreFault fault;
     if (Velna::RegistryStore::User().Fault(fault))
-        notice += QStringLiteral("<br/><br/>") + Paragraph(fault);
+        return notice + QStringLiteral("<br/><br/>") + Paragraph(fault);
+    const Velna::StoreWriteFault unwritten = Velna::RegistryStore::LastWriteFault();
+    if (unwritten.error != 0)
+        notice +=
+            QStringLiteral("<br/><br/>") +
+            QCoreApplication::translate("SettingsNotice", "STR_SETTINGS_FILE_NOT_WRITTEN")
+                .arg(QString::fromStdString(unwritten.path).toHtmlEscaped(), WriteError(unwritten).toHtmlEscaped());
     return notice;
 }
 

@@ -13,8 +13,8 @@ QString DamagedSettingsTitle();
 // One paragraph per faulty file (the user's, then the machine's); empty when none is.
 QString DamagedSettingsNotice();
 
-// A change of a setting that could not be saved: why, with the user's file's fault when that is
-// the cause.
+// A change of a setting that could not be saved: why, with the user's file and its fault (damaged,
+// unreadable) or the cause its writing met (permission denied, a full disk).
 QString SettingNotSavedTitle();
 QString SettingNotSavedNotice();
 

@@ -12,12 +12,16 @@ namespace fasko {
 
 namespace {
 
-// The user's settings file, and why it took no change when it is damaged or cannot be read:
-// "/home/zoe/.config/jurn/registry: Is a directory".
+// The user's settings file and why it took no change: it is damaged or cannot be read
+// ("/home/zoe/.config/jurn/registry: Is a directory"), or the change could not be written
+// ("/home/zoe/.config/jurn/registry: Permission denied").
 std::string UserStoreAndFault() {
     const RegistryStore store = RegistryStore::User();
     StoreFault fault;
-    return store.Fault(fault) ? fault.path + ": " + fault.Describe() : store.Path();
+    if (store.Fault(fault))
+        return fault.path + ": " + fault.Describe();
+    const StoreWriteFault unwritten = RegistryStore::LastWriteFault();
+    return unwritten.error != 0 ? unwritten.path + ": " + unwritten.Describe() : store.Path();
 }
 
 template <typename Write>

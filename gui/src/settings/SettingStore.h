@@ -2,7 +2,8 @@
 // One setting read or written through the SDK's QUARN_Config, a new object for each access. Reads
 // never fail (a damaged, unreadable or missing store gives the machine's value or the default); a
 // write that fails is logged in the "eidgui" group with the setting's name, the user's settings
-// file and, when that file is damaged or cannot be read, why, and reported as false.
+// file and why (the file is damaged or cannot be read, or the system's error of the write), and
+// reported as false.
 #include "eidlib.h"
 
 #include <QString>

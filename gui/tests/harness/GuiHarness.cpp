@@ -19,6 +19,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegion>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -397,15 +398,25 @@ QRect ShownRect(QQuickItem* item, qreal margin) {
     return shown.toAlignedRect();
 }
 
-// How many pixels of the area, outside `left`, differ between the two pictures by more than a
-// shade: a focus frame that stands out changes a line of pixels by far more than that.
-int PixelsChanged(const QImage& before, const QImage& after, const QRect& area, const QRect& left) {
+// What a person sees as the control: the item itself, or for a text that scrolls in a view of its
+// own (the notes' box) that view, around which its focus shows.
+QQuickItem* ControlSeen(QQuickItem* item) {
+    QQuickItem* content = item->parentItem();
+    QQuickItem* view = content ? content->parentItem() : nullptr;
+    if (item->property("cursorRectangle").isValid() && view && view->inherits("QQuickFlickable"))
+        return view;
+    return item;
+}
+
+// How many pixels of the area, outside those ignored, differ between the two pictures by more than
+// a shade: a focus frame that stands out changes a line of pixels by far more than that.
+int PixelsChanged(const QImage& before, const QImage& after, const QRect& area, const QRegion& ignored) {
     constexpr int kShade = 64;
     int changed = 0;
     const QRect inside = area & before.rect() & after.rect();
     for (int y = inside.top(); y <= inside.bottom(); ++y) {
         for (int x = inside.left(); x <= inside.right(); ++x) {
-            if (left.contains(x, y))
+            if (ignored.contains(QPoint(x, y)))
                 continue;
             const QRgb a = before.pixel(x, y), b = after.pixel(x, y);
             const int difference =
@@ -424,11 +435,17 @@ QString GuiProgram::focusNotShown(const QImage& before, const QImage& after, QQu
     constexpr int kFramePixels = 12;
     if (ShownRect(to, 0).isEmpty())
         return QStringLiteral("the control is out of view");
-    const QRect area = ShownRect(to, kFrameMargin);
+    const QRect area = ShownRect(ControlSeen(to), kFrameMargin);
     // What the control that had the focus shows differently now is no sign of the new one's focus,
     // unless the new one lies wholly inside it (a page that had the focus itself).
     const QRect left = from ? ShownRect(from, kFrameMargin) : QRect();
-    const int changed = PixelsChanged(before, after, area, left.contains(area) ? QRect() : left);
+    QRegion ignored = left.contains(area) ? QRegion() : QRegion(left);
+    // Nor is a text's blinking cursor: a line a few pixels wide, lit or not as the picture is taken,
+    // which a person does not look for to find the focus.
+    const QVariant cursor = to->property("cursorRectangle");
+    if (cursor.isValid())
+        ignored += to->mapRectToScene(cursor.toRectF()).toAlignedRect().adjusted(-2, -2, 2, 2);
+    const int changed = PixelsChanged(before, after, area, ignored);
     if (changed < kFramePixels)
         return QStringLiteral("nothing visible changes there (%1 pixels in %2,%3 %4x%5)")
             .arg(changed)

@@ -148,11 +148,11 @@ public:
     // and so does a stop that does not show its focus: out of view, or where the window's pixels
     // change by less than a focus frame (focusNotShown).
     QStringList tabRound(bool forward, int limit = 40);
-    // Why the window's pictures before and after the focus went from one control to the other show
-    // no focus on the second ("" when they do): out of view, or too few pixels changed clearly
-    // around it (besides those of the control that lost the focus).
     // Moves the mouse pointer off the window, so that no control shows the pointer over it.
     void movePointerAway();
+    // Why the window's pictures before and after the focus went from one control to the other show
+    // no focus on the second ("" when they do): out of view, or too few pixels changed clearly
+    // around it (besides those of the control that lost the focus, and a text's cursor).
     QString focusNotShown(const QImage& before, const QImage& after, QQuickItem* from, QQuickItem* to) const;
     // A page whose only control Tab reaches: the control looks different with the focus on it than
     // with the focus in the sub-menu.

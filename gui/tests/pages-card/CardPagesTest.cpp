@@ -2,9 +2,11 @@
 // photo, its export in each format, a failed export, and a card pulled while a page reads.
 #include "PagesCardBench.h"
 
+#include "gapi/CallBackData.h"
 #include "gapi/GAPI.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -238,6 +240,46 @@ TEST_F(PageTest, CardPulledWhileReadingEmptiesThePage) {
     TakePopup();
     ASSERT_TRUE(
         program.waitFor([&] { return program.text("givenNameField") == Generated("chip1-kal", "given_name"); }));
+}
+
+// A card put into another reader that leaves at its first command, so that the event that found
+// it fails: that is the other reader's trouble. The identity page of the card in use stays as it
+// was, with no report.
+TEST_F(PageTest, ACardFailingInAnotherReaderLeavesTheIdentityShown) {
+    const char* other = "PinPad B";
+    Insert("chip1-kal");
+    GuiProgram& program = Start();
+    Open(0, 0, "PageCardIdentify");
+    ASSERT_TRUE(program.waitFor([&] {
+        return program.property("exportPhotoButton", "enabled").toBool() &&
+               program.property("photoImage", "status").toInt() == 1;
+    }));
+    ASSERT_TRUE(program.waitIdle());
+
+    const long eventsBefore = CallBackRegistry::ended();
+    Control(other).fault("*", "remove");
+    Insert("chip1-vob", other);
+    // The card has left at the event's command, and the event has been handled: whatever the
+    // program made of it reached the window's queue before the event's call ended.
+    const auto cardGone = [&] {
+        std::string status;
+        Control(other).request("status", &status);
+        return status.find("card=absent") != std::string::npos;
+    };
+    ASSERT_TRUE(program.waitFor(
+        [&] { return cardGone() && CallBackRegistry::ended() > eventsBefore && CallBackRegistry::running() == 0; }));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(program.waitIdle());
+
+    EXPECT_FALSE(program.popupShown()) << program.plainText("generalPopUpBodyText").toStdString();
+    EXPECT_EQ(program.pageName(), "PageCardIdentify");
+    for (const Shown& shown : kIdentityFields)
+        EXPECT_EQ(program.text(shown.field).toStdString(), Generated("chip1-kal", shown.generated).toStdString());
+    EXPECT_EQ(program.text("documentNumField").toStdString(), Generated("chip1-kal", "civil_id").toStdString());
+    EXPECT_EQ(program.property("photoImage", "status").toInt(), 1);
+    EXPECT_TRUE(program.property("exportPhotoButton", "enabled").toBool());
+    program.screenshot("identity-beside-another-readers-failure");
 }
 
 // The card service gone and back with another card already in the reader, or away when the program

@@ -342,8 +342,8 @@ TEST_F(NotesPages, CardPulledWhileReading) {
     EXPECT_TRUE(program.waitFor([&] { return program.pageName() == "PageCardIdentify"; }));
 }
 
-// The editor keeps the keys it uses and follows its cursor; a back key it leaves moves on to the
-// size row, and the next one returns to the sub-menu.
+// The editor keeps the keys it uses and follows its cursor; Escape leaves it for the sub-menu at
+// once, as it leaves every text field, and asks first while the text is unsaved.
 TEST_F(NotesPages, KeysAndScrolling) {
     GuiProgram& program = StartWithCard();
     OpenNotes(kPublic);
@@ -362,10 +362,8 @@ TEST_F(NotesPages, KeysAndScrolling) {
     program.key(Qt::Key_Up);
     EXPECT_TRUE(program.property("notesEdit", "activeFocus").toBool());
 
-    program.key(Qt::Key_Escape);
-    EXPECT_TRUE(program.property("notesProgressBar", "activeFocus").toBool());
-    // Backing out of the page with its text unsaved asks first; leaving loads the page again with
-    // the card's text, the sub-menu keeping the focus.
+    // Backing out of the page with its text unsaved asks first, at the first Escape; leaving loads
+    // the page again with the card's text, the sub-menu keeping the focus.
     QPointer<QObject> page(program.property("pageLoader", "item").value<QObject*>());
     program.key(Qt::Key_Escape);
     ASSERT_TRUE(program.waitFor([&] { return program.property("dialogUnsavedNotes", "opened").toBool(); }));
@@ -375,6 +373,41 @@ TEST_F(NotesPages, KeysAndScrolling) {
     EXPECT_EQ(EditorText(), onCard);
     EXPECT_FALSE(Unsaved());
     EXPECT_TRUE(program.waitFor([&] { return program.property("subMenuList", "activeFocus").toBool(); }));
+}
+
+// In the text the back keys that edit it (Left, Backspace, Delete) stay there, also where they have
+// nothing left to edit; Escape goes back to the sub-menu at once, as from every text field, and
+// the text stays as it was.
+TEST_F(NotesPages, EscapeLeavesTheTextAtOnceAndTheEditingKeysStay) {
+    GuiProgram& program = StartWithCard();
+    OpenNotes(kPublic);
+    const QString onCard = EditorText();
+    ASSERT_FALSE(onCard.isEmpty());
+    program.click("notesEdit");
+    ASSERT_TRUE(program.waitFor([&] { return program.property("notesEdit", "activeFocus").toBool(); }));
+    const struct {
+        const char* name;
+        Qt::Key to;  // with Ctrl: where the cursor goes first
+        Qt::Key key;
+    } keys[] = {{"Left", Qt::Key_Home, Qt::Key_Left},
+                {"Backspace", Qt::Key_Home, Qt::Key_Backspace},
+                {"Delete", Qt::Key_End, Qt::Key_Delete}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.name);
+        program.key(k.to, Qt::ControlModifier);
+        program.key(k.key);
+        EXPECT_TRUE(program.property("notesEdit", "activeFocus").toBool())
+            << "on " << program.focusedName().toStdString();
+        EXPECT_EQ(EditorText(), onCard);
+    }
+    QPointer<QObject> page(program.property("pageLoader", "item").value<QObject*>());
+    program.key(Qt::Key_Escape);
+    EXPECT_TRUE(program.waitFor([&] { return program.property("subMenuList", "activeFocus").toBool(); }, 5000))
+        << "Escape left the focus on " << program.focusedName().toStdString();
+    EXPECT_FALSE(program.property("dialogUnsavedNotes", "opened").toBool());
+    EXPECT_EQ(program.property("pageLoader", "item").value<QObject*>(), page.data());
+    EXPECT_EQ(EditorText(), onCard);
+    EXPECT_FALSE(Unsaved());
 }
 
 // Both pages in each language, with a text and the size row filled, the warning at the limit and

@@ -76,6 +76,71 @@ TEST_F(SettingsFileMode, AChangeIsSavedWhereTheFolderCannotBeSyncedAndTheLogSays
         << log;
 }
 
+// A folder that one may read but not write in (0500): the new file cannot be made beside the old
+// one to take its place. The change holds for this run; the window says that it was not saved, in
+// which file and why, and so does the log. The file stays as it was.
+struct NotWrittenWording {
+    const char* language;
+    const char* title;
+    const char* notSaved;
+    const char* notWritten;  // the file for %1, the cause for %2
+    const char* cause;
+};
+
+void PrintTo(const NotWrittenWording& w, std::ostream* out) { *out << w.language; }
+
+class SettingsFolderNotWritable : public SettingsPageTest, public ::testing::WithParamInterface<NotWrittenWording> {};
+
+TEST_P(SettingsFolderNotWritable, TheWindowAndTheLogNameTheFileAndTheCause) {
+    const NotWrittenWording& w = GetParam();
+    StartIn(QString::fromLatin1(w.language));
+    const std::string folder = UserStorePath().substr(0, UserStorePath().rfind('/'));
+    OpenBottom(0, 1, "PageDefinitionsApp");
+    ASSERT_TRUE(Program().waitFor([&] { return !PopupShown(); })) << PopupTitle().toStdString();
+    const std::string before = ::guitest::UserStoreText();
+    const bool animations = Program().property("checkboxShowAnime", "checked").toBool();
+    {
+        ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
+        const PermissionsHeld permissions;
+        ASSERT_TRUE(permissions.Held());
+        ClickShown("checkboxShowAnime");
+        ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+    }
+    ASSERT_TRUE(WaitPopup()) << "the change that was not saved is told";
+    EXPECT_EQ(PopupTitle().toStdString(), w.title);
+    const QString body = PopupBody();
+    EXPECT_TRUE(body.startsWith(QString::fromUtf8(w.notSaved))) << body.toStdString();
+    const QString named =
+        QString::fromUtf8(w.notWritten).arg(QString::fromStdString(UserStorePath()), QString::fromUtf8(w.cause));
+    EXPECT_TRUE(body.contains(named)) << body.toStdString() << "\nexpected: " << named.toStdString();
+    EXPECT_EQ(Program().popupTextOutside().toStdString(), "");
+    EXPECT_EQ(Program().faultyTexts(), QStringList());
+    CheckAndShoot("setting-not-saved-in-a-folder-not-writable");
+    ClosePopup();
+
+    EXPECT_EQ(Program().property("checkboxShowAnime", "checked").toBool(), !animations) << "it holds for this run";
+    EXPECT_EQ(::guitest::UserStoreText(), before);
+    const std::string log = LogText();
+    EXPECT_NE(log.find("ERROR: Could not store the setting show animations in " + UserStorePath() +
+                       ": Permission denied (error e1d00100)"),
+              std::string::npos)
+        << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, SettingsFolderNotWritable,
+    ::testing::Values(NotWrittenWording{"en", "Setting not saved",
+                                        "The change could not be saved: it holds only until the program ends.",
+                                        "The settings file %1 could not be written: %2.", "Permission denied"},
+                      NotWrittenWording{"pt", "Definição não guardada",
+                                        "A alteração não pôde ser guardada: vale apenas até o programa terminar.",
+                                        "O ficheiro de definições %1 não pôde ser escrito: %2.", "Permissão negada"},
+                      NotWrittenWording{
+                          "fr", "Paramètre non enregistré",
+                          "Le changement n'a pas pu être enregistré : il ne vaut que jusqu'à la fin du programme.",
+                          "Le fichier de paramètres %1 n'a pas pu être écrit : %2.", "Permission refusée"}),
+    [](const auto& info) { return std::string(info.param.language); });
+
 TEST_F(SettingsFileMode, AChangeOnThePageLeavesAFileWrittenByHandToItsOwnerAlone) {
     StartIn();
     EXPECT_EQ(ModeOf(UserStorePath().substr(0, UserStorePath().rfind('/'))), 0700) << "the folder the program made";

@@ -132,12 +132,12 @@ PageCardNotesForm {
         function onSignalGenericError() { propertyBusyIndicator.running = false }
     }
 
-    // The editor keeps every key it does not use itself; a back key it leaves moves on to the size
-    // row, from where the next back key returns to the sub-menu.
+    // The editor keeps every key it does not use itself, the back keys that edit text (Left,
+    // Backspace, Delete) also where they have nothing left to edit. Escape leaves it for the
+    // sub-menu at once, as it leaves every text field (asking first while the text is unsaved).
     Keys.onPressed: {
-        if (propertyEditNotes.activeFocus) {
-            if (Functions.detectBackKeysTextEdit(event.key))
-                propertyProgressBar.forceActiveFocus()
+        var leavesText = Functions.isBackKey(event.key) && !Functions.editsText(event.key)
+        if (propertyEditNotes.activeFocus && !leavesText) {
             event.accepted = true
             return
         }

@@ -92,6 +92,19 @@ Item {
             id: mouseAreaNotes
             anchors.fill: parent
         }
+        // The box shows where the keyboard is, as the size bar below it does: a text cursor alone
+        // is hard to find.
+        Rectangle {
+            objectName: "notesFocusFrame"
+            x: -Constants.FOCUS_BORDER
+            y: -Constants.FOCUS_BORDER
+            width: parent.width + 2 * Constants.FOCUS_BORDER
+            height: parent.height + 2 * Constants.FOCUS_BORDER
+            visible: editNotes.activeFocus
+            color: "transparent"
+            border.width: Constants.FOCUS_BORDER
+            border.color: Constants.COLOR_MAIN_BLUE
+        }
         Flickable {
             id: flickNotes
             objectName: "notesFlick"
