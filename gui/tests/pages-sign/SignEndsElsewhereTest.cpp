@@ -9,8 +9,10 @@
 
 #include "OutsideBench.h"
 
+#include "gapi/CallBackData.h"
 #include "pdfsign/tests/support/TestFiles.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QQuickItem>
@@ -242,9 +244,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, SignEndsElsewhere, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The notice is the signature's own: while the card signs and the person reads the card's identity,
-// a card that cannot be read is put into the other reader, whose card event reports an error to the
-// page shown (the page's report, in the general pop-up, not the signature's end). Then the
-// signature ends: signed, or its card is taken out. One notice, of that end.
+// a card that cannot be read is put into the other reader, whose card event fails (no news of the
+// card in use, and no end of the signature). Then the signature ends: signed, or its card is taken
+// out. One notice, of that end.
 struct OwnEndCase {
     const char* name;
     Format format;
@@ -295,13 +297,23 @@ TEST_P(SignatureOwnEnd, OnlyItsOwnEndSettlesTheSignature) {
     ASSERT_TRUE(program.waitFor([&] { return program.pageName() == "PageCardIdentify"; }));
     ASSERT_TRUE(program.waitSettled());
     // A card put into the other reader that leaves it at its first command: its card event fails.
+    // That is the other reader's trouble: the page says nothing of it, and it is no end of the
+    // signature either.
+    const long eventsBefore = CallBackRegistry::ended();
     ControlOf("Reader A").fault("00A4", "remove");
     ControlOf("Reader A").insert(outside_test::ImageFile("cards/chip1-kal/image.json"));
-    ASSERT_TRUE(program.waitFor([&] { return PopupShown() || !ShownNotices().isEmpty(); }));
-    EXPECT_EQ(ShownReports().join(", ").toStdString(), "generalPopUp: " + PopupBody().toStdString())
-        << "the card error is the page's, not the signature's";
-    if (PopupShown())
-        ClosePopup();
+    const auto otherCardGone = [&] {
+        std::string status;
+        ControlOf("Reader A").request("status", &status);
+        return status.find("card=absent") != std::string::npos;
+    };
+    ASSERT_TRUE(program.waitFor([&] {
+        return otherCardGone() && CallBackRegistry::ended() > eventsBefore && CallBackRegistry::running() == 0;
+    }));
+    // Whatever the program made of the event reached the window's queue before the event's call ended.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ShownReports().join(", ").toStdString(), "") << "another reader's failure shows nothing";
 
     if (c.removed)
         Remove();
