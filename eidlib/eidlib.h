@@ -45,17 +45,25 @@ class QUARN_PublicKey;
 class QUARN_Exception {
 public:
     explicit QUARN_Exception(long lError);
+    // An error about one file of several: file is its path (UTF-8).
+    QUARN_Exception(long lError, const std::string& file);
     QUARN_Exception(const QUARN_Exception& other);
     QUARN_Exception& operator=(const QUARN_Exception& other);
     virtual ~QUARN_Exception();
 
     long GetError() const;
-    // The English message of the code; valid until the next call or the exception's end.
+    // The English message of the code, followed by ": " and the file's path when the error is about
+    // one file of several (a document of a PDF batch); valid until the next call or the
+    // exception's end.
     const char* GetMessage();
+    // That file's path, empty when the error is about no particular file; valid while the exception
+    // lives.
+    const char* GetFile() const;
 
 private:
     long m_lError;
     std::string m_message;
+    std::string m_file;
 };
 
 // Raised when an internal error carries the code named in the comment.
@@ -822,9 +830,12 @@ public:
     // the computer never learns a PIN typed on the keypad). With page and sector both non-zero the
     // signature is visible in that sector of that page: sectors 1 to 18 on an upright page, 1 to
     // 20 on a landscape one, twice as many with the small format; another sector raises
-    // QUARN_ExParamRange, a page past the last 0xE1D01E07, both before the PIN is asked. A sector
-    // is a column of the page: one narrower than the seal (a narrow page) raises 0xE1D01E08 as a
-    // page smaller than the seal does (below).
+    // QUARN_ExParamRange, both before the PIN is asked. A sector is a column of the page: one
+    // narrower than the seal (a narrow page) raises 0xE1D01E08 as a page smaller than the seal does
+    // (below). A file that cannot be read or is not a PDF raises 0xE1D01E05, an encrypted one
+    // 0xE1D01E06, a page below 1 or past the last 0xE1D01E07, all before the PIN is asked; in a
+    // batch every file is checked so (and for the seal, below) before the PIN is asked for the
+    // first: a batch refused so writes nothing, and its error names the file (GetFile, GetMessage).
     // is_landscape is not used. An output that cannot be written (an empty path, a folder, or a
     // missing folder; for a batch a folder that does not exist) raises 0xE1D00222, a folder that
     // cannot be written 0xE1D00221, both before the PIN is asked. 0 when every file was signed.
