@@ -29,6 +29,10 @@ struct tOverlappingCall {
 
 void PrintTo(const tOverlappingCall& call, std::ostream* out) { *out << call.name; }
 
+// The second reader's name, read before the release: a call that reads it while the release runs
+// would be the one held and refused, and the call named in the row never made.
+std::string g_secondReader;
+
 class CallsHeldBehindARelease : public OutsideTest, public ::testing::WithParamInterface<tOverlappingCall> {};
 
 // The release waits for reader A, on which a card command is held, while it holds the SDK's lock.
@@ -39,6 +43,7 @@ TEST_P(CallsHeldBehindARelease, RaiseThatTheSdkEnded) {
     QUARN_Card& card = InsertEIDCard("chip1-vob");
     QUARN_ReaderSet& set = QUARN_ReaderSet::instance();
     QUARN_ReaderContext& reader = Reader("Reader A");
+    g_secondReader = set.getReaderName(1);
     Control("Reader A").fault("*", "hold");
     const unsigned char select[] = {0x00, 0xA4, 0x00, 0x0C, 0x02, 0x3F, 0x00};
     tHostCall cardCommand([&card, &select] { card.sendAPDU(QUARN_ByteArray(select, sizeof(select))); });
@@ -88,8 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
                          [](QUARN_ReaderSet& set, QUARN_ReaderContext&) { set.getReaderName(1); }},
         tOverlappingCall{"flushCache", true, [](QUARN_ReaderSet& set, QUARN_ReaderContext&) { set.flushCache(); }},
         tOverlappingCall{"getReader", true, [](QUARN_ReaderSet& set, QUARN_ReaderContext&) { set.getReader(); }},
-        tOverlappingCall{"getReaderByName", true,
-                         [](QUARN_ReaderSet& set, QUARN_ReaderContext&) { set.getReaderByName(set.getReaderName(1)); }},
+        tOverlappingCall{
+            "getReaderByName", true,
+            [](QUARN_ReaderSet& set, QUARN_ReaderContext&) { set.getReaderByName(g_secondReader.c_str()); }},
         tOverlappingCall{"getReaderByNum", true,
                          [](QUARN_ReaderSet& set, QUARN_ReaderContext&) { set.getReaderByNum(1); }},
         tOverlappingCall{
@@ -127,12 +133,15 @@ INSTANTIATE_TEST_SUITE_P(
 // reader's features takes long at the first look after each start) through a reader it asks the reader set for, again
 // and again, while the main thread ends the SDK and starts it again, once each time the thread has begun another
 // attempt, so that the releases meet its calls at ever other moments. Each call either works or raises
-// QUARN_ExReaderSetChanged.
+// QUARN_ExReaderSetChanged, and the releases go on until both were seen (a bound far past what that
+// takes turns a test that never meets them into a failure, not a hang).
 TEST_F(OutsideTest, AThreadThatRegistersAndReadsMeetsReleasesWithTheirExceptionOnly) {
     Insert("chip1-vob");
     const int ROUNDS = 300;
+    const int MOST_ROUNDS = 30000;
     std::atomic<bool> stop{false};
     std::atomic<int> attempts{0};
+    std::atomic<int> worked{0};
     std::atomic<int> refused{0};
     std::atomic<bool> failed{false};
     std::string otherError;  // set before failed
@@ -144,6 +153,7 @@ TEST_F(OutsideTest, AThreadThatRegistersAndReadsMeetsReleasesWithTheirExceptionO
                 const unsigned long handle = reader.SetEventCallback(&NoCallback, nullptr);
                 reader.getName();
                 reader.StopEventCallback(handle);
+                worked++;
             } catch (QUARN_ExReaderSetChanged&) {
                 refused++;
             } catch (QUARN_Exception& e) {
@@ -153,7 +163,7 @@ TEST_F(OutsideTest, AThreadThatRegistersAndReadsMeetsReleasesWithTheirExceptionO
             }
         }
     });
-    for (int round = 0; round < ROUNDS && !failed; round++) {
+    for (int round = 0; (round < ROUNDS || worked == 0 || refused == 0) && round < MOST_ROUNDS && !failed; round++) {
         const int before = attempts;
         while (attempts == before && !failed)
             std::this_thread::yield();
@@ -163,7 +173,10 @@ TEST_F(OutsideTest, AThreadThatRegistersAndReadsMeetsReleasesWithTheirExceptionO
     stop = true;
     host.join();
     EXPECT_EQ(otherError, "");
+    EXPECT_GT(worked.load(), 0) << "no attempt ran between two releases";
+    EXPECT_GT(refused.load(), 0) << "no release met an attempt";
     RecordProperty("attempts", attempts.load());
+    RecordProperty("worked", worked.load());
     RecordProperty("refused", refused.load());
 }
 
