@@ -195,7 +195,11 @@ public:
     unsigned long Size() const;
     const unsigned char* GetBytes() const;
     bool Equals(const QUARN_ByteArray& bytearray) const;
-    // Raise QUARN_ExBadUsage on an array handed out by reference (a view on the card's data).
+    // An array handed out by reference (a view on the card's data: getCertData,
+    // getCardAuthKeyModulus, ...) holds its own copy of the bytes, taken when it was handed out:
+    // Size, GetBytes, Equals and copies read it without asking the card, and still answer after
+    // releaseReaders and releaseSDK, until the view is freed (see releaseSDK). writeToFile refuses
+    // as every other call does. Append and Clear raise QUARN_ExBadUsage on a view.
     void Append(const unsigned char* pucData, unsigned long ulSize);
     void Append(const QUARN_ByteArray& data);
     void Clear();
@@ -970,7 +974,9 @@ public:
     static QUARN_ReaderSet& instance();
     static void initSDK(bool bManagementTimes = false);
     // Ends the SDK: every object it handed out refuses its calls from now on and is freed, at the
-    // latest by the next releaseSDK() (an object used after that is freed memory). A later
+    // latest by the next releaseSDK() (an object used after that is freed memory). The byte views
+    // it handed out (QUARN_ByteArray by reference) are the exception: they hold their own copy of
+    // the bytes, and Size, GetBytes, Equals and copies of them answer until they are freed. A later
     // instance() starts anew. Card-event callbacks are stopped first: it waits for a callback that
     // runs (the SDK's calls raise QUARN_ExReaderSetChanged in it from now on) before anything ends.
     // Called outside any callback, it returns only once the SDK has ended: no callback runs any
@@ -997,7 +1003,10 @@ public:
     // (with bForceRefresh) or the first listing, or the card service was lost or restarted since
     // that list was made. Asking does not reset it: it stays true until the list is made again.
     bool isReadersChanged() const;
-    // Null-terminated; bForceRefresh rebuilds the list when the readers changed.
+    // Null-terminated; bForceRefresh rebuilds the list when the readers changed. The array and the
+    // names in it, like the name getReaderName returns, stay readable until the program ends, also
+    // while other threads list the readers anew, release the readers or end the SDK: a later list
+    // is another array.
     const char* const* readerList(bool bForceRefresh = false);
     unsigned long readerCount(bool bForceRefresh = false);
     const char* getReaderName(unsigned long ulIndex);

@@ -11,6 +11,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace Velna;
 using namespace outside_test;
@@ -178,6 +179,54 @@ TEST_F(OutsideTest, AThreadThatRegistersAndReadsMeetsReleasesWithTheirExceptionO
     RecordProperty("attempts", attempts.load());
     RecordProperty("worked", worked.load());
     RecordProperty("refused", refused.load());
+}
+
+// What the SDK hands out to be read, not called: the byte views of a card's certificate and key,
+// and the reader list with its names. They stay readable after the SDK ended (the views until
+// the next end frees them, the list until the program ends), also while a host thread reads the
+// list as another ends the SDK and lists the readers anew, again and again.
+TEST_F(OutsideTest, ViewsAndTheReaderListStayReadableAfterTheEnd) {
+    QUARN_EIDCard& card = InsertEIDCard("chip1-vob");
+    QUARN_ReaderSet& set = QUARN_ReaderSet::instance();
+    const QUARN_ByteArray& cert = card.getAuthenticationCert().getCertData();
+    const QUARN_ByteArray& modulus = card.getID().getCardAuthKeyObj().getCardAuthKeyModulus();
+    const QUARN_ByteArray certBefore(cert), modulusBefore(modulus);
+    ASSERT_GT(certBefore.Size(), 0UL);
+    ASSERT_GT(modulusBefore.Size(), 0UL);
+    const char* const* list = set.readerList();
+    std::vector<std::string> names;
+    for (size_t i = 0; list[i] != nullptr; i++)
+        names.emplace_back(list[i]);
+    ASSERT_GE(names.size(), 2U);
+    const char* second = set.getReaderName(1);
+
+    QUARN_ReleaseSDK();
+    EXPECT_TRUE(cert.Equals(certBefore));
+    EXPECT_TRUE(QUARN_ByteArray(modulus).Equals(modulusBefore));
+    EXPECT_EQ(modulus.Size(), modulusBefore.Size());
+    EXPECT_STREQ(second, names[1].c_str());
+
+    std::atomic<bool> stop{false};
+    std::atomic<bool> differed{false};
+    std::atomic<int> reads{0};
+    std::thread host([&] {
+        while (!stop) {
+            for (size_t i = 0; i < names.size(); i++)
+                differed = differed || list[i] == nullptr || names[i] != list[i];
+            differed = differed || list[names.size()] != nullptr;
+            reads++;
+        }
+    });
+    for (int round = 0; round < 20; round++) {
+        const int before = reads;
+        while (reads == before)
+            std::this_thread::yield();
+        QUARN_ReaderSet::instance().readerList(true);
+        QUARN_ReleaseSDK();
+    }
+    stop = true;
+    host.join();
+    EXPECT_FALSE(differed);
 }
 
 }  // namespace
