@@ -119,7 +119,7 @@ template <class Work>
 auto SetStep(const QUARN_ReaderSet* set, uint64_t endsAtStart, Work&& work) -> decltype(work()) {
     return sdk::WithSdkExceptions([&]() -> decltype(work()) {
         tSdkState& state = SdkState();
-        CMutexGuard guard(state.mutex.get());
+        sdk::SdkLockGuard guard(state.mutex.get());
         if (state.releasing || state.ends.load() != endsAtStart || (set != nullptr && state.readerSet.load() != set))
             throw QUARN_ExReaderSetChanged();
         LeaveParentObjects(state);
@@ -199,7 +199,7 @@ QUARN_ReaderSet& QUARN_ReaderSet::instance() {
         tSdkState& state = SdkState();
         if (QUARN_ReaderSet* existing = state.readerSet.load())
             return *existing;
-        CMutexGuard guard(state.mutex.get());
+        sdk::SdkLockGuard guard(state.mutex.get());
         if (QUARN_ReaderSet* existing = state.readerSet.load())
             return *existing;
         QUARN_ReaderSet* created = new QUARN_ReaderSet();
@@ -226,7 +226,7 @@ void QUARN_ReaderSet::releaseSDK() {
         sdk::EventCallbacks& callbacks = sdk::EventCallbacks::instance();
         uint64_t end = 0;  // this release's number among the callbacks' ends; 0: another's runs
         {
-            CMutexGuard guard(state.mutex.get());
+            sdk::SdkLockGuard guard(state.mutex.get());
             if (!state.releasing) {
                 state.releasing = true;
                 state.ends++;
@@ -253,7 +253,7 @@ void QUARN_ReaderSet::releaseSDK() {
             }
             ~tEndFinishes() {
                 if (!finished) {
-                    CMutexGuard guard(state.mutex.get());
+                    sdk::SdkLockGuard guard(state.mutex.get());
                     finishUnderLock();
                 }
                 sdk::ReleaseFinishingPause();
@@ -262,7 +262,7 @@ void QUARN_ReaderSet::releaseSDK() {
         } finishes{state, callbacks, end};
         callbacks.waitForEndedCalls();
 
-        CMutexGuard guard(state.mutex.get());
+        sdk::SdkLockGuard guard(state.mutex.get());
         state.released = true;
         LeaveParentObjects(state);
         // The wrappers free nothing of the application layer: they go once it has ended.
