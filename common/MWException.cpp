@@ -1,5 +1,7 @@
 #include "common/MWException.h"
 
+#include <utility>
+
 namespace Velna {
 
 CMWException::CMWException(tErrorCode error, const char* file, long line)
@@ -15,5 +17,10 @@ CNotAuthenticatedException::CNotAuthenticatedException(tErrorCode error, long pi
     : CMWException(error, "", 0), m_pinRef(pinRef) {}
 
 CNotAuthenticatedException::~CNotAuthenticatedException() = default;
+
+CFileException::CFileException(tErrorCode error, std::string path, const char* file, long line)
+    : CMWException(error, file, line), m_path(std::move(path)) {}
+
+CFileException::~CFileException() = default;
 
 }  // namespace Velna

@@ -49,6 +49,21 @@ private:
     long m_pinRef;
 };
 
+// An error about one file of several (a document of a signing batch): carries that file's path, so
+// that the caller learns which file it was.
+class CFileException : public CMWException {
+public:
+    CFileException(tErrorCode error, std::string path, const char* file, long line);
+    CFileException(const CFileException&) = default;
+    CFileException& operator=(const CFileException&) = default;
+    ~CFileException() override;
+
+    const std::string& GetPath() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
 }  // namespace Velna
 
 #endif

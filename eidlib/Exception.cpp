@@ -10,6 +10,7 @@
 namespace Velna {
 
 QUARN_Exception::QUARN_Exception(long lError) : m_lError(lError) {}
+QUARN_Exception::QUARN_Exception(long lError, const std::string& file) : m_lError(lError), m_file(file) {}
 QUARN_Exception::QUARN_Exception(const QUARN_Exception& other) = default;
 QUARN_Exception& QUARN_Exception::operator=(const QUARN_Exception& other) = default;
 QUARN_Exception::~QUARN_Exception() = default;
@@ -21,8 +22,12 @@ const char* QUARN_Exception::GetMessage() {
         m_message = message;
     else
         m_message = "Unmapped error: " + std::to_string(m_lError);
+    if (!m_file.empty())
+        m_message += ": " + m_file;
     return m_message.c_str();
 }
+
+const char* QUARN_Exception::GetFile() const { return m_file.c_str(); }
 
 QUARN_ExReleaseNeeded::QUARN_ExReleaseNeeded() : QUARN_Exception(VELNA_ERR_RELEASE_NEEDED) {}
 QUARN_ExUnknown::QUARN_ExUnknown() : QUARN_Exception(VELNA_ERR_UNKNOWN) {}
@@ -77,6 +82,8 @@ void ThrowFromInternal(const CMWException& e) {
     }
     if (VELNA_IS_SOD_ERROR(code))
         throw QUARN_ExSOD(code);
+    if (const auto* aboutFile = dynamic_cast<const CFileException*>(&e))
+        throw QUARN_Exception(code, aboutFile->GetPath());
     throw QUARN_Exception(code);
 }
 

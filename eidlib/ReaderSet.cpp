@@ -12,6 +12,9 @@
 
 #include <functional>
 #include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace Velna {
 
@@ -65,6 +68,40 @@ struct tUnloadReminder {
     }
 } g_unloadReminder;
 
+// The reader lists handed out by readerList and getReaderName, each kept until the program ends: a
+// host thread may still read one while another thread lists the readers anew or ends the SDK. A
+// list is kept again only when it differs from the last one kept, so the store grows with the
+// changes of the readers alone. Used under the SDK's lock.
+class tKeptReaderLists {
+public:
+    const char* const* keep(const char* const* list) {
+        std::vector<std::string> names;
+        for (size_t i = 0; list != nullptr && list[i] != nullptr; i++)
+            names.emplace_back(list[i]);
+        if (m_lists.empty() || m_lists.back()->names != names) {
+            auto kept = std::make_unique<tList>();
+            kept->names = std::move(names);
+            for (const std::string& name : kept->names)
+                kept->pointers.push_back(name.c_str());
+            kept->pointers.push_back(nullptr);
+            m_lists.push_back(std::move(kept));
+        }
+        return m_lists.back()->pointers.data();
+    }
+
+private:
+    struct tList {
+        std::vector<std::string> names;
+        std::vector<const char*> pointers;
+    };
+    std::vector<std::unique_ptr<tList>> m_lists;
+};
+
+tKeptReaderLists& KeptReaderLists() {
+    static tKeptReaderLists* lists = new tKeptReaderLists();  // never freed: read until the end
+    return *lists;
+}
+
 // Under the state's mutex: a reader set that came from the parent leaves the parent's objects behind.
 void LeaveParentObjects(tSdkState& state) {
     if (state.carried == nullptr)
@@ -82,7 +119,7 @@ template <class Work>
 auto SetStep(const QUARN_ReaderSet* set, uint64_t endsAtStart, Work&& work) -> decltype(work()) {
     return sdk::WithSdkExceptions([&]() -> decltype(work()) {
         tSdkState& state = SdkState();
-        CMutexGuard guard(state.mutex.get());
+        sdk::SdkLockGuard guard(state.mutex.get());
         if (state.releasing || state.ends.load() != endsAtStart || (set != nullptr && state.readerSet.load() != set))
             throw QUARN_ExReaderSetChanged();
         LeaveParentObjects(state);
@@ -162,7 +199,7 @@ QUARN_ReaderSet& QUARN_ReaderSet::instance() {
         tSdkState& state = SdkState();
         if (QUARN_ReaderSet* existing = state.readerSet.load())
             return *existing;
-        CMutexGuard guard(state.mutex.get());
+        sdk::SdkLockGuard guard(state.mutex.get());
         if (QUARN_ReaderSet* existing = state.readerSet.load())
             return *existing;
         QUARN_ReaderSet* created = new QUARN_ReaderSet();
@@ -189,7 +226,7 @@ void QUARN_ReaderSet::releaseSDK() {
         sdk::EventCallbacks& callbacks = sdk::EventCallbacks::instance();
         uint64_t end = 0;  // this release's number among the callbacks' ends; 0: another's runs
         {
-            CMutexGuard guard(state.mutex.get());
+            sdk::SdkLockGuard guard(state.mutex.get());
             if (!state.releasing) {
                 state.releasing = true;
                 state.ends++;
@@ -216,7 +253,7 @@ void QUARN_ReaderSet::releaseSDK() {
             }
             ~tEndFinishes() {
                 if (!finished) {
-                    CMutexGuard guard(state.mutex.get());
+                    sdk::SdkLockGuard guard(state.mutex.get());
                     finishUnderLock();
                 }
                 sdk::ReleaseFinishingPause();
@@ -225,7 +262,7 @@ void QUARN_ReaderSet::releaseSDK() {
         } finishes{state, callbacks, end};
         callbacks.waitForEndedCalls();
 
-        CMutexGuard guard(state.mutex.get());
+        sdk::SdkLockGuard guard(state.mutex.get());
         state.released = true;
         LeaveParentObjects(state);
         // The wrappers free nothing of the application layer: they go once it has ended.
@@ -266,7 +303,7 @@ bool QUARN_ReaderSet::isReadersChanged() const {
 }
 
 const char* const* QUARN_ReaderSet::readerList(bool bForceRefresh) {
-    return SetFrame(this, [&] { return CAppLayer::instance().readerList(bForceRefresh); });
+    return SetFrame(this, [&] { return KeptReaderLists().keep(CAppLayer::instance().readerList(bForceRefresh)); });
 }
 
 unsigned long QUARN_ReaderSet::readerCount(bool bForceRefresh) {
@@ -274,7 +311,11 @@ unsigned long QUARN_ReaderSet::readerCount(bool bForceRefresh) {
 }
 
 const char* QUARN_ReaderSet::getReaderName(unsigned long ulIndex) {
-    return SetFrame(this, [&] { return CAppLayer::instance().getReaderName(ulIndex); });
+    return SetFrame(this, [&] {
+        CAppLayer& layer = CAppLayer::instance();
+        layer.getReaderName(ulIndex);  // raises for an index past the list
+        return KeptReaderLists().keep(layer.readerList(false))[ulIndex];
+    });
 }
 
 bool QUARN_ReaderSet::flushCache() {

@@ -1,4 +1,5 @@
 #include "eidlib/SdkEventCallbacks.h"
+#include "eidlib/SdkTestPauses.h"
 #include "eidlib/SdkInternal.h"
 
 #include "cardlayer/Reader.h"
@@ -132,6 +133,7 @@ bool EventCallbacks::waitUntilReturned(std::unique_lock<std::mutex>& lock, Predi
         own->waiting = &wait;
     m_returned.notify_all();
     bool gaveUp = false;
+    const tSdkWait sleeps;
     m_returned.wait(lock, [&] {
         for (auto awaited = wait.calls.begin(); awaited != wait.calls.end();) {
             auto found = m_running.find(*awaited);
@@ -209,7 +211,10 @@ void EventCallbacks::joinEnd() {
         return;
     }
     const uint64_t begun = m_endsBegun;
-    m_returned.wait(lock, [&] { return m_endsDone >= begun; });
+    {
+        const tSdkWait sleeps;
+        m_returned.wait(lock, [&] { return m_endsDone >= begun; });
+    }
     waitUntilReturned(lock, ended, false);
 }
 

@@ -5,6 +5,7 @@
 #define JURN_EIDLIB_SDKINTERNAL_H
 
 #include "eidlib/eidlib.h"
+#include "eidlib/SdkTestPauses.h"
 
 #include "common/MWException.h"
 #include "common/Mutex.h"
@@ -61,8 +62,10 @@ void OnFirstReaderWithACard(const std::function<void(APL_ReaderContext&)>& work,
 class FrameLock {
 public:
     explicit FrameLock(const QUARN_SharedContext* context) : m_mutex(context != nullptr ? context->mutex : nullptr) {
-        if (m_mutex)
+        if (m_mutex) {
+            const tSdkWait wait;
             m_mutex->Lock();
+        }
     }
     ~FrameLock() {
         if (m_mutex)
@@ -73,6 +76,21 @@ public:
 
 private:
     std::shared_ptr<CMutex> m_mutex;
+};
+
+// Holds the SDK's process-wide lock for the length of a scope (see CMutexGuard).
+class SdkLockGuard {
+public:
+    explicit SdkLockGuard(CMutex* mutex) : m_mutex(mutex) {
+        const tSdkWait wait;
+        m_mutex->Lock();
+    }
+    ~SdkLockGuard() { m_mutex->Unlock(); }
+    SdkLockGuard(const SdkLockGuard&) = delete;
+    SdkLockGuard& operator=(const SdkLockGuard&) = delete;
+
+private:
+    CMutex* m_mutex;
 };
 
 // Logs the internal error and throws the SDK exception of its code.

@@ -22,10 +22,27 @@ void RegistrationPause();
 // this end is recorded as done (the releases that joined it still wait); no lock is held.
 void SetReleaseFinishingPause(tTestPause pause);
 void ReleaseFinishingPause();
+// Not a pause, a notice: a thread about to sleep for the SDK's own lock, or for a card-event
+// callback to return, is told so (true), and again once it no longer waits (false). A test thus
+// tells a call that waits inside the SDK from one that sleeps on any other lock (the log's, the
+// allocator's, the card service's).
+using tWaitNotice = void (*)(bool waiting);
+void SetWaitNotice(tWaitNotice notice);
+void WaitNotice(bool waiting);
 #else
 inline void RegistrationPause() {}
 inline void ReleaseFinishingPause() {}
+inline void WaitNotice(bool) {}
 #endif
+
+// The notice for the length of a scope around one wait.
+class tSdkWait {
+public:
+    tSdkWait() { WaitNotice(true); }
+    ~tSdkWait() { WaitNotice(false); }
+    tSdkWait(const tSdkWait&) = delete;
+    tSdkWait& operator=(const tSdkWait&) = delete;
+};
 
 }  // namespace sdk
 }  // namespace Velna

@@ -45,17 +45,25 @@ class QUARN_PublicKey;
 class QUARN_Exception {
 public:
     explicit QUARN_Exception(long lError);
+    // An error about one file of several: file is its path (UTF-8).
+    QUARN_Exception(long lError, const std::string& file);
     QUARN_Exception(const QUARN_Exception& other);
     QUARN_Exception& operator=(const QUARN_Exception& other);
     virtual ~QUARN_Exception();
 
     long GetError() const;
-    // The English message of the code; valid until the next call or the exception's end.
+    // The English message of the code, followed by ": " and the file's path when the error is about
+    // one file of several (a document of a PDF batch); valid until the next call or the
+    // exception's end.
     const char* GetMessage();
+    // That file's path, empty when the error is about no particular file; valid while the exception
+    // lives.
+    const char* GetFile() const;
 
 private:
     long m_lError;
     std::string m_message;
+    std::string m_file;
 };
 
 // Raised when an internal error carries the code named in the comment.
@@ -187,7 +195,11 @@ public:
     unsigned long Size() const;
     const unsigned char* GetBytes() const;
     bool Equals(const QUARN_ByteArray& bytearray) const;
-    // Raise QUARN_ExBadUsage on an array handed out by reference (a view on the card's data).
+    // An array handed out by reference (a view on the card's data: getCertData,
+    // getCardAuthKeyModulus, ...) holds its own copy of the bytes, taken when it was handed out:
+    // Size, GetBytes, Equals and copies read it without asking the card, and still answer after
+    // releaseReaders and releaseSDK, until the view is freed (see releaseSDK). writeToFile refuses
+    // as every other call does. Append and Clear raise QUARN_ExBadUsage on a view.
     void Append(const unsigned char* pucData, unsigned long ulSize);
     void Append(const QUARN_ByteArray& data);
     void Clear();
@@ -822,9 +834,12 @@ public:
     // the computer never learns a PIN typed on the keypad). With page and sector both non-zero the
     // signature is visible in that sector of that page: sectors 1 to 18 on an upright page, 1 to
     // 20 on a landscape one, twice as many with the small format; another sector raises
-    // QUARN_ExParamRange, a page past the last 0xE1D01E07, both before the PIN is asked. A sector
-    // is a column of the page: one narrower than the seal (a narrow page) raises 0xE1D01E08 as a
-    // page smaller than the seal does (below).
+    // QUARN_ExParamRange, both before the PIN is asked. A sector is a column of the page: one
+    // narrower than the seal (a narrow page) raises 0xE1D01E08 as a page smaller than the seal does
+    // (below). A file that cannot be read or is not a PDF raises 0xE1D01E05, an encrypted one
+    // 0xE1D01E06, a page below 1 or past the last 0xE1D01E07, all before the PIN is asked; in a
+    // batch every file is checked so (and for the seal, below) before the PIN is asked for the
+    // first: a batch refused so writes nothing, and its error names the file (GetFile, GetMessage).
     // is_landscape is not used. An output that cannot be written (an empty path, a folder, or a
     // missing folder; for a batch a folder that does not exist) raises 0xE1D00222, a folder that
     // cannot be written 0xE1D00221, both before the PIN is asked. 0 when every file was signed.
@@ -959,7 +974,9 @@ public:
     static QUARN_ReaderSet& instance();
     static void initSDK(bool bManagementTimes = false);
     // Ends the SDK: every object it handed out refuses its calls from now on and is freed, at the
-    // latest by the next releaseSDK() (an object used after that is freed memory). A later
+    // latest by the next releaseSDK() (an object used after that is freed memory). The byte views
+    // it handed out (QUARN_ByteArray by reference) are the exception: they hold their own copy of
+    // the bytes, and Size, GetBytes, Equals and copies of them answer until they are freed. A later
     // instance() starts anew. Card-event callbacks are stopped first: it waits for a callback that
     // runs (the SDK's calls raise QUARN_ExReaderSetChanged in it from now on) before anything ends.
     // Called outside any callback, it returns only once the SDK has ended: no callback runs any
@@ -986,7 +1003,10 @@ public:
     // (with bForceRefresh) or the first listing, or the card service was lost or restarted since
     // that list was made. Asking does not reset it: it stays true until the list is made again.
     bool isReadersChanged() const;
-    // Null-terminated; bForceRefresh rebuilds the list when the readers changed.
+    // Null-terminated; bForceRefresh rebuilds the list when the readers changed. The array and the
+    // names in it, like the name getReaderName returns, stay readable until the program ends, also
+    // while other threads list the readers anew, release the readers or end the SDK: a later list
+    // is another array.
     const char* const* readerList(bool bForceRefresh = false);
     unsigned long readerCount(bool bForceRefresh = false);
     const char* getReaderName(unsigned long ulIndex);

@@ -32,6 +32,29 @@ namespace {
 
 [[noreturn]] void Fail(tErrorCode code) { throw CMWException(code, __FILE__, __LINE__); }
 
+// The error names the document, so that a caller with several learns which one it was.
+[[noreturn]] void FailOn(tErrorCode code, const std::string& path) {
+    throw CFileException(code, path, __FILE__, __LINE__);
+}
+
+// The document opened as a PDF, is not encrypted and has that page (pages count from 1).
+void RequireSignablePage(PDFDoc* doc, unsigned int page, const std::string& path) {
+    if (doc == nullptr || (!doc->isOk() && doc->getErrorCode() != pdfOpenEncrypted)) {
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "Poppler returned error loading PDF document %s", path.c_str());
+        FailOn(VELNA_PDF_INVALID_ERROR, path);
+    }
+    if (doc->getErrorCode() == pdfOpenEncrypted || doc->isEncrypted()) {
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "Error: Encrypted PDF %s", path.c_str());
+        FailOn(VELNA_PDF_UNSUPPORTED_ERROR, path);
+    }
+    PDFRectangle pageBox;
+    if (page == 0 || page > static_cast<unsigned int>(doc->getNumPages()) ||
+        !doc->getPageCropBox(static_cast<int>(page), pageBox)) {
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "Error: Signature Page %u is out of bounds for document %s", page, path.c_str());
+        FailOn(VELNA_PDF_INVALID_PAGE_ERROR, path);
+    }
+}
+
 std::unique_ptr<PDFDoc> OpenWide(const std::string& utf8Path) {
     const std::wstring wide = utilStringWiden(utf8Path);
     return std::make_unique<PDFDoc>(wide.c_str(), static_cast<int>(wide.size()));
@@ -235,7 +258,7 @@ int PDFSignature::signFiles(const char* location, const char* reason, const char
         return signSingleFile(location, reason, output, isCardSign);
     }
     requireWritableFolder(output);
-    requireBatchSealsFit();
+    requireBatchSignable();
 
     BatchSingleSignOn singleSignOn(isCardSign && !m_hasExternCertificate ? &m_card->getReaderContext()->getCalReader()
                                                                          : nullptr);
@@ -268,27 +291,22 @@ PDFRectangle PDFSignature::visibleRectangle(PDFDoc& doc, unsigned int page) {
     return rectangle;
 }
 
-void PDFSignature::requireBatchSealsFit() {
-    if (!m_visible)
-        return;
+void PDFSignature::requireBatchSignable() {
     // The pages as the batch will take them: a last page, once taken, stays for the files after it.
     unsigned int page = m_page;
     for (const BatchEntry& entry : m_batch) {
         const std::unique_ptr<PDFDoc> doc = OpenWide(entry.path);
-        // A document that cannot be signed at all is reported when the batch comes to it.
-        if (!doc->isOk() || doc->isEncrypted())
-            continue;
-        if (entry.lastPage && doc->getNumPages() > 0)
+        if (entry.lastPage && doc->isOk() && doc->getNumPages() > 0)
             page = static_cast<unsigned int>(doc->getNumPages());
-        PDFRectangle box;
-        if (!doc->getPageCropBox(static_cast<int>(page), box))
+        RequireSignablePage(doc.get(), page, entry.path);
+        if (!m_visible)
             continue;
         try {
             visibleRectangle(*doc, page);
-        } catch (const CMWException&) {
+        } catch (const CMWException& e) {
             MWLOG(LEV_ERROR, MOD_APPLAYER, "PDFSignature: the batch stops before its first signature: page %u of %s",
                   page, entry.path.c_str());
-            throw;
+            FailOn(e.GetError(), entry.path);
         }
     }
 }
@@ -323,24 +341,7 @@ int PDFSignature::signSingleFile(const char* location, const char* reason, const
                                  bool isCardSign) {
     const int language = LanguageIndex();
     m_outputPath = outputPath;
-    if (!m_doc || (!m_doc->isOk() && m_doc->getErrorCode() != pdfOpenEncrypted)) {
-        MWLOG(LEV_ERROR, MOD_APPLAYER, "Poppler returned error loading PDF document %s", m_inputPath.c_str());
-        Fail(VELNA_PDF_INVALID_ERROR);
-    }
-    if (m_doc->getErrorCode() == pdfOpenEncrypted || m_doc->isEncrypted()) {
-        MWLOG(LEV_ERROR, MOD_APPLAYER, "Error: Encrypted PDF");
-        Fail(VELNA_PDF_UNSUPPORTED_ERROR);
-    }
-    if (m_page > static_cast<unsigned int>(m_doc->getNumPages())) {
-        MWLOG(LEV_ERROR, MOD_APPLAYER, "Error: Signature Page %u is out of bounds for document %s", m_page,
-              m_inputPath.c_str());
-        Fail(VELNA_PDF_INVALID_PAGE_ERROR);
-    }
-    PDFRectangle pageBox;
-    if (m_page == 0 || !m_doc->getPageCropBox(static_cast<int>(m_page), pageBox)) {
-        MWLOG(LEV_ERROR, MOD_APPLAYER, "Failed to get page from PDFDoc object");
-        Fail(VELNA_PDF_INVALID_ERROR);
-    }
+    RequireSignablePage(m_doc.get(), m_page, m_inputPath);
 
     m_widePage = isLandscapeFormat();
     const PDFRectangle rectangle = m_visible ? visibleRectangle(*m_doc, m_page) : PDFRectangle();

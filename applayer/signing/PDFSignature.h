@@ -7,8 +7,9 @@
 // through a temporary file, so that a file under that name is always complete.
 //
 // In a batch the PIN is asked once: after the first file the card layer's single sign-on is on,
-// until the batch ends (also when a file fails). The first failing file ends the batch; the files
-// signed before it stay as they are.
+// until the batch ends (also when a file fails). Every file is checked before the first PIN (a PDF,
+// not encrypted, the page, the seal); a file that fails later (the card, the output, the
+// time-stamp) ends the batch, and the files signed before it stay as they are.
 //
 // Failures are CMWException values: VELNA_PDF_INVALID_ERROR, VELNA_PDF_UNSUPPORTED_ERROR (encrypted),
 // VELNA_PDF_INVALID_PAGE_ERROR, VELNA_PERMISSION_DENIED (the output may not be written),
@@ -106,9 +107,10 @@ private:
     // coordinates mode's y above 1 is kept as 1); VELNA_PDF_SEAL_DOES_NOT_FIT when the page is
     // smaller than the seal.
     PDFRectangle visibleRectangle(PDFDoc& doc, unsigned int page);
-    // Each document of the batch can hold the visible signature on its page: checked before the
-    // first PIN, so that a batch the seal does not fit is refused before anything is signed.
-    void requireBatchSealsFit();
+    // Each document of the batch is a PDF that is not encrypted, has the signature's page and can
+    // hold the visible seal there: checked before the first PIN, so that a batch with a file that
+    // cannot be signed is refused, naming that file, before anything is signed or written.
+    void requireBatchSignable();
     void readCardSigner();
     int completeSignature(const char* location, const char* reason, int language, const PDFRectangle& rectangle);
     void prepareHash();

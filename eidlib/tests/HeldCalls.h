@@ -50,6 +50,15 @@ inline bool SleepsOnALock(pid_t thread) {
     return (in >> number) && number == SYS_futex;
 }
 
+// Whether the thread waits inside the SDK. An outside program has only the kernel's view (it sleeps
+// on a lock, any lock: the log's, the allocator's, the card service's too); a test with the SDK's
+// paused copy puts in a judge that also asks whether the SDK said that the thread waits for its own
+// lock or for a callback (the wait notice of SdkTestPauses.h).
+inline std::function<bool(pid_t)>& WaitsInsideTheSdk() {
+    static std::function<bool(pid_t)> judge = SleepsOnALock;
+    return judge;
+}
+
 // A callback held in its first call until let go; then it runs `then` and returns. Later calls
 // return at once.
 struct tHeld {
@@ -126,7 +135,7 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_done;
     }
-    // Waits until the call has returned or sleeps inside the SDK.
+    // Waits until the call has returned or waits inside the SDK (WaitsInsideTheSdk).
     void WaitInsideOrDone() {
         const auto limit = std::chrono::steady_clock::now() + HANG;
         for (;;) {
@@ -137,7 +146,7 @@ public:
                     return;
                 id = m_id;
             }
-            if (id != 0 && SleepsOnALock(id))
+            if (id != 0 && WaitsInsideTheSdk()(id))
                 return;
             StopOnHang(std::chrono::steady_clock::now() < limit, "a host call neither returns nor waits");
             std::this_thread::yield();

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 using namespace Velna;
 using namespace outside_test;
@@ -297,6 +298,64 @@ TEST_F(OutsideSigning, TheSealIsSignedWholeOnThePageOrRefused) {
     Control("PinPad B").request("keypad clear");
     EXPECT_FALSE(pdftest::fileExists(folder + "/one page_signed.pdf"));
     EXPECT_EQ(card.getPins().getPinByPinRef(QUARN_Pin::SIGN_PIN).getTriesLeft(), 3L);
+}
+
+// A batch is checked whole before the PIN: a file that cannot be read, is not a PDF, is encrypted,
+// or lacks the signature's page refuses the batch before its first file is signed, with the error
+// naming that file; nothing is written, and the wrong PIN that waits on the keypad is never sent.
+// A single document's page is checked the same way: page 0 is no page.
+TEST_F(OutsideSigning, ABatchWithAFileThatCannotBeSignedIsRefusedBeforeThePin) {
+    QUARN_EIDCard& card = Card();
+    const std::string threePages = dir.file("three pages.pdf"), notPdf = dir.file("notes.pdf"),
+                      encrypted = dir.file("locked.pdf"), missing = dir.file("gone.pdf");
+    ASSERT_EQ(runCommand("qpdf --empty --pages " + pdftest::quoted(onePage) + " " + pdftest::quoted(onePage) + " " +
+                         pdftest::quoted(onePage) + " -- " + pdftest::quoted(threePages))
+                  .exitCode,
+              0);
+    ASSERT_EQ(
+        runCommand("qpdf --encrypt '' owner 256 -- " + pdftest::quoted(onePage) + " " + pdftest::quoted(encrypted))
+            .exitCode,
+        0);
+    pdftest::writeFile(notPdf, "plain text, no PDF\n");
+    struct tCase {
+        const char* name;
+        std::vector<std::string> files;
+        int page, sector;
+        std::string refused;
+        long code;
+    } cases[] = {
+        {"a page past the second file's end", {threePages, onePage}, 3, 1, onePage, Code(0xE1D01E07)},
+        {"a file that is not a PDF", {onePage, notPdf}, 0, 0, notPdf, Code(0xE1D01E05)},
+        {"an encrypted file", {onePage, encrypted}, 0, 0, encrypted, Code(0xE1D01E06)},
+        {"a missing file", {twoPages, missing}, 1, 2, missing, Code(0xE1D01E05)},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = dir.file(std::string("batch ") + c.name);
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        QUARN_PDFSignature batch;
+        for (const std::string& file : c.files)
+            batch.addToBatchSigning(file.c_str());
+        Control("PinPad B").keypad({"000000"});
+        try {
+            card.SignPDF(batch, c.page, c.sector, false, "Faro", "Test", folder.c_str());
+            ADD_FAILURE() << "signed";
+        } catch (QUARN_Exception& e) {
+            EXPECT_EQ(e.GetError(), c.code);
+            EXPECT_EQ(e.GetFile(), c.refused);
+            EXPECT_NE(std::string(e.GetMessage()).find(c.refused), std::string::npos) << e.GetMessage();
+        }
+        Control("PinPad B").request("keypad clear");
+        EXPECT_EQ(runCommand("ls -A " + pdftest::quoted(folder)).output, "") << "a file was written";
+    }
+
+    const std::string output = dir.file("page 0.pdf");
+    QUARN_PDFSignature job(onePage.c_str());
+    Control("PinPad B").keypad({"000000"});
+    EXPECT_EQ(ErrorOf([&] { card.SignPDF(job, 0, 0.5, 0.5, "Faro", "Test", output.c_str()); }), Code(0xE1D01E07));
+    Control("PinPad B").request("keypad clear");
+    EXPECT_FALSE(pdftest::fileExists(output));
+    EXPECT_EQ(card.getPins().getPinByPinRef(QUARN_Pin::SIGN_PIN).getTriesLeft(), 3L) << "a try was spent";
 }
 
 // An output that cannot be written is refused before the PIN is asked, with its own error: a wrong

@@ -7,6 +7,7 @@
 
 #include "eidlib/SdkTestPauses.h"
 
+#include <atomic>
 #include <climits>
 #include <condition_variable>
 #include <mutex>
@@ -46,9 +47,35 @@ struct tPausedThreads {
 };
 tPausedThreads* tPausedThreads::current = nullptr;
 
+// The threads that the SDK says wait for its own lock or for a callback: a table of atomics, so
+// that a notice takes no lock of its own (a thread asleep on that lock would look like one waiting
+// inside the SDK).
+struct tSdkWaiters {
+    static std::atomic<pid_t> slots[64];
+    static void Notice(bool waiting) {
+        const pid_t self = ThisThread();
+        for (std::atomic<pid_t>& slot : slots) {
+            pid_t expected = waiting ? 0 : self;
+            if (slot.compare_exchange_strong(expected, waiting ? self : 0))
+                return;
+        }
+    }
+    static bool Noted(pid_t thread) {
+        for (const std::atomic<pid_t>& slot : slots)
+            if (slot.load() == thread)
+                return true;
+        return false;
+    }
+    // Noted as waiting on both sides of the kernel's view of it asleep on a lock.
+    static bool WaitsInside(pid_t thread) { return Noted(thread) && SleepsOnALock(thread) && Noted(thread); }
+};
+std::atomic<pid_t> tSdkWaiters::slots[64] = {};
+
 class PausedEnds : public OutsideTest {
 protected:
     void SetUp() override {
+        sdk::SetWaitNotice(&tSdkWaiters::Notice);
+        WaitsInsideTheSdk() = &tSdkWaiters::WaitsInside;
         OutsideTest::SetUp();
         tPausedThreads::current = &paused;
     }
@@ -57,6 +84,8 @@ protected:
         sdk::SetReleaseFinishingPause(nullptr);
         paused.LetGo(INT_MAX);
         OutsideTest::TearDown();
+        WaitsInsideTheSdk() = SleepsOnALock;
+        sdk::SetWaitNotice(nullptr);
     }
     tPausedThreads paused;
 };

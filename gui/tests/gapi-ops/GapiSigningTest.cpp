@@ -243,7 +243,8 @@ TEST_F(Signing, ABatchSignsEachLastPageAndSaysWhichFiles) {
     }
     ClearKeypad();
 
-    // The second file cannot be signed: the first stays signed and is named, the third is not tried.
+    // The second file cannot be signed: the batch is refused before the PIN is asked, nothing is
+    // signed or named as signed (the PIN waiting on the keypad is never taken).
     const QString second = Out("second batch");
     ASSERT_TRUE(QDir().mkpath(second));
     const QList<QString> broken = {Q(fixture("classic")), Q(fixture("encrypted")), Q(fixture("xref-stream"))};
@@ -254,8 +255,9 @@ TEST_F(Signing, ABatchSignsEachLastPageAndSaysWhichFiles) {
     EXPECT_EQ(failed.signal, "fail");
     EXPECT_EQ(failed.value, GAPI::PDFFileUnsupported);
     ASSERT_EQ(reportedAgain.count(), 1);
-    EXPECT_EQ(reportedAgain.at(0).at(0).toStringList(), QStringList{broken[0]});
-    EXPECT_EQ(QDir(second).entryList(QDir::Files), QStringList{"classic_signed.pdf"});
+    EXPECT_EQ(reportedAgain.at(0).at(0).toStringList(), QStringList{});
+    EXPECT_EQ(QDir(second).entryList(QDir::Files), QStringList{});
+    ClearKeypad();
 }
 
 // A signature of no file is refused with an error before the card is asked, and nothing is said
