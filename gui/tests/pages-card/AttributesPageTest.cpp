@@ -512,12 +512,15 @@ TEST_P(AttributesProxy, TheProxyOrTheMissingSettingIsNamed) {
         Press(program);
         ASSERT_TRUE(program.waitFor([&] { return program.popupShown(); }, 60000));
         ASSERT_TRUE(program.waitIdle());
+        // Opened, not opening: its text is drawn once the pop-up's entry has ended.
+        ASSERT_TRUE(program.waitFor([&] { return program.property("generalPopUp", "opened").toBool(); }));
         EXPECT_EQ(program.plainText("generalPopUpBodyText").toStdString(), c.text.toStdString());
         EXPECT_EQ(program.faultyTexts(), QStringList());
         WaitBusyIndicatorGone(program);
-        ASSERT_TRUE(program.waitFor([&] { return program.property("generalPopUp", "opened").toBool(); }));
         program.screenshot(QStringLiteral("attributes-%1").arg(c.name));
         TakePopup();
+        // Closed, not closing: the next case's pop-up is its own, never this one on its way out.
+        ASSERT_TRUE(program.waitFor([&] { return !program.popupShown(); }));
         ExpectRequestBoxAgain(program);
         EXPECT_TRUE(m_standIn->Requests().empty()) << "nothing was sent";
         EXPECT_FALSE(Control(PIN_PAD).waitKeypad(std::chrono::milliseconds(0))) << "no PIN was asked";
