@@ -304,7 +304,7 @@ TEST_F(PdfCardSigning, FailuresLeaveNoFileBehind) {
         {"damaged input", fixture("damaged"), 1, false, false, VELNA_PDF_INVALID_ERROR},
         {"encrypted input", fixture("encrypted"), 1, false, false, VELNA_PDF_UNSUPPORTED_ERROR},
         {"page beyond the document", fixture("classic"), 9, false, false, VELNA_PDF_INVALID_PAGE_ERROR},
-        {"page 0", fixture("classic"), 0, false, false, VELNA_PDF_INVALID_ERROR},
+        {"page 0", fixture("classic"), 0, false, false, VELNA_PDF_INVALID_PAGE_ERROR},
         {"picture jurn-poppler refuses", fixture("classic"), 1, true, false, VELNA_ERR_PARAM_BAD},
         {"PIN cancelled", fixture("classic"), 1, false, true, VELNA_ERR_PIN_CANCEL},
     };
