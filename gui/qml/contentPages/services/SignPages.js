@@ -256,6 +256,11 @@ function cardErrorText(code) {
                                            : CardReports.cardErrorText(code)
 }
 
+// Whether the error says that the card has left its reader (its event may not have been told).
+function cardLeft(code) {
+    return code === EidGui.GAPI.CardRemoved || code === EidGui.GAPI.NoCardFound || code === EidGui.GAPI.NoReaderFound
+}
+
 function reportCardError(code) {
     popup(qsTranslate("Popup Card", "STR_POPUP_ERROR"), cardErrorText(code))
 }
