@@ -1,7 +1,8 @@
 // A signature that the card stops while the person stays on its page: the card taken out, or
-// swapped for another, while the reader's keypad waits for the signature PIN. The page tells the
-// signature's end in its own failure dialog, once, with what a batch wrote: the card's news (a
-// removal, a new card) keeps its own pop-up and replaces nothing.
+// swapped for another, while the reader's keypad waits for the signature PIN; or the card refusing
+// the signature command (69 85) and staying in the reader. The page tells the signature's end in
+// its own failure dialog, once, with what a batch wrote: the card's news (a removal, a new card)
+// keeps its own pop-up and replaces nothing. A card still in the reader leaves Sign usable.
 #include "SignPagesBench.h"
 #include "SignedFiles.h"
 
@@ -209,6 +210,63 @@ TEST_P(CardGoneWhileThePinWaits, TheSignaturesFailureIsToldBesideTheCardsNews) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CardGoneWhileThePinWaits, ::testing::ValuesIn(kCardGoneCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The card refuses a signature command and stays in the reader.
+struct RefusedCase {
+    const char* name;
+    int subIndex;
+    size_t files;
+    int signedBefore;  // the signatures the card makes before it refuses one
+    const char* language;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
+
+const RefusedCase kRefusedCases[] = {
+    {"AdvancedBatchTheFirst", 2, 3, 0, "en"},
+    {"AdvancedBatchTheSecond", 2, 3, 1, "pt"},
+    {"AdvancedOne", 2, 1, 0, "fr"},
+    {"Simple", 1, 1, 0, "en"},
+};
+
+class CardRefusesTheSignature : public SignEndOnItsPage, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(CardRefusesTheSignature, SignStaysUsable) {
+    const RefusedCase& c = GetParam();
+    const Texts& texts = TextsIn(c.language);
+    OpenWithPdfs(c.subIndex, c.language, c.files);
+    ASSERT_FALSE(HasFailure());
+    auto& program = Program();
+    const auto letGo = LetHeldCommandGo();
+    Type({kSignPin, kSignPin, kSignPin});
+    Control().fault("002A9E9A", "skip " + std::to_string(c.signedBefore) + " answer 6985");
+    program.click(SignButton(c.subIndex));
+    ChooseOutput(c.files);
+    ASSERT_FALSE(HasFailure());
+
+    const Told told = TakeReports();
+    EXPECT_EQ(told.title.toStdString(), texts.failed);
+    EXPECT_TRUE(told.text.startsWith(QString::fromUtf8(texts.refused))) << told.text.toStdString();
+    if (c.signedBefore > 0) {
+        EXPECT_TRUE(told.text.contains("a_signed.pdf")) << told.text.toStdString();
+    }
+    EXPECT_EQ(told.news.toStdString(), "") << "the card has no news";
+    EXPECT_EQ(Written(), c.signedBefore > 0 ? QStringList{"a_signed.pdf"} : QStringList());
+    CheckAndShoot(QStringLiteral("card-refused-failure"));
+    ASSERT_TRUE(CloseAll());
+
+    // The card is still there: Sign asks for the output again.
+    const char* signButton = SignButton(c.subIndex);
+    ASSERT_TRUE(program.waitFor([&] { return program.property(signButton, "enabled").toBool(); }))
+        << "Sign stays grey with the card in the reader";
+    program.click(signButton);
+    QFileDialog* dialog = WaitFileDialog();
+    ASSERT_NE(dialog, nullptr) << "Sign asked for no output";
+    dialog->reject();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CardRefusesTheSignature, ::testing::ValuesIn(kRefusedCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace signendsonitspage

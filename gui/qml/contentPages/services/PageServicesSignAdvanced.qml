@@ -467,7 +467,7 @@ PageServicesSignAdvancedForm {
                 }
             } else if (cardLoaded) {
                 SignPages.reportCardError(error_code)
-                if (error_code !== GAPI.CardUserPinCancel && error_code !== GAPI.CardPinTimeout)
+                if (SignPages.cardUnusableAfter(error_code))
                     cardLoaded = false
             }
             propertyBusyIndicator.running = false

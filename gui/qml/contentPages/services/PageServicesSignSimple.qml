@@ -194,7 +194,7 @@ PageServicesSignSimpleForm {
                 }
             } else if (cardLoaded) {
                 SignPages.reportCardError(error_code)
-                if (error_code !== GAPI.CardUserPinCancel && error_code !== GAPI.CardPinTimeout) {
+                if (SignPages.cardUnusableAfter(error_code)) {
                     cardLoaded = false
                     certStatusLoaded = false
                 }
