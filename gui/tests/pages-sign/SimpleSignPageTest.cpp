@@ -435,7 +435,8 @@ TEST_F(SimpleSignPage, OutputNeverReplacesTheInput) {
     EXPECT_EQ(QUrl(m_opened.urls.last()).toLocalFile().toStdString(), output);
 }
 
-// A PIN entry given up on the PIN pad says so; nothing is written and the page can sign again.
+// A PIN entry given up on the PIN pad ends the signature, whose failure says so; nothing is written
+// and the page can sign again.
 TEST_F(SimpleSignPage, CancelledPinWritesNothing) {
     Insert();
     auto& program = OpenWithFile(Input("classic", 0, "cancelled"));
@@ -447,9 +448,9 @@ TEST_F(SimpleSignPage, CancelledPinWritesNothing) {
     ASSERT_NE(dialog, nullptr);
     const std::string output = dir.file("never.pdf");
     Choose(dialog, {QString::fromStdString(output)});
-    ASSERT_TRUE(WaitPopup());
-    EXPECT_EQ(PopupBody().toStdString(), "The PIN entry was cancelled.");
-    ClosePopup();
+    ASSERT_EQ(WaitSignResult().toStdString(), "Signature failed");
+    EXPECT_EQ(program.text("signFailText").toStdString(), "The PIN entry was cancelled.");
+    CloseSignResult();
     EXPECT_TRUE(WaitIdle());
     EXPECT_FALSE(Velna::pdftest::fileExists(output));
     EXPECT_TRUE(program.property("signSimpleSignButton", "enabled").toBool());

@@ -454,18 +454,20 @@ PageServicesSignAdvancedForm {
         }
         function onSignalCardAccessError(error_code) {
             stopWaiting()
-            var own = ownReport()
-            if (own)
+            // The signature's own end is its failure, with what a batch wrote: told whatever the
+            // card's news said before it (a removal's pop-up stays its own). A card that refused
+            // the signature is still there to sign with; one that left is gone.
+            if (ownReport()) {
                 signing = false
-            // A batch that wrote files before the card failed says which, in the signature's
-            // failure (the card's own report, of a removal say, may take the pop-up).
-            if (own && SignPages.batchResultText(batchInputs, batchFolder, batchSigned) !== "") {
+                propertyOutputSignedFile = ""
                 signDialogs.showFailure(page.failureWithBatch(SignPages.cardErrorText(error_code)) + controler.autoTr)
-                if (error_code !== GAPI.CardUserPinCancel && error_code !== GAPI.CardPinTimeout)
+                if (SignPages.cardLeft(error_code)) {
                     cardLoaded = false
+                    certStatusLoaded = false
+                }
             } else if (cardLoaded) {
                 SignPages.reportCardError(error_code)
-                if (error_code !== GAPI.CardUserPinCancel && error_code !== GAPI.CardPinTimeout)
+                if (SignPages.cardUnusableAfter(error_code))
                     cardLoaded = false
             }
             propertyBusyIndicator.running = false

@@ -181,11 +181,20 @@ PageServicesSignSimpleForm {
         }
         function onSignalCardAccessError(error_code) {
             stopWaiting()
-            if (ownReport())
+            // The signature's own end is its failure, told whatever the card's news said before it
+            // (a removal's pop-up stays its own). A card that refused the signature is still there
+            // to sign with; one that left is gone.
+            if (ownReport()) {
                 signing = false
-            if (cardLoaded) {
+                propertyOutputSignedFile = ""
+                signDialogs.showFailure(SignPages.cardErrorText(error_code) + controler.autoTr)
+                if (SignPages.cardLeft(error_code)) {
+                    cardLoaded = false
+                    certStatusLoaded = false
+                }
+            } else if (cardLoaded) {
                 SignPages.reportCardError(error_code)
-                if (error_code !== GAPI.CardUserPinCancel && error_code !== GAPI.CardPinTimeout) {
+                if (SignPages.cardUnusableAfter(error_code)) {
                     cardLoaded = false
                     certStatusLoaded = false
                 }

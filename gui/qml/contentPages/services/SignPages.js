@@ -256,6 +256,18 @@ function cardErrorText(code) {
                                            : CardReports.cardErrorText(code)
 }
 
+// Whether the error says that the card has left its reader (its event may not have been told).
+function cardLeft(code) {
+    return code === EidGui.GAPI.CardRemoved || code === EidGui.GAPI.NoCardFound || code === EidGui.GAPI.NoReaderFound
+}
+
+// Whether the page's card can no longer be used after the error: a PIN entry given up or timed out,
+// and a command the card refused, leave it there to use.
+function cardUnusableAfter(code) {
+    return code !== EidGui.GAPI.CardUserPinCancel && code !== EidGui.GAPI.CardPinTimeout
+           && code !== EidGui.GAPI.CardRefused
+}
+
 function reportCardError(code) {
     popup(qsTranslate("Popup Card", "STR_POPUP_ERROR"), cardErrorText(code))
 }
