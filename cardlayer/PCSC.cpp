@@ -27,6 +27,7 @@ const unsigned long ERROR_SW_PAUSE_MS = 25;   // after an error status, before t
 const unsigned long STATE_POLL_STEP_MS = 250;
 const unsigned long RECOVER_ATTEMPTS = 10;
 const unsigned long RECOVER_PAUSE_MS = 100;
+const unsigned long REMOVAL_NOTICE_MS = 2000;  // the service's watch of a reader sees a removal well within this
 const uint32_t LIST_READERS_LOG_LINES = 6;
 const uint32_t CARD_STATUS_LOG_LINES = 5;
 
@@ -457,6 +458,49 @@ void CPCSC::Recover(tCardHandle hCard, unsigned long* pulLockCount, unsigned lon
     }
 }
 
+// The reader's driver fails the request as the card leaves, and the service hears of the removal
+// from its own watch of the reader a moment later (pcsc-lite polls a reader's card a few times a
+// second): while the card still shows, its state is awaited for that moment, on a context of this
+// call's own, so that no other caller's status waits behind it. A card that left or was swapped
+// (the reader's event count moved) is gone for the request.
+bool CPCSC::CardLeftDuringRequest(tCardHandle hCard) {
+    char readerName[MAX_READERNAME];
+    DWORD dwReaderLen = sizeof(readerName);
+    DWORD dwState = 0, dwProtocol = 0;
+    unsigned char atr[ATR_BUFFER_LEN];
+    DWORD dwAtrLen = sizeof(atr);
+    LONG lRet = SCardStatus(ScardHandle(hCard), readerName, &dwReaderLen, &dwState, &dwProtocol, atr, &dwAtrLen);
+    CardLayerLog(CL_DEBUG, "    SCardStatus(0x%0x): 0x%0x", static_cast<unsigned int>(hCard), Code(lRet));
+    if (lRet != SCARD_S_SUCCESS)
+        return true;
+    try {
+        const CConnectionContext oWaitContext;
+        SCARD_READERSTATE state = SCARD_READERSTATE();
+        state.szReader = readerName;
+        state.dwCurrentState = SCARD_STATE_UNAWARE;
+        lRet = SCardGetStatusChange(ScardContext(oWaitContext.Get()), 0, &state, 1);
+        if (lRet != SCARD_S_SUCCESS)
+            return false;
+        const DWORD dwFirst = state.dwEventState & ~SCARD_STATE_CHANGED;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(REMOVAL_NOTICE_MS);
+        for (;;) {
+            const DWORD dwNow = state.dwEventState & ~SCARD_STATE_CHANGED;
+            if ((dwNow & SCARD_STATE_PRESENT) == 0 || IsCardEvent(dwFirst, dwNow))
+                return true;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                    std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return false;
+            state.dwCurrentState = dwNow;
+            lRet = SCardGetStatusChange(ScardContext(oWaitContext.Get()), static_cast<DWORD>(left.count()), &state, 1);
+            if (lRet != SCARD_S_SUCCESS)
+                return false;
+        }
+    } catch (const CMWException&) {
+        return false;  // no context to wait on: the request's own failure stands
+    }
+}
+
 CByteArray CPCSC::Control(tCardHandle hCard, unsigned long ulControl, const CByteArray& oCmd,
                           unsigned long ulMaxResponseSize) {
     CardLayerLog(CL_DEBUG, "      SCardControl(ctrl=0x%0x, %s)", static_cast<unsigned int>(ulControl),
@@ -475,7 +519,7 @@ CByteArray CPCSC::Control(tCardHandle hCard, unsigned long ulControl, const CByt
         CardLayerLog(CL_DEBUG, "        SCardControl() err: 0x%0x", Code(lRet));
         // A card taken out while the reader waited on its keypad: the service says only that the
         // request failed. The card's absence is what the caller must hear.
-        if (IsLostCommunication(lRet) && !Status(hCard))
+        if (IsLostCommunication(lRet) && CardLeftDuringRequest(hCard))
             throw CMWException(VELNA_ERR_NO_CARD, __FILE__, __LINE__);
         Raise(lRet, __FILE__, __LINE__);
     }

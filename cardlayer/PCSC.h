@@ -201,6 +201,8 @@ private:
     // Runs a call (it returns the service's code) on the kept context; when that context's service
     // is gone, drops it and runs the call once more on a fresh one.
     long OnKeptContext(const std::function<long(tPcscContext)>& call);
+    // After a request that failed as if the card were lost: whether the card left the reader (see PCSC.cpp).
+    bool CardLeftDuringRequest(tCardHandle hCard);
     tCardHandle ConnectOn(tPcscContext hContext, const std::string& csReader, unsigned long ulShareMode,
                           unsigned long ulPreferredProtocols, unsigned long* pulProtocol);
     bool WaitOnContext(tPcscContext hContext, unsigned long ulTimeout, tReaderInfo* pReaderInfos,

@@ -190,13 +190,10 @@ TEST_P(CardGoneWhileThePinWaits, TheSignaturesFailureIsToldBesideTheCardsNews) {
                        << "; news: " << news.join(" | ").toStdString();
     ASSERT_TRUE(program.waitIdle());
     note();
-    // Told once, in the failure's own dialog; nothing was saved, so there is nothing more to say.
-    // The card layer may meet the removal before pcscd has seen it: the keypad's request then fails
-    // as a lost transaction (E1D00210), which the program tells as an unexpected error with its code.
+    // Told once, in the failure's own dialog, as the card's removal: also where the keypad's request
+    // failed before pcscd had seen the card leave.
     const std::string removal = std::string(texts.failed) + ": " + texts.removed;
-    if (failures.size() != 1 || !failures[0].contains(QString::number(0xE1D00210u))) {
-        EXPECT_EQ(failures.join(" | ").toStdString(), removal);
-    }
+    EXPECT_EQ(failures.join(" | ").toStdString(), removal);
     EXPECT_FALSE(news.join('\n').contains(QString::fromUtf8(texts.failed))) << news.join(" | ").toStdString();
     EXPECT_FALSE(program.property("signFailDialog", "visible").toBool());
     EXPECT_EQ(Written(), QStringList()) << "nothing written";
