@@ -1381,6 +1381,13 @@
         </translation>
     </message>
     <message numerus="yes">
+        <source>STR_SIGN_FILES_NOT_PDF</source>
+        <translation>
+            <numerusform>Este ficheiro já não é um documento PDF legível, e não foi assinado: %1</numerusform>
+            <numerusform>Estes ficheiros já não são documentos PDF legíveis, e não foram assinados: %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
         <source>STR_SIGN_BATCH_WRITTEN</source>
         <translation>
             <numerusform>Cópia assinada guardada: %1</numerusform>

@@ -643,9 +643,12 @@ PageServicesSignAdvancedForm {
         // A click queued before the button was disabled ends here: it would ask twice.
         if (checkingSignPin || signing)
             return
+        // A file replaced or made unreadable since it was listed stops it before the card is asked.
+        var files = listedFiles()
+        if (!SignPages.inputsSignable(files, isPades(), signDialogs))
+            return
         // The page of each file as the signature will take it: a batch signs each one's last page
         // with the last-page switch on.
-        var files = listedFiles()
         if (isPades() && SignPages.refuseSealThatDoesNotFit(propertyPDFPreview, signDialogs, files,
                                                             files.length > 1 && propertyCheckLastPage.checked
                                                             ? 0 : propertySpinBox.value,
@@ -666,7 +669,7 @@ PageServicesSignAdvancedForm {
         if (!SignPages.signCheckPassed(triesLeft, propertySignCertActive))
             return
         var files = listedFiles()
-        if (!SignPages.inputsReadable(files, signDialogs))
+        if (!SignPages.inputsSignable(files, isPades(), signDialogs))
             return
         var last = files[files.length - 1]
         if (files.length === 1) {

@@ -119,7 +119,7 @@ PageServicesSignSimpleForm {
             return
         if (!SignPages.signCheckPassed(triesLeft, propertySignCertActive))
             return
-        if (!SignPages.inputsReadable([currentFile()], signDialogs))
+        if (!SignPages.inputsSignable([currentFile()], true, signDialogs))
             return
         var proposed = SignPages.freeName(Functions.replaceFileSuffix(currentFile(), "_signed.pdf"))
         outputDialog.folder = SignPages.fileUrl(proposed.substring(0, proposed.lastIndexOf("/")))
@@ -288,6 +288,9 @@ PageServicesSignSimpleForm {
     propertyButtonSign.onClicked: {
         // A click queued before the button was disabled ends here: it would ask twice.
         if (checkingSignPin || signing)
+            return
+        // A file replaced or made unreadable since it was listed stops it before the card is asked.
+        if (!SignPages.inputsSignable([currentFile()], true, signDialogs))
             return
         if (SignPages.refuseSealThatDoesNotFit(propertyPDFPreview, signDialogs, [currentFile()], signPage(), false))
             return
