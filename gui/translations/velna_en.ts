@@ -1395,6 +1395,13 @@
         </translation>
     </message>
     <message numerus="yes">
+        <source>STR_SIGN_BATCH_WRITTEN_GONE</source>
+        <translation>
+            <numerusform>Signed copy written, but removed with the folder: %1</numerusform>
+            <numerusform>Signed copies written, but removed with the folder: %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
         <source>STR_SIGN_BATCH_NOT_SIGNED</source>
         <translation>
             <numerusform>Not signed: %1</numerusform>

@@ -1395,6 +1395,13 @@
         </translation>
     </message>
     <message numerus="yes">
+        <source>STR_SIGN_BATCH_WRITTEN_GONE</source>
+        <translation>
+            <numerusform>Copie signée enregistrée, mais supprimée avec le dossier : %1</numerusform>
+            <numerusform>Copies signées enregistrées, mais supprimées avec le dossier : %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
         <source>STR_SIGN_BATCH_NOT_SIGNED</source>
         <translation>
             <numerusform>Non signé : %1</numerusform>

@@ -1395,6 +1395,13 @@
         </translation>
     </message>
     <message numerus="yes">
+        <source>STR_SIGN_BATCH_WRITTEN_GONE</source>
+        <translation>
+            <numerusform>Cópia assinada guardada, mas removida com a pasta: %1</numerusform>
+            <numerusform>Cópias assinadas guardadas, mas removidas com a pasta: %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
         <source>STR_SIGN_BATCH_NOT_SIGNED</source>
         <translation>
             <numerusform>Não assinado: %1</numerusform>

@@ -117,7 +117,8 @@ function unreadableText(paths) {
 }
 
 // What a PDF batch that ended early left: the signed copies written into the folder (the files
-// before the one that failed stay) and the inputs not signed. Empty when it wrote nothing.
+// before the one that failed stay, unless the folder itself went) and the inputs not signed. Empty
+// when it wrote nothing.
 function batchResultText(inputs, folder, signedInputs) {
     if (signedInputs.length === 0)
         return ""
@@ -130,7 +131,10 @@ function batchResultText(inputs, folder, signedInputs) {
         else
             failed.push(inputs[i])
     }
-    var text = qsTranslate("PageServicesSign", "STR_SIGN_BATCH_WRITTEN", "", written.length).arg(fewNames(written))
+    var text = (gapi.isDirectory(folder)
+                ? qsTranslate("PageServicesSign", "STR_SIGN_BATCH_WRITTEN", "", written.length)
+                : qsTranslate("PageServicesSign", "STR_SIGN_BATCH_WRITTEN_GONE", "", written.length))
+               .arg(fewNames(written))
     if (failed.length > 0)
         text += "\n" + qsTranslate("PageServicesSign", "STR_SIGN_BATCH_NOT_SIGNED", "", failed.length)
                 .arg(fewNames(failed))
