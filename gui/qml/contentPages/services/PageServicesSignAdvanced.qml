@@ -643,16 +643,16 @@ PageServicesSignAdvancedForm {
         // A click queued before the button was disabled ends here: it would ask twice.
         if (checkingSignPin || signing)
             return
-        // A file replaced or made unreadable since it was listed stops it before the card is asked.
-        var files = listedFiles()
-        if (!SignPages.inputsSignable(files, isPades(), signDialogs))
-            return
         // The page of each file as the signature will take it: a batch signs each one's last page
         // with the last-page switch on.
+        var files = listedFiles()
         if (isPades() && SignPages.refuseSealThatDoesNotFit(propertyPDFPreview, signDialogs, files,
                                                             files.length > 1 && propertyCheckLastPage.checked
                                                             ? 0 : propertySpinBox.value,
                                                             propertySwitchSignReduced.checked))
+            return
+        // A file replaced or made unreadable since it was listed stops it before the card is asked.
+        if (!SignPages.inputsSignable(files, isPades(), signDialogs))
             return
         checkingSignPin = true
         propertyBusyIndicator.running = true

@@ -289,10 +289,10 @@ PageServicesSignSimpleForm {
         // A click queued before the button was disabled ends here: it would ask twice.
         if (checkingSignPin || signing)
             return
+        if (SignPages.refuseSealThatDoesNotFit(propertyPDFPreview, signDialogs, [currentFile()], signPage(), false))
+            return
         // A file replaced or made unreadable since it was listed stops it before the card is asked.
         if (!SignPages.inputsSignable([currentFile()], true, signDialogs))
-            return
-        if (SignPages.refuseSealThatDoesNotFit(propertyPDFPreview, signDialogs, [currentFile()], signPage(), false))
             return
         checkingSignPin = true
         propertyBusyIndicator.running = true
