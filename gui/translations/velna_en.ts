@@ -1381,10 +1381,24 @@
         </translation>
     </message>
     <message numerus="yes">
+        <source>STR_SIGN_FILES_NOT_PDF</source>
+        <translation>
+            <numerusform>This file is no longer a readable PDF document, and was not signed: %1</numerusform>
+            <numerusform>These files are no longer readable PDF documents, and were not signed: %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
         <source>STR_SIGN_BATCH_WRITTEN</source>
         <translation>
             <numerusform>Signed copy saved: %1</numerusform>
             <numerusform>Signed copies saved: %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>STR_SIGN_BATCH_WRITTEN_GONE</source>
+        <translation>
+            <numerusform>Signed copy written, but removed with the folder: %1</numerusform>
+            <numerusform>Signed copies written, but removed with the folder: %1</numerusform>
         </translation>
     </message>
     <message numerus="yes">

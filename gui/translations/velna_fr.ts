@@ -1381,10 +1381,24 @@
         </translation>
     </message>
     <message numerus="yes">
+        <source>STR_SIGN_FILES_NOT_PDF</source>
+        <translation>
+            <numerusform>Ce fichier n'est plus un document PDF lisible, et n'a pas été signé : %1</numerusform>
+            <numerusform>Ces fichiers ne sont plus des documents PDF lisibles, et n'ont pas été signés : %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
         <source>STR_SIGN_BATCH_WRITTEN</source>
         <translation>
             <numerusform>Copie signée enregistrée : %1</numerusform>
             <numerusform>Copies signées enregistrées : %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>STR_SIGN_BATCH_WRITTEN_GONE</source>
+        <translation>
+            <numerusform>Copie signée enregistrée, mais supprimée avec le dossier : %1</numerusform>
+            <numerusform>Copies signées enregistrées, mais supprimées avec le dossier : %1</numerusform>
         </translation>
     </message>
     <message numerus="yes">

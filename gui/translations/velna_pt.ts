@@ -1381,10 +1381,24 @@
         </translation>
     </message>
     <message numerus="yes">
+        <source>STR_SIGN_FILES_NOT_PDF</source>
+        <translation>
+            <numerusform>Este ficheiro já não é um documento PDF legível, e não foi assinado: %1</numerusform>
+            <numerusform>Estes ficheiros já não são documentos PDF legíveis, e não foram assinados: %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
         <source>STR_SIGN_BATCH_WRITTEN</source>
         <translation>
             <numerusform>Cópia assinada guardada: %1</numerusform>
             <numerusform>Cópias assinadas guardadas: %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>STR_SIGN_BATCH_WRITTEN_GONE</source>
+        <translation>
+            <numerusform>Cópia assinada guardada, mas removida com a pasta: %1</numerusform>
+            <numerusform>Cópias assinadas guardadas, mas removidas com a pasta: %1</numerusform>
         </translation>
     </message>
     <message numerus="yes">

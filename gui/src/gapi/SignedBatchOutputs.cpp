@@ -3,7 +3,10 @@
 #include <QFileInfo>
 #include <QMap>
 
+#include <cerrno>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,7 +30,14 @@ QString BaseName(const QString& input) {
 
 }  // namespace
 
-SignedBatchOutputs::SignedBatchOutputs(const QList<QString>& inputs, const QString& outputFolder) {
+SignedBatchOutputs::SignedBatchOutputs(const QList<QString>& inputs, const QString& outputFolder)
+    : m_watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    // The SDK saves each copy through a temporary file renamed to its name.
+    if (m_watch >= 0 &&
+        ::inotify_add_watch(m_watch, QFile::encodeName(outputFolder).constData(), IN_MOVED_TO | IN_ONLYDIR) < 0) {
+        ::close(m_watch);
+        m_watch = -1;
+    }
     QMap<QString, int> used;
     for (const QString& input : inputs) {
         const QString base = BaseName(input);
@@ -44,9 +54,36 @@ SignedBatchOutputs::SignedBatchOutputs(const QList<QString>& inputs, const QStri
     }
 }
 
-QStringList SignedBatchOutputs::signedInputs() const {
+SignedBatchOutputs::~SignedBatchOutputs() {
+    if (m_watch >= 0)
+        ::close(m_watch);
+}
+
+void SignedBatchOutputs::takeWrittenNames() {
+    alignas(inotify_event) char buffer[4096];
+    while (m_watch >= 0) {
+        const ssize_t size = ::read(m_watch, buffer, sizeof buffer);
+        if (size < 0 && errno == EINTR)
+            continue;
+        if (size <= 0)
+            return;
+        for (ssize_t at = 0; at < size;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->len > 0 && (event->mask & IN_MOVED_TO) != 0)
+                m_written.insert(QFile::decodeName(event->name));
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+}
+
+QStringList SignedBatchOutputs::signedInputs() {
+    takeWrittenNames();
     QStringList done;
     for (const tOutput& entry : m_outputs) {
+        if (m_written.contains(entry.output.mid(entry.output.lastIndexOf('/') + 1))) {
+            done.append(entry.input);
+            continue;
+        }
         const QFileInfo info(entry.output);
         if (!info.exists())
             continue;

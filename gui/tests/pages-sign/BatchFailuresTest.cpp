@@ -1,8 +1,9 @@
 // A signature that fails after it began to write: the card refuses a signature of a PDF batch
 // (69 85), the card is taken out after one or two files, the output folder is deleted while the
-// card signs (a PDF batch, and an ASiC container). The failure says its cause in words (no error
-// code) and, for a batch, which signed copies it saved (whole and valid, by pdfsig) and which inputs
-// it did not sign: on the advanced page, and in the notice shown where the person went meanwhile.
+// card signs (a PDF batch, at its first file or after it wrote copies, and an ASiC container). The
+// failure says its cause in words (no error code) and, for a batch, which signed copies it saved
+// (whole and valid, by pdfsig), or that those it wrote went with their folder, and which inputs it
+// did not sign: on the advanced page, and in the notice shown where the person went meanwhile.
 // The inputs have long names: the failure dialog grows with its text, which stays above its OK.
 #include "SignPagesBench.h"
 #include "SignedFiles.h"
@@ -46,6 +47,9 @@ const Case kCases[] = {
     {"CardRemovedAfterTwoAway", false, End::CardRemoved, 2, true, "en", "The card was removed from the reader."},
     {"FolderGone", false, End::FolderGone, 0, false, "en", "The folder for the signed files no longer exists."},
     {"FolderGoneAway", false, End::FolderGone, 0, true, "pt", ""},
+    {"FolderGoneAfterOne", false, End::FolderGone, 1, false, "en", "The folder for the signed files no longer exists."},
+    {"FolderGoneAfterOneAway", false, End::FolderGone, 1, true, "pt", ""},
+    {"FolderGoneAfterTwo", false, End::FolderGone, 2, false, "fr", ""},
     {"XadesFolderGone", true, End::FolderGone, 0, false, "fr", ""},
     {"XadesFolderGoneAway", true, End::FolderGone, 0, true, "en", "The folder for the signed files no longer exists."},
 };
@@ -81,11 +85,13 @@ TEST_P(BatchFailures, SayWhatWasSavedAndWhy) {
     const std::string folder = out.file("signed");
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
     const QString output = QString::fromStdString(c.xades ? folder + "/all.asice" : folder + "/");
-    // The first signature command waits while the person leaves, or the folder goes (the faults
-    // act once each, the first that matches first).
+    // The first signature command waits while the person leaves, or the one after the copies
+    // written while the folder goes (the faults act once each, the first that matches first).
     const bool hold = c.away || c.end == End::FolderGone;
+    const std::string holdFault =
+        c.end == End::FolderGone ? "skip " + std::to_string(c.signedBefore) + " hold" : std::string("hold");
     if (hold)
-        Control().fault("002A9E9A", "hold");
+        Control().fault("002A9E9A", holdFault);
     const std::string skip = "skip " + std::to_string(c.signedBefore - (hold ? 1 : 0)) + " ";
     if (c.end == End::CardRefuses)
         Control().fault("002A9E9A", skip + "answer 6985");
@@ -150,13 +156,14 @@ TEST_P(BatchFailures, SayWhatWasSavedAndWhy) {
     if (*c.cause) {
         QString expected = QString::fromLatin1(c.cause);
         if (!saved.isEmpty()) {
-            // The first three names, the rest as "…".
-            expected += (saved.size() == 1 ? "\n\nSigned copy saved: " : "\n\nSigned copies saved: ") +
-                        saved.join(", ") + "\nNot signed: " + notSigned.join(", ");
+            // The first three names, the rest as "…"; the copies went with a folder that went.
+            const QString copies = saved.size() == 1 ? "Signed copy" : "Signed copies";
+            const QString where = c.end == End::FolderGone ? " written, but removed with the folder: " : " saved: ";
+            expected += "\n\n" + copies + where + saved.join(", ") + "\nNot signed: " + notSigned.join(", ");
         }
         EXPECT_EQ(text.toStdString(), expected.toStdString());
     } else {
-        for (const QString& name : saved)
+        for (const QString& name : saved + (saved.isEmpty() ? QStringList() : notSigned))
             EXPECT_TRUE(text.contains(name)) << text.toStdString();
     }
     ExpectTextAboveOk(prefix + "FailText", prefix + "FailOk");

@@ -653,6 +653,9 @@ PageServicesSignAdvancedForm {
                                                             ? 0 : propertySpinBox.value,
                                                             propertySwitchSignReduced.checked))
             return
+        // A file replaced or made unreadable since it was listed stops it before the card is asked.
+        if (!SignPages.inputsSignable(files, isPades(), signDialogs))
+            return
         checkingSignPin = true
         propertyBusyIndicator.running = true
         gapi.getTriesLeftSignPin()
@@ -668,7 +671,7 @@ PageServicesSignAdvancedForm {
         if (!SignPages.signCheckPassed(triesLeft, propertySignCertActive))
             return
         var files = listedFiles()
-        if (!SignPages.inputsReadable(files, signDialogs))
+        if (!SignPages.inputsSignable(files, isPades(), signDialogs))
             return
         var last = files[files.length - 1]
         if (files.length === 1) {

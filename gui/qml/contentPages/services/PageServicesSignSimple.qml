@@ -119,7 +119,7 @@ PageServicesSignSimpleForm {
             return
         if (!SignPages.signCheckPassed(triesLeft, propertySignCertActive))
             return
-        if (!SignPages.inputsReadable([currentFile()], signDialogs))
+        if (!SignPages.inputsSignable([currentFile()], true, signDialogs))
             return
         var proposed = SignPages.freeName(Functions.replaceFileSuffix(currentFile(), "_signed.pdf"))
         outputDialog.folder = SignPages.fileUrl(proposed.substring(0, proposed.lastIndexOf("/")))
@@ -299,6 +299,9 @@ PageServicesSignSimpleForm {
         if (checkingSignPin || signing)
             return
         if (SignPages.refuseSealThatDoesNotFit(propertyPDFPreview, signDialogs, [currentFile()], signPage(), false))
+            return
+        // A file replaced or made unreadable since it was listed stops it before the card is asked.
+        if (!SignPages.inputsSignable([currentFile()], true, signDialogs))
             return
         checkingSignPin = true
         propertyBusyIndicator.running = true

@@ -117,7 +117,8 @@ function unreadableText(paths) {
 }
 
 // What a PDF batch that ended early left: the signed copies written into the folder (the files
-// before the one that failed stay) and the inputs not signed. Empty when it wrote nothing.
+// before the one that failed stay, unless the folder itself went) and the inputs not signed. Empty
+// when it wrote nothing.
 function batchResultText(inputs, folder, signedInputs) {
     if (signedInputs.length === 0)
         return ""
@@ -130,20 +131,36 @@ function batchResultText(inputs, folder, signedInputs) {
         else
             failed.push(inputs[i])
     }
-    var text = qsTranslate("PageServicesSign", "STR_SIGN_BATCH_WRITTEN", "", written.length).arg(fewNames(written))
+    var text = (gapi.isDirectory(folder)
+                ? qsTranslate("PageServicesSign", "STR_SIGN_BATCH_WRITTEN", "", written.length)
+                : qsTranslate("PageServicesSign", "STR_SIGN_BATCH_WRITTEN_GONE", "", written.length))
+               .arg(fewNames(written))
     if (failed.length > 0)
         text += "\n" + qsTranslate("PageServicesSign", "STR_SIGN_BATCH_NOT_SIGNED", "", failed.length)
                 .arg(fewNames(failed))
     return text
 }
 
-// Whether the files can still be signed when the sign button's check answers: those that can no
-// longer be read (deleted meanwhile, say) stop the signature with their names. True when all can.
-function inputsReadable(paths, dialogs) {
+// Whether the files listed can still be signed: checked at the sign button, before the card is
+// asked anything, and again once the card answered. Files that can no longer be read (deleted,
+// made unreadable, a folder in their place) and, in PDF format, files that are no longer PDF
+// documents the signature can load (replaced since they were added) stop it, named in the
+// failure dialog. True when all can be signed.
+function inputsSignable(paths, pades, dialogs) {
     var unreadable = gapi.unreadableFiles(paths)
-    if (unreadable.length === 0)
+    var notPdf = []
+    for (var i = 0; pades && i < paths.length; ++i) {
+        if (unreadable.indexOf(paths[i]) < 0 && gapi.getPDFpageCount(paths[i]) <= 0)
+            notPdf.push(paths[i])
+    }
+    if (unreadable.length === 0 && notPdf.length === 0)
         return true
-    dialogs.showFailure(unreadableText(unreadable) + controler.autoTr)
+    var texts = []
+    if (unreadable.length > 0)
+        texts.push(unreadableText(unreadable))
+    if (notPdf.length > 0)
+        texts.push(qsTranslate("PageServicesSign", "STR_SIGN_FILES_NOT_PDF", "", notPdf.length).arg(fewNames(notPdf)))
+    dialogs.showFailure(texts.join("\n") + controler.autoTr)
     return false
 }
 
