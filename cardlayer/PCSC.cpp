@@ -487,8 +487,8 @@ bool CPCSC::CardLeftDuringRequest(tCardHandle hCard) {
             const DWORD dwNow = state.dwEventState & ~SCARD_STATE_CHANGED;
             if ((dwNow & SCARD_STATE_PRESENT) == 0 || IsCardEvent(dwFirst, dwNow))
                 return true;
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                    std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0)
                 return false;
             state.dwCurrentState = dwNow;
