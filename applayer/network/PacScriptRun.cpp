@@ -25,6 +25,10 @@ using Clock = std::chrono::steady_clock;
 
 // A reply longer than this (an answer of megabytes, endless engine messages) is no answer.
 const size_t kMaxReplyBytes = 1024 * 1024;
+// How long the evaluator may take to end once it has closed its end of the socket, and how often
+// that end is looked for meanwhile.
+constexpr std::chrono::seconds kExitGrace(1);
+const useconds_t kExitPollMicroseconds = 1000;
 
 // Scripts that ran out of time lately, by their SHA-256: a script that does not end keeps not
 // ending, and running it again for each request of a task would hold the task (and a program that
@@ -159,18 +163,33 @@ public:
         }
     }
 
-    // Waits for the evaluator's end (a host that reaps every child may have taken it already).
+    // Waits for the evaluator's end, which follows its closing of the socket at once: a little
+    // while at most, then it is stopped. A host that reaps every child may have taken it already;
+    // one that is still there is ours to stop.
     void Finish() {
-        int status = 0;
-        const pid_t pid = m_pid;
-        m_pid = -1;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        const Clock::time_point until = Clock::now() + kExitGrace;
+        for (;;) {
+            int status = 0;
+            const pid_t got = ::waitpid(m_pid, &status, WNOHANG);
+            if (got == m_pid || (got < 0 && errno != EINTR)) {
+                m_pid = -1;
+                return;
+            }
+            if (got == 0 && Clock::now() >= until) {
+                Stop();
+                return;
+            }
+            if (got == 0)
+                ::usleep(kExitPollMicroseconds);
         }
     }
 
     void Stop() {
         ::kill(m_pid, SIGKILL);
-        Finish();
+        int status = 0;
+        while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        m_pid = -1;
     }
 
 private:
