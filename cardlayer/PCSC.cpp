@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -65,7 +67,7 @@ std::string LoggableCommand(const CByteArray& oCmd) {
 }
 
 // SCardStatus of a card handle; the ATR goes to poATR when given.
-LONG CardStatus(tCardHandle hCard, CByteArray* poATR) {
+LONG CardStatus(tCardHandle hCard, CByteArray* poATR, std::string* psReader = nullptr) {
     unsigned char atr[ATR_BUFFER_LEN];
     DWORD dwAtrLen = sizeof(atr);
     DWORD dwState = 0, dwProtocol = 0;
@@ -74,6 +76,8 @@ LONG CardStatus(tCardHandle hCard, CByteArray* poATR) {
     LONG lRet = SCardStatus(ScardHandle(hCard), readerName, &dwReaderLen, &dwState, &dwProtocol, atr, &dwAtrLen);
     if (lRet == SCARD_S_SUCCESS && poATR != nullptr)
         *poATR = CByteArray(atr, std::min<DWORD>(dwAtrLen, sizeof(atr)));
+    if (lRet == SCARD_S_SUCCESS && psReader != nullptr)
+        psReader->assign(readerName, strnlen(readerName, sizeof(readerName)));
     return lRet;
 }
 
@@ -464,19 +468,15 @@ void CPCSC::Recover(tCardHandle hCard, unsigned long* pulLockCount, unsigned lon
 // call's own, so that no other caller's status waits behind it. A card that left or was swapped
 // (the reader's event count moved) is gone for the request.
 bool CPCSC::CardLeftDuringRequest(tCardHandle hCard) {
-    char readerName[MAX_READERNAME];
-    DWORD dwReaderLen = sizeof(readerName);
-    DWORD dwState = 0, dwProtocol = 0;
-    unsigned char atr[ATR_BUFFER_LEN];
-    DWORD dwAtrLen = sizeof(atr);
-    LONG lRet = SCardStatus(ScardHandle(hCard), readerName, &dwReaderLen, &dwState, &dwProtocol, atr, &dwAtrLen);
+    std::string readerName;
+    LONG lRet = CardStatus(hCard, nullptr, &readerName);
     CardLayerLog(CL_DEBUG, "    SCardStatus(0x%0x): 0x%0x", static_cast<unsigned int>(hCard), Code(lRet));
     if (lRet != SCARD_S_SUCCESS)
         return true;
     try {
         const CConnectionContext oWaitContext;
         SCARD_READERSTATE state = SCARD_READERSTATE();
-        state.szReader = readerName;
+        state.szReader = readerName.c_str();
         state.dwCurrentState = SCARD_STATE_UNAWARE;
         lRet = SCardGetStatusChange(ScardContext(oWaitContext.Get()), 0, &state, 1);
         if (lRet != SCARD_S_SUCCESS)
