@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,9 +72,21 @@ struct tUnloadReminder {
 // The reader lists handed out by readerList and getReaderName, each kept until the program ends: a
 // host thread may still read one while another thread lists the readers anew or ends the SDK. A
 // list is kept again only when it differs from the last one kept, so the store grows with the
-// changes of the readers alone. Used under the SDK's lock.
+// changes of the readers alone. The reader objects' names (getName) are kept here too. Used under
+// the SDK's lock.
 class tKeptReaderLists {
 public:
+    // The name as kept in the list (the application layer's, list) that is kept with it; a reader
+    // no longer listed (its context outlives the list) has its name kept on its own.
+    const char* keepName(const char* const* list, const std::string& name) {
+        const char* const* kept = keep(list);
+        for (size_t i = 0; kept[i] != nullptr; i++) {
+            if (name == kept[i])
+                return kept[i];
+        }
+        return m_unlistedNames.insert(name).first->c_str();
+    }
+
     const char* const* keep(const char* const* list) {
         std::vector<std::string> names;
         for (size_t i = 0; list != nullptr && list[i] != nullptr; i++)
@@ -95,6 +108,7 @@ private:
         std::vector<const char*> pointers;
     };
     std::vector<std::unique_ptr<tList>> m_lists;
+    std::set<std::string> m_unlistedNames;
 };
 
 tKeptReaderLists& KeptReaderLists() {
@@ -373,7 +387,8 @@ QUARN_ReaderContext& QUARN_ReaderSet::wrapReader(void* readerContext) {
     if (!record.mutex)
         record.mutex = std::make_shared<CMutex>();
     record.epoch = sdk::CurrentEpoch();
-    record.readerName = static_cast<APL_ReaderContext*>(readerContext)->getName();
+    record.readerName =
+        KeptReaderLists().keepName(layer.readerList(false), static_cast<APL_ReaderContext*>(readerContext)->getName());
     std::unique_ptr<QUARN_ReaderContext> wrapper(QUARN_ObjectAccess::make<QUARN_ReaderContext>(&record, readerContext));
     addObject(wrapper.get());
     return *wrapper.release();

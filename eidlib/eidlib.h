@@ -910,6 +910,8 @@ class QUARN_ReaderContext : public QUARN_Object {
 public:
     virtual ~QUARN_ReaderContext();
 
+    // The text stays readable until the program ends, also once the reader is released or the SDK
+    // ended, like the names of QUARN_ReaderSet::readerList.
     const char* getName();
     bool isCardPresent();
     // QUARN_ExNoCardPresent for an empty reader.

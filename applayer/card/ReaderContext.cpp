@@ -21,7 +21,7 @@ bool IsCardPresent(tCardStatus status) {
 
 }  // namespace
 
-APL_ReaderContext::APL_ReaderContext(CReader& reader) : m_reader(&reader) {}
+APL_ReaderContext::APL_ReaderContext(CReader& reader) : m_reader(&reader), m_name(reader.GetReaderName()) {}
 
 APL_ReaderContext::~APL_ReaderContext() {
     if (m_inTransaction) {
@@ -33,12 +33,6 @@ APL_ReaderContext::~APL_ReaderContext() {
     }
     m_inUse = false;
     deleteCard();
-}
-
-const char* APL_ReaderContext::getName() {
-    if (m_name.empty())
-        m_name = m_reader->GetReaderName();
-    return m_name.c_str();
 }
 
 void APL_ReaderContext::deleteCard() {

@@ -37,8 +37,8 @@ public:
     APL_ReaderContext(const APL_ReaderContext&) = delete;
     APL_ReaderContext& operator=(const APL_ReaderContext&) = delete;
 
-    // The reader name, kept after the first call.
-    const char* getName();
+    // The reader's name, as the card layer gave it when the context was made.
+    const char* getName() const { return m_name.c_str(); }
 
     // Polls the reader and follows a card change; true only when this call made a new card object.
     // Takes the reader lock, as the card operations do.
@@ -100,7 +100,7 @@ private:
     APL_Card* m_card = nullptr;
     CReader* m_reader;
     std::atomic<tCardStatus> m_lastStatus{CARD_NOT_PRESENT};
-    std::string m_name;
+    const std::string m_name;
     std::atomic<uint32_t> m_cardId{0};
     // The card layer's count of card events when the last successful poll began (NO_POLL: none
     // such, or the reader was not watched then); kept once followCardEvents has started the watch.
