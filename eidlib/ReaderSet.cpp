@@ -47,6 +47,9 @@ struct tSdkState {
     std::atomic<uint64_t> ends{0};
     // Under mutex: the reader set that the last end took away, with its objects.
     std::unique_ptr<QUARN_ReaderSet> retired;
+    // Under mutex: the reader objects (with their cards) that releaseReaders(true) let go of since
+    // the last end, freed by the next one.
+    std::vector<std::unique_ptr<QUARN_Object>> letGo;
     std::atomic<uint32_t> epoch{1};
     uint32_t firstEpoch = 1;  // this process's first: the generations below are its parent's
     // Under mutex: the parent's reader set until the child first uses it, then the parent's objects.
@@ -288,7 +291,9 @@ void QUARN_ReaderSet::releaseSDK() {
         readers.clear();
         // Freed at the next end, which frees this one's: a host thread that got an object just
         // before this end and calls it just after finds it refusing (QUARN_ExReaderSetChanged), not
-        // freed. No more than one end's objects are kept.
+        // freed. No more than one end's objects are kept, besides what releaseReaders(true) let go
+        // of since, which goes now.
+        state.letGo.clear();
         state.retired = std::move(readerSet);
         // A stop of the service requests (MtlsClient::StopAll) lasts as long as this use of the SDK.
         SSLConnection::allowRequestsAgain();
@@ -300,6 +305,9 @@ QUARN_ReaderSet::QUARN_ReaderSet() : QUARN_Object(nullptr, nullptr) {}
 
 QUARN_ReaderSet::~QUARN_ReaderSet() { MWLOG(LEV_INFO, MOD_SDK, "Delete ReaderSet Object"); }
 
+// The reader objects that bAllReference lets go of are kept, refusing their calls (their byte views
+// answering), until the next releaseSDK: a host may still hold them, or read a view of them, as
+// after any other end.
 void QUARN_ReaderSet::releaseReaders(bool bAllReference) {
     SetFrame(this, [&] {
         {
@@ -307,8 +315,12 @@ void QUARN_ReaderSet::releaseReaders(bool bAllReference) {
             sdk::NextEpoch();
             CAppLayer::instance().releaseReaders();
         }
-        if (bAllReference)
-            deleteAllObjects();
+        if (!bAllReference)
+            return;
+        std::vector<std::unique_ptr<QUARN_Object>>& letGo = SdkState().letGo;
+        letGo.reserve(letGo.size() + m_objects.size());
+        for (auto& child : QUARN_ObjectAccess::takeChildren(*this))
+            letGo.emplace_back(child.second);
     });
 }
 
