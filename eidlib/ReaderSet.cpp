@@ -177,27 +177,47 @@ tReaderTurn ReaderTurn(QUARN_ReaderSet& set, uint64_t endsAtStart, unsigned long
     });
 }
 
-}  // namespace
+// Runs work on the reader at that index on its turn, once it is picked. The reader's lock is taken
+// before its generation is checked: releaseReaders and releaseSDK count the generation on and let
+// go of the reader only with that lock taken (in either order), so a reader of the current
+// generation stays while it is held.
+bool OnTurnIfPicked(QUARN_ReaderSet& set, uint64_t endsAtStart, unsigned long index,
+                    const std::function<bool(QUARN_ReaderContext&)>& pick,
+                    const std::function<void(QUARN_ReaderContext&)>& work) {
+    const tReaderTurn turn = ReaderTurn(set, endsAtStart, index);
+    const FrameLock lock(&turn.record);
+    if (turn.record.epoch != CurrentEpoch())
+        throw QUARN_ExReaderSetChanged();
+    if (!pick(*turn.object))
+        return false;
+    work(*turn.object);
+    return true;
+}
 
-// The reader's lock is taken before its generation is checked: releaseReaders and releaseSDK count
-// the generation on and free the reader only with that lock taken (in either order), so a reader
-// of the current generation stays while it is held.
-void OnFirstReaderWithACard(QUARN_ReaderSet& set, uint64_t endsAtStart,
-                            const std::function<void(QUARN_ReaderContext&)>& work) {
+// Asks each reader in list order, each on its turn as a call on it, whether it is the one (pick),
+// and runs work on the first one picked, in the same turn. False when none is; QUARN_ExNoReader
+// when there is no reader.
+bool OnFirstReaderPicked(QUARN_ReaderSet& set, uint64_t endsAtStart,
+                         const std::function<bool(QUARN_ReaderContext&)>& pick,
+                         const std::function<void(QUARN_ReaderContext&)>& work) {
     const unsigned long count = SetStep(&set, endsAtStart, [&] { return set.readerCount(false); });
     if (count == 0)
         throw QUARN_ExNoReader();
-    for (unsigned long i = 0; i <= count; i++) {
-        const bool noneHoldsACard = i == count;
-        const tReaderTurn turn = ReaderTurn(set, endsAtStart, noneHoldsACard ? 0 : i);
-        const FrameLock lock(&turn.record);
-        if (turn.record.epoch != CurrentEpoch())
-            throw QUARN_ExReaderSetChanged();
-        if (noneHoldsACard || turn.object->isCardPresent()) {
-            work(*turn.object);
-            return;
-        }
+    for (unsigned long i = 0; i < count; i++) {
+        if (OnTurnIfPicked(set, endsAtStart, i, pick, work))
+            return true;
     }
+    return false;
+}
+
+}  // namespace
+
+void OnFirstReaderWithACard(QUARN_ReaderSet& set, uint64_t endsAtStart,
+                            const std::function<void(QUARN_ReaderContext&)>& work) {
+    const auto holdsACard = [](QUARN_ReaderContext& reader) { return reader.isCardPresent(); };
+    const auto anyReader = [](QUARN_ReaderContext&) { return true; };
+    if (!OnFirstReaderPicked(set, endsAtStart, holdsACard, work))
+        OnTurnIfPicked(set, endsAtStart, 0, anyReader, work);
 }
 
 void OnFirstReaderWithACard(const std::function<void(APL_ReaderContext&)>& work, uint64_t endsAtStart) {
@@ -367,10 +387,19 @@ QUARN_ReaderContext& QUARN_ReaderSet::getReaderByNum(unsigned long ulIndex) {
                     [&]() -> QUARN_ReaderContext& { return wrapReader(&CAppLayer::instance().getReader(ulIndex)); });
 }
 
+// Each reader is asked as a call on it, as getReader asks.
 QUARN_ReaderContext& QUARN_ReaderSet::getReaderByCardSerialNumber(const char* cardSerialNumber) {
-    return SetFrame(this, [&]() -> QUARN_ReaderContext& {
-        return wrapReader(&CAppLayer::instance().getReaderByCardSN(cardSerialNumber));
-    });
+    const std::string wanted = cardSerialNumber != nullptr ? cardSerialNumber : "";
+    const auto holdsTheCard = [&](QUARN_ReaderContext& reader) {
+        return QUARN_ObjectAccess::frame(reader, [&] {
+            return static_cast<APL_ReaderContext*>(QUARN_ObjectAccess::impl(reader))->holdsCardWithSerialNumber(wanted);
+        });
+    };
+    QUARN_ReaderContext* found = nullptr;
+    if (!sdk::OnFirstReaderPicked(*this, sdk::EndsSoFar(), holdsTheCard,
+                                  [&](QUARN_ReaderContext& reader) { found = &reader; }))
+        throw QUARN_ExParamRange();
+    return *found;
 }
 
 // Under the SDK's lock, in the same step that found the reader.

@@ -1022,6 +1022,7 @@ public:
     QUARN_ReaderContext& getReader();
     QUARN_ReaderContext& getReaderByName(const char* readerName);
     QUARN_ReaderContext& getReaderByNum(unsigned long ulIndex);
+    // The reader whose card has that serial number, each reader asked as getReader asks.
     QUARN_ReaderContext& getReaderByCardSerialNumber(const char* cardSerialNumber);
     bool flushCache();
 

@@ -153,6 +153,18 @@ APL_EIDCard* APL_ReaderContext::getEIDCard() {
     return dynamic_cast<APL_EIDCard*>(m_card);
 }
 
+bool APL_ReaderContext::holdsCardWithSerialNumber(const std::string& serialNumber) {
+    connectCard();
+    if (!cardPresentStatus())
+        return false;
+    APL_ReaderLock lock(*this);
+    try {
+        return m_reader->GetSerialNr() == serialNumber;
+    } catch (CMWException&) {
+        return false;
+    }
+}
+
 // The reader tells its features through a card connection: a card in the reader is connected first
 // (an empty reader answers false).
 bool APL_ReaderContext::isPinpad() {

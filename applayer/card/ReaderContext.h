@@ -62,6 +62,11 @@ public:
     APL_Card* getCard();
     APL_EIDCard* getEIDCard();
 
+    // connectCard, then whether the card in the reader has that serial number; false for an empty
+    // reader and for a card that cannot tell its serial number (one of no known kind). Takes the
+    // reader lock.
+    bool holdsCardWithSerialNumber(const std::string& serialNumber);
+
     // connectCard, then whether the reader has a PIN pad; false for an empty reader (the reader
     // tells its features through a card connection). Takes the reader lock.
     bool isPinpad();
