@@ -35,8 +35,9 @@ QUARN_ReaderContext::QUARN_ReaderContext(const QUARN_SharedContext* context, voi
 
 QUARN_ReaderContext::~QUARN_ReaderContext() = default;
 
+// The name the reader set keeps: it stays readable after the reader is released.
 const char* QUARN_ReaderContext::getName() {
-    return QUARN_ObjectAccess::frame(*this, [&] { return Reader(m_impl).getName(); });
+    return QUARN_ObjectAccess::frame(*this, [&] { return m_context->readerName; });
 }
 
 bool QUARN_ReaderContext::isCardPresent() {
@@ -152,7 +153,7 @@ bool QUARN_ReaderContext::StopEventCallback(unsigned long ulHandle) {
     return sdk::WithSdkExceptions([&] {
         if (sdk::MadeBeforeAFork(m_context->epoch))
             throw QUARN_ExReaderSetChanged();
-        const std::string& readerName = m_context->readerName;
+        const std::string readerName = m_context->readerName;
         const sdk::EventCallbacks::tRemoval removal = sdk::EventCallbacks::instance().remove(ulHandle, readerName);
         if (removal != sdk::EventCallbacks::NOT_OF_READER)
             return removal == sdk::EventCallbacks::RETURNED;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@ struct tSdkState {
     std::atomic<uint64_t> ends{0};
     // Under mutex: the reader set that the last end took away, with its objects.
     std::unique_ptr<QUARN_ReaderSet> retired;
+    // Under mutex: the reader objects (with their cards) that releaseReaders(true) let go of since
+    // the last end, freed by the next one.
+    std::vector<std::unique_ptr<QUARN_Object>> letGo;
     std::atomic<uint32_t> epoch{1};
     uint32_t firstEpoch = 1;  // this process's first: the generations below are its parent's
     // Under mutex: the parent's reader set until the child first uses it, then the parent's objects.
@@ -71,9 +75,21 @@ struct tUnloadReminder {
 // The reader lists handed out by readerList and getReaderName, each kept until the program ends: a
 // host thread may still read one while another thread lists the readers anew or ends the SDK. A
 // list is kept again only when it differs from the last one kept, so the store grows with the
-// changes of the readers alone. Used under the SDK's lock.
+// changes of the readers alone. The reader objects' names (getName) are kept here too. Used under
+// the SDK's lock.
 class tKeptReaderLists {
 public:
+    // The name as kept in the list (the application layer's, list) that is kept with it; a reader
+    // no longer listed (its context outlives the list) has its name kept on its own.
+    const char* keepName(const char* const* list, const std::string& name) {
+        const char* const* kept = keep(list);
+        for (size_t i = 0; kept[i] != nullptr; i++) {
+            if (name == kept[i])
+                return kept[i];
+        }
+        return m_unlistedNames.insert(name).first->c_str();
+    }
+
     const char* const* keep(const char* const* list) {
         std::vector<std::string> names;
         for (size_t i = 0; list != nullptr && list[i] != nullptr; i++)
@@ -95,6 +111,7 @@ private:
         std::vector<const char*> pointers;
     };
     std::vector<std::unique_ptr<tList>> m_lists;
+    std::set<std::string> m_unlistedNames;
 };
 
 tKeptReaderLists& KeptReaderLists() {
@@ -160,27 +177,47 @@ tReaderTurn ReaderTurn(QUARN_ReaderSet& set, uint64_t endsAtStart, unsigned long
     });
 }
 
-}  // namespace
+// Runs work on the reader at that index on its turn, once it is picked. The reader's lock is taken
+// before its generation is checked: releaseReaders and releaseSDK count the generation on and let
+// go of the reader only with that lock taken (in either order), so a reader of the current
+// generation stays while it is held.
+bool OnTurnIfPicked(QUARN_ReaderSet& set, uint64_t endsAtStart, unsigned long index,
+                    const std::function<bool(QUARN_ReaderContext&)>& pick,
+                    const std::function<void(QUARN_ReaderContext&)>& work) {
+    const tReaderTurn turn = ReaderTurn(set, endsAtStart, index);
+    const FrameLock lock(&turn.record);
+    if (turn.record.epoch != CurrentEpoch())
+        throw QUARN_ExReaderSetChanged();
+    if (!pick(*turn.object))
+        return false;
+    work(*turn.object);
+    return true;
+}
 
-// The reader's lock is taken before its generation is checked: releaseReaders and releaseSDK count
-// the generation on and free the reader only with that lock taken (in either order), so a reader
-// of the current generation stays while it is held.
-void OnFirstReaderWithACard(QUARN_ReaderSet& set, uint64_t endsAtStart,
-                            const std::function<void(QUARN_ReaderContext&)>& work) {
+// Asks each reader in list order, each on its turn as a call on it, whether it is the one (pick),
+// and runs work on the first one picked, in the same turn. False when none is; QUARN_ExNoReader
+// when there is no reader.
+bool OnFirstReaderPicked(QUARN_ReaderSet& set, uint64_t endsAtStart,
+                         const std::function<bool(QUARN_ReaderContext&)>& pick,
+                         const std::function<void(QUARN_ReaderContext&)>& work) {
     const unsigned long count = SetStep(&set, endsAtStart, [&] { return set.readerCount(false); });
     if (count == 0)
         throw QUARN_ExNoReader();
-    for (unsigned long i = 0; i <= count; i++) {
-        const bool noneHoldsACard = i == count;
-        const tReaderTurn turn = ReaderTurn(set, endsAtStart, noneHoldsACard ? 0 : i);
-        const FrameLock lock(&turn.record);
-        if (turn.record.epoch != CurrentEpoch())
-            throw QUARN_ExReaderSetChanged();
-        if (noneHoldsACard || turn.object->isCardPresent()) {
-            work(*turn.object);
-            return;
-        }
+    for (unsigned long i = 0; i < count; i++) {
+        if (OnTurnIfPicked(set, endsAtStart, i, pick, work))
+            return true;
     }
+    return false;
+}
+
+}  // namespace
+
+void OnFirstReaderWithACard(QUARN_ReaderSet& set, uint64_t endsAtStart,
+                            const std::function<void(QUARN_ReaderContext&)>& work) {
+    const auto holdsACard = [](QUARN_ReaderContext& reader) { return reader.isCardPresent(); };
+    const auto anyReader = [](QUARN_ReaderContext&) { return true; };
+    if (!OnFirstReaderPicked(set, endsAtStart, holdsACard, work))
+        OnTurnIfPicked(set, endsAtStart, 0, anyReader, work);
 }
 
 void OnFirstReaderWithACard(const std::function<void(APL_ReaderContext&)>& work, uint64_t endsAtStart) {
@@ -274,7 +311,9 @@ void QUARN_ReaderSet::releaseSDK() {
         readers.clear();
         // Freed at the next end, which frees this one's: a host thread that got an object just
         // before this end and calls it just after finds it refusing (QUARN_ExReaderSetChanged), not
-        // freed. No more than one end's objects are kept.
+        // freed. No more than one end's objects are kept, besides what releaseReaders(true) let go
+        // of since, which goes now.
+        state.letGo.clear();
         state.retired = std::move(readerSet);
         // A stop of the service requests (MtlsClient::StopAll) lasts as long as this use of the SDK.
         SSLConnection::allowRequestsAgain();
@@ -286,6 +325,9 @@ QUARN_ReaderSet::QUARN_ReaderSet() : QUARN_Object(nullptr, nullptr) {}
 
 QUARN_ReaderSet::~QUARN_ReaderSet() { MWLOG(LEV_INFO, MOD_SDK, "Delete ReaderSet Object"); }
 
+// The reader objects that bAllReference lets go of are kept, refusing their calls (their byte views
+// answering), until the next releaseSDK: a host may still hold them, or read a view of them, as
+// after any other end.
 void QUARN_ReaderSet::releaseReaders(bool bAllReference) {
     SetFrame(this, [&] {
         {
@@ -293,8 +335,12 @@ void QUARN_ReaderSet::releaseReaders(bool bAllReference) {
             sdk::NextEpoch();
             CAppLayer::instance().releaseReaders();
         }
-        if (bAllReference)
-            deleteAllObjects();
+        if (!bAllReference)
+            return;
+        std::vector<std::unique_ptr<QUARN_Object>>& letGo = SdkState().letGo;
+        letGo.reserve(letGo.size() + m_objects.size());
+        for (auto& child : QUARN_ObjectAccess::takeChildren(*this))
+            letGo.emplace_back(child.second);
     });
 }
 
@@ -341,10 +387,19 @@ QUARN_ReaderContext& QUARN_ReaderSet::getReaderByNum(unsigned long ulIndex) {
                     [&]() -> QUARN_ReaderContext& { return wrapReader(&CAppLayer::instance().getReader(ulIndex)); });
 }
 
+// Each reader is asked as a call on it, as getReader asks.
 QUARN_ReaderContext& QUARN_ReaderSet::getReaderByCardSerialNumber(const char* cardSerialNumber) {
-    return SetFrame(this, [&]() -> QUARN_ReaderContext& {
-        return wrapReader(&CAppLayer::instance().getReaderByCardSN(cardSerialNumber));
-    });
+    const std::string wanted = cardSerialNumber != nullptr ? cardSerialNumber : "";
+    const auto holdsTheCard = [&](QUARN_ReaderContext& reader) {
+        return QUARN_ObjectAccess::frame(reader, [&] {
+            return static_cast<APL_ReaderContext*>(QUARN_ObjectAccess::impl(reader))->holdsCardWithSerialNumber(wanted);
+        });
+    };
+    QUARN_ReaderContext* found = nullptr;
+    if (!sdk::OnFirstReaderPicked(*this, sdk::EndsSoFar(), holdsTheCard,
+                                  [&](QUARN_ReaderContext& reader) { found = &reader; }))
+        throw QUARN_ExParamRange();
+    return *found;
 }
 
 // Under the SDK's lock, in the same step that found the reader.
@@ -373,7 +428,8 @@ QUARN_ReaderContext& QUARN_ReaderSet::wrapReader(void* readerContext) {
     if (!record.mutex)
         record.mutex = std::make_shared<CMutex>();
     record.epoch = sdk::CurrentEpoch();
-    record.readerName = static_cast<APL_ReaderContext*>(readerContext)->getName();
+    record.readerName =
+        KeptReaderLists().keepName(layer.readerList(false), static_cast<APL_ReaderContext*>(readerContext)->getName());
     std::unique_ptr<QUARN_ReaderContext> wrapper(QUARN_ObjectAccess::make<QUARN_ReaderContext>(&record, readerContext));
     addObject(wrapper.get());
     return *wrapper.release();

@@ -33,9 +33,10 @@ struct QUARN_SharedContext {
     uint32_t cardId = 0;                  // 0: no card check
     std::shared_ptr<CMutex> mutex;        // may be null: no lock
     uint32_t epoch = 0;
-    // The reader objects': their reader's name, kept for the card-event registrations, which belong
-    // to the reader and outlive the application-layer reader context (see StopEventCallback).
-    std::string readerName;
+    // The reader objects': their reader's name, kept by the reader set until the program ends. It is
+    // what getName hands out, and what the card-event registrations, which belong to the reader and
+    // outlive the application-layer reader context, are found by (see StopEventCallback).
+    const char* readerName = nullptr;
 };
 
 namespace sdk {

@@ -121,7 +121,7 @@ public:
     QUARN_ExCardBadType();
 };
 // 0xE1D02002: an object obtained before releaseReaders() or releaseSDK(): its reader is gone (a
-// reader object released by releaseReaders(false) still stops its reader's callbacks). Also
+// reader object released by releaseReaders() still stops its reader's callbacks). Also
 // raised by every call that a card-event callback makes while releaseSDK() runs, and in a child made
 // by fork() by the objects obtained before the fork.
 class QUARN_ExReaderSetChanged : public QUARN_Exception {
@@ -195,11 +195,13 @@ public:
     unsigned long Size() const;
     const unsigned char* GetBytes() const;
     bool Equals(const QUARN_ByteArray& bytearray) const;
-    // An array handed out by reference (a view on the card's data: getCertData,
-    // getCardAuthKeyModulus, ...) holds its own copy of the bytes, taken when it was handed out:
-    // Size, GetBytes, Equals and copies read it without asking the card, and still answer after
-    // releaseReaders and releaseSDK, until the view is freed (see releaseSDK). writeToFile refuses
-    // as every other call does. Append and Clear raise QUARN_ExBadUsage on a view.
+    // An array handed out by reference (a view on the card's data: getCertData, getData,
+    // getphoto..., getCardAuthKeyModulus, ...) holds its own copy of the bytes, taken when it was
+    // handed out: Size, GetBytes, Equals and copies read it without asking the card. One rule for
+    // every end, releaseReaders (either form) and releaseSDK alike: they answer until the next
+    // releaseSDK() after that end, which may free the view; writeToFile refuses as every other call
+    // does. (Its card's releaseCard(true) frees it at once.) Append and Clear raise
+    // QUARN_ExBadUsage on a view.
     void Append(const unsigned char* pucData, unsigned long ulSize);
     void Append(const QUARN_ByteArray& data);
     void Clear();
@@ -910,6 +912,8 @@ class QUARN_ReaderContext : public QUARN_Object {
 public:
     virtual ~QUARN_ReaderContext();
 
+    // The text stays readable until the program ends, also once the reader is released or the SDK
+    // ended, like the names of QUARN_ReaderSet::readerList.
     const char* getName();
     bool isCardPresent();
     // QUARN_ExNoCardPresent for an empty reader.
@@ -927,7 +931,7 @@ public:
     // start, with the reader's state), across restarts of the card service (see tEventCallback for
     // the call that reports the service lost). The registration belongs to the reader, not to this
     // object: StopEventCallback ends it through any reader object of the same reader (this one, a
-    // later one from getReaderByNum or getReaderByName, or one that releaseReaders(false) released);
+    // later one from getReaderByNum or getReaderByName, or one that releaseReaders released);
     // a handle never given out, or one of another reader (running or ended), raises
     // QUARN_ExParamRange, and a reader object of before a fork() raises QUARN_ExReaderSetChanged in
     // the child. From the return on, the callback is called no more. StopEventCallback returns true
@@ -974,9 +978,10 @@ public:
     static QUARN_ReaderSet& instance();
     static void initSDK(bool bManagementTimes = false);
     // Ends the SDK: every object it handed out refuses its calls from now on and is freed, at the
-    // latest by the next releaseSDK() (an object used after that is freed memory). The byte views
-    // it handed out (QUARN_ByteArray by reference) are the exception: they hold their own copy of
-    // the bytes, and Size, GetBytes, Equals and copies of them answer until they are freed. A later
+    // latest by the next releaseSDK() (an object used after that is freed memory); this one frees
+    // those of the earlier ends, and the ones releaseReaders(true) let go of. The byte views it
+    // handed out (QUARN_ByteArray by reference) are the exception: they hold their own copy of the
+    // bytes, and Size, GetBytes, Equals and copies of them answer until they are freed. A later
     // instance() starts anew. Card-event callbacks are stopped first: it waits for a callback that
     // runs (the SDK's calls raise QUARN_ExReaderSetChanged in it from now on) before anything ends.
     // Called outside any callback, it returns only once the SDK has ended: no callback runs any
@@ -993,11 +998,13 @@ public:
 
     virtual ~QUARN_ReaderSet();
 
-    // Frees the readers' state: every reader object handed out before refuses its calls from now on
-    // (QUARN_ExReaderSetChanged), except StopEventCallback; ask for the reader again. bAllReference
-    // true: also frees those objects (with their cards). The card-event callbacks registered through
-    // them are not stopped: they go on being called, and StopEventCallback ends them through a
-    // reader object of the same reader (with bAllReference false, the released object too).
+    // Frees the readers' state: every reader object handed out before, with its cards, refuses its
+    // calls from now on (QUARN_ExReaderSetChanged), except StopEventCallback; ask for the reader
+    // again. The objects themselves stay, their byte views answering, until the next releaseSDK(),
+    // which frees them with bAllReference true (the reader set lets go of them at once), or the one
+    // after it with false (see releaseSDK). The card-event callbacks registered through them are not
+    // stopped: they go on being called, and StopEventCallback ends them through a reader object of
+    // the same reader, the released one too.
     void releaseReaders(bool bAllReference = false);
     // True when the readers listed now differ from the reader list kept by readerList, readerCount
     // (with bForceRefresh) or the first listing, or the card service was lost or restarted since
@@ -1015,6 +1022,7 @@ public:
     QUARN_ReaderContext& getReader();
     QUARN_ReaderContext& getReaderByName(const char* readerName);
     QUARN_ReaderContext& getReaderByNum(unsigned long ulIndex);
+    // The reader whose card has that serial number, each reader asked as getReader asks.
     QUARN_ReaderContext& getReaderByCardSerialNumber(const char* cardSerialNumber);
     bool flushCache();
 

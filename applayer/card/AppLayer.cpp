@@ -233,16 +233,8 @@ APL_ReaderContext& CAppLayer::getReaderByCardSN(const char* cardSerialNumber) {
     const std::string wanted = cardSerialNumber != nullptr ? cardSerialNumber : "";
     for (unsigned long i = 0; i < count; i++) {
         APL_ReaderContext& context = getReader(i);
-        context.connectCard();
-        if (!context.cardPresentStatus())
-            continue;
-        APL_ReaderLock lock(context);
-        try {
-            if (context.getCalReader().GetSerialNr() == wanted)
-                return context;
-        } catch (CMWException&) {
-            // A card that cannot tell its serial number (one of no known kind) is not the one.
-        }
+        if (context.holdsCardWithSerialNumber(wanted))
+            return context;
     }
     throw CMWException(VELNA_ERR_PARAM_RANGE, __FILE__, __LINE__);
 }

@@ -61,6 +61,11 @@ public:
     APL_ReaderContext& getReader(unsigned long ulIndex);
     // The first reader (in list order) with a card in it, else reader 0; VELNA_ERR_NO_READER when
     // there is no reader.
+    // It and getReaderByCardSN poll every reader (connectCard) until one answers: as any card
+    // operation, each poll meets a reader at work for another thread with VELNA_ERR_BAD_TRANSACTION
+    // (and may replace that reader's card object under it). The caller holds every reader's turn,
+    // as a program with one card thread does; the SDK does not call them: it asks each reader on
+    // that reader's turn.
     APL_ReaderContext& getReader();
     // The first reader whose card has that serial number; VELNA_ERR_NO_READER without readers,
     // VELNA_ERR_PARAM_RANGE when no card matches.

@@ -21,7 +21,7 @@ bool IsCardPresent(tCardStatus status) {
 
 }  // namespace
 
-APL_ReaderContext::APL_ReaderContext(CReader& reader) : m_reader(&reader) {}
+APL_ReaderContext::APL_ReaderContext(CReader& reader) : m_reader(&reader), m_name(reader.GetReaderName()) {}
 
 APL_ReaderContext::~APL_ReaderContext() {
     if (m_inTransaction) {
@@ -33,12 +33,6 @@ APL_ReaderContext::~APL_ReaderContext() {
     }
     m_inUse = false;
     deleteCard();
-}
-
-const char* APL_ReaderContext::getName() {
-    if (m_name.empty())
-        m_name = m_reader->GetReaderName();
-    return m_name.c_str();
 }
 
 void APL_ReaderContext::deleteCard() {
@@ -157,6 +151,18 @@ APL_EIDCard* APL_ReaderContext::getEIDCard() {
     if (m_card == nullptr || m_card->getType() == APL_CARDTYPE_UNKNOWN)
         return nullptr;
     return dynamic_cast<APL_EIDCard*>(m_card);
+}
+
+bool APL_ReaderContext::holdsCardWithSerialNumber(const std::string& serialNumber) {
+    connectCard();
+    if (!cardPresentStatus())
+        return false;
+    APL_ReaderLock lock(*this);
+    try {
+        return m_reader->GetSerialNr() == serialNumber;
+    } catch (CMWException&) {
+        return false;
+    }
 }
 
 // The reader tells its features through a card connection: a card in the reader is connected first

@@ -37,8 +37,8 @@ public:
     APL_ReaderContext(const APL_ReaderContext&) = delete;
     APL_ReaderContext& operator=(const APL_ReaderContext&) = delete;
 
-    // The reader name, kept after the first call.
-    const char* getName();
+    // The reader's name, as the card layer gave it when the context was made.
+    const char* getName() const { return m_name.c_str(); }
 
     // Polls the reader and follows a card change; true only when this call made a new card object.
     // Takes the reader lock, as the card operations do.
@@ -61,6 +61,11 @@ public:
     // lives until the next connectCard that sees another card.
     APL_Card* getCard();
     APL_EIDCard* getEIDCard();
+
+    // connectCard, then whether the card in the reader has that serial number; false for an empty
+    // reader and for a card that cannot tell its serial number (one of no known kind). Takes the
+    // reader lock.
+    bool holdsCardWithSerialNumber(const std::string& serialNumber);
 
     // connectCard, then whether the reader has a PIN pad; false for an empty reader (the reader
     // tells its features through a card connection). Takes the reader lock.
@@ -100,7 +105,7 @@ private:
     APL_Card* m_card = nullptr;
     CReader* m_reader;
     std::atomic<tCardStatus> m_lastStatus{CARD_NOT_PRESENT};
-    std::string m_name;
+    const std::string m_name;
     std::atomic<uint32_t> m_cardId{0};
     // The card layer's count of card events when the last successful poll began (NO_POLL: none
     // such, or the reader was not watched then); kept once followCardEvents has started the watch.

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -77,27 +78,42 @@ TEST_F(Threads, TwoThreadsOnOneReaderTakeTurns) {
     EXPECT_TRUE(typedWhenAnswered) << "the second call answered before the first one ended";
 }
 
-// The reader set's choice of the reader with a card asks each reader as a call on it does: it waits
-// for a call that holds a reader instead of finding it busy.
-TEST_F(Threads, TheReaderWithACardIsFoundWhileItIsBusy) {
+// The reader set's look-ups that ask the readers for their cards ask each reader as a call on it
+// does: they wait for a call that holds a reader instead of finding it busy.
+TEST_F(Threads, TheReaderOfACardIsFoundWhileItIsBusy) {
     QUARN_EIDCard& pinpad = InsertEIDCard("chip0-vob", "PinPad B");
     const std::string name = Reader("PinPad B").getName();
-    StartPinPadEntry(pinpad);
-    std::string found;
-    std::atomic<bool> typedWhenFound{false};
-    tHostCall finder([&] {
-        try {
-            found = QUARN_ReaderSet::instance().getReader().getName();
-        } catch (QUARN_Exception& e) {
-            found = "error " + std::to_string(e.GetError());
-        }
-        typedWhenFound = m_typed.load();
-    });
-    finder.WaitInsideOrDone();
-    TypeThePin();
-    finder.Join();
-    EXPECT_EQ(found, name);
-    EXPECT_TRUE(typedWhenFound) << "answered before the entry ended";
+    const std::string serial = pinpad.getVersionInfo().getSerialNumber();
+    const struct {
+        const char* way;
+        std::function<QUARN_ReaderContext&(QUARN_ReaderSet&)> find;
+    } lookUps[] = {
+        {"getReader", [](QUARN_ReaderSet& set) -> QUARN_ReaderContext& { return set.getReader(); }},
+        {"getReaderByCardSerialNumber",
+         [&serial](QUARN_ReaderSet& set) -> QUARN_ReaderContext& {
+             return set.getReaderByCardSerialNumber(serial.c_str());
+         }},
+    };
+    for (const auto& lookUp : lookUps) {
+        SCOPED_TRACE(lookUp.way);
+        m_typed = false;
+        StartPinPadEntry(pinpad);
+        std::string found;
+        std::atomic<bool> typedWhenFound{false};
+        tHostCall finder([&] {
+            try {
+                found = lookUp.find(QUARN_ReaderSet::instance()).getName();
+            } catch (QUARN_Exception& e) {
+                found = "error " + std::to_string(e.GetError());
+            }
+            typedWhenFound = m_typed.load();
+        });
+        finder.WaitInsideOrDone();
+        TypeThePin();
+        finder.Join();
+        EXPECT_EQ(found, name);
+        EXPECT_TRUE(typedWhenFound) << "answered before the entry ended";
+    }
 }
 
 // After a restart of the card service the reader set hands out a new object for a reader until its
