@@ -7,3 +7,9 @@ endif()
 set(_jurn_script_tests "${PROJECT_SOURCE_DIR}/scripts/tests")
 add_test(NAME scripts.usage COMMAND "${PROJECT_SOURCE_DIR}/scripts/test-sandbox" "${_jurn_script_tests}/scripts-usage")
 set_tests_properties(scripts.usage PROPERTIES LABELS scripts TIMEOUT 60)
+if(TARGET fasko-gui)
+  add_test(NAME scripts.run-gui-second-start
+           COMMAND "${PROJECT_SOURCE_DIR}/scripts/test-sandbox" "${_jurn_script_tests}/run-gui-second-start"
+                   "$<TARGET_FILE:fasko-gui>")
+  set_tests_properties(scripts.run-gui-second-start PROPERTIES LABELS scripts TIMEOUT 300)
+endif()
