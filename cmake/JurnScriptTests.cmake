@@ -13,3 +13,8 @@ if(TARGET fasko-gui)
                    "$<TARGET_FILE:fasko-gui>")
   set_tests_properties(scripts.run-gui-second-start PROPERTIES LABELS scripts TIMEOUT 300)
 endif()
+if(JURN_CCACHE)
+  add_test(NAME scripts.compiler-cache-another-folder
+           COMMAND "${PROJECT_SOURCE_DIR}/scripts/test-sandbox" "${_jurn_script_tests}/compiler-cache-another-folder")
+  set_tests_properties(scripts.compiler-cache-another-folder PROPERTIES LABELS scripts TIMEOUT 600)
+endif()
