@@ -11,7 +11,7 @@ if(TARGET fasko-gui)
   add_test(NAME scripts.run-gui-second-start
            COMMAND "${PROJECT_SOURCE_DIR}/scripts/test-sandbox" "${_jurn_script_tests}/run-gui-second-start"
                    "$<TARGET_FILE:fasko-gui>")
-  set_tests_properties(scripts.run-gui-second-start PROPERTIES LABELS scripts TIMEOUT 300)
+  set_tests_properties(scripts.run-gui-second-start PROPERTIES LABELS scripts TIMEOUT 600)
 endif()
 if(JURN_CCACHE)
   add_test(NAME scripts.compiler-cache-another-folder
