@@ -1,9 +1,15 @@
 # Shared build rules for every deliverable, tool and test of the project.
 
+# The compiler cache serves a build of another folder of the checkout with the same options (such
+# as build/install-layouts beside build/run, both configured by scripts/run-configure) and a
+# checkout moved elsewhere: the paths under the checkout count relative to the build folder
+# (base_dir), and the build folder itself counts for nothing (hash_dir false, so the debug
+# information of an object taken from the cache names the build folder that compiled it first).
 find_program(JURN_CCACHE ccache)
 if(JURN_CCACHE)
-  set(CMAKE_C_COMPILER_LAUNCHER "${JURN_CCACHE}")
-  set(CMAKE_CXX_COMPILER_LAUNCHER "${JURN_CCACHE}")
+  set(_jurn_ccache env "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}" CCACHE_NOHASHDIR=1 "${JURN_CCACHE}")
+  set(CMAKE_C_COMPILER_LAUNCHER ${_jurn_ccache})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${_jurn_ccache})
 endif()
 
 # Libraries and programs share one folder so that RUNPATH $ORIGIN finds every library.

@@ -3,6 +3,7 @@
 // thus never appears in its arguments or environment. Closing our end tells it to go away.
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <mutex>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -50,16 +51,27 @@ private:
     bool m_shut = false;
 };
 
+// Its standard streams lead nowhere, so an end that was not its own is said in the log.
+void LogAbnormalEnd(int status) {
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+        DlgLog(DlgLogLevel::Warning, "  --> PIN dialog helper ended with exit status %d", WEXITSTATUS(status));
+    else if (WIFSIGNALED(status))
+        DlgLog(DlgLogLevel::Warning, "  --> PIN dialog helper ended by signal %d", WTERMSIG(status));
+}
+
 // Waits for the helper to exit; one that does not within a few seconds of losing its socket is
 // killed, so that no caller hangs on it.
 void Reap(pid_t pid) {
     for (int attempt = 0; attempt < 300; ++attempt) {
         int status = 0;
         const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            LogAbnormalEnd(status);
         if (done == pid || (done < 0 && errno != EINTR))
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    DlgLog(DlgLogLevel::Warning, "  --> PIN dialog helper still ran after its socket was closed: killed");
     ::kill(pid, SIGKILL);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -72,6 +84,11 @@ bool Spawn(const std::string& program, int childEnd, pid_t& pid) {
         return false;
     // dup2 onto descriptor 3 clears close-on-exec there; every other descriptor of ours has it set.
     bool ok = posix_spawn_file_actions_adddup2(&actions, childEnd, kHelperFd) == 0;
+    // The caller's terminal is not the helper's to write on (it logs what Qt says); neither is its
+    // input to hold.
+    for (int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+        ok = ok && posix_spawn_file_actions_addopen(&actions, stream, "/dev/null",
+                                                    stream == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0) == 0;
     char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
     ok = ok && posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) == 0;
     posix_spawn_file_actions_destroy(&actions);

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "dialogs/dlglog.h"
 #include "dialogs/helperprotocol.h"
 #include "dialogs/windowfactory.h"
 
@@ -27,6 +28,18 @@ bool ChannelIsSocket() {
 // Nothing but the channel and the standard streams is needed; the rest was inherited by accident.
 void CloseInheritedDescriptors() { ::close_range(kChannelFd + 1, ~0U, 0); }
 
+// What Qt and its plug-ins have to say goes into the middleware's log, as the library's own lines
+// do: the helper's standard streams lead nowhere (the library starts it so), since the program
+// that asked for the dialog owns the terminal.
+void LogQtMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    DlgLogLevel level = DlgLogLevel::Debug;
+    if (type == QtWarningMsg)
+        level = DlgLogLevel::Warning;
+    else if (type == QtCriticalMsg || type == QtFatalMsg)
+        level = DlgLogLevel::Error;
+    DlgLog(level, "  --> PIN dialog helper: %s", message.toUtf8().constData());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -36,12 +49,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     CloseInheritedDescriptors();
+    qInstallMessageHandler(LogQtMessage);
 
     // The request first: a bad one never touches the display.
     SecureBytes payload;
     DialogRequest request;
     if (ReadFrame(kChannelFd, payload) != ReadStatus::Frame || !DecodeRequest(payload, request)) {
-        std::fprintf(stderr, "%s: malformed request\n", argv[0]);
+        DlgLog(DlgLogLevel::Error, "  --> PIN dialog helper: malformed request");
         return 3;
     }
 

@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <fstream>
 #include <future>
+#include <sstream>
 #include <set>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
+#include "common/Config.h"
+#include "common/Util.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/helperlocation.h"
 #include "dialogs/helperprotocol.h"
@@ -66,6 +70,24 @@ std::set<std::string> ToolkitLibrariesLoaded() {
                 found.insert(file);
     }
     return found;
+}
+
+// The middleware's log, in a folder of the test's own, at the debug level; the helper reads the
+// same settings.
+std::string LogToOwnFolder() {
+    const std::string folder = std::string(std::getenv("HOME")) + "/helper-logs";
+    EXPECT_EQ(0, system(("mkdir -p '" + folder + "'").c_str()));
+    CConfig::SetString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_LOGGING_DIRNAME, utilStringWiden(folder));
+    CConfig::SetString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_LOGGING_LEVEL, L"debug");
+    return folder + "/.JURN_0.log";
+}
+
+size_t LinesWith(const std::string& file, const std::string& part) {
+    std::ifstream in(file);
+    size_t count = 0;
+    for (std::string line; std::getline(in, line);)
+        count += line.find(part) != std::string::npos ? 1 : 0;
+    return count;
 }
 
 }  // namespace
@@ -151,6 +173,56 @@ TEST(DialogHelper, PromptClosedAtAnyMomentOfItsStartEnds) {
             std::this_thread::yield();
         DlgClosePinpadInfo(reserved);
         prompt.join();
+    }
+}
+
+// A program that asks for a PIN owns its terminal: whatever the helper's Qt says (here that the
+// runtime folder is not set) goes into the middleware's log, and nothing that anything in the
+// helper writes reaches the caller's standard output or error: Qt's warnings, its debug lines, the
+// dynamic loader's lines.
+TEST(DialogHelper, SaysNothingOnTheCallersOutput) {
+    const std::string log = LogToOwnFolder();
+    const std::string warning = " - dialog - WARNING:   --> PIN dialog helper: QStandardPaths: XDG_RUNTIME_DIR not set";
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    unsetenv("XDG_RUNTIME_DIR");
+    struct Case {
+        const char* what;
+        const char* variable;  // set for the helper, or none
+        const char* value;
+    };
+    const Case cases[] = {
+        {"Qt's warnings", nullptr, nullptr},
+        {"Qt's debug lines", "QT_DEBUG_PLUGINS", "1"},
+        {"the loader's lines", "LD_DEBUG", "statistics"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.variable != nullptr)
+            setenv(c.variable, c.value, 1);
+        const size_t before = LinesWith(log, warning);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const uint32_t reserved = DlgReservePinpadInfo();
+        std::thread prompt([&] {
+            EXPECT_EQ(DLG_OK, DlgDisplayReservedPinpadInfo(reserved, DLG_PIN_OP_VERIFY, L"reader", DLG_PIN_AUTH, L"",
+                                                           nullptr, nullptr));
+        });
+        // The helper's Qt has started once its warning is in the log.
+        bool logged = false;
+        for (int wait = 0; wait < 400 && !logged; ++wait) {
+            logged = LinesWith(log, warning) > before;
+            if (!logged)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        DlgClosePinpadInfo(reserved);
+        prompt.join();
+        const std::string output = testing::internal::GetCapturedStdout();
+        const std::string errors = testing::internal::GetCapturedStderr();
+        if (c.variable != nullptr)
+            unsetenv(c.variable);
+        EXPECT_TRUE(logged) << "no \"" << warning << "\" in " << log;
+        EXPECT_EQ(output, "");
+        EXPECT_EQ(errors, "");
     }
 }
 

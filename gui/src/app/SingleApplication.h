@@ -1,8 +1,9 @@
 #pragma once
 // SingleApplication: the program's application object, and the guard that lets it run once per
 // user. The first instance keeps a shared-memory block and a local socket server under one name
-// made from the program's identity and the user; a later start connects, announces itself and
-// ends with exit status 0 before any window exists, and the first instance emits instanceStarted.
+// made from the program's identity and the user; a later start connects, announces itself, says
+// on its standard error which process already runs, and ends with exit status 0 before any window
+// exists; the first instance emits instanceStarted.
 // A block left by a first instance that was killed is taken over when its server does not answer.
 #include <QApplication>
 #include <QByteArray>

@@ -11,6 +11,7 @@
 #include <QtEndian>
 
 #include <pwd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <vector>
@@ -28,6 +29,17 @@ bool WaitForBytes(QLocalSocket* socket, qint64 count, QElapsedTimer& timer, int 
             return socket->bytesAvailable() >= count;
     }
     return true;
+}
+
+// The process at the other end of a connected local socket (the one that listens); 0 when the
+// system does not say.
+qint64 PeerProcess(const QLocalSocket* socket) {
+    struct ucred peer {};
+    socklen_t length = sizeof(peer);
+    const int descriptor = static_cast<int>(socket->socketDescriptor());
+    if (descriptor < 0 || getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0)
+        return 0;
+    return peer.pid;
 }
 
 }  // namespace
@@ -166,6 +178,7 @@ bool SingleApplicationPrivate::connectToPrimary(int timeout) {
 void SingleApplicationPrivate::announce(char type, int timeout) {
     if (!connectToPrimary(timeout))
         return;
+    primaryProcess = PeerProcess(socket);
     socket->write(handshake(blockName, type, instanceNumber));
     socket->flush();
     socket->waitForBytesWritten(timeout);

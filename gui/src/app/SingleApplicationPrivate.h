@@ -55,6 +55,8 @@ public:
     std::unique_ptr<GuardServerPath> serverPath;  // made with the block, kept while the server runs
     quint32 instanceNumber = 0;
     int options = 0;
+    // In a later start: the first instance's process, as its server's socket tells (0: unknown).
+    qint64 primaryProcess = 0;
 
 public slots:
     void slotConnectionEstablished();

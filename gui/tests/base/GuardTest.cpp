@@ -70,7 +70,8 @@ private:
     pid_t m_pid;
 };
 
-// A later start: it must end with status 0 and never become a first instance.
+// A later start: it must end with status 0, never become a first instance, and say which process
+// runs.
 void StartAgainAndExpectItEnds(const FirstInstance& first) {
     std::string output;
     {
@@ -78,6 +79,9 @@ void StartAgainAndExpectItEnds(const FirstInstance& first) {
         EXPECT_EQ(JurnTest::RunProgram({GUARD_PROBE, "app", ProbeName()}, &output), 0);
     }
     EXPECT_EQ(output.find("first"), std::string::npos) << output;
+    const std::string said =
+        ProbeName() + " already runs (process " + std::to_string(first.pid) + "); it was asked to show its window\n";
+    EXPECT_NE(output.find(said), std::string::npos) << output;
 }
 
 size_t CountOf(const std::string& text, const std::string& part) {
