@@ -36,6 +36,23 @@ function(jurn_compile_files_apart)
   endforeach()
 endfunction()
 
+# jurn_versioned_libraries(<target>...): the shared libraries that other programs link against (the
+# SDK, and the libraries that it and the bindings' native libraries load with them) carry the ABI
+# version JURN_ABI_VERSION (MAJOR.MINOR) in their file names, with the usual links:
+# libjurn-lib.so -> libjurn-lib.so.MAJOR (the SONAME, which a program records when it is linked)
+# -> libjurn-lib.so.MAJOR.MINOR (the file). A program built against one MAJOR never loads another.
+# Libraries that their loaders open by a name of their own (the PKCS#11 module, the plug-in, the
+# in-process PIN windows, the bindings' native libraries, the minidriver, the reader driver) keep
+# that name.
+function(jurn_versioned_libraries)
+  string(REGEX MATCH "^[0-9]+" major "${JURN_ABI_VERSION}")
+  foreach(target IN LISTS ARGN)
+    if(TARGET ${target})
+      set_target_properties(${target} PROPERTIES VERSION "${JURN_ABI_VERSION}" SOVERSION "${major}")
+    endif()
+  endforeach()
+endfunction()
+
 # Warnings and sanitizers are attached per target, so that code loaded into an
 # uninstrumented host process (the pcscd reader driver) can opt out.
 add_library(jurn_warnings INTERFACE)

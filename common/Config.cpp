@@ -103,6 +103,10 @@ void CConfig::SetString(tLocation location, const std::wstring& key, const std::
     std::vector<unsigned char> data = WideToUtf16Le(value);
     data.push_back(0);
     data.push_back(0);
+    // A text that no read could take back would be saved in vain: every read would give the default.
+    if (data.size() > ConfigRead::kTextBytes)
+        throw CFileException(VELNA_CONF, StorePathOf(ConfigRead::RootOf(location)),
+                             "a text longer than a setting holds, 255 UTF-16 code units", __FILE__, __LINE__);
     WriteRegCreatingKey(ConfigRead::RootOf(location), ConfigRead::SectionKey(section), key, REG_SZ, data.data(),
                         data.size(), VELNA_CONF);
 }
@@ -116,7 +120,7 @@ void CConfig::SetLong(tLocation location, const std::wstring& key, const std::ws
     const unsigned char data[4] = {static_cast<unsigned char>(number), static_cast<unsigned char>(number >> 8),
                                    static_cast<unsigned char>(number >> 16), static_cast<unsigned char>(number >> 24)};
     WriteRegCreatingKey(ConfigRead::RootOf(location), ConfigRead::SectionKey(section), key, REG_DWORD, data,
-                        sizeof data, VELNA_ERR_PARAM_BAD);
+                        sizeof data, VELNA_CONF);
 }
 
 void CConfig::DelString(tLocation location, const Param_Str& param) {

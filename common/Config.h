@@ -55,7 +55,9 @@ public:
     static long GetLong(tLocation location, const std::wstring& key, const std::wstring& section);
     static long GetLong(tLocation location, const std::wstring& key, const std::wstring& section, long defaultValue);
 
-    // Writes create the section's key when it is missing.
+    // Writes create the section's key when it is missing. A value that cannot be saved, text or
+    // number alike, raises VELNA_CONF as a CFileException that names the store's file and the cause
+    // (the system's words for a refused write, the fault of a damaged or unreadable file).
     static void SetString(tLocation location, const Param_Str& param, const std::wstring& value);
     static void SetString(tLocation location, const std::wstring& key, const std::wstring& section,
                           const std::wstring& value);

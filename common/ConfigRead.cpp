@@ -81,7 +81,7 @@ std::wstring SectionKey(const std::wstring& section) {
 }
 
 std::wstring Text(CConfig::tLocation location, const std::wstring& key, const std::wstring& section) {
-    unsigned char buffer[512] = {};
+    unsigned char buffer[kTextBytes] = {};
     unsigned long size = sizeof buffer;
     ReadOfType(REG_SZ, location, key, section, buffer, size);
     if (size < 2 || (buffer[0] == 0 && buffer[1] == 0))

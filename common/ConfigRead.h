@@ -13,6 +13,9 @@ HKEY RootOf(CConfig::tLocation location);
 // The registry key path of a section; VELNA_CONF when it would exceed 259 characters.
 std::wstring SectionKey(const std::wstring& section);
 
+// The bytes a read of one text takes, its terminator included: 255 UTF-16 code units of text.
+constexpr unsigned long kTextBytes = 512;
+
 // One text value, unexpanded, as the registry returns it into a 512-byte buffer: VELNA_CONF when
 // the section's key cannot be opened, VELNA_ERR_PARAM_BAD when the value is missing, longer than
 // 255 UTF-16 code units, or stored as a number (logged with its name and file).

@@ -21,6 +21,9 @@ CNotAuthenticatedException::~CNotAuthenticatedException() = default;
 CFileException::CFileException(tErrorCode error, std::string path, const char* file, long line)
     : CMWException(error, file, line), m_path(std::move(path)) {}
 
+CFileException::CFileException(tErrorCode error, std::string path, std::string cause, const char* file, long line)
+    : CMWException(error, file, line), m_path(std::move(path)), m_cause(std::move(cause)) {}
+
 CFileException::~CFileException() = default;
 
 }  // namespace Velna

@@ -49,19 +49,24 @@ private:
     long m_pinRef;
 };
 
-// An error about one file of several (a document of a signing batch): carries that file's path, so
-// that the caller learns which file it was.
+// An error about one file (a document of a signing batch, the settings file a change could not be
+// saved in): carries that file's path, so that the caller learns which file it was, and, where the
+// code alone does not tell it, the cause in the system's words ("Permission denied").
 class CFileException : public CMWException {
 public:
     CFileException(tErrorCode error, std::string path, const char* file, long line);
+    CFileException(tErrorCode error, std::string path, std::string cause, const char* file, long line);
     CFileException(const CFileException&) = default;
     CFileException& operator=(const CFileException&) = default;
     ~CFileException() override;
 
     const std::string& GetPath() const { return m_path; }
+    // Empty when the code says all there is to say.
+    const std::string& GetCause() const { return m_cause; }
 
 private:
     std::string m_path;
+    std::string m_cause;
 };
 
 }  // namespace Velna

@@ -105,24 +105,55 @@ void RequireKey(HKEY root, const std::string& key) {
         Raise(VELNA_CONF);
 }
 
-// Runs a change on the root's store and raises for what went wrong.
+// What kept a change out of a store whose file is sound and whose write the system did not refuse.
+const char* CauseOf(const RegistryStore& store, tStoreStatus status) {
+    switch (status) {
+    case tStoreStatus::KEY_NOT_FOUND:
+        return "no such key, or a key path that a settings file cannot hold";
+    case tStoreStatus::VALUE_NOT_FOUND:
+        return "no such value";
+    case tStoreStatus::INVALID_NAME:
+        return "a value name or value that a settings file cannot hold";
+    default:
+        return store.Path().empty() ? "no settings file: the user's folders are unknown"
+                                    : "the settings file could not be read or written";
+    }
+}
+
+// Raises `code` about the store's file and why the change did not reach it: the system's refusal of
+// the write, the file's own fault (damaged or unreadable), or what the change asked for.
+[[noreturn]] void RaiseUnsaved(const RegistryStore& store, tStoreStatus status, tErrorCode code) {
+    const StoreWriteFault unwritten = RegistryStore::LastWriteFault();
+    if (unwritten.error != 0)
+        throw CFileException(code, unwritten.path, unwritten.Describe(), __FILE__, __LINE__);
+    StoreFault fault;
+    if (store.Fault(fault))
+        throw CFileException(code, fault.path, fault.Describe(), __FILE__, __LINE__);
+    throw CFileException(code, store.Path(), CauseOf(store, status), __FILE__, __LINE__);
+}
+
+// Runs a change on the root's store and raises for what went wrong: VELNA_CONF for a store that could
+// not be read or written, whatever the change (the settings of both kinds alike), `writeError` for
+// a change that the store cannot take.
 void UpdateStoreOf(HKEY root, const std::function<tStoreStatus(RegistryFile&)>& change, tErrorCode writeError) {
     std::unique_ptr<RegistryStore> store = StoreOf(root);
     if (!store)
         Raise(VELNA_CONF);
-    switch (store->Update(change)) {
+    const tStoreStatus status = store->Update(change);
+    switch (status) {
     case tStoreStatus::OK:
         return;
     case tStoreStatus::CORRUPT:
     case tStoreStatus::IO_ERROR:
         ReportIfFaulty(*store);
-        Raise(VELNA_CONF);
+        RaiseUnsaved(*store, status, VELNA_CONF);
+    case tStoreStatus::WRITE_FAILED:
+        RaiseUnsaved(*store, status, VELNA_CONF);
     case tStoreStatus::VALUE_NOT_FOUND:
     case tStoreStatus::INVALID_NAME:
-    case tStoreStatus::WRITE_FAILED:
-        Raise(writeError);
+        RaiseUnsaved(*store, status, writeError);
     default:
-        Raise(VELNA_CONF);
+        RaiseUnsaved(*store, status, VELNA_CONF);
     }
 }
 

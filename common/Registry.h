@@ -25,18 +25,23 @@ void ReadReg(HKEY root, const wchar_t* subkey, const wchar_t* name, unsigned lon
              unsigned long* size);
 
 // Writes one value into an existing key; the key is never created. Raises VELNA_CONF when the key
-// cannot be opened and VELNA_ERR_PARAM_BAD when the value cannot be written (also for a type other
-// than REG_SZ and REG_DWORD, or a REG_DWORD that is not 4 bytes).
+// cannot be opened or the store's file cannot be written, and VELNA_ERR_PARAM_BAD when the store
+// cannot hold the value (a type other than REG_SZ and REG_DWORD, a REG_DWORD that is not 4 bytes,
+// a name it cannot hold).
 void WriteReg(HKEY root, const wchar_t* subkey, const wchar_t* name, unsigned long type, void* data,
               unsigned long size);
 
 // For the settings class: writes a value, creating its key when missing. Raises VELNA_CONF when the
-// key cannot be created and `writeError` when the value cannot be written.
+// key cannot be created or the store's file cannot be written, and `writeError` when the store
+// cannot hold the value.
 void WriteRegCreatingKey(HKEY root, const std::wstring& subkey, const std::wstring& name, unsigned long type,
                          const void* data, unsigned long size, tErrorCode writeError);
 
-// Deletes a value: VELNA_CONF when the key cannot be opened, VELNA_ERR_PARAM_BAD when the value
-// does not exist or the store cannot be written.
+// Deletes a value: VELNA_CONF when the key cannot be opened or the store's file cannot be written,
+// VELNA_ERR_PARAM_BAD when the value does not exist.
+//
+// A change that did not reach the store's file raises as a CFileException that names the file and
+// the cause.
 void DeleteRegValue(HKEY root, const std::wstring& subkey, const std::wstring& name);
 
 // The file of the root's store; empty for a root without one.

@@ -9,8 +9,26 @@
 
 namespace Velna {
 
+namespace {
+
+std::string MessageOf(long code, const std::string& file, const std::string& cause) {
+    const char* text = sdk::ErrorMessage(code);
+    std::string message = text != nullptr ? std::string(text) : "Unmapped error: " + std::to_string(code);
+    if (!cause.empty())
+        message += " (" + cause + ")";
+    if (!file.empty())
+        message += ": " + file;
+    return message;
+}
+
+}  // namespace
+
+// The message is made when it is first asked for; only the cause, which nothing else keeps, is put
+// into it at once.
 QUARN_Exception::QUARN_Exception(long lError) : m_lError(lError) {}
 QUARN_Exception::QUARN_Exception(long lError, const std::string& file) : m_lError(lError), m_file(file) {}
+QUARN_Exception::QUARN_Exception(long lError, const std::string& file, const std::string& cause)
+    : m_lError(lError), m_message(cause.empty() ? std::string() : MessageOf(lError, file, cause)), m_file(file) {}
 QUARN_Exception::QUARN_Exception(const QUARN_Exception& other) = default;
 QUARN_Exception& QUARN_Exception::operator=(const QUARN_Exception& other) = default;
 QUARN_Exception::~QUARN_Exception() = default;
@@ -18,12 +36,8 @@ QUARN_Exception::~QUARN_Exception() = default;
 long QUARN_Exception::GetError() const { return m_lError; }
 
 const char* QUARN_Exception::GetMessage() {
-    if (const char* message = sdk::ErrorMessage(m_lError))
-        m_message = message;
-    else
-        m_message = "Unmapped error: " + std::to_string(m_lError);
-    if (!m_file.empty())
-        m_message += ": " + m_file;
+    if (m_message.empty())
+        m_message = MessageOf(m_lError, m_file, std::string());
     return m_message.c_str();
 }
 
@@ -83,7 +97,7 @@ void ThrowFromInternal(const CMWException& e) {
     if (VELNA_IS_SOD_ERROR(code))
         throw QUARN_ExSOD(code);
     if (const auto* aboutFile = dynamic_cast<const CFileException*>(&e))
-        throw QUARN_Exception(code, aboutFile->GetPath());
+        throw QUARN_Exception(code, aboutFile->GetPath(), aboutFile->GetCause());
     throw QUARN_Exception(code);
 }
 

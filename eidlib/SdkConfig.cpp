@@ -7,6 +7,8 @@
 #include "common/Config.h"
 #include "common/Log.h"
 #include "common/Logger.h"
+#include "common/MWException.h"
+#include "common/Util.h"
 
 #include <cstdarg>
 
@@ -99,6 +101,22 @@ APL_Config* ConfigOfParam(QUARN_Param param) {
 
 APL_Config& Config(void* impl) { return *static_cast<APL_Config*>(impl); }
 
+// A setting that cannot be saved (its file cannot be written, or is damaged): the log says which
+// setting, in which file and why, before the caller hears of it. The value is never logged: it may
+// be the proxy password.
+template <typename Save>
+void SaveLogged(const APL_Config& config, Save save) {
+    try {
+        save();
+    } catch (const CFileException& e) {
+        MWLOG(LEV_ERROR, MOD_SDK, "The setting %s of [%s] could not be saved in the settings file %s: %s",
+              EscapedForLog(utilStringNarrow(config.Name())).c_str(),
+              EscapedForLog(utilStringNarrow(config.Section())).c_str(), EscapedForLog(e.GetPath()).c_str(),
+              EscapedForLog(e.GetCause()).c_str());
+        throw;
+    }
+}
+
 std::wstring OrEmpty(const wchar_t* text) { return text != nullptr ? std::wstring(text) : std::wstring(); }
 
 tLOG_Level LoggerLevel(QUARN_LogLevel level) {
@@ -150,11 +168,17 @@ long QUARN_Config::getLong() {
 }
 
 void QUARN_Config::setString(const char* csValue) {
-    sdk::WithSdkExceptions([&] { Config(m_impl).setString(csValue, false); });
+    sdk::WithSdkExceptions([&] {
+        APL_Config& config = Config(m_impl);
+        SaveLogged(config, [&] { config.setString(csValue, false); });
+    });
 }
 
 void QUARN_Config::setLong(long lValue) {
-    sdk::WithSdkExceptions([&] { Config(m_impl).setLong(lValue, false); });
+    sdk::WithSdkExceptions([&] {
+        APL_Config& config = Config(m_impl);
+        SaveLogged(config, [&] { config.setLong(lValue, false); });
+    });
 }
 
 void QUARN_Config::SetTestMode(bool bTestMode) { APL_Config::setTestMode(bTestMode); }

@@ -45,15 +45,19 @@ class QUARN_PublicKey;
 class QUARN_Exception {
 public:
     explicit QUARN_Exception(long lError);
-    // An error about one file of several: file is its path (UTF-8).
+    // An error about one file (a document of a PDF batch, the settings file that a setting could not
+    // be saved in): file is its path (UTF-8).
     QUARN_Exception(long lError, const std::string& file);
+    // The same, with the cause in the system's words ("Permission denied").
+    QUARN_Exception(long lError, const std::string& file, const std::string& cause);
     QUARN_Exception(const QUARN_Exception& other);
     QUARN_Exception& operator=(const QUARN_Exception& other);
     virtual ~QUARN_Exception();
 
     long GetError() const;
-    // The English message of the code, followed by ": " and the file's path when the error is about
-    // one file of several (a document of a PDF batch); valid until the next call or the
+    // The English message of the code, followed by the cause in brackets when there is one, and by
+    // ": " and the file's path when the error is about one file: "Error getting or writing config
+    // data (Permission denied): /home/ana/.config/jurn/registry". Valid until the next call or the
     // exception's end.
     const char* GetMessage();
     // That file's path, empty when the error is about no particular file; valid while the exception
@@ -1119,6 +1123,11 @@ public:
     // Valid until the next call on this object.
     const char* getString();
     long getLong();
+    // A value that cannot be saved (the settings file or its folder may not be written, the file
+    // is damaged or cannot be read, a text longer than the 255 UTF-16 code units that a read takes
+    // back) raises a QUARN_Exception with VELNA_CONF, text and number alike: GetFile() is the
+    // settings file, GetMessage() gives the cause too. The log has an error line that names the
+    // setting; the value itself is never logged.
     void setString(const char* csValue);
     void setLong(long lValue);
 

@@ -42,6 +42,10 @@ public:
     void setWString(const wchar_t* value, bool machineWide);
     void setLong(long value, bool machineWide);
 
+    // Which setting this is: its key and its section.
+    const std::wstring& Name() const { return name; }
+    const std::wstring& Section() const { return section; }
+
     // Values above LOOKUP_MACHINE_ONLY are VELNA_ERR_PARAM_BAD.
     void ChangeLookupBehaviour(tLookupBehaviour lookup);
 

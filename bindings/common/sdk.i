@@ -38,6 +38,7 @@ public:
     virtual ~QUARN_Exception();
     long GetError() const;
     const char* GetMessage();
+    const char* GetFile() const;
 };
 class QUARN_ExReleaseNeeded : public QUARN_Exception { public: QUARN_ExReleaseNeeded(); };
 class QUARN_ExUnknown : public QUARN_Exception { public: QUARN_ExUnknown(); };

@@ -41,13 +41,13 @@
     try {
         $action
     } catch (Velna::QUARN_Exception& e) {
-        Velna::binding::ReportDotnetException(e.GetError());
+        Velna::binding::ReportDotnetException(e);
         return $null;
     } catch (std::exception&) {
-        Velna::binding::ReportDotnetException(VELNA_ERR_UNKNOWN);
+        Velna::binding::ReportDotnetException(Velna::QUARN_ExUnknown());
         return $null;
     } catch (...) {
-        Velna::binding::ReportDotnetException(VELNA_ERR_UNKNOWN);
+        Velna::binding::ReportDotnetException(Velna::QUARN_ExUnknown());
         return $null;
     }
 }
@@ -116,13 +116,18 @@
   public static extern void CUSTOM_RegisterSetEventCallback(JurnEventDelegate callback);
   [global::System.Runtime.InteropServices.DllImport("jurn-libcs", EntryPoint="CUSTOM_IsSecurityObjectError")]
   public static extern int CUSTOM_IsSecurityObjectError(int errorCode);
+  [global::System.Runtime.InteropServices.DllImport("jurn-libcs", EntryPoint="CUSTOM_CopyReportedException")]
+  public static extern void CUSTOM_CopyReportedException(global::System.Runtime.InteropServices.HandleRef exception);
 
   static readonly JurnExceptionDelegate exceptionDelegate = RaiseForCode;
   static readonly JurnStringArrayDelegate stringArrayDelegate = MakeStringArray;
   static readonly JurnEventDelegate eventDelegate = JURN_ReaderContext.Dispatch;
 
   static void RaiseForCode(int code) {
-    SWIGPendingException.Set(JURN_Exception.ForCode(code));
+    JURN_Exception raised = JURN_Exception.ForCode(code);
+    // Made from the code alone, its native exception takes the SDK's file and message.
+    CUSTOM_CopyReportedException(JURN_Exception.getCPtr(raised));
+    SWIGPendingException.Set(raised);
   }
 
   static global::System.IntPtr MakeStringArray(global::System.IntPtr texts, int count) {
@@ -229,8 +234,14 @@
 
 // An SDK error code as the exception of its class; the others as JURN_Exception with the code.
 %typemap(cscode) Velna::QUARN_Exception %{
+  /// The SDK's message; it ends with ": " and the file's path when the error is about one file.
   public override string Message {
     get { return GetMessage(); }
+  }
+
+  /// The file the error is about (a document of a PDF batch); empty when it is about none.
+  public string File {
+    get { return GetFile(); }
   }
 
   internal static JURN_Exception ForCode(int code) {

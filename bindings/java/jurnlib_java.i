@@ -65,7 +65,7 @@
     try {
         $action
     } catch (Velna::QUARN_Exception& e) {
-        Velna::binding::ThrowJavaException(jenv, e.GetError());
+        Velna::binding::ThrowJavaException(jenv, e);
         return $null;
     } catch (std::exception& e) {
         Velna::binding::ThrowJavaStandardException(jenv, e.what());
@@ -84,7 +84,7 @@
         if (result)
             Velna::binding::ForgetEventRecord(arg2);
     } catch (Velna::QUARN_Exception& e) {
-        Velna::binding::ThrowJavaException(jenv, e.GetError());
+        Velna::binding::ThrowJavaException(jenv, e);
         return $null;
     } catch (std::exception& e) {
         Velna::binding::ThrowJavaStandardException(jenv, e.what());
@@ -96,7 +96,7 @@
         $action
         Velna::binding::ForgetAllEventRecords();
     } catch (Velna::QUARN_Exception& e) {
-        Velna::binding::ThrowJavaException(jenv, e.GetError());
+        Velna::binding::ThrowJavaException(jenv, e);
         return $null;
     } catch (std::exception& e) {
         Velna::binding::ThrowJavaStandardException(jenv, e.what());
@@ -107,9 +107,15 @@
 // The SDK's exceptions are Java exceptions; callers need not declare them.
 %typemap(javabase) Velna::QUARN_Exception "java.lang.RuntimeException";
 %typemap(javacode) Velna::QUARN_Exception %{
+  /** The SDK's message; it ends with ": " and the file's path when the error is about one file. */
   @Override
   public String getMessage() {
     return GetMessage();
+  }
+
+  /** The file the error is about (a document of a PDF batch); empty when it is about none. */
+  public String getFile() {
+    return GetFile();
   }
 %}
 

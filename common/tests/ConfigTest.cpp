@@ -247,6 +247,27 @@ TEST(Config, TextsLongerThan255UnitsAreUnreadable) {
         "user text over 255 units");
 }
 
+// What a read could not take back is not saved: the write says so, naming the file and why, rather
+// than return as if the text were kept while every read gives the default.
+TEST(Config, TextsThatCouldNotBeReadBackAreNotSaved) {
+    SettingsSandbox sandbox;
+    const std::wstring fits(255, L'a');
+    CConfig::SetString(CConfig::USER, L"fits", L"general", fits);
+    EXPECT_EQ(CConfig::GetString(L"fits", L"general", L"", false), fits);
+    const std::string before = JurnTest::ReadFileText(sandbox.UserStore());
+    for (const std::wstring& text : {std::wstring(256, L'u'), std::wstring(128, L'\U0001F600')}) {
+        try {
+            CConfig::SetString(CConfig::USER, L"long", L"general", text);
+            ADD_FAILURE() << "saved a text of " << text.size() << " characters";
+        } catch (const CFileException& e) {
+            EXPECT_EQ(e.GetError(), VELNA_CONF);
+            EXPECT_EQ(e.GetPath(), sandbox.UserStore());
+            EXPECT_EQ(e.GetCause(), "a text longer than a setting holds, 255 UTF-16 code units");
+        }
+    }
+    EXPECT_EQ(JurnTest::ReadFileText(sandbox.UserStore()), before);
+}
+
 TEST(Config, ExpandsFolderMarkers) {
     SettingsSandbox sandbox;
     const std::wstring data = Wide(sandbox.DataHome());
@@ -346,12 +367,12 @@ TEST(Config, WritesAndDeletes) {
         VELNA_CONF, [&] { CConfig::SetLong(CConfig::USER, L"k", longSection, 1); }, "key path over 259 characters");
     CConfig::SetLong(CConfig::USER, L"k", longSection.substr(1), 1);
     EXPECT_EQ(CConfig::GetLong(L"k", longSection.substr(1)), 1);
-    // Names the store cannot hold are a failed write of that type.
+    // A name the store cannot hold is a setting that cannot be saved, of either type.
     ExpectError(
         VELNA_CONF, [] { CConfig::SetString(CConfig::USER, L"a=b", L"s", L"v"); },
         "text under a name the store cannot hold");
     ExpectError(
-        VELNA_ERR_PARAM_BAD, [] { CConfig::SetLong(CConfig::USER, L"a=b", L"s", 1); },
+        VELNA_CONF, [] { CConfig::SetLong(CConfig::USER, L"a=b", L"s", 1); },
         "number under a name the store cannot hold");
 }
 
@@ -368,6 +389,14 @@ TEST(Config, CorruptStoreIsSkippedOnReadAndRefusedOnWrite) {
         "text write to a corrupt store");
     ExpectError(
         VELNA_CONF, [] { CConfig::SetLong(CConfig::USER, L"n", L"general", 1); }, "number write to a corrupt store");
+    // The refusal names the file and what is wrong with it.
+    try {
+        CConfig::SetLong(CConfig::USER, L"n", L"general", 1);
+        ADD_FAILURE() << "written";
+    } catch (const CFileException& e) {
+        EXPECT_EQ(e.GetPath(), sandbox.UserStore());
+        EXPECT_EQ(e.GetCause(), "line 3: the value appears twice in its key");
+    }
     EXPECT_EQ(JurnTest::ReadFileText(sandbox.UserStore()), damaged);
 }
 

@@ -7,6 +7,7 @@
 #include "HeldCalls.h"
 #include "LoopbackHttpServer.h"
 #include "OutsideCodes.h"
+#include "PermissionsHeld.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <typeinfo>
 #include <vector>
 
 using namespace Velna;
@@ -206,6 +208,114 @@ TEST_F(OutsideSettings, UnknownNumbersAndWrongKindsRaise) {
     EXPECT_EQ(ErrorOf([&] { number.setString("1"); }), PARAM_BAD);
     EXPECT_EQ(ErrorOf([&] { text.setString(nullptr); }), PARAM_BAD);
     EXPECT_FALSE(std::filesystem::exists(UserStorePath())) << "nothing was written";
+}
+
+// A setting that cannot be saved, of either kind and by either way of naming it: one code, a message
+// that names the settings file and the cause, an ERROR line in the log, and the file as it was (a
+// new object reads the value that was there before, never the one that was not saved).
+TEST_F(OutsideSettings, ASettingThatCannotBeSavedNamesItsFileAndCause) {
+    struct tKind {
+        const char* name;
+        const char* key;
+        const char* section;
+        std::function<void()> save;
+        std::function<std::string()> read;  // as a new object of that setting reads it
+    } kinds[] = {
+        {"a text setting by number", "language", "general",
+         [] { QUARN_Config(QUARN_PARAM_GENERAL_LANGUAGE).setString("fr"); },
+         [] { return std::string(QUARN_Config(QUARN_PARAM_GENERAL_LANGUAGE).getString()); }},
+        {"a number setting by number", "proxy_port", "proxy",
+         [] { QUARN_Config(QUARN_PARAM_PROXY_PORT).setLong(3128); },
+         [] { return std::to_string(QUARN_Config(QUARN_PARAM_PROXY_PORT).getLong()); }},
+        {"a text setting by section and key", "favourite_reader", "sdk_tests",
+         [] { QUARN_Config("favourite_reader", "sdk_tests", "").setString("Jurn Sim PinPad B"); },
+         [] { return std::string(QUARN_Config("favourite_reader", "sdk_tests", "").getString()); }},
+        {"a text setting by wide section and key", "favourite_reader", "sdk_tests",
+         [] { QUARN_Config("favourite_reader", L"sdk_tests", L"").setString("Jurn Sim PinPad B"); },
+         [] { return std::string(QUARN_Config("favourite_reader", L"sdk_tests", L"").getString()); }},
+        {"a number setting by section and key", "retries", "sdk_tests",
+         [] { QUARN_Config("retries", "sdk_tests", 3L).setLong(7); },
+         [] { return std::to_string(QUARN_Config("retries", "sdk_tests", 3L).getLong()); }},
+    };
+    const std::string path = UserStorePath();
+    const std::string folder = std::filesystem::path(path).parent_path();
+    const std::string stored =
+        "[Software\\JURN\\general]\nlanguage=sz:en\n[Software\\JURN\\proxy]\nproxy_port=dword:8080\n"
+        "[Software\\JURN\\sdk_tests]\nfavourite_reader=sz:Jurn Sim Reader A\nretries=dword:5\n";
+    struct tFault {
+        const char* name;
+        std::string content;  // of the settings file
+        bool lockFile;        // whether its lock file is there
+        mode_t folderMode;
+        const char* cause;
+    } faults[] = {
+        {"a folder that may not be written", stored, true, 0500, "Permission denied"},
+        {"a folder where the lock file cannot be made", stored, false, 0500, "Permission denied"},
+        {"a damaged file", stored + "retries=dword:6\n", true, 0700, "line 8: the value appears twice in its key"},
+    };
+    for (const tFault& fault : faults) {
+        for (const tKind& kind : kinds) {
+            SCOPED_TRACE(std::string(fault.name) + ", " + kind.name);
+            std::filesystem::remove_all(folder);
+            std::filesystem::create_directories(folder);
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << fault.content;
+            if (fault.lockFile)
+                std::ofstream(path + ".lock");
+            const std::string before = kind.read();
+            ASSERT_EQ(::chmod(folder.c_str(), fault.folderMode), 0);
+            long code = 0;
+            std::string file;
+            std::string message;
+            {
+                const JurnTest::PermissionsHeld permissions;
+                ASSERT_TRUE(permissions.Held());
+                try {
+                    kind.save();
+                } catch (QUARN_Exception& e) {
+                    EXPECT_EQ(typeid(e), typeid(QUARN_Exception));
+                    code = e.GetError();
+                    file = e.GetFile();
+                    message = e.GetMessage();
+                }
+            }
+            ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+            EXPECT_EQ(code, outside_test::Code(0xE1D00218u)) << "no false success, and one code for both kinds";
+            EXPECT_EQ(file, path);
+            EXPECT_EQ(message, "Error getting or writing config data (" + std::string(fault.cause) + "): " + path);
+            EXPECT_EQ(ReadText(path), fault.content) << "the file is as it was";
+            EXPECT_EQ(kind.read(), before) << "the value that was not saved is not read back";
+        }
+    }
+    // Each is in the log at the error level, with the setting, the file and the cause.
+    const std::string log = ReadText(std::string(QUARN_Config(QUARN_PARAM_LOGGING_DIRNAME).getString()) + "/" +
+                                     QUARN_Config(QUARN_PARAM_LOGGING_PREFIX).getString() + "_0.log");
+    for (const tFault& fault : faults)
+        for (const tKind& kind : kinds) {
+            const std::string line = std::string("sdk - ERROR: The setting ") + kind.key + " of [" + kind.section +
+                                     "] could not be saved in the settings file " + path + ": " + fault.cause;
+            EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+        }
+}
+
+// A text longer than a read can take back (255 UTF-16 code units) is refused as one that cannot be
+// saved, rather than kept in the file while every read gives the value before it.
+TEST_F(OutsideSettings, ATextTooLongToBeReadBackIsNotSaved) {
+    QUARN_Config folder(QUARN_PARAM_GUITOOL_FILESAVE);
+    const std::string fits = "/home/ana/" + std::string(245, 'd');
+    folder.setString(fits.c_str());
+    EXPECT_EQ(std::string(QUARN_Config(QUARN_PARAM_GUITOOL_FILESAVE).getString()), fits);
+    const std::string tooLong = fits + "/";
+    try {
+        folder.setString(tooLong.c_str());
+        ADD_FAILURE() << "saved in vain";
+    } catch (QUARN_Exception& e) {
+        EXPECT_EQ(e.GetError(), outside_test::Code(0xE1D00218u));
+        EXPECT_EQ(std::string(e.GetFile()), UserStorePath());
+        EXPECT_EQ(std::string(e.GetMessage()),
+                  "Error getting or writing config data (a text longer than a setting holds, 255 UTF-16 code units): " +
+                      UserStorePath());
+    }
+    EXPECT_EQ(std::string(QUARN_Config(QUARN_PARAM_GUITOOL_FILESAVE).getString()), fits);
 }
 
 // Writers of other settings at the same time: every value written is kept (each write re-reads

@@ -10,6 +10,8 @@
 namespace {
 
 std::atomic<JurnExceptionCallback> g_exception{nullptr};
+// The SDK exception that this thread is reporting, while the exception callback runs.
+thread_local const Velna::QUARN_Exception* t_reported = nullptr;
 std::atomic<JurnStringArrayCallback> g_stringArray{nullptr};
 std::atomic<JurnEventCallback> g_event{nullptr};
 
@@ -27,13 +29,22 @@ void CUSTOM_RegisterStringArrayCallback(JurnStringArrayCallback callback) { g_st
 void CUSTOM_RegisterSetEventCallback(JurnEventCallback callback) { g_event = callback; }
 void SWIG_RegisterStringCallback(JurnStringCallback callback) { SWIGRegisterStringCallback_jurnlib_dotNet(callback); }
 int32_t CUSTOM_IsSecurityObjectError(int32_t errorCode) { return VELNA_IS_SOD_ERROR(errorCode) ? 1 : 0; }
+void CUSTOM_CopyReportedException(void* exception) {
+    if (exception != nullptr && t_reported != nullptr)
+        *static_cast<Velna::QUARN_Exception*>(exception) = *t_reported;
+}
 
 namespace Velna {
 namespace binding {
 
-void ReportDotnetException(long errorCode) {
-    if (JurnExceptionCallback callback = g_exception.load())
-        callback(static_cast<int32_t>(errorCode));
+void ReportDotnetException(const QUARN_Exception& raised) {
+    JurnExceptionCallback callback = g_exception.load();
+    if (!callback)
+        return;
+    const QUARN_Exception* outer = t_reported;
+    t_reported = &raised;
+    callback(static_cast<int32_t>(raised.GetError()));
+    t_reported = outer;
 }
 
 void* DotnetStringArray(const char* const* texts) {

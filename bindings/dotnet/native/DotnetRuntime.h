@@ -11,8 +11,10 @@
 namespace Velna {
 namespace binding {
 
-// Calls the registered exception callback with the code (nothing when none is registered).
-void ReportDotnetException(long errorCode);
+// Calls the registered exception callback with the exception's code (nothing when none is
+// registered); while it runs, CUSTOM_CopyReportedException gives the exception to the one the
+// assembly makes for the code.
+void ReportDotnetException(const QUARN_Exception& raised);
 // The string-array callback's value for a null-terminated list; 0 when no callback is registered.
 void* DotnetStringArray(const char* const* texts);
 
@@ -31,6 +33,10 @@ JURN_DOTNET_EXPORT void CUSTOM_RegisterSetEventCallback(JurnEventCallback callba
 // Non-zero for a code of the security object's errors, which the assembly raises as JURN_ExSOD (the
 // range is the headers' one, not written out again in the assembly).
 JURN_DOTNET_EXPORT int32_t CUSTOM_IsSecurityObjectError(int32_t errorCode);
+// Called by the assembly's exception callback: the native exception of the managed one it made for
+// the code takes the code, file and message of the SDK exception being reported on this thread
+// (nothing outside a report).
+JURN_DOTNET_EXPORT void CUSTOM_CopyReportedException(void* exception);
 // SWIG names its own string registration after the module; this is the name the assembly's
 // contract gives it.
 JURN_DOTNET_EXPORT void SWIG_RegisterStringCallback(JurnStringCallback callback);

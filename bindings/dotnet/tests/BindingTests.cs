@@ -335,14 +335,15 @@ static class Cases {
     static void ExportedNames() {
         string symbols = Bench.Run("/", "nm", "-D --defined-only " + Bench.Library);
         int members = symbols.Split('\n').Count(l => l.Contains(" CSharp_zqfhoxanfeid_") && l.EndsWith("___"));
-        Check.Equal(491, members, "member exports");
+        Check.Equal(492, members, "member exports");
         foreach (string name in new[] {"SWIGRegisterExceptionCallbacks_jurnlib_dotNet",
                                        "SWIGRegisterExceptionArgumentCallbacks_jurnlib_dotNet", "SWIG_RegisterStringCallback",
                                        "CustomExceptionRegisterCallback", "CUSTOM_RegisterStringArrayCallback",
                                        "CUSTOM_RegisterSetEventCallback", "CSharp_zqfhoxanfeid_JURN_LOG___",
                                        "CSharp_zqfhoxanfeid_JURN_Pin_verifyPin__SWIG_3___",
                                        "CSharp_zqfhoxanfeid_JURN_ReaderContext_isCardChanged___",
-                                       "CSharp_zqfhoxanfeid_JURN_PDFSignature_setCustomImage__SWIG_1___"})
+                                       "CSharp_zqfhoxanfeid_JURN_PDFSignature_setCustomImage__SWIG_1___",
+                                       "CSharp_zqfhoxanfeid_JURN_Exception_GetFile___", "CUSTOM_CopyReportedException"})
             Check.That(symbols.Contains(" " + name + "\n"), name);
     }
 
@@ -410,6 +411,33 @@ static class Cases {
                                      " --untrusted-der " + Path.Combine(Bench.Images, "pki", "citizen-ca.der") +
                                      " unpacked/META-INF/signatures.xml");
         Directory.Delete(folder, true);
+    }
+
+    // A batch refused before the PIN: the .NET exception names the file that refused it, as C++'s does.
+    static void RefusedBatchNamesItsFile() {
+        JURN_EIDCard card = Bench.InsertEIDCard("chip1-vob", "PinPad B");
+        string folder = Path.Combine(Path.GetTempPath(), "jurn-cs-" + Guid.NewGuid());
+        string output = Path.Combine(folder, "signed");
+        Directory.CreateDirectory(output);
+        string notPdf = Path.Combine(folder, "notes.pdf");
+        File.WriteAllText(notPdf, "plain text, no PDF\n");
+        foreach (string refused in new[] {notPdf, Path.Combine(folder, "missing.pdf")}) {
+            var batch = new JURN_PDFSignature();
+            batch.addToBatchSigning(Environment.GetEnvironmentVariable("JURN_TEST_PDF"));
+            batch.addToBatchSigning(refused);
+            Bench.Keypad("PinPad B", "000000");  // never asked for: the batch is refused before the PIN
+            var e = Check.Throws<JURN_Exception>(() => card.SignPDF(batch, 1, 1, false, "Lisboa", ".NET", output), refused);
+            batch.Dispose();
+            Check.Equal(jurnlib_dotNet.VELNA_PDF_INVALID_ERROR, e.GetError(), "its code");
+            Check.Equal(refused, e.File, "its file");
+            Check.That(e.Message.EndsWith(": " + refused), e.Message);
+            Check.Equal(0, Directory.GetFileSystemEntries(output).Length, "files written");
+        }
+        Directory.Delete(folder, true);
+        // An error about no file has no file, and its message is the code's own.
+        var none = Check.Throws<JURN_ExParamRange>(() => new JURN_ByteArray().GetStringAt(1, 1), "past the end");
+        Check.Equal("", none.File, "no file");
+        Check.Equal("A function parameter exceeded the allowed range", none.Message, "its message");
     }
 
     static void ErrorsAsTheirClasses() {
@@ -552,6 +580,7 @@ static class Cases {
             new KeyValuePair<string, Action>("PinsOnThePinPad", PinsOnThePinPad),
             new KeyValuePair<string, Action>("SignatureVerifies", SignatureVerifies),
             new KeyValuePair<string, Action>("PdfAndXades", PdfAndXades),
+            new KeyValuePair<string, Action>("RefusedBatchNamesItsFile", RefusedBatchNamesItsFile),
             new KeyValuePair<string, Action>("ErrorsAsTheirClasses", ErrorsAsTheirClasses),
             new KeyValuePair<string, Action>("CardEvents", CardEvents),
             new KeyValuePair<string, Action>("RefusedStopsKeepTheCallback", RefusedStopsKeepTheCallback),

@@ -51,10 +51,25 @@ const char* OwnClassOf(int32_t code) {
     }
 }
 
+// The native exception behind a Java exception's proxy (JURN_Exception.getCPtr); null, with the Java
+// machine's error pending, when it cannot be reached.
+QUARN_Exception* NativeOf(JNIEnv* env, jobject exception) {
+    jclass base = env->FindClass("zq/hoxan/eid/JURN_Exception");
+    if (!base)
+        return nullptr;
+    jmethodID getCPtr = env->GetStaticMethodID(base, "getCPtr", "(Lzq/hoxan/eid/JURN_Exception;)J");
+    if (!getCPtr)
+        return nullptr;
+    const jlong address = env->CallStaticLongMethod(base, getCPtr, exception);
+    if (env->ExceptionCheck())
+        return nullptr;
+    return reinterpret_cast<QUARN_Exception*>(static_cast<intptr_t>(address));
+}
+
 }  // namespace
 
-void ThrowJavaException(JNIEnv* env, long errorCode) {
-    const int32_t code = static_cast<int32_t>(errorCode);
+void ThrowJavaException(JNIEnv* env, const QUARN_Exception& raised) {
+    const int32_t code = static_cast<int32_t>(raised.GetError());
     const char* own = OwnClassOf(code);
     // A failed look-up leaves the Java machine's own error pending, which is then what the caller sees.
     // The security object's errors: one class that keeps its code, as QUARN_ExSOD does.
@@ -67,8 +82,15 @@ void ThrowJavaException(JNIEnv* env, long errorCode) {
     if (!constructor)
         return;
     jobject exception = own ? env->NewObject(type, constructor) : env->NewObject(type, constructor, jint(code));
-    if (exception)
-        env->Throw(static_cast<jthrowable>(exception));
+    if (!exception)
+        return;
+    // Made from the code alone, the Java exception's native one takes the raised one's file and
+    // message (its class's own fields: the classes below it add none).
+    QUARN_Exception* native = NativeOf(env, exception);
+    if (!native)
+        return;
+    *native = raised;
+    env->Throw(static_cast<jthrowable>(exception));
 }
 
 void ThrowJavaStandardException(JNIEnv* env, const char* text) {

@@ -13,9 +13,9 @@
 namespace Velna {
 namespace binding {
 
-// Raises the Java exception of an SDK error code: a class of its own for the codes that have one
-// (constructed without argument), JURN_Exception with the code for every other.
-void ThrowJavaException(JNIEnv* env, long errorCode);
+// Raises the Java exception of an SDK exception: a class of its own for the codes that have one,
+// JURN_Exception with the code for every other; either with the SDK exception's file and message.
+void ThrowJavaException(JNIEnv* env, const QUARN_Exception& raised);
 // Raises java.lang.Exception with the text of a C++ standard exception.
 void ThrowJavaStandardException(JNIEnv* env, const char* text);
 

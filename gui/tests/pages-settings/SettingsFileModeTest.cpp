@@ -7,9 +7,9 @@
 
 #include "SettingsFiles.h"
 
-#include <linux/capability.h>
+#include "common/tests/PermissionsHeld.h"
+
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace guitest;
@@ -24,30 +24,8 @@ int ModeOf(const std::string& path) {
 
 class SettingsFileMode : public SettingsPageTest {};
 
-// While it lives, this thread (the interface's, which writes the settings) keeps to the files'
-// permissions as a user who is not root does: without it, root reads any folder.
-class PermissionsHeld {
-public:
-    PermissionsHeld() {
-        m_held = Capabilities(SYS_capget, m_before);
-        __user_cap_data_struct less[2] = {m_before[0], m_before[1]};
-        less[0].effective &= ~(CAP_TO_MASK(CAP_DAC_OVERRIDE) | CAP_TO_MASK(CAP_DAC_READ_SEARCH));
-        m_held = m_held && Capabilities(SYS_capset, less);
-    }
-    ~PermissionsHeld() {
-        if (m_held)
-            Capabilities(SYS_capset, m_before);
-    }
-    bool Held() const { return m_held; }
-
-private:
-    static bool Capabilities(long call, __user_cap_data_struct* data) {
-        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-        return ::syscall(call, &header, data) == 0;
-    }
-    __user_cap_data_struct m_before[2] = {};
-    bool m_held = false;
-};
+// Held on the interface's thread, which writes the settings: without it, root writes in any folder.
+using JurnTest::PermissionsHeld;
 
 TEST_F(SettingsFileMode, AChangeIsSavedWhereTheFolderCannotBeSyncedAndTheLogSaysSo) {
     StartIn();
@@ -122,7 +100,7 @@ TEST_P(SettingsFolderNotWritable, TheWindowAndTheLogNameTheFileAndTheCause) {
     EXPECT_EQ(::guitest::UserStoreText(), before);
     const std::string log = LogText();
     EXPECT_NE(log.find("ERROR: Could not store the setting show animations in " + UserStorePath() +
-                       ": Permission denied (error e1d00100)"),
+                       ": Permission denied (error e1d00218)"),
               std::string::npos)
         << log;
 }

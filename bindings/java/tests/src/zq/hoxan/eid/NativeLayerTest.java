@@ -138,13 +138,14 @@ class NativeLayerTest {
         List<String> names = new ArrayList<>();
         while (m.find())
             names.add(m.group());
-        assertEquals(492, names.size());
+        assertEquals(493, names.size());
         for (String member : new String[] {"JURN_1ByteArray_1Append_1_1SWIG_10", "VELNA_1ERR_1NO_1CARD_1get",
                                            "QUARN_1LOG", "new_1ulongp", "JURN_1Pin_1CIPHER_1PIN_1get",
                                            "JURN_1Certificate_1isFromFaskoValidChain", "JURN_1EIDCard_1getXmlEIDDoc",
                                            "JURN_1EIDXML_1Doc_1getEIDXML", "JURN_1ReaderContext_1SetEventCallback",
                                            "new_1JURN_1Config_1_1SWIG_12", "JURN_1SmartCard_1writeFile_1_1SWIG_13",
-                                           "new_1JURN_1ExDocTypeUnknown", "VELNA_1SOD_1ERR_1SIGNER_1NO_1ISSUER_1get"})
+                                           "new_1JURN_1ExDocTypeUnknown", "VELNA_1SOD_1ERR_1SIGNER_1NO_1ISSUER_1get",
+                                           "JURN_1Exception_1GetFile"})
             assertTrue(names.contains("Java_zq_hoxan_eid_jurnJava_1WrapperJNI_" + member), member);
         assertFalse(names.stream().anyMatch(n -> n.contains("isCardChanged") || n.contains("Mtls")));
         assertTrue(symbols.contains(" SetEventCallback_WrapperCpp"));

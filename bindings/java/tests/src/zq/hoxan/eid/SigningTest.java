@@ -1,6 +1,7 @@
 package zq.hoxan.eid;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.nio.charset.StandardCharsets;
@@ -31,6 +32,35 @@ class SigningTest extends BindingTestBase {
         String verdict = run(folder, "pdfsig", output.toString());
         assertTrue(verdict.contains("Signature #1"), verdict);
         assertTrue(verdict.contains("Signature is Valid"), verdict);
+    }
+
+    /** A batch refused before the PIN: the Java exception names the file that refused it, as C++'s does. */
+    @Test
+    void aRefusedBatchNamesTheFileThatRefusedIt(@TempDir Path folder) throws Exception {
+        JURN_EIDCard card = Bench.insertEIDCard("chip1-vob", "PinPad B");
+        String good = System.getProperty("jurn.pdf");
+        Path notPdf = Files.writeString(folder.resolve("notes.pdf"), "plain text, no PDF\n");
+        Path missing = folder.resolve("missing.pdf");
+        Path output = Files.createDirectory(folder.resolve("signed"));
+        for (Path refused : new Path[] {notPdf, missing}) {
+            JURN_PDFSignature batch = new JURN_PDFSignature();
+            batch.addToBatchSigning(good);
+            batch.addToBatchSigning(refused.toString());
+            Bench.keypad("PinPad B", "000000");  // never asked for: the batch is refused before the PIN
+            JURN_Exception e = assertThrows(JURN_Exception.class,
+                () -> card.SignPDF(batch, 1, 1, false, "Lisboa", "Java", output.toString()), refused.toString());
+            batch.delete();
+            assertEquals(jurnJava_Wrapper.VELNA_PDF_INVALID_ERROR, e.GetError());
+            assertEquals(refused.toString(), e.getFile());
+            assertTrue(e.getMessage().endsWith(": " + refused), e.getMessage());
+            try (var written = Files.list(output)) {
+                assertEquals(0, written.count(), "nothing is written");
+            }
+        }
+        // An error about no file has no file, and its message is the code's own.
+        JURN_Exception none = assertThrows(JURN_ExParamRange.class, () -> new JURN_ByteArray().GetStringAt(1, 1));
+        assertEquals("", none.getFile());
+        assertEquals("A function parameter exceeded the allowed range", none.getMessage());
     }
 
     @Test
