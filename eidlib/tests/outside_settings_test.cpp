@@ -631,17 +631,19 @@ TEST_F(OutsideSettings, APacScriptThatNeverReturnsIsStopped) {
         EXPECT_NE(log.find(line), std::string::npos) << line;
 }
 
-// A host that reaps every child of its own (a SIGCHLD handler that waits for any child, as many
-// servers have) loses no answer and waits for nothing: the evaluator of an answer, of one too long
-// and of a script that fails may each be reaped by the host before the SDK looks for its end.
+// A host that reaps every child of its own (a SIGCHLD handler that waits for any, as many servers
+// have, or SIGCHLD ignored, which has the kernel reap them) loses no answer and waits for nothing:
+// the evaluator of an answer, of one too long and of a script that fails may each be reaped before
+// the SDK looks for its end.
+void ReapEveryChild(int) {
+    const int saved = errno;
+    int status = 0;
+    while (waitpid(-1, &status, WNOHANG) > 0) {
+    }
+    errno = saved;
+}
+
 TEST_F(OutsideSettings, AHostThatReapsEveryChildLosesNoAnswer) {
-    const SignalDisposition reaper(SIGCHLD, [](int) {
-        const int saved = errno;
-        int status = 0;
-        while (waitpid(-1, &status, WNOHANG) > 0) {
-        }
-        errno = saved;
-    });
     JurnTest::LoopbackHttpServer server;
     const std::string type = "application/x-ns-proxy-autoconfig";
     server.Serve("/reaped.pac", 200, type,
@@ -659,17 +661,21 @@ TEST_F(OutsideSettings, AHostThatReapsEveryChildLosesNoAnswer) {
         {"https://throw.example/", ":"},
         {"https://service.example/again", "p.example:3128"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.target);
-        auto asked = std::async(std::launch::async, [&] {
-            std::string host;
-            std::string port;
-            QUARN_GetProxyFromPac(server.Url("/reaped.pac").c_str(), c.target, &host, &port);
-            return host + ":" + port;
-        });
-        outside_test::StopOnHang(asked.wait_for(outside_test::HANG) == std::future_status::ready,
-                                 "the SDK waits for an evaluator that the host reaped");
-        EXPECT_EQ(asked.get(), c.proxy);
+    for (void (*reaping)(int) : {ReapEveryChild, SIG_IGN}) {
+        SCOPED_TRACE(reaping == SIG_IGN ? "SIGCHLD ignored" : "a handler that reaps");
+        const SignalDisposition reaper(SIGCHLD, reaping);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.target);
+            auto asked = std::async(std::launch::async, [&] {
+                std::string host;
+                std::string port;
+                QUARN_GetProxyFromPac(server.Url("/reaped.pac").c_str(), c.target, &host, &port);
+                return host + ":" + port;
+            });
+            outside_test::StopOnHang(asked.wait_for(outside_test::HANG) == std::future_status::ready,
+                                     "the SDK waits for an evaluator that the host reaped");
+            EXPECT_EQ(asked.get(), c.proxy);
+        }
     }
     EXPECT_EQ(RunningPacEvaluators(), 0u);
 }
