@@ -16,7 +16,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -27,6 +26,8 @@
 #include <functional>
 #include <fstream>
 #include <future>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -97,18 +98,35 @@ bool Runs(const std::string& pid) {
 // The bits of a process status's signal sets (bit n - 1 for signal n) of glibc's own two signals.
 const unsigned long long kGlibcInternalSignals = (1ULL << 31) | (1ULL << 32);
 
-// A process's descriptors, by number.
-std::vector<std::string> Descriptors(const std::string& pid) {
-    std::vector<std::string> numbers;
-    DIR* folder = opendir(("/proc/" + pid + "/fd").c_str());
+// What a process's descriptors above 2 are open on ("pipe:[1234]", a file's path), by number.
+std::map<std::string, std::string> OpenAbove2(const std::string& pid) {
+    std::map<std::string, std::string> open;
+    const std::string folderPath = "/proc/" + pid + "/fd";
+    DIR* folder = opendir(folderPath.c_str());
     if (folder == nullptr)
-        return numbers;
-    while (const dirent* entry = readdir(folder))
-        if (entry->d_name[0] != '.')
-            numbers.push_back(entry->d_name);
+        return open;
+    while (const dirent* entry = readdir(folder)) {
+        if (entry->d_name[0] == '.' || std::atoi(entry->d_name) <= 2)
+            continue;
+        char target[4096];
+        const ssize_t length = readlink((folderPath + "/" + entry->d_name).c_str(), target, sizeof target - 1);
+        open[entry->d_name] = length > 0 ? std::string(target, static_cast<size_t>(length)) : "";
+    }
     closedir(folder);
-    std::sort(numbers.begin(), numbers.end());
-    return numbers;
+    return open;
+}
+
+// The descriptors of a child above 2 that are open on something this process holds open too: what
+// it inherited (its own, such as the sanitizers' look at its memory map while it starts, are not).
+std::vector<std::string> InheritedDescriptors(const std::string& pid) {
+    std::set<std::string> ours;
+    for (const auto& [number, target] : OpenAbove2("self"))
+        ours.insert(target);
+    std::vector<std::string> inherited;
+    for (const auto& [number, target] : OpenAbove2(pid))
+        if (ours.count(target) != 0)
+            inherited.push_back(number + " -> " + target);
+    return inherited;
 }
 
 // One line's value of a process's status ("SigBlk", "SigIgn").
@@ -583,7 +601,7 @@ TEST_F(OutsideSettings, APacScriptThatNeverReturnsIsStopped) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_EQ(evaluators.size(), 1u) << "the looping script's evaluator runs";
     const std::string evaluator = evaluators.front();
-    EXPECT_EQ(Descriptors(evaluator), (std::vector<std::string>{"0", "1", "2"}));
+    EXPECT_EQ(InheritedDescriptors(evaluator), std::vector<std::string>());
     EXPECT_EQ(StatusLine(evaluator, "SigBlk"), "0000000000000000");
     // glibc's posix_spawn ignores its own two signals (32 and 33) in every child it starts, which
     // no program sets through the C library; no other is ignored.

@@ -108,10 +108,8 @@ int main() {
     reply += '\0';
     reply += g_engineMessages;
     WriteAll(1, reply);
-    // Both are the one socket: the caller sees the end of the reply once neither is open.
-    ::close(0);
-    ::close(1);
-    if (started)
-        pacparser_cleanup();
-    return 0;
+    // The reply is out and nothing the engine would tidy up matters to anyone: the process ends at
+    // once, its descriptors 0 and 1 (the one socket) closed with it, which the caller sees as the
+    // reply's end and then waits a little for the process's end.
+    ::_exit(0);
 }
