@@ -528,9 +528,9 @@ TEST_F(OutsideSettings, AnAutoConfigAnswerIsReadAlikeInEveryLocale) {
         EXPECT_EQ(log.find(raw), std::string::npos) << "raw in the log: " << EscapedBytes(raw);
 }
 
-// The script is read as UTF-8, and the address and host it is asked for reach it as they are (a
-// quote, a character beyond ASCII): its own comparisons hold. An answer longer than the evaluator's
-// reply may be is said to be too long.
+// The script is read as UTF-8 (one that is not as Latin-1), and the address and host it is asked for
+// reach it as they are (a quote, a character beyond ASCII): its own comparisons hold. An answer longer than the
+// evaluator's reply may be is said to be too long.
 TEST_F(OutsideSettings, APacScriptSeesItsTextAndItsQuestionAsWritten) {
     const std::string pac = Env("XDG_DATA_HOME") + "/text.pac";
     std::ofstream(pac, std::ios::trunc)
@@ -543,6 +543,15 @@ TEST_F(OutsideSettings, APacScriptSeesItsTextAndItsQuestionAsWritten) {
     std::string host;
     std::string port;
     QUARN_GetProxyFromPac(("file://" + pac).c_str(), "https://b\u00FCcher.example/a'b\\c", &host, &port);
+    EXPECT_EQ(host + ":" + port, "right.example:3128");
+
+    // A file that is not UTF-8 is read as Latin-1, as such a file most likely is.
+    const std::string latin1 = Env("XDG_DATA_HOME") + "/latin1.pac";
+    std::ofstream(latin1, std::ios::trunc)
+        << "function FindProxyForURL(url, host) {\n"
+           "  return \"\\u00FC\" == \"\xFC\" ? \"PROXY right.example:3128\" : \"PROXY wrong.example:3128\";\n"
+           "}\n";
+    QUARN_GetProxyFromPac(("file://" + latin1).c_str(), "https://service.example/", &host, &port);
     EXPECT_EQ(host + ":" + port, "right.example:3128");
 
     QUARN_GetProxyFromPac(("file://" + pac).c_str(), "https://long.example/", &host, &port);
