@@ -77,6 +77,14 @@ void EncodeOne(char32_t c, std::string& out) {
     }
 }
 
+// The characters beyond the C0 and C1 controls that could break a log line (the line and paragraph
+// separators) or make it read otherwise than it is written (the marks, embeddings, overrides and
+// isolates that turn the direction of the text after them).
+bool BreaksOrTurnsALine(char32_t c) {
+    return c == 0x2028 || c == 0x2029 || c == 0x200E || c == 0x200F || c == 0x061C || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
+
 }  // namespace
 
 std::wstring utilStringWiden(const std::string& text, const std::locale&) {
@@ -111,7 +119,7 @@ std::string EscapedForLog(const std::string& text) {
         const char32_t c = DecodeOne(text, pos);
         // A replacement character that was written as one is printable like any other.
         const bool invalid = c == kReplacement && text.compare(start, pos - start, "\xEF\xBF\xBD") != 0;
-        const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+        const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F) || BreaksOrTurnsALine(c);
         if (c == '\\') {
             out += "\\\\";
         } else if (invalid || control) {

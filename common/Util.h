@@ -41,8 +41,9 @@ char* bin2AsciiHex(const unsigned char* data, unsigned long length);
 void replace(std::string& text, const std::string& from, const std::string& to);
 
 // Outside text as a log line may carry it: every byte that is not part of a printable UTF-8
-// character (a control character, C1 ones included, or a byte of no valid sequence) as \xHH and a
-// backslash as \\, so that the text can neither break a line nor pass for another one.
+// character (a control character, C1 ones included, a line or paragraph separator, a character that
+// turns the direction of the text, or a byte of no valid sequence) as \xHH and a backslash as \\, so
+// that the text can neither break a line nor pass for another one.
 std::string EscapedForLog(const std::string& text);
 
 }  // namespace Velna

@@ -72,6 +72,8 @@ bool MtlsClient::GetProxyOfRequests(std::string* host, long* port, bool* fromPac
     return named;
 }
 
+int MtlsClient::GetProxyRefusal() const { return m_connection != nullptr ? m_connection->proxyRefusal() : 0; }
+
 void MtlsClient::StopAll() { SSLConnection::stopAllRequests(); }
 
 }  // namespace Velna

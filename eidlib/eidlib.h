@@ -1179,7 +1179,9 @@ public:
     // One HTTP POST of body to url_path (which must begin with "/"): the HTTP status and the
     // response body. A status outside 2xx is returned, not raised. extra_header, when given, is one
     // whole header line ("Authorization: ..."); is_json adds "Content-Type: application/json".
-    // An answer longer than 1 MiB ends the transfer with VELNA_ERR_LIMIT. A proxy of the settings
+    // An answer longer than 1 MiB ends the transfer with VELNA_ERR_LIMIT. A proxy that refuses to
+    // open the tunnel to the service raises VELNA_TLS_CONNECTION_ERROR, or VELNA_TLS_PROXY_AUTH_FAILED
+    // when it answers 407 (GetProxyRefusal tells its status). A proxy of the settings
     // that cannot be used (a port that is not 1 to 65535, a PAC file's entry without a host or port
     // or of an unknown kind) raises VELNA_TLS_PROXY_UNSUPPORTED before anything is sent.
     std::pair<int, std::string> Post(const char* extra_header, const char* url_path, const char* body, bool is_json);
@@ -1200,6 +1202,13 @@ public:
     // with host empty, port 0 and fromPac false, when the requests go direct, before that Post, and
     // for a PAC file's entry without a host (the log names that entry).
     bool GetProxyOfRequests(std::string* host, long* port, bool* fromPac) const;
+
+    // The HTTP status with which that proxy refused to open the tunnel to the service for the last
+    // Post (a 403, a 502; a 407 asks for a user name and password, or refused those of the
+    // settings); 0 when it did not: no proxy, a request that failed otherwise or succeeded, or
+    // before the first Post. Such a Post raised VELNA_TLS_CONNECTION_ERROR, or
+    // VELNA_TLS_PROXY_AUTH_FAILED for a 407, and nothing reached the service.
+    int GetProxyRefusal() const;
 
     // For a program that ends: the Post of every client of the process that waits for its service
     // ends within about a second, whatever the program calls next (releaseSDK() included), and every

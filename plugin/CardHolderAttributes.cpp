@@ -130,6 +130,7 @@ extern "C" void startGetCardHolderHOXANService(std::string civilId, HOXANAttribu
         });
         RequestProxy& proxy = attributes.errorAnswer.proxy;
         proxy.named = client.GetProxyOfRequests(&proxy.host, &proxy.port, &proxy.fromPac);
+        proxy.refusal = client.GetProxyRefusal();
     }
     // The connection is gone; the map lives until the callback returns.
     Report(
@@ -151,6 +152,11 @@ extern "C" bool ServiceErrorProxy(std::string* host, long* port, bool* fromPac) 
     if (fromPac != nullptr)
         *fromPac = proxy.fromPac;
     return proxy.named;
+}
+
+extern "C" int ServiceErrorProxyRefusal() {
+    const jurn_plugin::ErrorAnswer* answer = jurn_plugin::ReportedErrorAnswer();
+    return answer != nullptr ? answer->proxy.refusal : 0;
 }
 
 extern "C" int ServiceErrorAnswer(std::string* text) {

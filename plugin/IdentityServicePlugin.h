@@ -24,7 +24,7 @@ typedef void (*PluginErrorCallback)(int errorCode);
 typedef void (*HOXANAttributesCallback)(std::map<std::string, std::string>* attributes);
 
 enum PluginErrorCode {
-    PLUGIN_ERR_INTERNET = 1001,     // host not resolved, connection impossible
+    PLUGIN_ERR_INTERNET = 1001,     // host or proxy not resolved, connection impossible, tunnel refused
     PLUGIN_ERR_SERVER_CERT = 1002,  // any other failure of the connection or a request
     PLUGIN_ERR_SERVER = 1003,       // HTTP error, unusable or over-long answer, refusal, no access token
     PLUGIN_ERR_TIMEOUT = 1004,
@@ -45,6 +45,7 @@ typedef void (*StartGetCardHolderHOXANServiceFunction)(std::string civilId, HOXA
                                                        PluginErrorCallback err);
 typedef int (*ServiceErrorAnswerFunction)(std::string* text);
 typedef bool (*ServiceErrorProxyFunction)(std::string* host, long* port, bool* fromPac);
+typedef int (*ServiceErrorProxyRefusalFunction)();
 
 #define JURN_PLUGIN_LIBRARY_NAME "jurn-nonfree-plugin"
 
@@ -74,6 +75,12 @@ __attribute__((visibility("default"))) int ServiceErrorAnswer(std::string* text)
 // auto-config file named it; any pointer may be null. False, with host empty, when the requests
 // went direct, when none was made, and for a PAC file's entry without a host.
 __attribute__((visibility("default"))) bool ServiceErrorProxy(std::string* host, long* port, bool* fromPac);
+
+// Asked from within the error callback of startGetCardHolderHOXANService, on its thread: the HTTP
+// status with which that proxy refused to open the tunnel to the service (PLUGIN_ERR_INTERNET:
+// 403, 502, or 407 when it asks for a user name and password), 0 when it did not
+// (MtlsClient::GetProxyRefusal).
+__attribute__((visibility("default"))) int ServiceErrorProxyRefusal();
 }
 
 #endif

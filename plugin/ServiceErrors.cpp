@@ -13,6 +13,7 @@ namespace {
 int PluginCodeOf(long sdkError) {
     switch (static_cast<int32_t>(sdkError)) {
     case VELNA_TLS_CONNECTION_ERROR:
+    case VELNA_TLS_PROXY_AUTH_FAILED:  // the proxy refused the tunnel: the service was not reached
         return PLUGIN_ERR_INTERNET;
     case VELNA_ERR_PIN_CANCEL:
         return PLUGIN_ERR_USER_CANCELED;

@@ -28,6 +28,7 @@ struct RequestProxy {
     std::string host;
     long port = 0;
     bool fromPac = false;
+    int refusal = 0;  // MtlsClient::GetProxyRefusal
 };
 
 // What the error callback may ask: the service's error answer (an HTTP status outside those

@@ -1,21 +1,21 @@
 #include "applayer/network/PacScriptRun.h"
 
+#include "applayer/network/CleanChild.h"
+#include "common/Util.h"
+
 #include <openssl/evp.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
+#include <cstdlib>
 #include <deque>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace Velna {
 
@@ -23,48 +23,46 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A reply longer than this (an answer of megabytes, endless engine messages) is no answer.
-const size_t kMaxReplyBytes = 1024 * 1024;
-// How long the evaluator may take to end once it has closed its end of the socket, and how often
-// that end is looked for meanwhile.
-constexpr std::chrono::seconds kExitGrace(1);
-const useconds_t kExitPollMicroseconds = 1000;
+// How long the evaluator may take to end once it has closed its end of the socket.
+constexpr std::chrono::milliseconds kExitGrace(1000);
 
-// Scripts that ran out of time lately, by their SHA-256: a script that does not end keeps not
-// ending, and running it again for each request of a task would hold the task (and a program that
-// waits for it to end) that long once more. Remembered for a while only, so that a script that ran
-// out of time on a machine busy for a moment is run again later.
-class OverrunScripts {
+// Questions that a script ran out of time for lately: its SHA-256 with the host it was asked for. A
+// script that does not end for a host (a loop for that host, a name look-up that hangs) keeps not
+// ending for it, and running it again for each request of a task would hold the task (and a
+// program that waits for it to end) that long once more; for another host it may answer at once.
+// Remembered for a while only, so that a script that ran out of time on a machine busy for a moment
+// is run again later.
+class OverrunQuestions {
 public:
-    static OverrunScripts& Instance() {
-        static OverrunScripts instance;
+    static OverrunQuestions& Instance() {
+        static OverrunQuestions instance;
         return instance;
     }
-    bool Contains(const std::string& digest) {
+    bool Contains(const std::string& question) {
         std::lock_guard<std::mutex> lock(m_mutex);
         Forget();
         for (const Overrun& known : m_overruns)
-            if (known.digest == digest)
+            if (known.question == question)
                 return true;
         return false;
     }
-    void Add(const std::string& digest) {
+    void Add(const std::string& question) {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_overruns.push_back({digest, Clock::now()});
+        m_overruns.push_back({question, Clock::now()});
         if (m_overruns.size() > kKept)
             m_overruns.pop_front();
     }
 
 private:
     struct Overrun {
-        std::string digest;
+        std::string question;
         Clock::time_point when;
     };
     void Forget() {
         while (!m_overruns.empty() && Clock::now() - m_overruns.front().when > kPacOverrunRemembered)
             m_overruns.pop_front();
     }
-    static const size_t kKept = 16;
+    static const size_t kKept = 64;
     std::mutex m_mutex;
     std::deque<Overrun> m_overruns;
 };
@@ -77,15 +75,20 @@ std::string DigestOf(const std::string& script) {
     return std::string(reinterpret_cast<const char*>(digest), length);
 }
 
-// Our end of the socket to the evaluator; the evaluator's process, killed and reaped on every way out.
+// The question as the evaluator's answers are remembered by: the script's digest and the host.
+std::string QuestionOf(const std::string& script, const std::string& host) {
+    const std::string digest = DigestOf(script);
+    return digest.empty() ? digest : digest + '\0' + host;
+}
+
+// Our end of the socket to the evaluator, and the evaluator's process, stopped and reaped on every
+// way out.
 class Evaluator {
 public:
     Evaluator() = default;
     ~Evaluator() {
         if (m_fd >= 0)
             ::close(m_fd);
-        if (m_pid > 0)
-            Stop();
     }
     Evaluator(const Evaluator&) = delete;
     Evaluator& operator=(const Evaluator&) = delete;
@@ -104,27 +107,13 @@ public:
             if (childEnd < 0)
                 return false;
         }
-        posix_spawn_file_actions_t actions;
-        if (posix_spawn_file_actions_init(&actions) != 0) {
-            ::close(childEnd);
-            return false;
-        }
-        bool ok = posix_spawn_file_actions_adddup2(&actions, childEnd, 0) == 0 &&
-                  posix_spawn_file_actions_adddup2(&actions, childEnd, 1) == 0 &&
-                  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0) == 0;
-        char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
-        pid_t pid = -1;
-        ok = ok && posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) == 0;
-        posix_spawn_file_actions_destroy(&actions);
+        const bool started = m_process.Start(program, childEnd);
         ::close(childEnd);
-        if (!ok)
-            return false;
-        m_pid = pid;
-        return ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK) == 0;
+        return started && ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK) == 0;
     }
 
     // Sends input, then reads the reply until the evaluator closes its end or the reply grows past
-    // kMaxReplyBytes; false when the deadline comes first.
+    // kPacMaxReplyBytes; false when the deadline comes first.
     bool Exchange(const std::string& input, std::string& reply, Clock::time_point deadline) {
         size_t sent = 0;
         bool inputClosed = false;
@@ -157,45 +146,62 @@ public:
                     return true;
                 if (got > 0)
                     reply.append(buffer, static_cast<size_t>(got));
-                if (reply.size() > kMaxReplyBytes)
+                if (reply.size() > kPacMaxReplyBytes)
                     return true;
             }
         }
     }
 
     // Waits for the evaluator's end, which follows its closing of the socket at once: a little
-    // while at most, then it is stopped. A host that reaps every child may have taken it already;
-    // one that is still there is ours to stop.
-    void Finish() {
-        const Clock::time_point until = Clock::now() + kExitGrace;
-        for (;;) {
-            int status = 0;
-            const pid_t got = ::waitpid(m_pid, &status, WNOHANG);
-            if (got == m_pid || (got < 0 && errno != EINTR)) {
-                m_pid = -1;
-                return;
-            }
-            if (got == 0 && Clock::now() >= until) {
-                Stop();
-                return;
-            }
-            if (got == 0)
-                ::usleep(kExitPollMicroseconds);
-        }
-    }
-
-    void Stop() {
-        ::kill(m_pid, SIGKILL);
-        int status = 0;
-        while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        m_pid = -1;
-    }
+    // while at most, then it is stopped.
+    void Finish() { m_process.Finish(kExitGrace); }
+    void Stop() { m_process.Stop(); }
 
 private:
     int m_fd = -1;
-    pid_t m_pid = -1;
+    CleanChild m_process;
 };
+
+// The UTF-16 unit of the escape at text[at] (a backslash, "u" and four hexadecimal digits); -1 when
+// none begins there.
+long UnitAt(const std::string& text, size_t at) {
+    if (text.compare(at, 2, "\\u") != 0 || at + 6 > text.size())
+        return -1;
+    for (size_t i = at + 2; i < at + 6; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(text[i])))
+            return -1;
+    return std::strtol(text.substr(at + 2, 4).c_str(), nullptr, 16);
+}
+
+// The evaluator's answer (printable ASCII, other characters as escapes of their UTF-16 units) as
+// UTF-8. Half of a surrogate pair, and a byte that the evaluator would have escaped (an answer that
+// came without its escapes: a script that kept its function from being wrapped), is U+FFFD: a
+// character no keyword, host or port holds, where the engine would have given a byte of its own
+// choosing.
+std::string AnswerFromEscapes(const std::string& escaped) {
+    const wchar_t replacement = 0xFFFD;
+    std::wstring answer;
+    answer.reserve(escaped.size());
+    for (size_t at = 0; at < escaped.size();) {
+        const long unit = UnitAt(escaped, at);
+        if (unit < 0) {
+            const auto c = static_cast<unsigned char>(escaped[at++]);
+            answer += c >= 0x20 && c < 0x7F && c != '\\' ? static_cast<wchar_t>(c) : replacement;
+            continue;
+        }
+        at += 6;
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            const long low = UnitAt(escaped, at);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                at += 6;
+                answer += static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                continue;
+            }
+        }
+        answer += unit >= 0xD800 && unit <= 0xDFFF ? replacement : static_cast<wchar_t>(unit);
+    }
+    return utilStringNarrow(answer);
+}
 
 }  // namespace
 
@@ -213,8 +219,8 @@ std::string PacEvaluatorPath() {
 PacScriptRun RunPacScript(const std::string& script, const std::string& targetUrl, const std::string& host) {
     PacScriptRun run;
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(kPacScriptSeconds);
-    const std::string digest = DigestOf(script);
-    if (!digest.empty() && OverrunScripts::Instance().Contains(digest)) {
+    const std::string question = QuestionOf(script, host);
+    if (!question.empty() && OverrunQuestions::Instance().Contains(question)) {
         run.outcome = PacScriptRun::OutOfTime;
         run.overranBefore = true;
         return run;
@@ -225,7 +231,8 @@ PacScriptRun RunPacScript(const std::string& script, const std::string& targetUr
         return run;
 
     // The evaluator reads the target, its host and the script, each but the last ended by a zero
-    // byte; it answers 'A' with the script's answer, or 'F', then a zero byte and the engine's lines.
+    // byte; it answers 'A' with the script's answer in escapes, or 'F', then a zero byte and the
+    // engine's lines.
     std::string input = targetUrl;
     input += '\0';
     input += host;
@@ -234,24 +241,26 @@ PacScriptRun RunPacScript(const std::string& script, const std::string& targetUr
     std::string reply;
     if (!evaluator.Exchange(input, reply, deadline)) {
         evaluator.Stop();
-        if (!digest.empty())
-            OverrunScripts::Instance().Add(digest);
+        if (!question.empty())
+            OverrunQuestions::Instance().Add(question);
         run.outcome = PacScriptRun::OutOfTime;
         return run;
     }
-    if (reply.size() > kMaxReplyBytes)
+    if (reply.size() > kPacMaxReplyBytes) {
         evaluator.Stop();
-    else
-        evaluator.Finish();
+        run.outcome = PacScriptRun::TooLong;
+        return run;
+    }
+    evaluator.Finish();
     const size_t end = reply.find('\0');
-    if (end == std::string::npos || end == 0 || reply.size() > kMaxReplyBytes) {
+    if (end == std::string::npos || end == 0) {
         run.outcome = PacScriptRun::Failed;
         return run;
     }
     run.engineMessages = reply.substr(end + 1);
     run.outcome = reply[0] == 'A' ? PacScriptRun::Answered : PacScriptRun::Failed;
     if (run.outcome == PacScriptRun::Answered)
-        run.answer = reply.substr(1, end - 1);
+        run.answer = AnswerFromEscapes(reply.substr(1, end - 1));
     return run;
 }
 

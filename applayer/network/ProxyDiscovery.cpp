@@ -135,9 +135,13 @@ bool EvaluatePac(const char* pacUrl, const std::string& script, const char* targ
             failure = run.overranBefore ? "gives no answer" : "did not answer within the time allowed";
             why = run.overranBefore
                       ? " (its script ran longer than " + std::to_string(kPacScriptSeconds) +
-                            " seconds less than a minute ago, and runs again only after that minute "
-                            "or once the file changes)"
+                            " seconds for this host less than a minute ago, and runs again for it only after that "
+                            "minute or once the file changes)"
                       : " (its script was stopped after " + std::to_string(kPacScriptSeconds) + " seconds)";
+            break;
+        case PacScriptRun::TooLong:
+            failure = "gave too long an answer";
+            why = " (its reply passed " + std::to_string(kPacMaxReplyBytes) + " bytes)";
             break;
         case PacScriptRun::NotStarted:
             failure = "could not be asked";
@@ -207,6 +211,25 @@ void SplitProxyAddress(const std::wstring& text, std::wstring& host, long& port)
         port = number;
 }
 
+// A proxy's host as an address can hold it: a name of ASCII letters, digits, hyphens, dots and
+// underscores, or an IPv6 address (hexadecimal digits, colons, dots, and a zone after "%"). Any
+// other character (a space, a control character, one beyond ASCII, "@" or "/", which an address
+// reads as a user name or a path) makes it no host.
+bool IsHostName(const std::wstring& host) {
+    const bool ipv6 = host.find(L':') != std::wstring::npos;
+    bool zone = false;
+    for (const wchar_t c : host) {
+        const bool alphanumeric = (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9');
+        const bool allowed =
+            alphanumeric || c == L'.' ||
+            (ipv6 ? c == L':' || (c == L'%' && !zone) || (zone && (c == L'-' || c == L'_')) : c == L'-' || c == L'_');
+        if (!allowed)
+            return false;
+        zone = zone || c == L'%';
+    }
+    return true;
+}
+
 // Keywords are ASCII and compared in ASCII case only: the locale's case rules would make other
 // letters ("\u017F", a long s) stand for "S" in one program and not in another.
 bool SameKeyword(const std::wstring& word, const wchar_t* keyword) {
@@ -264,8 +287,24 @@ PacAnswer FirstEntry(const std::wstring& answer) {
         return result;
     std::wstring host;
     SplitProxyAddress(address, host, result.port);
-    result.host = utilStringNarrow(host);
+    if (IsHostName(host))
+        result.host = utilStringNarrow(host);
+    else
+        result.hostIsNoName = true;
     return result;
+}
+
+// The answer as wide text, a NUL it holds kept: a character of the entry, not its end.
+std::wstring WideAnswer(const std::string& answer) {
+    std::wstring wide;
+    for (size_t begin = 0;;) {
+        const size_t nul = answer.find('\0', begin);
+        wide += utilStringWiden(answer.substr(begin, nul == std::string::npos ? nul : nul - begin));
+        if (nul == std::string::npos)
+            return wide;
+        wide += L'\0';
+        begin = nul + 1;
+    }
 }
 
 }  // namespace
@@ -322,10 +361,11 @@ bool FindPacProxy(const char* pacUrl, const char* targetUrl, PacAnswer& found) {
     // The engine writes a script's undefined or null as these words: the script gave no answer.
     if (answer == "undefined" || answer == "null")
         answer.clear();
-    found = FirstEntry(utilStringWiden(answer));
+    found = FirstEntry(WideAnswer(answer));
     // A proxy that no request can use is still a proxy: nothing may go direct behind it.
     const char* fault = found.kind == PacAnswer::Unknown ? "a kind of proxy that no request can use"
                         : found.kind != PacAnswer::Proxy ? nullptr
+                        : found.hostIsNoName             ? "a proxy whose host is no host name"
                         : found.host.empty()             ? "a proxy without a host"
                         : found.port == 0                ? "a proxy without a usable port"
                                                          : nullptr;

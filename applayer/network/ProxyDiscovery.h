@@ -14,7 +14,9 @@ void getProxySystemWide(const std::wstring& defaultHost, long defaultPort, const
                         std::wstring* host, unsigned long* port, std::wstring* pacUrl);
 
 // What a PAC (proxy auto-config) file answers for one address: its first entry, which is the one
-// a request follows ("PROXY a:1; SOCKS b:2; DIRECT" names a:1). Keywords are read in any case.
+// a request follows ("PROXY a:1; SOCKS b:2; DIRECT" names a:1). Keywords are read in any case of
+// their ASCII letters; a keyword, host or port that holds a character beyond ASCII makes the entry
+// one that no request can use.
 struct PacAnswer {
     enum Kind {
         Direct,   // DIRECT, or no answer at all
@@ -32,12 +34,16 @@ struct PacAnswer {
     std::string host;   // without brackets; empty when the entry names none
     long port = 0;      // 0 when the entry names no port of 1 to 65535
     std::string entry;  // the entry as the script wrote it, for the messages
+    // The entry's host is no host name (a space, a control character, a character beyond ASCII):
+    // host is then empty, as for an entry without one.
+    bool hostIsNoName = false;
 };
 
 // Fetches the PAC file at pacUrl (http, https or file; directly, never through a proxy) and asks
 // it for the proxy of targetUrl. False, with the failure logged, when the file cannot be fetched or
-// the script fails or runs out of time (PacScriptRun.h). An entry that names a proxy no request can use (no host, no
-// usable port, an unknown keyword) is logged as such.
+// the script fails, runs out of time or answers at too great a length (PacScriptRun.h). An entry
+// that names a proxy no request can use (no host, a host that is no host name, no usable port, an
+// unknown keyword) is logged as such, escaped.
 bool FindPacProxy(const char* pacUrl, const char* targetUrl, PacAnswer& answer);
 
 // FindPacProxy's answer as a host and a port text: the proxy's host ("[address]:port" gives the

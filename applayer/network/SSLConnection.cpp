@@ -367,6 +367,19 @@ CByteArray SSLConnection::signWithCard(int digestNid, const CByteArray& digest) 
     }
 }
 
+void SSLConnection::noteProxyRefusal() {
+    long status = 0;
+    if (m_proxy.kind != ProxyChoice::Proxy ||
+        curl_easy_getinfo(m_curl.get(), CURLINFO_HTTP_CONNECTCODE, &status) != CURLE_OK || status == 0 ||
+        (status >= 200 && status <= 299))
+        return;
+    m_proxyRefusal = static_cast<int>(status);
+    MWLOG(LEV_ERROR, MOD_APPLAYER,
+          "SSLConnection::Post : the proxy server %s refused the tunnel to %s:%s (HTTP status %d)%s",
+          EscapedForLog(m_proxy.name()).c_str(), m_host.c_str(), m_port.c_str(), m_proxyRefusal,
+          m_proxyRefusal == 407 ? ": it asks for a user name and password, or refused those of the settings" : "");
+}
+
 std::pair<int, std::string> SSLConnection::Post(const char* extraHeader, const char* path, const char* body,
                                                 bool json) {
     std::pair<int, std::string> result(0, std::string());
@@ -421,6 +434,7 @@ std::pair<int, std::string> SSLConnection::Post(const char* extraHeader, const c
 
     m_response.clear();
     m_responseTooLong = false;
+    m_proxyRefusal = 0;
     m_error = 0;
     m_serviceTimedOut = false;
     m_stopped = false;
@@ -438,6 +452,7 @@ std::pair<int, std::string> SSLConnection::Post(const char* extraHeader, const c
             MWLOG(LEV_ERROR, MOD_APPLAYER, "SSLConnection::Post : the answer is longer than %zu bytes",
                   MAX_RESPONSE_BYTES);
         m_response.clear();
+        noteProxyRefusal();
         tErrorCode error = VELNA_TLS_UNKNOWN_ERROR;
         if (m_error != 0)
             error = m_error;
@@ -445,9 +460,14 @@ std::pair<int, std::string> SSLConnection::Post(const char* extraHeader, const c
             error = VELNA_ERR_LIMIT;  // the server's answer, not the connection, is at fault
         else if (m_stopped)
             error = VELNA_TLS_CONNECTION_ERROR;
+        else if (m_proxyRefusal == 407)
+            error = VELNA_TLS_PROXY_AUTH_FAILED;
+        else if (m_proxyRefusal != 0)
+            error = VELNA_TLS_CONNECTION_ERROR;  // the service cannot be reached through that proxy
         else if (m_serviceTimedOut || code == CURLE_OPERATION_TIMEDOUT)
             error = VELNA_TLS_CONNECTION_TIMEOUT;
-        else if (code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT)
+        else if (code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_RESOLVE_PROXY ||
+                 code == CURLE_COULDNT_CONNECT)
             error = VELNA_TLS_CONNECTION_ERROR;
         throw CMWException(error, __FILE__, __LINE__);
     }

@@ -70,7 +70,9 @@ public:
     // json adds "Content-Type: application/json".
     // Raises VELNA_ERR_CHECK for a path that does not begin with "/" (nothing is sent) or without
     // connectToServer; the card's error when the card could not be reached or refused to sign;
-    // VELNA_TLS_CONNECTION_TIMEOUT, VELNA_TLS_CONNECTION_ERROR (host not resolved or not reached),
+    // VELNA_TLS_CONNECTION_TIMEOUT, VELNA_TLS_CONNECTION_ERROR (host or proxy not resolved or not
+    // reached, or a proxy that refused the tunnel to the service: proxyRefusal), VELNA_TLS_PROXY_
+    // AUTH_FAILED (a proxy that refused it with 407, asking for a user name and password),
     // VELNA_ERR_LIMIT (an answer longer than MAX_RESPONSE_BYTES) or VELNA_TLS_UNKNOWN_ERROR (any
     // other transfer failure, an untrusted server among them).
     std::pair<int, std::string> Post(const char* extraHeader, const char* path, const char* body, bool json);
@@ -85,6 +87,10 @@ public:
     // connectToServer chose it from the settings: also when that Post failed, or sent nothing for a
     // proxy that cannot be used. Direct before that Post.
     const ProxyChoice& proxyOfRequests() const { return m_proxy; }
+
+    // The HTTP status with which that proxy refused to open the tunnel to the service for the last
+    // Post (403, 407, 502...); 0 when it did not (no proxy, another failure, or none).
+    int proxyRefusal() const { return m_proxyRefusal; }
 
     // For a program that ends: every connection's request under way ends at its next look at the
     // clock (about once a second while it waits for the service) and every later Post fails at
@@ -144,6 +150,9 @@ private:
     bool stoppedSinceStart();
     void refuseCardWorkOnceStopped();
 
+    // Keeps and logs the refusal of the proxy's CONNECT in the failed transfer, if it was one.
+    void noteProxyRefusal();
+
     // Puts the card's certificate, chain and key into a new TLS context; false with m_error set
     // when the card cannot be used.
     bool setUpTlsContext(SSL_CTX* context);
@@ -165,6 +174,7 @@ private:
     CurlEasyPtr m_curl;
     std::string m_response;
     bool m_responseTooLong = false;
+    int m_proxyRefusal = 0;
     ServiceWaitClock m_serviceWait;
     bool m_oneLimit = false;    // shareOneLimit
     long m_waitedBeforeMs = 0;  // what the requests before the one under way used of a shared limit

@@ -98,3 +98,31 @@ TEST(Util, Bin2AsciiHex) {
     hex.reset(bin2AsciiHex(nullptr, 5));
     EXPECT_STREQ(hex.get(), "");
 }
+
+// A log line carries outside text as one line that reads as written: controls, bytes of no UTF-8
+// sequence, the line and paragraph separators and the characters that turn the direction of the
+// text after them are escaped byte by byte; printable characters beyond ASCII stay as they are.
+TEST(Util, EscapedForLogKeepsALineOneLineAsWritten) {
+    const struct {
+        std::string text;
+        std::string logged;
+    } cases[] = {
+        {"plain text", "plain text"},
+        {"back\\slash", "back\\\\slash"},
+        {"line\nbreak\r", "line\\x0Abreak\\x0D"},
+        {std::string("nul\0", 4), "nul\\x00"},
+        {"C1 \xC2\x85 next line", "C1 \\xC2\\x85 next line"},
+        {"bad \xFF byte", "bad \\xFF byte"},
+        {"Ara\xC3\xBAjo \xE2\x82\xAC", "Ara\xC3\xBAjo \xE2\x82\xAC"},
+        {"line\xE2\x80\xA8separator", "line\\xE2\\x80\\xA8separator"},
+        {"paragraph\xE2\x80\xA9separator", "paragraph\\xE2\\x80\\xA9separator"},
+        {"x\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD\xE2\x80\xAEy",
+         "x\\xE2\\x80\\xAA\\xE2\\x80\\xAB\\xE2\\x80\\xAC\\xE2\\x80\\xAD\\xE2\\x80\\xAEy"},
+        {"x\xE2\x81\xA6\xE2\x81\xA7\xE2\x81\xA8\xE2\x81\xA9y",
+         "x\\xE2\\x81\\xA6\\xE2\\x81\\xA7\\xE2\\x81\\xA8\\xE2\\x81\\xA9y"},
+        {"marks \xE2\x80\x8E\xE2\x80\x8F\xD8\x9C", "marks \\xE2\\x80\\x8E\\xE2\\x80\\x8F\\xD8\\x9C"},
+        {"next to them \xE2\x80\xA7\xE2\x81\xA5", "next to them \xE2\x80\xA7\xE2\x81\xA5"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Velna::EscapedForLog(c.text), c.logged) << c.logged;
+}

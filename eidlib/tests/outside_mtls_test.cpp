@@ -232,6 +232,56 @@ TEST_F(OutsideMtls, AFailedRequestNamesTheProxyItTook) {
     EXPECT_FALSE(proxy.fromPac);
 }
 
+// A proxy that refuses to open the tunnel to the service is the proxy's refusal, which the client
+// tells with its status, not the service's failure: the code of a service that cannot be reached
+// (a 407, which asks for a user name and password, its own), and nothing reaches the service nor
+// asks the card. A proxy whose name does not resolve cannot be reached either.
+TEST_F(OutsideMtls, AProxyThatRefusesTheTunnelIsNamedWithItsRefusal) {
+    LoopbackHttpServer service(ServerFiles());
+    service.Serve("/status", 200, "application/json", "{}");
+    const std::string servicePort = std::to_string(service.Port());
+    LoopbackHttpServer proxy;
+    std::atomic<int> refusal{0};
+    proxy.HandleOthers([&](const HttpRequest&) {
+        return JurnTest::HttpResponse{refusal.load(), "text/html", "<html><body>Refused.</body></html>"};
+    });
+    struct tRestored {
+        ~tRestored() { QUARN_Config(QUARN_PARAM_PROXY_HOST).setString(""); }
+    } restored;
+    QUARN_Config(QUARN_PARAM_PROXY_PORT).setLong(proxy.Port());
+    const struct {
+        const char* proxyHost;
+        int refusal;
+        uint32_t code;
+        int told;
+    } cases[] = {
+        {"127.0.0.1", 403, 0xE1D01D01, 403},
+        {"127.0.0.1", 502, 0xE1D01D01, 502},
+        {"127.0.0.1", 407, 0xE1D01D06, 407},
+        {"no-such-proxy.invalid", 0, 0xE1D01D01, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.proxyHost) + " " + std::to_string(c.refusal));
+        refusal = c.refusal;
+        QUARN_Config(QUARN_PARAM_PROXY_HOST).setString(c.proxyHost);
+        const size_t asked = proxy.Requests().size();
+        MtlsClient client("127.0.0.1", servicePort.c_str());
+        ASSERT_TRUE(client.Connect());
+        EXPECT_EQ(client.GetProxyRefusal(), 0) << "before the first Post";
+        EXPECT_EQ(ErrorOf([&] { client.Post(nullptr, "/status", "{}", true); }), Code(c.code));
+        EXPECT_EQ(client.GetProxyRefusal(), c.told);
+        if (c.refusal != 0) {
+            ASSERT_EQ(proxy.Requests().size(), asked + 1);
+            EXPECT_EQ(proxy.Requests().back().method + " " + proxy.Requests().back().target,
+                      "CONNECT 127.0.0.1:" + servicePort);
+        }
+        std::string host;
+        EXPECT_TRUE(client.GetProxyOfRequests(&host, nullptr, nullptr));
+        EXPECT_EQ(host, c.proxyHost);
+    }
+    EXPECT_TRUE(service.Requests().empty()) << "nothing reached the service";
+}
+
 // For a program that ends: StopAll from another thread ends a Post that waits for a silent service
 // with the connection error (not the service's time-out), a later Post sends nothing, and once the
 // SDK has been released a client's Post works again.

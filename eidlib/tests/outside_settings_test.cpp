@@ -12,15 +12,23 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <future>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -31,6 +39,17 @@ using namespace Velna;
 using outside_test::ErrorOf;
 
 namespace {
+
+// Bytes as a test's message may show them.
+std::string EscapedBytes(const std::string& text) {
+    std::string shown;
+    for (const unsigned char c : text) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", c);
+        shown += c >= 0x20 && c < 0x7F ? std::string(1, static_cast<char>(c)) : std::string(hex);
+    }
+    return shown;
+}
 
 std::string Env(const char* name) {
     const char* value = std::getenv(name);
@@ -51,11 +70,11 @@ std::string ReadText(const std::string& path) {
 
 // The processes of this program's that still run the SDK's PAC evaluator (the kernel names a
 // process by the first 15 bytes of its program's name).
-size_t RunningPacEvaluators() {
-    size_t count = 0;
+std::vector<std::string> PacEvaluators() {
+    std::vector<std::string> found;
     DIR* tasks = opendir("/proc/self/task");
     if (tasks == nullptr)
-        return 0;
+        return found;
     while (const dirent* task = readdir(tasks)) {
         if (task->d_name[0] == '.')
             continue;
@@ -63,13 +82,87 @@ size_t RunningPacEvaluators() {
         std::string pid;
         while (children >> pid)
             if (ReadText("/proc/" + pid + "/comm").rfind("jurn-pac-evalua", 0) == 0)
-                ++count;
+                found.push_back(pid);
     }
     closedir(tasks);
-    return count;
+    return found;
 }
 
+size_t RunningPacEvaluators() { return PacEvaluators().size(); }
+
+// A process still runs (it has not ended, nor become a zombie).
+bool Runs(const std::string& pid) {
+    const std::string stat = ReadText("/proc/" + pid + "/stat");
+    const size_t name = stat.rfind(')');
+    return name != std::string::npos && stat.size() > name + 2 && stat[name + 2] != 'Z' && stat[name + 2] != 'X';
+}
+
+// The bits of a process status's signal sets (bit n - 1 for signal n) of glibc's own two signals.
+const unsigned long long kGlibcInternalSignals = (1ULL << 31) | (1ULL << 32);
+
+// What a process's descriptors above 2 are open on ("pipe:[1234]", a file's path), by number.
+std::map<std::string, std::string> OpenAbove2(const std::string& pid) {
+    std::map<std::string, std::string> open;
+    const std::string folderPath = "/proc/" + pid + "/fd";
+    DIR* folder = opendir(folderPath.c_str());
+    if (folder == nullptr)
+        return open;
+    while (const dirent* entry = readdir(folder)) {
+        if (entry->d_name[0] == '.' || std::atoi(entry->d_name) <= 2)
+            continue;
+        char target[4096];
+        const ssize_t length = readlink((folderPath + "/" + entry->d_name).c_str(), target, sizeof target - 1);
+        open[entry->d_name] = length > 0 ? std::string(target, static_cast<size_t>(length)) : "";
+    }
+    closedir(folder);
+    return open;
+}
+
+// The descriptors of a child above 2 that are open on something this process holds open too: what
+// it inherited (its own, such as the sanitizers' look at its memory map while it starts, are not).
+std::vector<std::string> InheritedDescriptors(const std::string& pid) {
+    std::set<std::string> ours;
+    for (const auto& [number, target] : OpenAbove2("self"))
+        ours.insert(target);
+    std::vector<std::string> inherited;
+    for (const auto& [number, target] : OpenAbove2(pid))
+        if (ours.count(target) != 0)
+            inherited.push_back(number + " -> " + target);
+    return inherited;
+}
+
+// One line's value of a process's status ("SigBlk", "SigIgn").
+std::string StatusLine(const std::string& pid, const std::string& key) {
+    std::istringstream lines(ReadText("/proc/" + pid + "/status"));
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.rfind(key + ":", 0) == 0)
+            return line.substr(line.find_first_not_of(" \t", key.size() + 1));
+    return "";
+}
+
+// The disposition of a signal for the whole process while it lives; the one before is put back.
+class SignalDisposition {
+public:
+    SignalDisposition(int signal, void (*handler)(int)) : m_signal(signal) {
+        struct sigaction action {};
+        action.sa_handler = handler;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(m_signal, &action, &m_before);
+    }
+    ~SignalDisposition() { sigaction(m_signal, &m_before, nullptr); }
+    SignalDisposition(const SignalDisposition&) = delete;
+    SignalDisposition& operator=(const SignalDisposition&) = delete;
+
+private:
+    int m_signal;
+    struct sigaction m_before {};
+};
+
 const long PARAM_BAD = outside_test::Code(0xE1D00100u);
+// The time a PAC script has for its answer.
+const int kPacSeconds = 5;
 
 class OutsideSettings : public ::testing::Test {
 protected:
@@ -479,6 +572,22 @@ TEST_F(OutsideSettings, AnAutoConfigAnswerIsReadAlikeInEveryLocale) {
         {"\u017Fock\u017F5 127.0.0.1:1080", "", ""},
         {"PROXY :3129\\x07", "", ""},
         {"PROXY :1\\nERROR forged line", "", ""},
+        // A character beyond ASCII is itself, written as a JavaScript escape too, never its low
+        // byte: no keyword, host or port holds one, and the entry is broken.
+        {"\\u0153OCKS 127.0.0.1:1080", "", ""},
+        {"PROXY\\u0120127.0.0.1\\u013A3128", "", ""},
+        {"PROXY p.example:31\\u300028", "p.example", ""},
+        {"PROXY p.example:3128\\u0000", "p.example", ""},
+        {"PROXY p.example:\\uFF13128", "p.example", ""},
+        {"PROXY pr\\u00F6xy.example:3128", "", ""},
+        {"PROXY p\u202Eelpmaxe.:3128", "", ""},
+        // A host is a name or an address: with a space, a control character or a character that a
+        // proxy's address cannot hold it is none.
+        {"PROXY 127.0.0.1 evil:3128", "", ""},
+        {"PROXY \\u001B[31mred.example:3128", "", ""},
+        {"PROXY user@p.example:3128", "", ""},
+        {"PROXY p.example/path:3128", "", ""},
+        {"PROXY :1\u2028ERROR forged line", "", ""},
     };
     for (const char* locale : {"C", "C.UTF-8"}) {
         const ProcessLocale inLocale(locale);
@@ -515,32 +624,118 @@ TEST_F(OutsideSettings, AnAutoConfigAnswerIsReadAlikeInEveryLocale) {
     EXPECT_EQ(log.find('\x07'), std::string::npos);
     EXPECT_EQ(log.find('\x01'), std::string::npos);
     EXPECT_EQ(log.find("\nERROR forged line"), std::string::npos);
+    // A host that is none is named as such, the entry escaped; a line separator and the
+    // characters that turn the direction of the text reach the log escaped too.
+    EXPECT_NE(log.find("names a proxy whose host is no host name for https://service.example/: \"PROXY 127.0.0.1 "
+                       "evil:3128\""),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("\"PROXY \\x1B[31mred.example:3128\""), std::string::npos) << log;
+    EXPECT_NE(log.find("\"PROXY p\\xE2\\x80\\xAEelpmaxe.:3128\""), std::string::npos) << log;
+    EXPECT_NE(log.find("\"PROXY :1\\xE2\\x80\\xA8ERROR forged line\""), std::string::npos) << log;
+    EXPECT_NE(log.find("\"PROXY p.example:3128\\x00\""), std::string::npos) << log;
+    for (const char* raw : {"\u2028", "\u202E", "\x1B"})
+        EXPECT_EQ(log.find(raw), std::string::npos) << "raw in the log: " << EscapedBytes(raw);
 }
 
-// A script that never returns counts as one that failed once it has run 5 seconds: its request
-// goes direct and the log names the file. Meanwhile a good file, asked from another thread, answers
-// at once, and the script is stopped rather than left running.
+// The script is read as UTF-8 (one that is not as Latin-1), and the address and host it is asked for
+// reach it as they are (a quote, a character beyond ASCII): its own comparisons hold. An answer longer than the
+// evaluator's reply may be is said to be too long.
+TEST_F(OutsideSettings, APacScriptSeesItsTextAndItsQuestionAsWritten) {
+    const std::string pac = Env("XDG_DATA_HOME") + "/text.pac";
+    std::ofstream(pac, std::ios::trunc)
+        << "function FindProxyForURL(url, host) {\n"
+           "  if (host == \"long.example\") { var s = \"x\"; while (s.length < 2000000) s += s; return s; }\n"
+           "  var asWritten = \"\\u00FC\" == \"\u00FC\" && \"\\u00FC\".length == 1;\n"
+           "  var question = url == \"https://b\\u00FCcher.example/a'b\\\\c\" && host == \"b\\u00FCcher.example\";\n"
+           "  return asWritten && question ? \"PROXY right.example:3128\" : \"PROXY wrong.example:3128\";\n"
+           "}\n";
+    std::string host;
+    std::string port;
+    QUARN_GetProxyFromPac(("file://" + pac).c_str(), "https://b\u00FCcher.example/a'b\\c", &host, &port);
+    EXPECT_EQ(host + ":" + port, "right.example:3128");
+
+    // A file that is not UTF-8 is read as Latin-1, as such a file most likely is.
+    const std::string latin1 = Env("XDG_DATA_HOME") + "/latin1.pac";
+    std::ofstream(latin1, std::ios::trunc)
+        << "function FindProxyForURL(url, host) {\n"
+           "  return \"\\u00FC\" == \"\xFC\" ? \"PROXY right.example:3128\" : \"PROXY wrong.example:3128\";\n"
+           "}\n";
+    QUARN_GetProxyFromPac(("file://" + latin1).c_str(), "https://service.example/", &host, &port);
+    EXPECT_EQ(host + ":" + port, "right.example:3128");
+
+    QUARN_GetProxyFromPac(("file://" + pac).c_str(), "https://long.example/", &host, &port);
+    EXPECT_EQ(host, "");
+    const std::string log = ReadText(std::string(QUARN_Config(QUARN_PARAM_LOGGING_DIRNAME).getString()) + "/" +
+                                     QUARN_Config(QUARN_PARAM_LOGGING_PREFIX).getString() + "_0.log");
+    EXPECT_NE(log.find("gave too long an answer for https://long.example/ (its reply passed 1048576 bytes)"),
+              std::string::npos)
+        << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
+    EXPECT_EQ(log.find("gave no answer for https://long.example/"), std::string::npos);
+}
+
+// A script that never returns for one host counts as one that failed once it has run 5 seconds:
+// its request goes direct and the log names the file. Meanwhile a good file, asked from another
+// thread, answers at once, and the script is stopped rather than left running. For a while it is
+// not run again for that host; for another host it is, and answers.
+//
+// The evaluator starts clean, whatever the thread that asks holds: none of the host's descriptors
+// (a pipe whose reader waits for its end sees it at once), no blocked signal, none ignored.
 TEST_F(OutsideSettings, APacScriptThatNeverReturnsIsStopped) {
     JurnTest::LoopbackHttpServer server;
     const std::string type = "application/x-ns-proxy-autoconfig";
-    server.Serve("/loop.pac", 200, type, "function FindProxyForURL(url, host) { while (true) {} }\n");
+    server.Serve("/loop.pac", 200, type,
+                 "function FindProxyForURL(url, host) {\n"
+                 "  if (host == \"loop.example\") while (true) {}\n"
+                 "  return \"PROXY other.example:3128\";\n"
+                 "}\n");
     server.Serve("/good.pac", 200, type,
                  "function FindProxyForURL(url, host) { return \"PROXY good.example:3128\"; }\n");
     const std::string looping = server.Url("/loop.pac");
-    auto asked = std::async(std::launch::async, [&] {
+    const auto ask = [](const std::string& pacUrl, const char* target) {
         std::string host = "left over";
         std::string port = "99";
-        QUARN_GetProxyFromPac(looping.c_str(), "https://service.example/", &host, &port);
-        return host + "|" + port;
+        QUARN_GetProxyFromPac(pacUrl.c_str(), target, &host, &port);
+        return host + ":" + port;
+    };
+
+    // A descriptor of the host's without close-on-exec, an ignored signal (the one the evaluator
+    // ends itself with when its caller is gone) and signals blocked in the thread that asks.
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const SignalDisposition ignored(SIGALRM, SIG_IGN);
+    auto asked = std::async(std::launch::async, [&] {
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGTERM);
+        sigaddset(&blocked, SIGUSR1);
+        sigaddset(&blocked, SIGALRM);
+        pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+        return ask(looping, "https://loop.example/");
     });
     ASSERT_EQ(server.WaitForRequests(1).front().target, "/loop.pac");
+    const auto limit = std::chrono::steady_clock::now() + outside_test::HANG;
+    std::vector<std::string> evaluators;
+    while ((evaluators = PacEvaluators()).empty() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(evaluators.size(), 1u) << "the looping script's evaluator runs";
+    const std::string evaluator = evaluators.front();
+    EXPECT_EQ(InheritedDescriptors(evaluator), std::vector<std::string>());
+    EXPECT_EQ(StatusLine(evaluator, "SigBlk"), "0000000000000000");
+    // glibc's posix_spawn ignores its own two signals (32 and 33) in every child it starts, which
+    // no program sets through the C library; no other is ignored.
+    EXPECT_EQ(std::stoull(StatusLine(evaluator, "SigIgn"), nullptr, 16) & ~kGlibcInternalSignals, 0u)
+        << StatusLine(evaluator, "SigIgn");
+    close(pipeEnds[1]);
+    pollfd end{pipeEnds[0], POLLIN, 0};
+    ASSERT_EQ(poll(&end, 1, static_cast<int>(std::chrono::milliseconds(outside_test::HANG).count())), 1);
+    char byte;
+    EXPECT_EQ(read(pipeEnds[0], &byte, 1), 0);
+    close(pipeEnds[0]);
+    EXPECT_TRUE(Runs(evaluator)) << "the pipe's end came only with the evaluator's";
 
-    auto good = std::async(std::launch::async, [&] {
-        std::string host;
-        std::string port;
-        QUARN_GetProxyFromPac(server.Url("/good.pac").c_str(), "https://service.example/", &host, &port);
-        return host + ":" + port;
-    });
+    auto good =
+        std::async(std::launch::async, [&] { return ask(server.Url("/good.pac"), "https://service.example/"); });
     outside_test::StopOnHang(good.wait_for(outside_test::HANG) == std::future_status::ready,
                              "the good PAC file waits behind the looping one");
     EXPECT_EQ(good.get(), "good.example:3128");
@@ -549,25 +744,77 @@ TEST_F(OutsideSettings, APacScriptThatNeverReturnsIsStopped) {
 
     outside_test::StopOnHang(asked.wait_for(outside_test::HANG) == std::future_status::ready,
                              "the looping PAC script is never stopped");
-    EXPECT_EQ(asked.get(), "|") << "the request goes direct";
+    EXPECT_EQ(asked.get(), ":") << "the request goes direct";
     EXPECT_EQ(RunningPacEvaluators(), 0u) << "the looping script still runs";
-    // Asked again, the same script is not run again: direct at once.
-    std::string host = "left over";
-    QUARN_GetProxyFromPac(looping.c_str(), "https://other.example/", &host, nullptr);
-    EXPECT_EQ(host, "");
+    // Asked again for that host, the same script is not run again: direct at once. Another host's
+    // request runs it, and it answers.
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(ask(looping, "https://loop.example/again"), ":");
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(kPacSeconds));
+    EXPECT_EQ(ask(looping, "https://service.example/"), "other.example:3128");
 
     const std::string log = ReadText(std::string(QUARN_Config(QUARN_PARAM_LOGGING_DIRNAME).getString()) + "/" +
                                      QUARN_Config(QUARN_PARAM_LOGGING_PREFIX).getString() + "_0.log");
     const std::string lines[] = {
         "The PAC file " + looping +
-            " did not answer within the time allowed for https://service.example/ (its script was stopped after 5 "
+            " did not answer within the time allowed for https://loop.example/ (its script was stopped after 5 "
             "seconds): the request goes direct",
         "The PAC file " + looping +
-            " gives no answer for https://other.example/ (its script ran longer than 5 seconds less than a minute "
-            "ago, and runs again only after that minute or once the file changes): the request goes direct",
+            " gives no answer for https://loop.example/again (its script ran longer than 5 seconds for this host "
+            "less than a minute ago, and runs again for it only after that minute or once the file changes): the "
+            "request goes direct",
     };
     for (const std::string& line : lines)
         EXPECT_NE(log.find(line), std::string::npos) << line;
+}
+
+// A host that reaps every child of its own (a SIGCHLD handler that waits for any, as many servers
+// have, or SIGCHLD ignored, which has the kernel reap them) loses no answer and waits for nothing:
+// the evaluator of an answer, of one too long and of a script that fails may each be reaped before
+// the SDK looks for its end.
+void ReapEveryChild(int) {
+    const int saved = errno;
+    int status = 0;
+    while (waitpid(-1, &status, WNOHANG) > 0) {
+    }
+    errno = saved;
+}
+
+TEST_F(OutsideSettings, AHostThatReapsEveryChildLosesNoAnswer) {
+    JurnTest::LoopbackHttpServer server;
+    const std::string type = "application/x-ns-proxy-autoconfig";
+    server.Serve("/reaped.pac", 200, type,
+                 "function FindProxyForURL(url, host) {\n"
+                 "  if (host == \"long.example\") { var s = \"x\"; while (s.length < 2000000) s += s; return s; }\n"
+                 "  if (host == \"throw.example\") throw \"no\";\n"
+                 "  return \"PROXY p.example:3128\";\n"
+                 "}\n");
+    const struct {
+        const char* target;
+        const char* proxy;
+    } cases[] = {
+        {"https://service.example/", "p.example:3128"},
+        {"https://long.example/", ":"},
+        {"https://throw.example/", ":"},
+        {"https://service.example/again", "p.example:3128"},
+    };
+    for (void (*reaping)(int) : {ReapEveryChild, SIG_IGN}) {
+        SCOPED_TRACE(reaping == SIG_IGN ? "SIGCHLD ignored" : "a handler that reaps");
+        const SignalDisposition reaper(SIGCHLD, reaping);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.target);
+            auto asked = std::async(std::launch::async, [&] {
+                std::string host;
+                std::string port;
+                QUARN_GetProxyFromPac(server.Url("/reaped.pac").c_str(), c.target, &host, &port);
+                return host + ":" + port;
+            });
+            outside_test::StopOnHang(asked.wait_for(outside_test::HANG) == std::future_status::ready,
+                                     "the SDK waits for an evaluator that the host reaped");
+            EXPECT_EQ(asked.get(), c.proxy);
+        }
+    }
+    EXPECT_EQ(RunningPacEvaluators(), 0u);
 }
 
 }  // namespace

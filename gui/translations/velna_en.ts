@@ -499,6 +499,18 @@
         <translation>The attribute service could not be reached through the proxy server %1 that the PAC file names.</translation>
     </message>
     <message>
+        <source>STR_PROXY_REFUSED</source>
+        <translation>The proxy server %1 refused to connect to the attribute service (HTTP status %2).</translation>
+    </message>
+    <message>
+        <source>STR_PAC_PROXY_REFUSED</source>
+        <translation>The proxy server %1 that the PAC file names refused to connect to the attribute service (HTTP status %2).</translation>
+    </message>
+    <message>
+        <source>STR_PROXY_ASKS_FOR_PASSWORD</source>
+        <translation>It asks for a user name and password (see the Settings).</translation>
+    </message>
+    <message>
         <source>STR_PAC_PROXY_UNUSABLE</source>
         <translation>The PAC file names a proxy server that cannot be used (the log names it).</translation>
     </message>

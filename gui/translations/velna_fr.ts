@@ -499,6 +499,18 @@
         <translation>Le service des attributs n'a pas pu être joint via le serveur proxy %1 désigné par le fichier PAC.</translation>
     </message>
     <message>
+        <source>STR_PROXY_REFUSED</source>
+        <translation>Le serveur proxy %1 a refusé la connexion au service des attributs (statut HTTP %2).</translation>
+    </message>
+    <message>
+        <source>STR_PAC_PROXY_REFUSED</source>
+        <translation>Le serveur proxy %1 désigné par le fichier PAC a refusé la connexion au service des attributs (statut HTTP %2).</translation>
+    </message>
+    <message>
+        <source>STR_PROXY_ASKS_FOR_PASSWORD</source>
+        <translation>Il demande un nom d&apos;utilisateur et un mot de passe (voir les Réglages).</translation>
+    </message>
+    <message>
         <source>STR_PAC_PROXY_UNUSABLE</source>
         <translation>Le fichier PAC désigne un serveur proxy inutilisable (le journal le nomme).</translation>
     </message>

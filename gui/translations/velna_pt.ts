@@ -499,6 +499,18 @@
         <translation>Não foi possível contactar o serviço de atributos através do servidor proxy %1 indicado pelo ficheiro PAC.</translation>
     </message>
     <message>
+        <source>STR_PROXY_REFUSED</source>
+        <translation>O servidor proxy %1 recusou a ligação ao serviço de atributos (estado HTTP %2).</translation>
+    </message>
+    <message>
+        <source>STR_PAC_PROXY_REFUSED</source>
+        <translation>O servidor proxy %1 indicado pelo ficheiro PAC recusou a ligação ao serviço de atributos (estado HTTP %2).</translation>
+    </message>
+    <message>
+        <source>STR_PROXY_ASKS_FOR_PASSWORD</source>
+        <translation>Pede um nome de utilizador e uma palavra-passe (ver as Definições).</translation>
+    </message>
+    <message>
         <source>STR_PAC_PROXY_UNUSABLE</source>
         <translation>O ficheiro PAC indica um servidor proxy que não pode ser usado (o registo indica qual).</translation>
     </message>

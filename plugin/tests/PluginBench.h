@@ -21,6 +21,8 @@ struct Reported {
     int successes = 0;
     std::vector<int> errors;
     std::map<std::string, std::string> attributes;
+    // What ServiceErrorProxyRefusal told within the error callback.
+    int proxyRefusal = 0;
     int callbacks() const { return successes + static_cast<int>(errors.size()); }
 };
 

@@ -12,8 +12,15 @@ namespace {
 
 Reported g_reported;
 
+void* PluginLibrary();
+
 void OnSuccess() { g_reported.successes++; }
-void OnError(int code) { g_reported.errors.push_back(code); }
+void OnError(int code) {
+    g_reported.errors.push_back(code);
+    if (const auto refusal =
+            reinterpret_cast<ServiceErrorProxyRefusalFunction>(dlsym(PluginLibrary(), "ServiceErrorProxyRefusal")))
+        g_reported.proxyRefusal = refusal();
+}
 void OnAttributes(std::map<std::string, std::string>* attributes) {
     g_reported.successes++;
     g_reported.attributes = *attributes;

@@ -210,6 +210,30 @@ TEST_F(Attributes, HostThatDoesNotResolve) {
     EXPECT_EQ(reported.errors, std::vector<int>{PLUGIN_ERR_INTERNET});
 }
 
+// A proxy that refuses to open the tunnel to the service: the service was not reached, which the
+// error callback may name with the proxy's refusal; nothing reached the service and no PIN was
+// asked. The activation reports it alike.
+TEST_F(Attributes, AProxyThatRefusesTheTunnelIsNoServiceError) {
+    QUARN_EIDCard& card = InsertCard();
+    JurnTest::AgencyStandIn& standIn = StartStandIn();
+    JurnTest::LoopbackHttpServer proxy;
+    proxy.ServeOthers(403, "text/html", "<html><body>Forbidden.</body></html>");
+    QUARN_Config(QUARN_PARAM_PROXY_HOST).setString("127.0.0.1");
+    QUARN_Config(QUARN_PARAM_PROXY_PORT).setLong(proxy.Port());
+    struct tRestored {
+        ~tRestored() { QUARN_Config(QUARN_PARAM_PROXY_HOST).setString(""); }
+    } restored;
+    Keypad({"cancel"});
+    Reported reported = AskAttributes("12345678");
+    EXPECT_EQ(reported.errors, std::vector<int>{PLUGIN_ERR_INTERNET});
+    EXPECT_EQ(reported.proxyRefusal, 403);
+    Keypad({"cancel"});
+    reported = Activate(1, card);
+    EXPECT_EQ(reported.errors, std::vector<int>{PLUGIN_ERR_INTERNET});
+    EXPECT_EQ(proxy.Requests().size(), 2U) << "each asked the proxy for its tunnel";
+    EXPECT_TRUE(standIn.Requests().empty());
+}
+
 TEST_F(Attributes, CancelledPinInTheHandshake) {
     InsertCard();
     JurnTest::AgencyStandIn& standIn = StartStandIn();

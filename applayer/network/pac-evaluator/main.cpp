@@ -2,9 +2,11 @@
 // reads the target address, its host and the script from descriptor 0 (the first two each ended
 // by a zero byte, the script up to the end) and writes to descriptor 1 'A' and the script's answer,
 // or 'F' when the script would not load or failed, then a zero byte and what the engine said
-// about the script. A script that does not end is the caller's to stop; the alarm ends this
-// process too should the caller be gone.
+// about the script. The answer is printable ASCII: every other character, and the backslash, is
+// written as \uXXXX, one UTF-16 unit each, as JavaScript writes them. A script that does not end
+// is the caller's to stop; the alarm ends this process too should the caller be gone.
 #include "applayer/network/PacScriptRun.h"
+#include "applayer/network/pac-evaluator/JsText.h"
 
 #include <pacparser.h>
 
@@ -61,6 +63,22 @@ void WriteAll(int fd, const std::string& text) {
     }
 }
 
+// The engine hands out a string's characters by their low byte alone. The script's
+// FindProxyForURL, which the engine calls, is wrapped so that its answer comes out in escapes that
+// keep every character whole. Its answer is made a string as the engine would make it ("null" for
+// null); a script without the function is left as it is, for the engine to say so.
+const char kAnswerInEscapes[] =
+    "(function (global) {\n"
+    "    var find = global.FindProxyForURL;\n"
+    "    if (typeof find != 'function')\n"
+    "        return;\n"
+    "    global.FindProxyForURL = function (url, host) {\n"
+    "        return String(find(url, host)).replace(/[^\\x20-\\x5B\\x5D-\\x7E]/g, function (c) {\n"
+    "            return '\\\\u' + (0x10000 + c.charCodeAt(0)).toString(16).substring(1);\n"
+    "        });\n"
+    "    };\n"
+    "})(this);\n";
+
 }  // namespace
 
 int main() {
@@ -73,14 +91,16 @@ int main() {
     const size_t hostEnd = urlEnd == std::string::npos ? urlEnd : input.find('\0', urlEnd + 1);
     if (hostEnd == std::string::npos)
         return 1;
-    const std::string url = input.substr(0, urlEnd);
-    const std::string host = input.substr(urlEnd + 1, hostEnd - urlEnd - 1);
-    const std::string script = input.substr(hostEnd + 1);
+    // The engine writes the address and the host into a script of its own, between quotes.
+    const std::string url = pac_evaluator::QuotableText(input.substr(0, urlEnd));
+    const std::string host = pac_evaluator::QuotableText(input.substr(urlEnd + 1, hostEnd - urlEnd - 1));
+    const std::string script = pac_evaluator::ScriptForTheEngine(input.substr(hostEnd + 1));
 
     pacparser_set_error_printer(CollectEngineMessage);
     std::string reply = "F";
     const bool started = pacparser_init() != 0;
-    if (started && pacparser_parse_pac_string(script.c_str()) != 0) {
+    if (started && pacparser_parse_pac_string(script.c_str()) != 0 &&
+        pacparser_parse_pac_string(kAnswerInEscapes) != 0) {
         const char* answer = pacparser_find_proxy(url.c_str(), host.c_str());
         if (answer != nullptr)
             reply = std::string("A") + answer;
@@ -88,10 +108,8 @@ int main() {
     reply += '\0';
     reply += g_engineMessages;
     WriteAll(1, reply);
-    // Both are the one socket: the caller sees the end of the reply once neither is open.
-    ::close(0);
-    ::close(1);
-    if (started)
-        pacparser_cleanup();
-    return 0;
+    // The reply is out and nothing the engine would tidy up matters to anyone: the process ends at
+    // once, its descriptors 0 and 1 (the one socket) closed with it, which the caller sees as the
+    // reply's end and then waits a little for the process's end.
+    ::_exit(0);
 }

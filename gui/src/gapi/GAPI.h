@@ -316,7 +316,8 @@ signals:
     // A service that refused the query adds its HTTP status (else 0) and the text of its answer,
     // when short and printable (else empty): outside input, shown as plain text. A query that failed
     // at the proxy or could not reach the service names the proxy of its requests in proxy (see
-    // gapi_proxy::ProxyOfRequestsTo; empty when none).
+    // gapi_proxy::ProxyOfRequestsTo; empty when none), with "proxyRefusal", the HTTP status with
+    // which the proxy refused the tunnel to the service, when it did.
     void signalGetHOXANAttributesFinishedError(int error_code, int httpStatus, const QString& answerText,
                                                const QVariantMap& proxy);
     void signalAttributesQueryRunningChanged();

@@ -93,6 +93,8 @@ std::atomic<ServiceErrorAnswerFunction> g_errorAnswer{nullptr};
 // What the attribute error callback asks of the proxy that the failed requests went through; null
 // when the plug-in does not tell, and no proxy is then named.
 std::atomic<ServiceErrorProxyFunction> g_errorProxy{nullptr};
+// What it asks of that proxy's refusal of the tunnel; null when the plug-in does not tell.
+std::atomic<ServiceErrorProxyRefusalFunction> g_errorProxyRefusal{nullptr};
 
 void ActivationSucceeded() {
     qDebug() << "Activation success returned by plugin!";
@@ -122,7 +124,12 @@ QVariantMap ProxyOfTheFailedQuery() {
     bool fromPac = false;
     if (asked == nullptr || !asked(&host, &port, &fromPac))
         return QVariantMap();
-    return gapi_proxy::NamedProxy(host, port, fromPac);
+    QVariantMap named = gapi_proxy::NamedProxy(host, port, fromPac);
+    const ServiceErrorProxyRefusalFunction refusal = g_errorProxyRefusal.load();
+    const int status = refusal != nullptr ? refusal() : 0;
+    if (!named.isEmpty() && status != 0)
+        named["proxyRefusal"] = status;
+    return named;
 }
 
 // The map belongs to the plug-in and is read only during this call.
@@ -201,6 +208,8 @@ void GAPI::loadPlugin() {
         // Optional: a plug-in without it reports its errors by their codes alone.
         g_errorAnswer = reinterpret_cast<ServiceErrorAnswerFunction>(library.resolve("ServiceErrorAnswer"));
         g_errorProxy = reinterpret_cast<ServiceErrorProxyFunction>(library.resolve("ServiceErrorProxy"));
+        g_errorProxyRefusal =
+            reinterpret_cast<ServiceErrorProxyRefusalFunction>(library.resolve("ServiceErrorProxyRefusal"));
     }
     {
         std::lock_guard<std::mutex> lock(m_mutex);

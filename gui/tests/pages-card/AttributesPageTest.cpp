@@ -402,7 +402,8 @@ TEST_F(AttributesPage, CardPulledWhileTheRequestRuns) {
 
 // A query that its proxy cannot carry names the proxy, as the certificates page does, and one
 // without the installation's client credential says that the setting is missing; neither blames
-// the Internet connection, asks for the PIN or sends anything.
+// the Internet connection, asks for the PIN or sends anything. A proxy that refuses to open the
+// tunnel to the service (its answer to CONNECT a refusal) is named with the status it refused with.
 struct ProxyWording {
     const char* language;
     const char* withoutPort;     // %1: the proxy's host
@@ -411,6 +412,9 @@ struct ProxyWording {
     const char* notReached;     // %1: the proxy's host and port
     const char* pacNotReached;  // %1: the proxy's host and port, named by a PAC file
     const char* noCredential;
+    const char* refused;          // %1: the proxy's host and port, %2: the status it refused with
+    const char* pacRefused;       // the same, named by a PAC file
+    const char* asksForPassword;  // after a 407
 };
 
 void PrintTo(const ProxyWording& w, std::ostream* out) { *out << w.language; }
@@ -467,6 +471,20 @@ TEST_P(AttributesProxy, TheProxyOrTheMissingSettingIsNamed) {
             200, "application/x-ns-proxy-autoconfig",
             "function FindProxyForURL(url, host) { return \"PROXY 127.0.0.1:" + std::to_string(port) + "\"; }\n"};
     });
+    // A proxy that answers every CONNECT with a refusal of its own.
+    JurnTest::LoopbackHttpServer refusing;
+    std::atomic<int> refusal{502};
+    refusing.HandleOthers([&](const JurnTest::HttpRequest&) {
+        return JurnTest::HttpResponse{refusal.load(), "text/html", "<html><body>Refused.</body></html>"};
+    });
+    const QString refusingProxy = "127.0.0.1:" + QString::number(refusing.Port());
+    const auto refusingWith = [&](int status) {
+        return [&, status] {
+            refusal = status;
+            CConfig::SetString(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_HOST, L"127.0.0.1");
+            CConfig::SetLong(CConfig::USER, CConfig::VELNA_CONFIG_PARAM_PROXY_PORT, refusing.Port());
+        };
+    };
     const struct {
         const char* name;
         std::function<void()> set;
@@ -495,6 +513,17 @@ TEST_P(AttributesProxy, TheProxyOrTheMissingSettingIsNamed) {
                                 Velna::utilStringWiden(pacServer.Url("/changing.pac")));
          },
          QString::fromUtf8(wording.pacNotReached).arg("127.0.0.1:" + QString::number(closed.Port()))},
+        {"proxy-refuses-502", refusingWith(502), QString::fromUtf8(wording.refused).arg(refusingProxy).arg(502)},
+        {"proxy-refuses-403", refusingWith(403), QString::fromUtf8(wording.refused).arg(refusingProxy).arg(403)},
+        {"proxy-refuses-407", refusingWith(407),
+         QString::fromUtf8(wording.refused).arg(refusingProxy).arg(407) + " " +
+             QString::fromUtf8(wording.asksForPassword)},
+        {"pac-proxy-refuses-403",
+         [&] {
+             refusal = 403;
+             usePac("PROXY 127.0.0.1:" + std::to_string(refusing.Port()));
+         },
+         QString::fromUtf8(wording.pacRefused).arg(refusingProxy).arg(403)},
         {"no-client-credential",
          [] {
              CConfig::DelString(CConfig::USER, L"hoxan_client_credential",
@@ -526,6 +555,10 @@ TEST_P(AttributesProxy, TheProxyOrTheMissingSettingIsNamed) {
         EXPECT_FALSE(Control(PIN_PAD).waitKeypad(std::chrono::milliseconds(0))) << "no PIN was asked";
     }
     EXPECT_EQ(pacFetches.load(), 1) << "the PAC file is asked once for the query";
+    const std::vector<JurnTest::HttpRequest> tunnels = refusing.Requests();
+    ASSERT_EQ(tunnels.size(), 4U) << "each refusing case asked the proxy for its tunnel once";
+    for (const JurnTest::HttpRequest& tunnel : tunnels)
+        EXPECT_EQ(tunnel.method + " " + tunnel.target, "CONNECT 127.0.0.1:" + std::to_string(m_standIn->Port()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -537,7 +570,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "The attribute service could not be reached through the proxy server %1.",
                      "The attribute service could not be reached through the proxy server %1 that the PAC file names.",
                      "The attribute service is not set up on this computer: its client credential (the setting "
-                     "hoxan_client_credential) is missing. Ask your administrator to set it."},
+                     "hoxan_client_credential) is missing. Ask your administrator to set it.",
+                     "The proxy server %1 refused to connect to the attribute service (HTTP status %2).",
+                     "The proxy server %1 that the PAC file names refused to connect to the attribute service (HTTP "
+                     "status %2).",
+                     "It asks for a user name and password (see the Settings)."},
         ProxyWording{"pt", "O servidor proxy %1 não tem porta (ver as Definições)",
                      "O servidor proxy %1 indicado pelo ficheiro PAC não tem porta",
                      "O ficheiro PAC indica um servidor proxy que não pode ser usado (o registo indica qual).",
@@ -545,7 +582,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "Não foi possível contactar o serviço de atributos através do servidor proxy %1 indicado pelo "
                      "ficheiro PAC.",
                      "O serviço de atributos não está configurado neste computador: falta a sua credencial de "
-                     "cliente (a definição hoxan_client_credential). Peça ao administrador que a defina."},
+                     "cliente (a definição hoxan_client_credential). Peça ao administrador que a defina.",
+                     "O servidor proxy %1 recusou a ligação ao serviço de atributos (estado HTTP %2).",
+                     "O servidor proxy %1 indicado pelo ficheiro PAC recusou a ligação ao serviço de atributos "
+                     "(estado HTTP %2).",
+                     "Pede um nome de utilizador e uma palavra-passe (ver as Definições)."},
         ProxyWording{"fr", "Le serveur proxy %1 n'a pas de port (voir les Réglages)",
                      "Le serveur proxy %1 désigné par le fichier PAC n'a pas de port",
                      "Le fichier PAC désigne un serveur proxy inutilisable (le journal le nomme).",
@@ -553,7 +594,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "Le service des attributs n'a pas pu être joint via le serveur proxy %1 désigné par le fichier "
                      "PAC.",
                      "Le service des attributs n'est pas configuré sur cet ordinateur : son identifiant client (le "
-                     "réglage hoxan_client_credential) manque. Demandez à votre administrateur de le définir."}),
+                     "réglage hoxan_client_credential) manque. Demandez à votre administrateur de le définir.",
+                     "Le serveur proxy %1 a refusé la connexion au service des attributs (statut HTTP %2).",
+                     "Le serveur proxy %1 désigné par le fichier PAC a refusé la connexion au service des attributs "
+                     "(statut HTTP %2).",
+                     "Il demande un nom d'utilisateur et un mot de passe (voir les Réglages)."}),
     [](const auto& info) { return std::string(info.param.language); });
 
 // The page with the attributes listed, in each language.

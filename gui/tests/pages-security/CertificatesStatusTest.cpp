@@ -299,8 +299,13 @@ TEST_F(SecurityServicesTest, APacScriptThatNeverReturnsHoldsNeitherThePageNorThe
     ASSERT_GE(gapi.runningCardTasks(), 1) << "the status task waits for the script";
     program.click("titleBarQuit");
     EXPECT_TRUE(program.waitFor([&] { return !program.window()->isVisible(); })) << "the window goes at once";
-    EXPECT_TRUE(program.waitFor([&] { return gapi.runningCardTasks() == 0; }, 60000))
-        << "the card work still waits for the script after the quit";
+    // The script, started before the quit, is stopped within its 5 seconds; the margin is for the
+    // rest of the chain's checks, which then go direct at once (about a second here), on a machine
+    // under load.
+    const int scriptBoundMs = 5000;
+    const int marginMs = 10000;
+    EXPECT_TRUE(program.waitFor([&] { return gapi.runningCardTasks() == 0; }, scriptBoundMs + marginMs))
+        << "the card work still waits for the script after the quit, past the script's bound";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, CertificatesStatus, ::testing::ValuesIn(kWording),

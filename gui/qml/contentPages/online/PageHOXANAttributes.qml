@@ -77,6 +77,17 @@ PageHOXANAttributesForm {
         return text.arg(escaped(proxy.proxy)) + "."
     }
 
+    // A proxy that refused to open the tunnel to the service: the proxy and its answer's status,
+    // and for a 407 what it asks for.
+    function proxyRefusalText(proxy) {
+        var text = (proxy.proxyFromPac ? qsTranslate("PageHOXANAttributes", "STR_PAC_PROXY_REFUSED")
+                                       : qsTranslate("PageHOXANAttributes", "STR_PROXY_REFUSED"))
+                .arg(escaped(proxy.proxy)).arg(proxy.proxyRefusal)
+        if (proxy.proxyRefusal === 407)
+            text += " " + qsTranslate("PageHOXANAttributes", "STR_PROXY_ASKS_FOR_PASSWORD")
+        return text
+    }
+
     // The service's failure in its own words, and nothing more; a time-out says so. A failure at
     // the proxy names the proxy.
     function errorText(code, proxy) {
@@ -88,6 +99,8 @@ PageHOXANAttributesForm {
         case GAPI.NoClientCredential:
             return qsTranslate("PageHOXANAttributes", "STR_NO_CLIENT_CREDENTIAL")
         case GAPI.InternetError:
+            if (proxy.proxy !== undefined && proxy.proxyRefusal !== undefined)
+                return proxyRefusalText(proxy)
             if (proxy.proxy !== undefined)
                 return (proxy.proxyFromPac ? qsTranslate("PageHOXANAttributes", "STR_INTERNET_ERROR_PAC_PROXY")
                                            : qsTranslate("PageHOXANAttributes", "STR_INTERNET_ERROR_PROXY"))
