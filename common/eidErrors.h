@@ -120,6 +120,8 @@ typedef int32_t tErrorCode;
     VELNA_ERROR_CODE(0xE1D01E07u)  // the page chosen for a visible signature does not exist
 #define VELNA_PDF_SEAL_DOES_NOT_FIT \
     VELNA_ERROR_CODE(0xE1D01E08u)  // the page is smaller than the visible signature's seal
+#define VELNA_PDF_OUTPUT_REPLACES_INPUT \
+    VELNA_ERROR_CODE(0xE1D01E09u)  // a signed copy of a batch would replace a file of the same batch
 
 // Card-verifiable certificates (0xE1D01Fxx)
 #define VELNA_ERR_CVC_GENERIC_ERROR VELNA_ERROR_CODE(0xE1D01F01u)      // card-verifiable certificate operation failed

@@ -90,6 +90,7 @@ const tErrorMessage MESSAGES[] = {
     {VELNA_PDF_UNSUPPORTED_ERROR, "Unsupported PDF document"},
     {VELNA_PDF_INVALID_PAGE_ERROR, "Invalid page on PDF document"},
     {VELNA_PDF_SEAL_DOES_NOT_FIT, "The signature seal does not fit on the PDF page"},
+    {VELNA_PDF_OUTPUT_REPLACES_INPUT, "A signed copy would replace a file of the same batch"},
     {VELNA_ERR_CVC_GENERIC_ERROR, "CVC Error: generic error"},
     {VELNA_ERR_CVC_PERMISSION_DENIED, "CVC Error: permission denied"},
     {VELNA_ERR_CVC_PATH_NOT_FOUND, "CVC Error: file not found"},

@@ -46,6 +46,7 @@ const char* QUARN_Exception::GetFile() const { return m_file.c_str(); }
 QUARN_ExReleaseNeeded::QUARN_ExReleaseNeeded() : QUARN_Exception(VELNA_ERR_RELEASE_NEEDED) {}
 QUARN_ExUnknown::QUARN_ExUnknown() : QUARN_Exception(VELNA_ERR_UNKNOWN) {}
 QUARN_ExParamRange::QUARN_ExParamRange() : QUARN_Exception(VELNA_ERR_PARAM_RANGE) {}
+QUARN_ExParamRange::QUARN_ExParamRange(const std::string& file) : QUARN_Exception(VELNA_ERR_PARAM_RANGE, file) {}
 QUARN_ExCmdNotAllowed::QUARN_ExCmdNotAllowed() : QUARN_Exception(VELNA_ERR_CMD_NOT_ALLOWED) {}
 QUARN_ExCmdNotSupported::QUARN_ExCmdNotSupported() : QUARN_Exception(VELNA_ERR_NOT_SUPPORTED) {}
 QUARN_ExNoCardPresent::QUARN_ExNoCardPresent() : QUARN_Exception(VELNA_ERR_NO_CARD) {}
@@ -68,8 +69,12 @@ void ThrowFromInternal(const CMWException& e) {
     const int32_t code = e.GetError();
     MWLOG(LEV_DEBUG, MOD_EIDLIB, "QUARN_Exception generated from %s:%ld error code: %08x", e.GetFile().c_str(),
           e.GetLine(), static_cast<unsigned int>(code));
+    // An error about one file of several keeps its file, whatever class tells its code.
+    const auto* aboutFile = dynamic_cast<const CFileException*>(&e);
     switch (code) {
     case VELNA_ERR_PARAM_RANGE:
+        if (aboutFile != nullptr)
+            throw QUARN_ExParamRange(aboutFile->GetPath());
         throw QUARN_ExParamRange();
     case VELNA_ERR_BAD_USAGE:
         throw QUARN_ExBadUsage();
@@ -96,7 +101,7 @@ void ThrowFromInternal(const CMWException& e) {
     }
     if (VELNA_IS_SOD_ERROR(code))
         throw QUARN_ExSOD(code);
-    if (const auto* aboutFile = dynamic_cast<const CFileException*>(&e))
+    if (aboutFile != nullptr)
         throw QUARN_Exception(code, aboutFile->GetPath(), aboutFile->GetCause());
     throw QUARN_Exception(code);
 }

@@ -82,6 +82,8 @@ public:
 class QUARN_ExParamRange : public QUARN_Exception {  // 0xE1D00101
 public:
     QUARN_ExParamRange();
+    // A value out of range for that file (a signature's sector outside the grid of a document's page).
+    explicit QUARN_ExParamRange(const std::string& file);
 };
 class QUARN_ExCmdNotAllowed : public QUARN_Exception {  // 0xE1D00207
 public:
@@ -842,11 +844,16 @@ public:
     // 20 on a landscape one, twice as many with the small format; another sector raises
     // QUARN_ExParamRange, both before the PIN is asked. A sector is a column of the page: one
     // narrower than the seal (a narrow page) raises 0xE1D01E08 as a page smaller than the seal does
-    // (below). A file that cannot be read or is not a PDF raises 0xE1D01E05, an encrypted one
-    // 0xE1D01E06, a page below 1 or past the last 0xE1D01E07, all before the PIN is asked; in a
-    // batch every file is checked so (and for the seal, below) before the PIN is asked for the
-    // first: a batch refused so writes nothing, and its error names the file (GetFile, GetMessage).
-    // is_landscape is not used. An output that cannot be written (an empty path, a folder, or a
+    // (below). A file that cannot be read, is not a PDF or is damaged (it does not load whole, or
+    // its cross-reference table does not hold for an update of a signed file) raises 0xE1D01E05,
+    // an encrypted one 0xE1D01E06, a page below 1 or past the last 0xE1D01E07, all before the PIN
+    // is asked. In a batch every file is checked so (and for the seal, below) before the PIN is
+    // asked for the first, with the very checks and trial preparation its signature makes; and a
+    // batch where a signed copy ("name_signed.pdf" in the folder) would replace a file of the
+    // batch, an input (its name, or one that leads to it through a link or another spelling of the
+    // path) or the copy of another input, raises 0xE1D01E09. A batch refused so writes nothing.
+    // Every error about a document names it (GetFile, GetMessage): the file refused, or the one a
+    // copy would replace. is_landscape is not used. An output that cannot be written (an empty path, a folder, or a
     // missing folder; for a batch a folder that does not exist) raises 0xE1D00222, a folder that
     // cannot be written 0xE1D00221, both before the PIN is asked. 0 when every file was signed.
     // A time-stamp that cannot be had (enableTimestamp; the authority refuses, answers with something

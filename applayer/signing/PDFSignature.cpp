@@ -15,6 +15,7 @@
 #include "applayer/card/SmartCard.h"
 #include "applayer/util/Utils.h"
 #include "cardlayer/Reader.h"
+#include "common/BatchOutputs.h"
 #include "common/Config.h"
 #include "common/Log.h"
 #include "common/MWException.h"
@@ -258,20 +259,23 @@ int PDFSignature::signFiles(const char* location, const char* reason, const char
         return signSingleFile(location, reason, output, isCardSign);
     }
     requireWritableFolder(output);
-    requireBatchSignable();
+    std::vector<std::string> outputs;
+    for (const BatchEntry& entry : m_batch)
+        outputs.push_back(batchOutputName(entry.path, output));
+    requireOutputsApart(outputs);
+    requireBatchSignable(location, reason);
 
     BatchSingleSignOn singleSignOn(isCardSign && !m_hasExternCertificate ? &m_card->getReaderContext()->getCalReader()
                                                                          : nullptr);
     int total = 0;
     for (size_t i = 0; i < m_batch.size(); ++i) {
-        const std::string name = batchOutputName(m_batch[i].path, output);
         openDocument(m_batch[i].path);
         if (m_batch[i].lastPage) {
             const int pages = getPageCount();
             if (pages > 0)
                 m_page = static_cast<unsigned int>(pages);
         }
-        total += signSingleFile(location, reason, name, isCardSign);
+        total += signSingleFile(location, reason, outputs[i], isCardSign);
     }
     return total;
 }
@@ -291,23 +295,59 @@ PDFRectangle PDFSignature::visibleRectangle(PDFDoc& doc, unsigned int page) {
     return rectangle;
 }
 
-void PDFSignature::requireBatchSignable() {
+PDFRectangle PDFSignature::placeSignature(PDFDoc* doc, const std::string& path, unsigned int page) {
+    RequireSignablePage(doc, page, path);
+    if (!m_visible)
+        return PDFRectangle();
+    try {
+        return visibleRectangle(*doc, page);
+    } catch (const CMWException& e) {
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "PDFSignature: the signature cannot be placed on page %u of %s", page,
+              path.c_str());
+        FailOn(e.GetError(), path);
+    }
+}
+
+bool PDFSignature::prepareDocument(PDFDoc& doc, const std::string& path, unsigned int page,
+                                   const PDFRectangle& rectangle, const char* location, const char* reason,
+                                   int language) {
+    if (m_attribute1 != nullptr)
+        doc.addPRAVAttributes(m_attribute1, m_attribute2);
+    const bool incremental = doc.isSigned() || doc.isReaderEnabled();
+    if (!m_picture.empty())
+        doc.addCustomSignatureImage(m_picture.data(), static_cast<unsigned long>(m_picture.size()));
+    const bool banner = m_card != nullptr && m_card->getType() == APL_CARDTYPE_VOB;
+    const int prepared = doc.prepareSignature(incremental, &rectangle, m_name.c_str(), m_number.c_str(), location,
+                                              reason, static_cast<int>(page), m_sector, language, banner);
+    if (prepared != pdfSignOk) {
+        MWLOG(LEV_ERROR, MOD_APPLAYER, "PDFSignature: the signature could not be prepared in %s: %d", path.c_str(),
+              prepared);
+        FailOn(PrepareFailure(prepared), path);
+    }
+    return incremental;
+}
+
+void PDFSignature::requireOutputsApart(const std::vector<std::string>& outputs) {
+    std::vector<std::string> inputs;
+    for (const BatchEntry& entry : m_batch)
+        inputs.push_back(entry.path);
+    const std::string replaced = FileReplacedByBatch(inputs, outputs);
+    if (replaced.empty())
+        return;
+    MWLOG(LEV_ERROR, MOD_APPLAYER, "PDFSignature: a signed copy of the batch would replace %s", replaced.c_str());
+    FailOn(VELNA_PDF_OUTPUT_REPLACES_INPUT, replaced);
+}
+
+void PDFSignature::requireBatchSignable(const char* location, const char* reason) {
+    const int language = LanguageIndex();
     // The pages as the batch will take them: a last page, once taken, stays for the files after it.
     unsigned int page = m_page;
     for (const BatchEntry& entry : m_batch) {
         const std::unique_ptr<PDFDoc> doc = OpenWide(entry.path);
         if (entry.lastPage && doc->isOk() && doc->getNumPages() > 0)
             page = static_cast<unsigned int>(doc->getNumPages());
-        RequireSignablePage(doc.get(), page, entry.path);
-        if (!m_visible)
-            continue;
-        try {
-            visibleRectangle(*doc, page);
-        } catch (const CMWException& e) {
-            MWLOG(LEV_ERROR, MOD_APPLAYER, "PDFSignature: the batch stops before its first signature: page %u of %s",
-                  page, entry.path.c_str());
-            FailOn(e.GetError(), entry.path);
-        }
+        const PDFRectangle rectangle = placeSignature(doc.get(), entry.path, page);
+        prepareDocument(*doc, entry.path, page, rectangle, location, reason, language);
     }
 }
 
@@ -341,10 +381,8 @@ int PDFSignature::signSingleFile(const char* location, const char* reason, const
                                  bool isCardSign) {
     const int language = LanguageIndex();
     m_outputPath = outputPath;
-    RequireSignablePage(m_doc.get(), m_page, m_inputPath);
-
+    const PDFRectangle rectangle = placeSignature(m_doc.get(), m_inputPath, m_page);
     m_widePage = isLandscapeFormat();
-    const PDFRectangle rectangle = m_visible ? visibleRectangle(*m_doc, m_page) : PDFRectangle();
 
     if (m_hasExternCertificate && m_attribute1 == nullptr) {
         if (!certificateHolder(m_externCertificate, m_name, m_number)) {
@@ -355,36 +393,18 @@ int PDFSignature::signSingleFile(const char* location, const char* reason, const
         readCardSigner();
     }
 
-    if (m_attribute1 != nullptr)
-        m_doc->addPRAVAttributes(m_attribute1, m_attribute2);
-    m_incremental = m_doc->isSigned() || m_doc->isReaderEnabled();
-    if (!m_picture.empty())
-        m_doc->addCustomSignatureImage(m_picture.data(), static_cast<unsigned long>(m_picture.size()));
-
     // From here on the document holds a signature in progress: on failure it is dropped (and a
     // single file opened anew, so that the job can be retried).
     try {
-        return completeSignature(location, reason, language, rectangle);
+        m_incremental = prepareDocument(*m_doc, m_inputPath, m_page, rectangle, location, reason, language);
+        prepareHash();
+        if (m_hasExternCertificate)
+            return 0;
+        return signClose(m_card->Sign(m_hash, true, true));
     } catch (...) {
         abandonSignature();
         throw;
     }
-}
-
-int PDFSignature::completeSignature(const char* location, const char* reason, int language,
-                                    const PDFRectangle& rectangle) {
-    const bool banner = m_card != nullptr && m_card->getType() == APL_CARDTYPE_VOB;
-    const int prepared = m_doc->prepareSignature(m_incremental, &rectangle, m_name.c_str(), m_number.c_str(), location,
-                                                 reason, static_cast<int>(m_page), m_sector, language, banner);
-    if (prepared != pdfSignOk) {
-        MWLOG(LEV_ERROR, MOD_APPLAYER, "PDFSignature: the signature could not be prepared in %s: %d",
-              m_inputPath.c_str(), prepared);
-        Fail(PrepareFailure(prepared));
-    }
-    prepareHash();
-    if (m_hasExternCertificate)
-        return 0;
-    return signClose(m_card->Sign(m_hash, true, true));
 }
 
 void PDFSignature::prepareHash() {

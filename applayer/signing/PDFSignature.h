@@ -7,12 +7,16 @@
 // through a temporary file, so that a file under that name is always complete.
 //
 // In a batch the PIN is asked once: after the first file the card layer's single sign-on is on,
-// until the batch ends (also when a file fails). Every file is checked before the first PIN (a PDF,
-// not encrypted, the page, the seal); a file that fails later (the card, the output, the
-// time-stamp) ends the batch, and the files signed before it stay as they are.
+// until the batch ends (also when a file fails). Before the first PIN no signed copy may replace a
+// file of the batch, and every file passes the checks and the preparation its signature makes (a
+// PDF, not encrypted, the page, the seal, loaded whole, saved on trial); a file that fails later
+// (the card, the output, the time-stamp) ends the batch, and the files signed before it stay as
+// they are.
 //
-// Failures are CMWException values: VELNA_PDF_INVALID_ERROR, VELNA_PDF_UNSUPPORTED_ERROR (encrypted),
-// VELNA_PDF_INVALID_PAGE_ERROR, VELNA_PERMISSION_DENIED (the output may not be written),
+// Failures are CMWException values: VELNA_PDF_INVALID_ERROR (also a damaged document),
+// VELNA_PDF_UNSUPPORTED_ERROR (encrypted), VELNA_PDF_INVALID_PAGE_ERROR, VELNA_PDF_SEAL_DOES_NOT_FIT,
+// VELNA_ERR_PARAM_RANGE (a sector outside the page's grid), VELNA_PDF_OUTPUT_REPLACES_INPUT, each a
+// CFileException naming the document; VELNA_PERMISSION_DENIED (the output may not be written),
 // VELNA_TIMESTAMP_ERROR (the file is signed and saved, without a time-stamp), VELNA_ERR_UNKNOWN
 // (the signature could not be made or written: nothing is saved), and the card's own errors.
 //
@@ -107,12 +111,25 @@ private:
     // coordinates mode's y above 1 is kept as 1); VELNA_PDF_SEAL_DOES_NOT_FIT when the page is
     // smaller than the seal.
     PDFRectangle visibleRectangle(PDFDoc& doc, unsigned int page);
-    // Each document of the batch is a PDF that is not encrypted, has the signature's page and can
-    // hold the visible seal there: checked before the first PIN, so that a batch with a file that
-    // cannot be signed is refused, naming that file, before anything is signed or written.
-    void requireBatchSignable();
+    // What signing checks of the document before anything else: it is a PDF, not encrypted, has the
+    // page, and the visible seal has room there. The signature's rectangle (all 0 when invisible);
+    // a refusal names the document.
+    PDFRectangle placeSignature(PDFDoc* doc, const std::string& path, unsigned int page);
+    // Adds the signature field to the document and fixes its byte range, as every signature does
+    // (the document must load whole, with a sound cross-reference table for an update, and save);
+    // a refusal names the document. Whether the signature is an incremental update.
+    bool prepareDocument(PDFDoc& doc, const std::string& path, unsigned int page, const PDFRectangle& rectangle,
+                         const char* location, const char* reason, int language);
+    // No signed copy of the batch (outputs, in the batch's order) may replace a file of the batch:
+    // an input, also one its name reaches through a link or another spelling, or an earlier copy.
+    // VELNA_PDF_OUTPUT_REPLACES_INPUT naming the file that would be replaced.
+    void requireOutputsApart(const std::vector<std::string>& outputs);
+    // Each document of the batch passes the checks and the preparation that its signature will
+    // make (placeSignature, prepareDocument, on a copy of it opened for the check): run before the
+    // first PIN, so that whatever signing would refuse refuses the batch, naming that file, before
+    // anything is signed or written.
+    void requireBatchSignable(const char* location, const char* reason);
     void readCardSigner();
-    int completeSignature(const char* location, const char* reason, int language, const PDFRectangle& rectangle);
     void prepareHash();
     void abandonSignature();
 

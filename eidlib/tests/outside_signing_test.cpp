@@ -4,6 +4,7 @@
 #include "OutsideBench.h"
 #include "OutsideCodes.h"
 
+#include "pdfsign/tests/support/DamagedDocuments.h"
 #include "pdfsign/tests/support/PdfBuilder.h"
 #include "pdfsign/tests/support/TestFiles.h"
 
@@ -12,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace Velna;
@@ -56,6 +58,26 @@ protected:
 
     QUARN_EIDCard& Card() { return InsertEIDCard("chip1-vob", "PinPad B"); }
     void TypeSignPin() { Control("PinPad B").keypad({SIGN_PIN}); }
+
+    // What a signature refused raised: its code, the file it names and its message.
+    struct Refusal {
+        long code = 0;
+        std::string file, message;
+    };
+    // Signs with a wrong PIN waiting on the keypad, which a refusal before the PIN never sends.
+    Refusal SignWithAWrongPinWaiting(QUARN_EIDCard& card, QUARN_PDFSignature& job, int page, int sector,
+                                     const std::string& output) {
+        Refusal refusal;
+        Control("PinPad B").keypad({"000000"});
+        try {
+            card.SignPDF(job, page, sector, false, "Faro", "Test", output.c_str());
+            ADD_FAILURE() << "signed";
+        } catch (QUARN_Exception& e) {
+            refusal = {e.GetError(), e.GetFile(), e.GetMessage()};
+        }
+        Control("PinPad B").request("keypad clear");
+        return refusal;
+    }
 
     void ExpectSignedOnce(const std::string& path) {
         SCOPED_TRACE(path);
@@ -355,6 +377,124 @@ TEST_F(OutsideSigning, ABatchWithAFileThatCannotBeSignedIsRefusedBeforeThePin) {
     EXPECT_EQ(ErrorOf([&] { card.SignPDF(job, 0, 0.5, 0.5, "Faro", "Test", output.c_str()); }), Code(0xE1D01E07));
     Control("PinPad B").request("keypad clear");
     EXPECT_FALSE(pdftest::fileExists(output));
+    EXPECT_EQ(card.getPins().getPinByPinRef(QUARN_Pin::SIGN_PIN).getTriesLeft(), 3L) << "a try was spent";
+}
+
+// A batch whose signed copy ("name_signed.pdf" in the folder) would replace a file of the same batch
+// is refused before the PIN, naming that file: an input, whatever the order of the two, however the
+// folder or the file is spelled (a "..", a slash more, a link to the folder, a link in the folder to
+// another input), and the copy of another input of the same name. Nothing is written, and the
+// three-page document stays as it was.
+TEST_F(OutsideSigning, ABatchWhoseCopyWouldReplaceOneOfItsFilesIsRefusedBeforeThePin) {
+    QUARN_EIDCard& card = Card();
+    const std::string same = dir.file("same"), other = dir.file("other"), out = dir.file("out");
+    for (const std::string& folder : {same, same + "/sub", other, out, dir.file("d1"), dir.file("d2")})
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string a = same + "/a.pdf", aSigned = same + "/a_signed.pdf", b = other + "/b.pdf";
+    pdftest::writeFile(a, pdftest::readFile(onePage));
+    ASSERT_EQ(runCommand("qpdf --empty --pages " + pdftest::quoted(onePage) + " " + pdftest::quoted(onePage) + " " +
+                         pdftest::quoted(onePage) + " -- " + pdftest::quoted(aSigned))
+                  .exitCode,
+              0);
+    pdftest::writeFile(b, pdftest::readFile(twoPages));
+    const std::string link = dir.file("link to same");
+    ASSERT_EQ(symlink(same.c_str(), link.c_str()), 0);
+    // In the folder of the copies, the name of a.pdf's copy leads to b.pdf.
+    ASSERT_EQ(symlink(b.c_str(), (out + "/a_signed.pdf").c_str()), 0);
+    const std::string r1 = dir.file("d1/r.pdf"), r2 = dir.file("d2/r.pdf"), r3 = dir.file("r_1.pdf");
+    for (const std::string& r : {r1, r2, r3})
+        pdftest::writeFile(r, pdftest::readFile(onePage));
+    const std::string before = pdftest::readFile(aSigned), beforeB = pdftest::readFile(b);
+
+    struct tCase {
+        const char* name;
+        std::vector<std::string> files;
+        std::string folder;
+        std::string replaced;
+    } cases[] = {
+        {"the copy of a.pdf over a_signed.pdf", {a, aSigned}, same, aSigned},
+        {"a_signed.pdf first", {aSigned, a}, same, aSigned},
+        {"the folder named through ..", {a, aSigned}, same + "/sub/..", aSigned},
+        {"the folder named with a slash more", {a, aSigned}, same + "/", aSigned},
+        {"the folder named through a link", {a, aSigned}, link, aSigned},
+        {"the input named through a link", {a, link + "/a_signed.pdf"}, same, link + "/a_signed.pdf"},
+        {"a copy's name that leads to another input", {a, b}, out, b},
+        {"two copies of one name", {r1, r2, r3}, out, out + "/r_1_signed.pdf"},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string listed = runCommand("ls -A " + pdftest::quoted(c.folder) + "/").output;
+        QUARN_PDFSignature batch;
+        for (const std::string& file : c.files)
+            batch.addToBatchSigning(file.c_str());
+        const Refusal refusal = SignWithAWrongPinWaiting(card, batch, 1, 2, c.folder);
+        EXPECT_EQ(refusal.code, Code(0xE1D01E09));
+        EXPECT_EQ(refusal.file, c.replaced);
+        EXPECT_NE(refusal.message.find(c.replaced), std::string::npos) << refusal.message;
+        EXPECT_EQ(runCommand("ls -A " + pdftest::quoted(c.folder) + "/").output, listed) << "a file was written";
+        EXPECT_TRUE(pdftest::readFile(aSigned) == before) << "the three-page document changed";
+        EXPECT_TRUE(pdftest::readFile(b) == beforeB) << "b.pdf changed";
+    }
+    EXPECT_EQ(card.getPins().getPinByPinRef(QUARN_Pin::SIGN_PIN).getTriesLeft(), 3L) << "a try was spent";
+}
+
+// A damaged document that poppler opens (an object cut out with the old cross-reference table
+// kept, a stream that runs past the end, a page object that does not load, bytes inserted after
+// the header of a signed document) after a good one in a batch: refused before the PIN with the
+// checks its signature would make, naming it; nothing written. A sector outside the grid of a page
+// as it is turned (a sector of a wide page on an upright one) names its document too, alone and in
+// a batch.
+TEST_F(OutsideSigning, ADamagedDocumentOrASectorItsPageLacksIsRefusedBeforeThePinNamingIt) {
+    QUARN_EIDCard& card = Card();
+    const std::string signedOnce = dir.file("signed once.pdf");
+    {
+        QUARN_PDFSignature job(onePage.c_str());
+        TypeSignPin();
+        ASSERT_EQ(card.SignPDF(job, 1, 2, false, "Faro", "First", signedOnce.c_str()), 0);
+    }
+    const std::string basic = pdftest::basicDocument().build();
+    struct tCase {
+        const char* name;
+        std::string bytes;
+    } damaged[] = {
+        {"an object cut out, the old table kept", pdftest::withObjectCutOut(basic, 4)},
+        {"a stream that runs past the end", pdftest::streamPastTheEnd()},
+        {"a page object that does not load", pdftest::pageThatDoesNotLoad()},
+        {"bytes inserted after the header of a signed document",
+         pdftest::withBytesAfterHeader(pdftest::readFile(signedOnce))},
+    };
+    for (const tCase& c : damaged) {
+        SCOPED_TRACE(c.name);
+        const std::string file = dir.file(std::string(c.name) + ".pdf"),
+                          folder = dir.file(std::string("batch ") + c.name);
+        pdftest::writeFile(file, c.bytes);
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        QUARN_PDFSignature batch;
+        batch.addToBatchSigning(onePage.c_str());
+        batch.addToBatchSigning(file.c_str());
+        const Refusal refusal = SignWithAWrongPinWaiting(card, batch, 0, 0, folder);
+        EXPECT_EQ(refusal.code, Code(0xE1D01E05));
+        EXPECT_EQ(refusal.file, file);
+        EXPECT_NE(refusal.message.find(file), std::string::npos) << refusal.message;
+        EXPECT_EQ(runCommand("ls -A " + pdftest::quoted(folder)).output, "") << "a file was written";
+    }
+
+    // Sector 19 is on a wide page's grid (20 sectors), not on an upright one's (18).
+    const std::string wide = dir.file("wide.pdf"), folder = dir.file("sectors");
+    pdftest::writeFile(wide, pdftest::basicDocument("", "/Rotate 90").build());
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    QUARN_PDFSignature batch;
+    batch.addToBatchSigning(wide.c_str());
+    batch.addToBatchSigning(onePage.c_str());
+    QUARN_PDFSignature single(onePage.c_str());
+    for (const Refusal& refusal : {SignWithAWrongPinWaiting(card, batch, 1, 19, folder),
+                                   SignWithAWrongPinWaiting(card, single, 1, 19, dir.file("sector 19.pdf"))}) {
+        EXPECT_EQ(refusal.code, Code(0xE1D00101));
+        EXPECT_EQ(refusal.file, onePage);
+        EXPECT_NE(refusal.message.find(onePage), std::string::npos) << refusal.message;
+    }
+    EXPECT_EQ(runCommand("ls -A " + pdftest::quoted(folder)).output, "") << "a file was written";
+    EXPECT_FALSE(pdftest::fileExists(dir.file("sector 19.pdf")));
     EXPECT_EQ(card.getPins().getPinByPinRef(QUARN_Pin::SIGN_PIN).getTriesLeft(), 3L) << "a try was spent";
 }
 

@@ -147,6 +147,7 @@ const tTranslation TRANSLATIONS[] = {
     {0xE1D01E06, Kind::Base, "Unsupported PDF document"},
     {0xE1D01E07, Kind::Base, "Invalid page on PDF document"},
     {0xE1D01E08, Kind::Base, "The signature seal does not fit on the PDF page"},
+    {0xE1D01E09, Kind::Base, "A signed copy would replace a file of the same batch"},
     {0xE1D01F01, Kind::Base, "CVC Error: generic error"},
     {0xE1D01F02, Kind::Base, "CVC Error: permission denied"},
     {0xE1D01F03, Kind::Base, "CVC Error: file not found"},

@@ -1379,7 +1379,7 @@
     </message>
     <message>
         <source>STR_SIGN_BATCH_REPLACES_INPUT</source>
-        <translation>The signed copy of one of the files would replace another file of the list in this folder. Choose another folder.</translation>
+        <translation>The signed copy of another file of the list would replace this file of the list: %1. Choose another folder.</translation>
     </message>
     <message>
         <source>STR_SIGN_REPLACE_TITLE</source>
@@ -1397,6 +1397,29 @@
         <translation>
             <numerusform>This file is no longer a readable PDF document, and was not signed: %1</numerusform>
             <numerusform>These files are no longer readable PDF documents, and were not signed: %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>STR_SIGN_BATCH_COPIES_SHARE_A_NAME</source>
+        <translation>Two files of the list would have signed copies of the same name in this folder, and one would replace the other: %1. Rename one of the files, or sign them in two batches.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_FILE_DAMAGED</source>
+        <translation>This PDF document is damaged, and cannot be signed without losing part of it: %1</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_FILE_ENCRYPTED</source>
+        <translation>This PDF document is encrypted, and cannot be signed: %1</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_COPIES_GONE</source>
+        <translation>Signed copies are no longer in the folder for the signed files.</translation>
+    </message>
+    <message numerus="yes">
+        <source>STR_SIGN_FILES_PAGE_MISSING</source>
+        <translation>
+            <numerusform>This file no longer has the page chosen for the signature, and was not signed: %1</numerusform>
+            <numerusform>These files no longer have the page chosen for the signature, and were not signed: %1</numerusform>
         </translation>
     </message>
     <message numerus="yes">

@@ -1379,7 +1379,7 @@
     </message>
     <message>
         <source>STR_SIGN_BATCH_REPLACES_INPUT</source>
-        <translation>La copie signée d'un des fichiers remplacerait un autre fichier de la liste dans ce dossier. Choisissez un autre dossier.</translation>
+        <translation>La copie signée d'un autre fichier de la liste remplacerait ce fichier de la liste : %1. Choisissez un autre dossier.</translation>
     </message>
     <message>
         <source>STR_SIGN_REPLACE_TITLE</source>
@@ -1397,6 +1397,29 @@
         <translation>
             <numerusform>Ce fichier n'est plus un document PDF lisible, et n'a pas été signé : %1</numerusform>
             <numerusform>Ces fichiers ne sont plus des documents PDF lisibles, et n'ont pas été signés : %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>STR_SIGN_BATCH_COPIES_SHARE_A_NAME</source>
+        <translation>Deux fichiers de la liste auraient des copies signées du même nom dans ce dossier, et l'une remplacerait l'autre : %1. Renommez l'un des fichiers, ou signez-les en deux lots.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_FILE_DAMAGED</source>
+        <translation>Ce document PDF est endommagé, et ne peut pas être signé sans en perdre une partie : %1</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_FILE_ENCRYPTED</source>
+        <translation>Ce document PDF est chiffré, et ne peut pas être signé : %1</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_COPIES_GONE</source>
+        <translation>Des copies signées ne sont plus dans le dossier des fichiers signés.</translation>
+    </message>
+    <message numerus="yes">
+        <source>STR_SIGN_FILES_PAGE_MISSING</source>
+        <translation>
+            <numerusform>Ce fichier n'a plus la page choisie pour la signature, et n'a pas été signé : %1</numerusform>
+            <numerusform>Ces fichiers n'ont plus la page choisie pour la signature, et n'ont pas été signés : %1</numerusform>
         </translation>
     </message>
     <message numerus="yes">

@@ -1379,7 +1379,7 @@
     </message>
     <message>
         <source>STR_SIGN_BATCH_REPLACES_INPUT</source>
-        <translation>A cópia assinada de um dos ficheiros substituiria outro ficheiro da lista nesta pasta. Escolha outra pasta.</translation>
+        <translation>A cópia assinada de outro ficheiro da lista substituiria este ficheiro da lista: %1. Escolha outra pasta.</translation>
     </message>
     <message>
         <source>STR_SIGN_REPLACE_TITLE</source>
@@ -1397,6 +1397,29 @@
         <translation>
             <numerusform>Este ficheiro já não é um documento PDF legível, e não foi assinado: %1</numerusform>
             <numerusform>Estes ficheiros já não são documentos PDF legíveis, e não foram assinados: %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>STR_SIGN_BATCH_COPIES_SHARE_A_NAME</source>
+        <translation>Dois ficheiros da lista teriam cópias assinadas com o mesmo nome nesta pasta, e uma substituiria a outra: %1. Mude o nome de um dos ficheiros, ou assine-os em dois lotes.</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_FILE_DAMAGED</source>
+        <translation>Este documento PDF está danificado, e não pode ser assinado sem perder parte dele: %1</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_FILE_ENCRYPTED</source>
+        <translation>Este documento PDF está cifrado, e não pode ser assinado: %1</translation>
+    </message>
+    <message>
+        <source>STR_SIGN_COPIES_GONE</source>
+        <translation>Há cópias assinadas que já não estão na pasta dos ficheiros assinados.</translation>
+    </message>
+    <message numerus="yes">
+        <source>STR_SIGN_FILES_PAGE_MISSING</source>
+        <translation>
+            <numerusform>Este ficheiro já não tem a página escolhida para a assinatura, e não foi assinado: %1</numerusform>
+            <numerusform>Estes ficheiros já não têm a página escolhida para a assinatura, e não foram assinados: %1</numerusform>
         </translation>
     </message>
     <message numerus="yes">

@@ -20,6 +20,7 @@
 #include "pdfsign/tests/PageView.h"
 #include "pdfsign/tests/Pictures.h"
 #include "pdfsign/tests/SigningFlow.h"
+#include "pdfsign/tests/support/DamagedDocuments.h"
 #include "pdfsign/tests/support/PdfBuilder.h"
 #include "pdfsign/tests/support/TestFiles.h"
 
@@ -523,6 +524,39 @@ TEST_F(PdfCardSigning, BatchAsksThePinOnceAndNamesEveryOutput) {
     // The batch over, the PIN is asked again.
     ASSERT_EQ(SignOne(card, fixture("classic"), dir.file("after.pdf")), 0);
     EXPECT_EQ(dialogs.asked, 2);
+}
+
+// Whatever the signature of a document would refuse refuses the batch before its first PIN: each
+// document that jurn-poppler's signing refuses (one that does not open; one that loads only in
+// part; a signed one whose cross-reference table must be rebuilt, which an update cannot chain to)
+// after a good one, the error naming it; nothing is written.
+TEST_F(PdfCardSigning, ABatchIsRefusedBeforeThePinForAnyDocumentItsSigningWouldRefuse) {
+    APL_EIDCard& card = InsertEIDCard("chip1-vob");
+    const std::string shifted = dir.file("already-signed, shifted.pdf");
+    pdftest::writeFile(shifted, pdftest::withBytesAfterHeader(readFile(fixture("already-signed"))));
+    std::vector<std::string> refused = {shifted};
+    for (const char* name : {"damaged", "half-linearized", "missing-page", "cut-before-info", "cut-in-metadata"})
+        refused.push_back(fixture(name));
+    for (size_t i = 0; i < refused.size(); ++i) {
+        SCOPED_TRACE(refused[i]);
+        const std::string out = dir.file("batch " + std::to_string(i));
+        ASSERT_EQ(mkdir(out.c_str(), 0700), 0);
+        PDFSignature job;
+        job.batchAddFile(fixture("classic").c_str(), false);
+        job.batchAddFile(refused[i].c_str(), false);
+        job.setVisible(1, 1);
+        try {
+            card.SignPDF(&job, "Lisbon", "Approval", out.c_str());
+            ADD_FAILURE() << "signed";
+        } catch (const CFileException& e) {
+            EXPECT_EQ(e.GetError(), VELNA_PDF_INVALID_ERROR);
+            EXPECT_EQ(e.GetPath(), refused[i]);
+        } catch (const CMWException& e) {
+            ADD_FAILURE() << "no file named, error " << std::hex << static_cast<uint32_t>(e.GetError());
+        }
+        EXPECT_EQ(pdftest::runCommand("ls -A " + pdftest::quoted(out)).output, "") << "a file was written";
+    }
+    EXPECT_EQ(dialogs.asked, 0) << "a PIN was asked";
 }
 
 TEST_F(PdfCardSigning, CardPulledInTheMiddleOfABatchEndsIt) {

@@ -66,6 +66,7 @@ class ReaderWorker;
 class PhotoImageProvider;
 class PDFPreviewImageProvider;
 class SignatureReports;
+class SignedBatchOutputs;
 struct CardTaskTracker;
 
 namespace Velna {
@@ -154,6 +155,18 @@ public:
         PDFSealDoesNotFit = 4,
         // The folder of the output went (or may no longer be written) while the card signed.
         SignOutputFolderGone = 5,
+        // Why the signing library refused a file (signalPdfFileRefused), before the card signed
+        // anything: a PDF document that does not load whole (damaged); one that is no PDF document
+        // (any more); one that no longer has the page chosen (changed since it was added); a signed
+        // copy of a batch that would replace one of its files, or another of its copies.
+        PDFFileDamaged = 6,
+        PDFFileNotPdf = 7,
+        PDFPageMissing = 8,
+        PDFCopyReplacesInput = 9,
+        PDFCopiesShareAName = 10,
+        // A batch ended with every file signed, but copies it saved are no longer in its folder
+        // (the folder was removed and made again meanwhile, say).
+        SignCopiesGone = 11,
     };
     Q_ENUM(SignMessage)
 
@@ -335,10 +348,14 @@ signals:
     // A signature stopped because these of its input files can no longer be read (gone, or not to
     // be opened): before the card was asked, or when the signing failed after they went.
     void signalSignInputsUnreadable(const QStringList& files);
+    // The signing library refused the signature because of this file (a SignMessage reason: the
+    // file, or the file a signed copy would replace), before the card signed anything.
+    void signalPdfFileRefused(int reason, const QString& file);
     // A signature (the number its start slot gave) has ended, after the reports of its page. `end`:
     // "report", the name of the signal that said how it ended ("" when none did: a failure
-    // outside the SDK), "value", that signal's first value, and "signed", for a PDF batch, the
-    // inputs it signed. Once per signature, however its task ended.
+    // outside the SDK), "value", that signal's value (the list of its values when it has several),
+    // and "signed", for a PDF batch, the inputs it signed. Once per signature, however its task
+    // ended.
     void signalSignatureEnded(int signature, const QVariantMap& end);
     // The program has begun to end (quitApplication, or its event loop ended): the window goes at
     // once, and the program gives up its single-instance guard, while the card work that runs
@@ -452,6 +469,10 @@ public slots:
     // hold it; empty when every page does. A file without that page, or that cannot be read as a
     // PDF, is left to the signature, which says why.
     QString sealDoesNotFitIn(QStringList paths, int page, bool small);
+    // The signing library's rule for the copies a batch writes (outputs, in the inputs' order):
+    // the file one of them would replace, an input (also through a link or another spelling of its
+    // path) or an earlier copy; empty when none.
+    QString fileReplacedByBatch(QStringList inputs, QStringList outputs);
 
 private:
     friend struct CardEventDispatch;
@@ -577,6 +598,12 @@ private:
     bool reportUnreadableInputs(const QList<QString>& inputs, Velna::QUARN_Exception* cause = nullptr);
     // Emits signalPdfSignFail with SignOutputFolderGone when the folder is no longer there; true then.
     bool reportOutputFolderGone(const QString& folder, Velna::QUARN_Exception& cause);
+    // Emits signalPdfFileRefused when the signing library's error names a file it refused; true then.
+    bool reportRefusedFile(const QList<QString>& inputs, Velna::QUARN_Exception& cause);
+    // After a PDF batch the library reports as signed: when copies it saved are no longer in the
+    // folder, emits signalPdfSignFail (SignCopiesGone, or SignOutputFolderGone when the folder is
+    // gone too); true then.
+    bool reportCopiesGone(SignedBatchOutputs& outputs, const QStringList& signedInputs, const QString& folder);
     void fillCertificateList();
     void doGetCertStatus(int certType);
     void activateCertificate(int certType);

@@ -14,6 +14,8 @@
 #include "preview/SealPicture.h"
 #include "settings/GUISettings.h"
 
+#include "common/BatchOutputs.h"
+#include "eidErrors.h"
 #include "eidlib.h"
 
 #include <QBuffer>
@@ -223,6 +225,57 @@ bool GAPI::reportOutputFolderGone(const QString& folder, QUARN_Exception& cause)
     return true;
 }
 
+bool GAPI::reportRefusedFile(const QList<QString>& inputs, QUARN_Exception& cause) {
+    const QString file = QString::fromUtf8(cause.GetFile());
+    if (file.isEmpty())
+        return false;
+    SignMessage reason;
+    switch (cause.GetError()) {
+    case VELNA_PDF_INVALID_ERROR:
+        // A file the preview reads as a PDF that the signature cannot load whole is damaged.
+        reason = getPDFpageCount(file) > 0 ? PDFFileDamaged : PDFFileNotPdf;
+        break;
+    case VELNA_PDF_UNSUPPORTED_ERROR:
+        reason = PDFFileUnsupported;
+        break;
+    case VELNA_PDF_INVALID_PAGE_ERROR:
+        reason = PDFPageMissing;
+        break;
+    case VELNA_PDF_SEAL_DOES_NOT_FIT:
+        reason = PDFSealDoesNotFit;
+        break;
+    case VELNA_PDF_OUTPUT_REPLACES_INPUT:
+        reason = inputs.contains(file) ? PDFCopyReplacesInput : PDFCopiesShareAName;
+        break;
+    default:
+        return false;
+    }
+    QUARN_LOG(QUARN_LOG_LEVEL_ERROR, "eidgui", "Signing refused with error %08lx (%s)",
+              static_cast<unsigned long>(static_cast<uint32_t>(cause.GetError())), cause.GetMessage());
+    tell(&GAPI::signalPdfFileRefused, static_cast<int>(reason), file);
+    return true;
+}
+
+bool GAPI::reportCopiesGone(SignedBatchOutputs& outputs, const QStringList& signedInputs, const QString& folder) {
+    const QStringList gone = outputs.copiesGone(signedInputs);
+    if (gone.isEmpty())
+        return false;
+    qDebug() << "The batch is signed, but these inputs' copies are no longer in" << folder << gone;
+    QUARN_LOG(QUARN_LOG_LEVEL_ERROR, "eidgui", "A PDF batch was signed, but %d of its copies are no longer there",
+              static_cast<int>(gone.size()));
+    tell(&GAPI::signalPdfSignFail, static_cast<int>(QFileInfo(folder).isDir() ? SignCopiesGone : SignOutputFolderGone));
+    return true;
+}
+
+QString GAPI::fileReplacedByBatch(QStringList inputs, QStringList outputs) {
+    std::vector<std::string> in, out;
+    for (const QString& input : inputs)
+        in.push_back(QFile::encodeName(input).toStdString());
+    for (const QString& output : outputs)
+        out.push_back(QFile::encodeName(output).toStdString());
+    return QFile::decodeName(QByteArray::fromStdString(Velna::FileReplacedByBatch(in, out)));
+}
+
 void GAPI::withSignInputs(const QList<QString>& inputs, const QString& outputFolder,
                           const std::function<void()>& sign) {
     withCardErrors([&] {
@@ -234,7 +287,8 @@ void GAPI::withSignInputs(const QList<QString>& inputs, const QString& outputFol
         } catch (QUARN_Exception& e) {
             // The library reads an input only when it comes to it: one deleted meanwhile fails there
             // as a document it cannot load; and it writes where it was told, wherever that went.
-            if (reportUnreadableInputs(inputs, &e) || reportOutputFolderGone(outputFolder, e))
+            if (reportUnreadableInputs(inputs, &e) || reportOutputFolderGone(outputFolder, e) ||
+                reportRefusedFile(inputs, e))
                 return;
             throw;
         }
@@ -276,12 +330,20 @@ void GAPI::doSignBatchPDF(const SignParams& params) {
             ThrowUnlessSigned(card->SignPDF(job, params.page, params.coord_x, params.coord_y,
                                             params.location.toUtf8().constData(), params.reason.toUtf8().constData(),
                                             params.outputFile.toUtf8().constData()));
-        } catch (const QUARN_Exception&) {
+        } catch (const QUARN_Exception& e) {
             // The files signed before the failing one stay: the page hears which they are first.
-            tell(&GAPI::signalPdfBatchSigned, outputs.signedInputs());
+            const QStringList signedInputs = outputs.signedInputs();
+            tell(&GAPI::signalPdfBatchSigned, signedInputs);
+            // A time-stamp that failed ends the batch as signed: its copies are checked first.
+            if (e.GetError() == VELNA_TIMESTAMP_ERROR && reportCopiesGone(outputs, signedInputs, params.outputFile))
+                return;
             throw;
         }
-        tell(&GAPI::signalPdfBatchSigned, outputs.signedInputs());
+        // "Signed" only while every copy the batch saved is still there.
+        const QStringList signedInputs = outputs.signedInputs();
+        tell(&GAPI::signalPdfBatchSigned, signedInputs);
+        if (reportCopiesGone(outputs, signedInputs, params.outputFile))
+            return;
         tell(&GAPI::signalPdfSignSucess, static_cast<int>(SignMessageOK));
     });
 }

@@ -29,7 +29,7 @@ void SignatureReports::keep(const QByteArray& signal, const QVariantList& values
         m_signed = values.value(0).toStringList();
     } else {
         m_report = signal;
-        m_value = values.value(0);
+        m_value = values.size() > 1 ? QVariant(values) : values.value(0);
     }
     m_emits.emplace_back(signal, std::move(call));
 }

@@ -40,8 +40,8 @@ private:
     SignatureReports* m_outer;
     // The reports' signals and the calls that emit them, in order.
     std::vector<std::pair<QByteArray, std::function<void()>>> m_emits;
-    // The last report other than the list of a batch's signed files ("" when none), its first
-    // value, and that list.
+    // The last report other than the list of a batch's signed files ("" when none), its value (its
+    // values as a list when it has several), and that list.
     QByteArray m_report;
     QVariant m_value;
     QStringList m_signed;

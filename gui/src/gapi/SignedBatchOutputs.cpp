@@ -92,3 +92,12 @@ QStringList SignedBatchOutputs::signedInputs() {
     }
     return done;
 }
+
+QStringList SignedBatchOutputs::copiesGone(const QStringList& signedInputs) const {
+    QStringList gone;
+    for (const tOutput& entry : m_outputs) {
+        if (signedInputs.contains(entry.input) && !QFileInfo::exists(entry.output))
+            gone.append(entry.input);
+    }
+    return gone;
+}

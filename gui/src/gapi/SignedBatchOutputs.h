@@ -22,6 +22,9 @@ public:
 
     // The inputs whose signed file was written since construction, in batch order.
     QStringList signedInputs();
+    // Of those inputs, the ones whose signed file is no longer in the folder (gone with a folder
+    // that was removed and made again, say), in batch order.
+    QStringList copiesGone(const QStringList& signedInputs) const;
 
 private:
     // Takes the names the folder's watch saw renamed into it.

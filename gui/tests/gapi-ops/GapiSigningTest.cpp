@@ -84,27 +84,33 @@ protected:
     QString Out(const std::string& name) { return QString::fromStdString(dir.file(name)); }
     static QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-    // The one answer of a signing task: the signal's name and its value.
+    // The one answer of a signing task: the signal's name and its value (and the file a refusal
+    // names).
     struct tAnswer {
         std::string signal;
         int value;
+        QString file;
     };
     tAnswer Answer(const std::function<void()>& start) {
         QueuedSpy ok(&Gapi(), &GAPI::signalPdfSignSucess);
         QueuedSpy failed(&Gapi(), &GAPI::signalPdfSignFail);
+        QueuedSpy refused(&Gapi(), &GAPI::signalPdfFileRefused);
         QueuedSpy access(&Gapi(), &GAPI::signalCardAccessError);
         QueuedSpy generic(&Gapi(), &GAPI::signalGenericError);
         start();
-        if (!WaitUntil([&] { return ok.count() + failed.count() + access.count() + generic.count() > 0; }))
-            return {"none", -1};
+        if (!WaitUntil(
+                [&] { return ok.count() + failed.count() + refused.count() + access.count() + generic.count() > 0; }))
+            return {"none", -1, QString()};
         QCoreApplication::sendPostedEvents();
         if (ok.count() > 0)
-            return {"success", ok.last().at(0).toInt()};
+            return {"success", ok.last().at(0).toInt(), QString()};
         if (failed.count() > 0)
-            return {"fail", failed.last().at(0).toInt()};
+            return {"fail", failed.last().at(0).toInt(), QString()};
+        if (refused.count() > 0)
+            return {"refused", refused.last().at(0).toInt(), refused.last().at(1).toString()};
         if (access.count() > 0)
-            return {"access", access.last().at(0).toInt()};
-        return {"generic", 0};
+            return {"access", access.last().at(0).toInt(), QString()};
+        return {"generic", 0, QString()};
     }
 
     void ExpectSignedOnce(const std::string& path) {
@@ -200,11 +206,12 @@ TEST_F(Signing, FailuresLeaveNoOutputAndSayWhat) {
     const tCase cases[] = {
         {"PIN entry cancelled", fixture("classic"), dir.file("cancelled.pdf"), "cancel", "access",
          GAPI::CardUserPinCancel},
-        {"encrypted document", fixture("encrypted"), dir.file("encrypted-signed.pdf"), SIGN_PIN, "fail",
+        {"encrypted document", fixture("encrypted"), dir.file("encrypted-signed.pdf"), SIGN_PIN, "refused",
          GAPI::PDFFileUnsupported},
         {"a folder that may not be written", fixture("classic"), readOnly + "/signed.pdf", SIGN_PIN, "fail",
          GAPI::SignFilePermissionFailed},
-        {"not a PDF", ImageFile("pki/root-ca.der"), dir.file("not-a-pdf-signed.pdf"), SIGN_PIN, "generic", 0},
+        {"not a PDF", ImageFile("pki/root-ca.der"), dir.file("not-a-pdf-signed.pdf"), SIGN_PIN, "refused",
+         GAPI::PDFFileNotPdf},
     };
     for (const tCase& row : cases) {
         SCOPED_TRACE(row.name);
@@ -215,6 +222,9 @@ TEST_F(Signing, FailuresLeaveNoOutputAndSayWhat) {
             Answer([&] { Gapi().startSigningPDF(Q(row.input), Q(row.output), 1, -1, -1, "", "", false, false); });
         EXPECT_EQ(answer.signal, row.signal);
         EXPECT_EQ(answer.value, row.value);
+        if (row.signal == "refused") {
+            EXPECT_EQ(answer.file, Q(row.input)) << "the file refused is named";
+        }
         EXPECT_FALSE(Velna::pdftest::fileExists(row.output)) << "nothing half-written";
         const QStringList left = QDir(QFileInfo(Q(row.output)).path()).entryList(QDir::Files | QDir::Hidden);
         for (const QString& name : left)
@@ -252,8 +262,9 @@ TEST_F(Signing, ABatchSignsEachLastPageAndSaysWhichFiles) {
     Type({SIGN_PIN, SIGN_PIN});
     const tAnswer failed =
         Answer([&] { Gapi().startSigningBatchPDF(broken, second, 0, -1, -1, "", "", false, false); });
-    EXPECT_EQ(failed.signal, "fail");
+    EXPECT_EQ(failed.signal, "refused");
     EXPECT_EQ(failed.value, GAPI::PDFFileUnsupported);
+    EXPECT_EQ(failed.file, Q(fixture("encrypted")));
     ASSERT_EQ(reportedAgain.count(), 1);
     EXPECT_EQ(reportedAgain.at(0).at(0).toStringList(), QStringList{});
     EXPECT_EQ(QDir(second).entryList(QDir::Files), QStringList{});

@@ -1,9 +1,11 @@
 // A signature that fails after it began to write: the card refuses a signature of a PDF batch
 // (69 85), the card is taken out after one or two files, the output folder is deleted while the
-// card signs (a PDF batch, at its first file or after it wrote copies, and an ASiC container). The
-// failure says its cause in words (no error code) and, for a batch, which signed copies it saved
-// (whole and valid, by pdfsig), or that those it wrote went with their folder, and which inputs it
-// did not sign: on the advanced page, and in the notice shown where the person went meanwhile.
+// card signs (a PDF batch, at its first file or after it wrote copies, and an ASiC container), or
+// deleted and made again at the same path between two files, after which the library signs the
+// rest there and reports the batch signed. The failure says its cause in words (no error code) and,
+// for a batch, which signed copies it saved (whole and valid, by pdfsig), or that those it wrote
+// went with their folder, and which inputs it did not sign: on the advanced page, and in the notice
+// shown where the person went meanwhile. Never "Files signed" while a copy it saved has gone.
 // The inputs have long names: the failure dialog grows with its text, which stays above its OK.
 #include "SignPagesBench.h"
 #include "SignedFiles.h"
@@ -24,7 +26,7 @@ namespace batchfailures {
 
 using namespace signtest;
 
-enum class End { CardRefuses, CardRemoved, FolderGone };
+enum class End { CardRefuses, CardRemoved, FolderGone, FolderMadeAgain };
 
 const std::string kLong = "relatorio-anual-de-contas-da-associacao-de-moradores-do-bairro-";
 
@@ -52,6 +54,10 @@ const Case kCases[] = {
     {"FolderGoneAfterTwo", false, End::FolderGone, 2, false, "fr", ""},
     {"XadesFolderGone", true, End::FolderGone, 0, false, "fr", ""},
     {"XadesFolderGoneAway", true, End::FolderGone, 0, true, "en", "The folder for the signed files no longer exists."},
+    {"FolderMadeAgainAfterOne", false, End::FolderMadeAgain, 1, false, "en",
+     "Signed copies are no longer in the folder for the signed files."},
+    {"FolderMadeAgainAfterTwo", false, End::FolderMadeAgain, 2, false, "fr", ""},
+    {"FolderMadeAgainAfterOneAway", false, End::FolderMadeAgain, 1, true, "pt", ""},
 };
 
 class BatchFailures : public SignPageTest, public ::testing::WithParamInterface<Case> {
@@ -87,9 +93,9 @@ TEST_P(BatchFailures, SayWhatWasSavedAndWhy) {
     const QString output = QString::fromStdString(c.xades ? folder + "/all.asice" : folder + "/");
     // The first signature command waits while the person leaves, or the one after the copies
     // written while the folder goes (the faults act once each, the first that matches first).
-    const bool hold = c.away || c.end == End::FolderGone;
-    const std::string holdFault =
-        c.end == End::FolderGone ? "skip " + std::to_string(c.signedBefore) + " hold" : std::string("hold");
+    const bool folderGoes = c.end == End::FolderGone || c.end == End::FolderMadeAgain;
+    const bool hold = c.away || folderGoes;
+    const std::string holdFault = folderGoes ? "skip " + std::to_string(c.signedBefore) + " hold" : std::string("hold");
     if (hold)
         Control().fault("002A9E9A", holdFault);
     const std::string skip = "skip " + std::to_string(c.signedBefore - (hold ? 1 : 0)) + " ";
@@ -109,8 +115,11 @@ TEST_P(BatchFailures, SayWhatWasSavedAndWhy) {
         ASSERT_TRUE(program.waitFor([&] { return program.pageName() == "PageCardIdentify"; }));
         ASSERT_TRUE(program.waitSettled());
     }
-    if (c.end == End::FolderGone) {
+    if (folderGoes) {
         ASSERT_TRUE(QDir(QString::fromStdString(folder)).removeRecursively());
+    }
+    if (c.end == End::FolderMadeAgain) {
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
     }
     if (hold)
         Control().release();
@@ -135,13 +144,18 @@ TEST_P(BatchFailures, SayWhatWasSavedAndWhy) {
     const QString text = program.text(prefix + "FailText");
     EXPECT_FALSE(text.contains(QRegularExpression("[0-9]{6,}"))) << "an error code: " << text.toStdString();
 
-    // What was written: the first documents' copies, whole and valid; nothing else.
+    // What was written: the first documents' copies, whole and valid; nothing else. With the folder
+    // made again, the copies written before went with the old one, and the rest are in the new one.
     QStringList saved;
+    QStringList gone;
     QStringList notSigned;
     for (size_t i = 0; i < names.size(); ++i) {
         const QString name = QString::fromStdString(names[i]);
+        const QString copy = name.left(name.size() - 4) + "_signed.pdf";
         if (static_cast<int>(i) < c.signedBefore)
-            saved << name.left(name.size() - 4) + "_signed.pdf";
+            (folderGoes ? gone : saved) << copy;
+        else if (c.end == End::FolderMadeAgain)
+            saved << copy;
         else
             notSigned << name;
     }
@@ -154,16 +168,23 @@ TEST_P(BatchFailures, SayWhatWasSavedAndWhy) {
         }
     }
     if (*c.cause) {
-        QString expected = QString::fromLatin1(c.cause);
-        if (!saved.isEmpty()) {
-            // The first three names, the rest as "…"; the copies went with a folder that went.
-            const QString copies = saved.size() == 1 ? "Signed copy" : "Signed copies";
-            const QString where = c.end == End::FolderGone ? " written, but removed with the folder: " : " saved: ";
-            expected += "\n\n" + copies + where + saved.join(", ") + "\nNot signed: " + notSigned.join(", ");
-        }
+        // The first three names of each list, the rest as "…".
+        const auto line = [](const QStringList& names, const char* what) {
+            return QString(names.size() == 1 ? "Signed copy" : "Signed copies") + what + names.join(", ");
+        };
+        QStringList lines;
+        if (!saved.isEmpty())
+            lines << line(saved, " saved: ");
+        if (!gone.isEmpty())
+            lines << line(gone, " written, but removed with the folder: ");
+        if (!lines.isEmpty() && !notSigned.isEmpty())
+            lines << "Not signed: " + notSigned.join(", ");
+        const QString expected =
+            QString::fromLatin1(c.cause) + (lines.isEmpty() ? QString() : "\n\n" + lines.join('\n'));
         EXPECT_EQ(text.toStdString(), expected.toStdString());
     } else {
-        for (const QString& name : saved + (saved.isEmpty() ? QStringList() : notSigned))
+        const bool wrote = !saved.isEmpty() || !gone.isEmpty();
+        for (const QString& name : saved + gone + (wrote ? notSigned : QStringList()))
             EXPECT_TRUE(text.contains(name)) << text.toStdString();
     }
     ExpectTextAboveOk(prefix + "FailText", prefix + "FailOk");

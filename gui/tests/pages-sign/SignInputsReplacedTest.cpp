@@ -69,15 +69,6 @@ const Case kCases[] = {
 
 class SignInputsReplaced : public SignPageTest, public ::testing::WithParamInterface<Case> {
 protected:
-    void TearDown() override {
-        // A dialog the page should not have opened goes, so that the program can end.
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible())
-                dialog->reject();
-        }
-        SignPageTest::TearDown();
-    }
-
     void Replace(const std::string& name, Damage damage) {
         const std::string path = dir.file(name);
         if (damage == Damage::NotPdf) {

@@ -35,6 +35,12 @@ void OpenedUrls::open(const QUrl& url) { urls << url.toString(); }
 void SignPageTest::SetUp() { m_bench.reset(); }
 
 void SignPageTest::TearDown() {
+    // A file dialog still open (one the page should not have opened, in a case that failed) goes,
+    // so that the program can end.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible())
+            dialog->reject();
+    }
     m_program.reset();
     m_bench.reset();
 }

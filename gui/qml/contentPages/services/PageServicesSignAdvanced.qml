@@ -335,6 +335,24 @@ PageServicesSignAdvancedForm {
         return [propertyPDFPreview.propertyCoordX, propertyPDFPreview.propertyCoordY]
     }
 
+    // The page each PDF must still have: none to check for a seal not shown (it goes on the first
+    // page) or on each one's last page.
+    function checkedPage() {
+        return !propertySwitchSignShow.checked || propertyCheckLastPage.checked ? 0 : propertySpinBox.value
+    }
+
+    // A listed file has fewer pages than when it was added: the counts are read again, and the page
+    // choice and the preview follow them.
+    function countPagesAgain() {
+        pageCounts = ({})
+        filesChanged()
+    }
+
+    // The files can still be signed (SignPages.inputsSignable), read as they are now.
+    function filesSignable(files) {
+        return SignPages.inputsSignable(files, isPades(), signDialogs, checkedPage(), countPagesAgain)
+    }
+
     // Whether a signature may start now: files listed and the card there (the card may have left
     // while a dialog was open; its report shows then).
     function canSignNow() {
@@ -361,13 +379,17 @@ PageServicesSignAdvancedForm {
             signDialogs.showFailure(qsTranslate("PageServicesSign", "STR_SIGN_OUTPUT_IS_INPUT") + controler.autoTr)
             return
         }
+        // The files may have changed while the dialog was open.
+        if (!filesSignable(inputs))
+            return
         propertyBusyIndicator.running = true
         batchInputs = []
         signing = true
         if (isPades()) {
             var xy = signingCoordinates()
+            var pageNumber = propertyCheckLastPage.checked ? gapi.getPDFpageCount(inputs[0]) : propertySpinBox.value
             propertyOutputSignedFile = output
-            signature = gapi.startSigningPDF(inputs[0], output, propertySpinBox.value, xy[0], xy[1],
+            signature = gapi.startSigningPDF(inputs[0], output, pageNumber, xy[0], xy[1],
                                              propertyTextFieldReason.text, propertyTextFieldLocal.text, false,
                                              propertySwitchSignReduced.checked)
         } else {
@@ -391,15 +413,20 @@ PageServicesSignAdvancedForm {
             if (inputs.indexOf(all[i]) < 0)
                 inputs.push(all[i])
         }
-        // The signing library names each signed copy after its input; none may replace an input,
-        // and a file of that name already in the folder is replaced only when the user says so.
+        // The signing library names each signed copy after its input; none may replace an input
+        // (by any spelling of its path) or another copy, and a file of that name already in the
+        // folder is replaced only when the user says so.
+        var replaces = SignPages.batchReplacementText(inputs, folder)
+        if (replaces !== "") {
+            signDialogs.showFailure(replaces + controler.autoTr)
+            return
+        }
+        // The files may have changed while the dialog was open.
+        if (!filesSignable(inputs))
+            return
         var outputs = SignPages.batchOutputNames(inputs, folder)
         var existing = []
         for (var j = 0; j < outputs.length; ++j) {
-            if (SignPages.outputIsInput(outputs[j], inputs)) {
-                signDialogs.showFailure(qsTranslate("PageServicesSign", "STR_SIGN_BATCH_REPLACES_INPUT") + controler.autoTr)
-                return
-            }
             if (gapi.fileExists(outputs[j]))
                 existing.push(outputs[j])
         }
@@ -509,6 +536,14 @@ PageServicesSignAdvancedForm {
             signDialogs.showFailure(page.failureWithBatch(SignPages.failureText(error_code)) + controler.autoTr)
             propertyBusyIndicator.running = false
             propertyOutputSignedFile = ""
+        }
+        function onSignalPdfFileRefused(reason, file) {
+            if (!signing)
+                return
+            signing = false
+            propertyBusyIndicator.running = false
+            propertyOutputSignedFile = ""
+            signDialogs.showFailure(page.failureWithBatch(SignPages.refusedFileText(reason, file)) + controler.autoTr)
         }
         function onSignalSignInputsUnreadable(files) {
             if (!signing)
@@ -653,8 +688,9 @@ PageServicesSignAdvancedForm {
                                                             ? 0 : propertySpinBox.value,
                                                             propertySwitchSignReduced.checked))
             return
-        // A file replaced or made unreadable since it was listed stops it before the card is asked.
-        if (!SignPages.inputsSignable(files, isPades(), signDialogs))
+        // A file replaced or made unreadable since it was listed, or without the page now, stops it
+        // before the card is asked.
+        if (!filesSignable(files))
             return
         checkingSignPin = true
         propertyBusyIndicator.running = true
@@ -671,7 +707,7 @@ PageServicesSignAdvancedForm {
         if (!SignPages.signCheckPassed(triesLeft, propertySignCertActive))
             return
         var files = listedFiles()
-        if (!SignPages.inputsSignable(files, isPades(), signDialogs))
+        if (!filesSignable(files))
             return
         var last = files[files.length - 1]
         if (files.length === 1) {

@@ -106,8 +106,23 @@ PageServicesSignSimpleForm {
         gapi.closeAllPdfPreviews()
     }
 
+    // The page to sign: the file's last page as it is now with the last-page switch on.
     function signPage() {
-        return propertyCheckLastPage.checked ? pageCount : propertySpinBox.value
+        return propertyCheckLastPage.checked ? gapi.getPDFpageCount(currentFile()) : propertySpinBox.value
+    }
+
+    // The page the file must still have: none to check for its last page.
+    function checkedPage() {
+        return propertyCheckLastPage.checked ? 0 : propertySpinBox.value
+    }
+
+    // The file has fewer pages than when it was added: the page choice and the preview follow it.
+    function countPagesAgain() {
+        filesChanged()
+    }
+
+    function fileSignable() {
+        return SignPages.inputsSignable([currentFile()], true, signDialogs, checkedPage(), countPagesAgain)
     }
 
     // The sign button's check answered: signing goes on only with the file and the card that are
@@ -119,7 +134,7 @@ PageServicesSignSimpleForm {
             return
         if (!SignPages.signCheckPassed(triesLeft, propertySignCertActive))
             return
-        if (!SignPages.inputsSignable([currentFile()], true, signDialogs))
+        if (!fileSignable())
             return
         var proposed = SignPages.freeName(Functions.replaceFileSuffix(currentFile(), "_signed.pdf"))
         outputDialog.folder = SignPages.fileUrl(proposed.substring(0, proposed.lastIndexOf("/")))
@@ -144,6 +159,9 @@ PageServicesSignSimpleForm {
             signDialogs.showFailure(qsTranslate("PageServicesSign", "STR_SIGN_OUTPUT_IS_INPUT") + controler.autoTr)
             return
         }
+        // The file may have changed while the dialog was open.
+        if (!fileSignable())
+            return
         propertyBusyIndicator.running = true
         propertyPDFPreview.updateSignPreview()
         propertyOutputSignedFile = output
@@ -235,6 +253,14 @@ PageServicesSignSimpleForm {
             propertyBusyIndicator.running = false
             propertyOutputSignedFile = ""
         }
+        function onSignalPdfFileRefused(reason, file) {
+            if (!signing)
+                return
+            signing = false
+            propertyBusyIndicator.running = false
+            propertyOutputSignedFile = ""
+            signDialogs.showFailure(SignPages.refusedFileText(reason, file) + controler.autoTr)
+        }
         function onSignalSignInputsUnreadable(files) {
             if (!signing)
                 return
@@ -300,8 +326,9 @@ PageServicesSignSimpleForm {
             return
         if (SignPages.refuseSealThatDoesNotFit(propertyPDFPreview, signDialogs, [currentFile()], signPage(), false))
             return
-        // A file replaced or made unreadable since it was listed stops it before the card is asked.
-        if (!SignPages.inputsSignable([currentFile()], true, signDialogs))
+        // A file replaced or made unreadable since it was listed, or without the page now, stops it
+        // before the card is asked.
+        if (!fileSignable())
             return
         checkingSignPin = true
         propertyBusyIndicator.running = true

@@ -66,13 +66,10 @@ function freeName(wanted) {
     return wanted
 }
 
-// Whether the output is one of the inputs: signing would replace the document being signed.
+// Whether the output is one of the inputs, by its name or through a link or another spelling of
+// the path: signing would replace the document being signed.
 function outputIsInput(output, inputs) {
-    for (var i = 0; i < inputs.length; ++i) {
-        if (inputs[i] === output)
-            return true
-    }
-    return false
+    return gapi.fileReplacedByBatch(inputs, [output]) !== ""
 }
 
 // The names the signing library gives the files of a PDF batch in the output folder
@@ -106,6 +103,16 @@ function fewNames(paths) {
     return names.join(", ")
 }
 
+// Why a PDF batch into the folder would replace one of its own files, with the signing library's
+// rule (a copy over an input, by any spelling of its path, or over another copy); "" when none would.
+function batchReplacementText(inputs, folder) {
+    var replaced = gapi.fileReplacedByBatch(inputs, batchOutputNames(inputs, folder))
+    if (replaced === "")
+        return ""
+    return refusedFileText(inputs.indexOf(replaced) >= 0 ? EidGui.GAPI.PDFCopyReplacesInput
+                                                         : EidGui.GAPI.PDFCopiesShareAName, replaced)
+}
+
 // The question before a batch replaces files of its folder: the names of the first few of them.
 function replacedFilesText(paths) {
     return qsTranslate("PageServicesSign", "STR_SIGN_BATCH_REPLACES_FILES").arg(fewNames(paths))
@@ -116,50 +123,67 @@ function unreadableText(paths) {
     return qsTranslate("PageServicesSign", "STR_SIGN_FILES_UNREADABLE", "", paths.length).arg(fewNames(paths))
 }
 
-// What a PDF batch that ended early left: the signed copies written into the folder (the files
-// before the one that failed stay, unless the folder itself went) and the inputs not signed. Empty
-// when it wrote nothing.
+// What a PDF batch that ended early, or whose copies went, left: the signed copies still in the
+// folder, those written that have gone since (with the folder, or a folder of that name removed and
+// made again) and the inputs not signed. Empty when it wrote nothing.
 function batchResultText(inputs, folder, signedInputs) {
     if (signedInputs.length === 0)
         return ""
     var outputs = batchOutputNames(inputs, folder)
-    var written = []
+    var saved = []
+    var gone = []
     var failed = []
     for (var i = 0; i < inputs.length; ++i) {
-        if (signedInputs.indexOf(inputs[i]) >= 0)
-            written.push(outputs[i])
-        else
+        if (signedInputs.indexOf(inputs[i]) < 0)
             failed.push(inputs[i])
+        else if (gapi.fileExists(outputs[i]))
+            saved.push(outputs[i])
+        else
+            gone.push(outputs[i])
     }
-    var text = (gapi.isDirectory(folder)
-                ? qsTranslate("PageServicesSign", "STR_SIGN_BATCH_WRITTEN", "", written.length)
-                : qsTranslate("PageServicesSign", "STR_SIGN_BATCH_WRITTEN_GONE", "", written.length))
-               .arg(fewNames(written))
+    var lines = []
+    if (saved.length > 0)
+        lines.push(qsTranslate("PageServicesSign", "STR_SIGN_BATCH_WRITTEN", "", saved.length).arg(fewNames(saved)))
+    if (gone.length > 0)
+        lines.push(qsTranslate("PageServicesSign", "STR_SIGN_BATCH_WRITTEN_GONE", "", gone.length).arg(fewNames(gone)))
     if (failed.length > 0)
-        text += "\n" + qsTranslate("PageServicesSign", "STR_SIGN_BATCH_NOT_SIGNED", "", failed.length)
-                .arg(fewNames(failed))
-    return text
+        lines.push(qsTranslate("PageServicesSign", "STR_SIGN_BATCH_NOT_SIGNED", "", failed.length).arg(fewNames(failed)))
+    return lines.join("\n")
 }
 
 // Whether the files listed can still be signed: checked at the sign button, before the card is
-// asked anything, and again once the card answered. Files that can no longer be read (deleted,
-// made unreadable, a folder in their place) and, in PDF format, files that are no longer PDF
-// documents the signature can load (replaced since they were added) stop it, named in the
-// failure dialog. True when all can be signed.
-function inputsSignable(paths, pades, dialogs) {
+// asked anything, again once the card answered, and once the output was chosen. Files that can no
+// longer be read (deleted, made unreadable, a folder in their place) and, in PDF format, files that
+// are no longer PDF documents the signature can load, or no longer have the page to sign (counted
+// from 1; 0 for each one's last page), all read as they are now (they may have changed since they
+// were added, or while a dialog was open), stop it, named in the failure dialog. Files that lack the
+// page, and nothing worse, call pagesChanged (when given) before the dialog shows. True when all can
+// be signed.
+function inputsSignable(paths, pades, dialogs, page, pagesChanged) {
     var unreadable = gapi.unreadableFiles(paths)
     var notPdf = []
+    var pageMissing = []
     for (var i = 0; pades && i < paths.length; ++i) {
-        if (unreadable.indexOf(paths[i]) < 0 && gapi.getPDFpageCount(paths[i]) <= 0)
+        if (unreadable.indexOf(paths[i]) >= 0)
+            continue
+        var count = gapi.getPDFpageCount(paths[i])
+        if (count <= 0)
             notPdf.push(paths[i])
+        else if (page > count)
+            pageMissing.push(paths[i])
     }
-    if (unreadable.length === 0 && notPdf.length === 0)
+    if (unreadable.length === 0 && notPdf.length === 0 && pageMissing.length === 0)
         return true
     var texts = []
     if (unreadable.length > 0)
         texts.push(unreadableText(unreadable))
     if (notPdf.length > 0)
         texts.push(qsTranslate("PageServicesSign", "STR_SIGN_FILES_NOT_PDF", "", notPdf.length).arg(fewNames(notPdf)))
+    if (pageMissing.length > 0)
+        texts.push(qsTranslate("PageServicesSign", "STR_SIGN_FILES_PAGE_MISSING", "", pageMissing.length)
+                   .arg(fewNames(pageMissing)))
+    if (unreadable.length === 0 && notPdf.length === 0 && pagesChanged)
+        pagesChanged()
     dialogs.showFailure(texts.join("\n") + controler.autoTr)
     return false
 }
@@ -215,7 +239,33 @@ function failureText(code) {
         return qsTranslate("PageServicesSign", "STR_SIGN_SEAL_DOES_NOT_FIT")
     if (code === EidGui.GAPI.SignOutputFolderGone)
         return qsTranslate("PageServicesSign", "STR_SIGN_OUTPUT_FOLDER_GONE")
+    if (code === EidGui.GAPI.SignCopiesGone)
+        return qsTranslate("PageServicesSign", "STR_SIGN_COPIES_GONE")
     return qsTranslate("PageServicesSign", "STR_SIGN_GENERIC_ERROR") + " " + code
+}
+
+// Why the signing library refused the signature because of a file (GAPI's signalPdfFileRefused):
+// the reason in words, with the file's name.
+function refusedFileText(reason, file) {
+    var name = fewNames([file])
+    switch (reason) {
+    case EidGui.GAPI.PDFFileDamaged:
+        return qsTranslate("PageServicesSign", "STR_SIGN_FILE_DAMAGED").arg(name)
+    case EidGui.GAPI.PDFFileNotPdf:
+        return qsTranslate("PageServicesSign", "STR_SIGN_FILES_NOT_PDF", "", 1).arg(name)
+    case EidGui.GAPI.PDFFileUnsupported:
+        return qsTranslate("PageServicesSign", "STR_SIGN_FILE_ENCRYPTED").arg(name)
+    case EidGui.GAPI.PDFPageMissing:
+        return qsTranslate("PageServicesSign", "STR_SIGN_FILES_PAGE_MISSING", "", 1).arg(name)
+    case EidGui.GAPI.PDFSealDoesNotFit:
+        return qsTranslate("PageServicesSign", "STR_SIGN_SEAL_DOES_NOT_FIT_FILE").arg(name)
+    case EidGui.GAPI.PDFCopyReplacesInput:
+        return qsTranslate("PageServicesSign", "STR_SIGN_BATCH_REPLACES_INPUT").arg(name)
+    case EidGui.GAPI.PDFCopiesShareAName:
+        return qsTranslate("PageServicesSign", "STR_SIGN_BATCH_COPIES_SHARE_A_NAME").arg(name)
+    default:
+        return failureText(reason) + " " + name
+    }
 }
 
 // An error the program has no words for: its code, for the support.
@@ -229,6 +279,8 @@ function endFailureText(end) {
     switch (end.report) {
     case "signalPdfSignFail":
         return failureText(end.value)
+    case "signalPdfFileRefused":
+        return refusedFileText(end.value[0], end.value[1])
     case "signalSignInputsUnreadable":
         return unreadableText(end.value)
     case "signalCardAccessError":
