@@ -335,7 +335,7 @@ static class Cases {
     static void ExportedNames() {
         string symbols = Bench.Run("/", "nm", "-D --defined-only " + Bench.Library);
         int members = symbols.Split('\n').Count(l => l.Contains(" CSharp_zqfhoxanfeid_") && l.EndsWith("___"));
-        Check.Equal(492, members, "member exports");
+        Check.Equal(493, members, "member exports");
         foreach (string name in new[] {"SWIGRegisterExceptionCallbacks_jurnlib_dotNet",
                                        "SWIGRegisterExceptionArgumentCallbacks_jurnlib_dotNet", "SWIG_RegisterStringCallback",
                                        "CustomExceptionRegisterCallback", "CUSTOM_RegisterStringArrayCallback",

@@ -138,7 +138,7 @@ class NativeLayerTest {
         List<String> names = new ArrayList<>();
         while (m.find())
             names.add(m.group());
-        assertEquals(493, names.size());
+        assertEquals(494, names.size());
         for (String member : new String[] {"JURN_1ByteArray_1Append_1_1SWIG_10", "VELNA_1ERR_1NO_1CARD_1get",
                                            "QUARN_1LOG", "new_1ulongp", "JURN_1Pin_1CIPHER_1PIN_1get",
                                            "JURN_1Certificate_1isFromFaskoValidChain", "JURN_1EIDCard_1getXmlEIDDoc",
