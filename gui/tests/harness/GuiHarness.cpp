@@ -185,6 +185,12 @@ GuiProgram::GuiProgram(const QStringList& arguments, const StartSettings& start)
     if (!QTest::qWaitForWindowExposed(m_window) || !waitFor([&framed] { return framed; }))
         throw std::runtime_error("the window never showed a frame");
     QObject::disconnect(m_window, &QQuickWindow::frameSwapped, nullptr, nullptr);
+    // The window has the keyboard, as a person's window has: the X server's own (no window manager
+    // gives it) would leave Qt without a focus window, and the keys that work through it (Escape
+    // on a pop-up, which closes only the pop-up of the active window) would do nothing.
+    m_window->requestActivate();
+    if (!QTest::qWaitForWindowActive(m_window))
+        throw std::runtime_error("the window never became active");
     KeepGraphicsDriverLoaded();
     // Each reader's card-event callback first reports the reader as it is (no change, told to no
     // page). The case starts once those reports have been handled, so that a card it puts in or
