@@ -183,7 +183,10 @@ TEST_P(UnsavedNotes, StayKeepsTheNotesAndLeaveGoesOn) {
     QObject* loader = program.findAny("pageLoader");
     QObject* form = program.findAny("mainForm");
 
-    for (bool stay : {true, false}) {
+    // Stay, as the button or as the dialog's cancel (Escape), then leave.
+    enum class Answer { Stay, Escape, Leave };
+    for (Answer answer : {Answer::Stay, Answer::Escape, Answer::Leave}) {
+        SCOPED_TRACE(answer == Answer::Stay ? "stay" : answer == Answer::Escape ? "Escape" : "leave");
         loader->setProperty("propertyUnsavedNotes", true);
         loader->setProperty("propertyBackupText", "my notes");
         QPointer<QObject> page(loader->property("item").value<QObject*>());
@@ -192,10 +195,14 @@ TEST_P(UnsavedNotes, StayKeepsTheNotesAndLeaveGoesOn) {
         EXPECT_DOUBLE_EQ(form->property("opacity").toDouble(), 0.5);
         EXPECT_EQ(program.state(), "STATE_NORMAL");  // nothing moved yet
         EXPECT_EQ(program.pageName(), "PageCardNotes");
-        if (stay) {
-            EXPECT_EQ(program.faultyTexts(), QStringList());
-            program.screenshot("unsaved-notes");
-            program.click("dialogUnsavedNotesStay");
+        if (answer != Answer::Leave) {
+            if (answer == Answer::Stay) {
+                EXPECT_EQ(program.faultyTexts(), QStringList());
+                program.screenshot("unsaved-notes");
+                program.click("dialogUnsavedNotesStay");
+            } else {
+                program.key(Qt::Key_Escape);
+            }
             ASSERT_TRUE(program.waitFor([&] { return Closed(program, "dialogUnsavedNotes"); }));
             EXPECT_FALSE(page.isNull());
             EXPECT_TRUE(loader->property("propertyUnsavedNotes").toBool());
