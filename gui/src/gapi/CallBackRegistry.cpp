@@ -17,6 +17,7 @@ struct Table {
     std::condition_variable noneRunning;
     int running = 0;
     long ended = 0;
+    long failed = 0;
 };
 
 // Never destroyed: a card-layer thread may still look something up while the process ends.
@@ -63,6 +64,18 @@ long ended() {
     Table& t = table();
     std::lock_guard<std::mutex> lock(t.mutex);
     return t.ended;
+}
+
+long failed() {
+    Table& t = table();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    return t.failed;
+}
+
+void noteFailed() {
+    Table& t = table();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    t.failed++;
 }
 
 bool waitUntilNoneRunning(int milliseconds) {
