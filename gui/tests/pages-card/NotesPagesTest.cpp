@@ -242,6 +242,7 @@ TEST_F(NotesPages, ByteLimit) {
 // of the page; "leave" drops the text and the card's text comes back.
 TEST_F(NotesPages, UnsavedTextGuard) {
     GuiProgram& program = StartWithCard();
+    program.activate();  // for Escape on the dialog
     OpenNotes(kPublic);
     PasteOver("on the card");
     ASSERT_EQ(Save().first, "Success");
@@ -360,6 +361,7 @@ TEST_F(NotesPages, CardPulledWhileReading) {
 // once, as it leaves every text field, and asks first while the text is unsaved.
 TEST_F(NotesPages, KeysAndScrolling) {
     GuiProgram& program = StartWithCard();
+    program.activate();  // for Escape on the dialog
     OpenNotes(kPublic);
     const QString onCard = EditorText();
     QStringList lines;

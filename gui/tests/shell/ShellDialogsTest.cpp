@@ -6,6 +6,7 @@
 #include "gapi/GAPI.h"
 
 #include <QPointer>
+#include <QSignalSpy>
 #include <QQuickItem>
 
 #include <functional>
@@ -121,6 +122,7 @@ TEST(ShellPopUp, ACardEventClearsBothActivationFlags) {
 TEST(ShellReaderChoice, EscapeOpensItAgainAndOkReloadsThePage) {
     for (const char* language : {"en", "pt", "fr"}) {
         GuiProgram program({}, StartSettings{language});
+        program.activate();  // for Escape on the dialog
         program.click("mainMenuItem3");
         ASSERT_TRUE(program.waitSettled());
         program.dismissPopup();  // the page's own report of the missing card
@@ -132,8 +134,10 @@ TEST(ShellReaderChoice, EscapeOpensItAgainAndOkReloadsThePage) {
         EXPECT_EQ(program.faultyTexts(), QStringList());
         program.screenshot("reader-choice");
 
+        // Escape closes it, and it opens again at once.
+        QSignalSpy reopened(program.findAny("readerDialog"), SIGNAL(opened()));
         program.key(Qt::Key_Escape);
-        ASSERT_TRUE(program.waitFor([&] { return Open(program, "readerDialog"); }));
+        ASSERT_TRUE(program.waitFor([&] { return !reopened.isEmpty() && Open(program, "readerDialog"); }));
         EXPECT_FALSE(page.isNull());
 
         program.click("readerDialogOk");
@@ -174,6 +178,7 @@ class UnsavedNotes : public ::testing::TestWithParam<ExitCase> {};
 TEST_P(UnsavedNotes, StayKeepsTheNotesAndLeaveGoesOn) {
     const ExitCase& c = GetParam();
     GuiProgram program;
+    program.activate();  // for Escape on the dialog
     program.click("mainMenuItem0");
     ASSERT_TRUE(program.waitSettled());
     program.dismissPopup();  // the identity page's report of the missing card
