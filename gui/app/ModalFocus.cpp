@@ -13,8 +13,6 @@ QObject* PopupOf(const QQuickItem* item) {
     return owner != nullptr && owner->inherits("QQuickPopup") ? owner : nullptr;
 }
 
-bool Within(const QQuickItem* item, const QQuickItem* area) { return item == area || area->isAncestorOf(item); }
-
 }  // namespace
 
 ModalFocus::ModalFocus(QQuickWindow* window) : QObject(window), m_window(window) {
@@ -33,20 +31,18 @@ void ModalFocus::keepInTopModal() {
     // The pop-ups' items in the order the overlay stacks them: by z, then in the order they came.
     QList<QQuickItem*> stack = overlay->childItems();
     std::stable_sort(stack.begin(), stack.end(), [](QQuickItem* a, QQuickItem* b) { return a->z() < b->z(); });
-    int top = -1;
-    for (int i = 0; i < stack.size(); ++i) {
-        const QObject* popup = PopupOf(stack.at(i));
-        if (popup != nullptr && stack.at(i)->isVisible() && popup->property("modal").toBool() &&
-            popup->property("opened").toBool())
-            top = i;
-    }
-    if (top < 0)
-        return;
-    // The focus may be in the modal pop-up, or in one that opened over it (a list it drops down).
-    for (int i = top; i < stack.size(); ++i) {
-        if (PopupOf(stack.at(i)) != nullptr && stack.at(i)->isVisible() && Within(focused, stack.at(i)))
+    QQuickItem* topModal = nullptr;
+    for (QQuickItem* item : stack) {
+        const QObject* popup = PopupOf(item);
+        if (popup == nullptr || !item->isVisible())
+            continue;
+        // Focus in a pop-up stays there: a pop-up moves it among its own controls.
+        if (item == focused || item->isAncestorOf(focused))
             return;
+        if (popup->property("modal").toBool() && popup->property("opened").toBool())
+            topModal = item;
     }
     // Back to the pop-up's own focus (its focus scope remembers which of its controls had it).
-    stack.at(top)->forceActiveFocus(Qt::PopupFocusReason);
+    if (topModal != nullptr)
+        topModal->forceActiveFocus(Qt::PopupFocusReason);
 }

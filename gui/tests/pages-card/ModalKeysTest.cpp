@@ -1,11 +1,12 @@
-// A card event's report keeps the keyboard while the page behind it reads the card again. On every
-// page that reads the card anew after a card event and reports the event, opened with the keys, the
-// card is pulled (the report says so, its OK has the focus) and put back while the report shows (it
-// then says that the card changed and is read again). The page's reading ends behind the report;
-// the report keeps the focus, Tab and Shift+Tab stay in it, and Return, keypad Enter or Escape
-// closes it. The focus then shows where it went: where the page puts it once its data are shown,
-// or the sub-menu where the page hands it back. A page that closes the report itself once its data
-// are shown again leaves the focus where it puts it.
+// A modal pop-up keeps the keyboard for as long as it is open. On every page that reads the card
+// anew after a card event and reports the event, opened with the keys, the card is pulled (the
+// report says so, its OK has the focus) and put back while the report shows (it then says that the
+// card changed and is read again). The page's reading ends behind the report; the report keeps the
+// focus, Tab and Shift+Tab stay in it, and Return, keypad Enter or Escape closes it. The focus then
+// shows where it went: where the page puts it once its data are shown, or the sub-menu where the
+// page hands it back. A page that closes the report itself once its data are shown again leaves the
+// focus where it puts it. (The PIN page and the application settings read again too, but report
+// nothing.)
 #include "PagesCardBench.h"
 
 #include "gapi/CallBackData.h"
@@ -44,6 +45,14 @@ struct ReloadingPage {
 };
 
 void PrintTo(const ReloadingPage& c, std::ostream* out) { *out << c.page; }
+
+// Whether the keyboard's focus is in the pop-up (in its item in the window's overlay).
+bool FocusIn(const GuiProgram& program, const QObject* popup) {
+    auto* content = popup != nullptr ? popup->property("contentItem").value<QQuickItem*>() : nullptr;
+    QQuickItem* item = content != nullptr ? content->parentItem() : nullptr;
+    QQuickItem* focused = program.window()->activeFocusItem();
+    return item != nullptr && focused != nullptr && (focused == item || item->isAncestorOf(focused));
+}
 
 const ReloadingPage kPages[] = {
     {"PageCardIdentify", 0, 0, false, true, Qt::Key_unknown, Qt::NoModifier, "givenNameTextForm"},
@@ -99,13 +108,7 @@ protected:
         ASSERT_TRUE(program.waitIdle());
     }
 
-    // Whether the keyboard's focus is in the general pop-up (its item in the window's overlay).
-    bool FocusInReport() {
-        auto* content = Program().property("generalPopUp", "contentItem").value<QQuickItem*>();
-        QQuickItem* report = content != nullptr ? content->parentItem() : nullptr;
-        QQuickItem* focused = Program().window()->activeFocusItem();
-        return report != nullptr && focused != nullptr && (focused == report || report->isAncestorOf(focused));
-    }
+    bool FocusInReport() { return FocusIn(Program(), Program().findAny("generalPopUp")); }
 
     QString Report() { return Program().plainText("generalPopUpBodyText"); }
 
@@ -137,6 +140,7 @@ TEST_P(CardEventReport, KeepsTheKeysWhileThePageReadsAgain) {
     start.language = std::get<1>(GetParam());
     start.animations = false;
     GuiProgram& program = Start(start);
+    program.activate();
     OpenByKeys();
     if (HasFatalFailure())
         return;
