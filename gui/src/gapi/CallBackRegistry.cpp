@@ -26,6 +26,14 @@ Table& table() {
     return *instance;
 }
 
+// A count of the table, read under its lock.
+template <typename Count>
+Count Read(Count Table::*count) {
+    Table& t = table();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    return t.*count;
+}
+
 }  // namespace
 
 void* add(std::shared_ptr<CallBackData> data) {
@@ -54,23 +62,11 @@ std::shared_ptr<CallBackData> find(void* reference) {
     return it == t.entries.end() ? nullptr : it->second;
 }
 
-int running() {
-    Table& t = table();
-    std::lock_guard<std::mutex> lock(t.mutex);
-    return t.running;
-}
+int running() { return Read(&Table::running); }
 
-long ended() {
-    Table& t = table();
-    std::lock_guard<std::mutex> lock(t.mutex);
-    return t.ended;
-}
+long ended() { return Read(&Table::ended); }
 
-long failed() {
-    Table& t = table();
-    std::lock_guard<std::mutex> lock(t.mutex);
-    return t.failed;
-}
+long failed() { return Read(&Table::failed); }
 
 void noteFailed() {
     Table& t = table();
