@@ -1,6 +1,7 @@
 #include "DesktopProgram.h"
 #include "ButtonKeys.h"
 #include "InterfaceTypeface.h"
+#include "ModalFocus.h"
 #include "SceneGraphMemory.h"
 
 #include "app/AppController.h"
@@ -78,8 +79,10 @@ DesktopProgram::DesktopProgram(const QStringList& arguments) : m_commandLine(Par
     QObject::disconnect(noteController);
 
     m_engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
-    if (QQuickWindow* shown = window())
-        new ButtonKeys(shown);  // owned by the window
+    if (QQuickWindow* shown = window()) {
+        new ButtonKeys(shown);  // both owned by the window
+        new ModalFocus(shown);
+    }
     // The window goes as soon as the program begins to end; card work still running (a batch of
     // signatures) finishes behind it before the loop ends.
     QObject::connect(m_gapi.get(), &GAPI::signalProgramEnding, m_engine.get(), [this] {

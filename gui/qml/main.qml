@@ -450,9 +450,9 @@ ApplicationWindow {
                 text: qsTranslate("PageCardNotes", "STR_UNSAVED_NOTES_LEAVE") + controler.autoTr
                 font.family: lato.name
                 highlighted: activeFocus
-                onClicked: dialogUnsavedNotes.reject()
-                Keys.onReturnPressed: dialogUnsavedNotes.reject()
-                Keys.onEnterPressed: dialogUnsavedNotes.reject()
+                onClicked: dialogUnsavedNotes.accept()
+                Keys.onReturnPressed: dialogUnsavedNotes.accept()
+                Keys.onEnterPressed: dialogUnsavedNotes.accept()
             }
             Button {
                 objectName: "dialogUnsavedNotesStay"
@@ -463,18 +463,20 @@ ApplicationWindow {
                 text: qsTranslate("PageCardNotes", "STR_UNSAVED_NOTES_STAY") + controler.autoTr
                 font.family: lato.name
                 highlighted: activeFocus
-                onClicked: dialogUnsavedNotes.accept()
-                Keys.onReturnPressed: dialogUnsavedNotes.accept()
-                Keys.onEnterPressed: dialogUnsavedNotes.accept()
+                onClicked: dialogUnsavedNotes.reject()
+                Keys.onReturnPressed: dialogUnsavedNotes.reject()
+                Keys.onEnterPressed: dialogUnsavedNotes.reject()
             }
         }
         onOpened: unsavedNotesText.forceActiveFocus()
         onClosed: mainFormID.opacity = Constants.OPACITY_MAIN_FOCUS
-        onAccepted: {
+        // Staying is the dialog's cancel, which Escape gives too: the notes and their text stay.
+        onRejected: {
             mainFormID.opacity = Constants.OPACITY_MAIN_FOCUS
             mainFormID.propertyPageLoader.forceActiveFocus()
         }
-        onRejected: {
+        // Leaving drops the text and goes on where the person was going.
+        onAccepted: {
             var loader = mainFormID.propertyPageLoader
             loader.propertyBackupText = ""
             loader.propertyUnsavedNotes = false

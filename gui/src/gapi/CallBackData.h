@@ -77,6 +77,10 @@ std::shared_ptr<CallBackData> find(void* reference);
 // registration; a test waits for those before it changes a card).
 int running();
 long ended();
+// The calls whose card event failed as it was handled (a card that left during its first command),
+// counted as each one ends its handling; a test sees by it that the failure's path ran.
+long failed();
+void noteFailed();
 // Waits up to the time for the count to reach 0; true when it did.
 bool waitUntilNoneRunning(int milliseconds);
 

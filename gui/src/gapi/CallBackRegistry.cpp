@@ -17,12 +17,21 @@ struct Table {
     std::condition_variable noneRunning;
     int running = 0;
     long ended = 0;
+    long failed = 0;
 };
 
 // Never destroyed: a card-layer thread may still look something up while the process ends.
 Table& table() {
     static Table* instance = new Table;
     return *instance;
+}
+
+// A count of the table, read under its lock.
+template <typename Count>
+Count Read(Count Table::*count) {
+    Table& t = table();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    return t.*count;
 }
 
 }  // namespace
@@ -53,16 +62,16 @@ std::shared_ptr<CallBackData> find(void* reference) {
     return it == t.entries.end() ? nullptr : it->second;
 }
 
-int running() {
-    Table& t = table();
-    std::lock_guard<std::mutex> lock(t.mutex);
-    return t.running;
-}
+int running() { return Read(&Table::running); }
 
-long ended() {
+long ended() { return Read(&Table::ended); }
+
+long failed() { return Read(&Table::failed); }
+
+void noteFailed() {
     Table& t = table();
     std::lock_guard<std::mutex> lock(t.mutex);
-    return t.ended;
+    t.failed++;
 }
 
 bool waitUntilNoneRunning(int milliseconds) {

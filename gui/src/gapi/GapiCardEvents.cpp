@@ -176,6 +176,11 @@ void HandleCardEvent(CallBackData& data, unsigned long state) {
     }
 }
 
+void CardEventFailed(CallBackData& data) {
+    data.gate->with([&data](GAPI& gapi) { CardEventDispatch::cardAccessError(gapi, data.readerName); });
+    CallBackRegistry::noteFailed();
+}
+
 void EventCallback(long result, unsigned long state, void* reference) {
     CallBackRegistry::RunningCallback running;
     const std::shared_ptr<CallBackData> data = CallBackRegistry::find(reference);
@@ -193,10 +198,10 @@ void EventCallback(long result, unsigned long state, void* reference) {
         HandleCardEvent(*data, state);
     } catch (const QUARN_Exception& e) {
         qDebug() << "Card event failed" << data->readerName << Qt::hex << static_cast<unsigned>(e.GetError());
-        data->gate->with([&data](GAPI& gapi) { CardEventDispatch::cardAccessError(gapi, data->readerName); });
+        CardEventFailed(*data);
     } catch (const std::exception& e) {
         qDebug() << "Card event failed" << data->readerName << e.what();
-        data->gate->with([&data](GAPI& gapi) { CardEventDispatch::cardAccessError(gapi, data->readerName); });
+        CardEventFailed(*data);
     }
 }
 

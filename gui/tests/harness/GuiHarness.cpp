@@ -353,6 +353,11 @@ void GuiProgram::key(int key, Qt::KeyboardModifiers modifiers) {
     QTest::keyClick(m_window, static_cast<Qt::Key>(key), modifiers);
 }
 
+void GuiProgram::activate() {
+    m_window->requestActivate();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(m_window)) << "the window never became active";
+}
+
 bool GuiProgram::waitFor(const std::function<bool()>& condition, int timeoutMs) const {
     return QTest::qWaitFor(condition, timeoutMs);
 }
@@ -583,11 +588,27 @@ void GuiProgram::checkTabRounds(const QString& start, const QStringList& round, 
     screenshot(name);
 }
 
+namespace {
+
+// The pop-up that shows the item (its item in the window's overlay is around it), or null.
+QObject* PopupAround(QQuickItem* item) {
+    for (QQuickItem* at = item; at != nullptr; at = at->parentItem()) {
+        if (at->parent() != nullptr && at->parent()->inherits("QQuickPopup"))
+            return at->parent();
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 void GuiProgram::checkOnlyStopShown(const QString& stop) {
     // Tab cannot take the focus away from a page's only control: the control is looked at with the
-    // focus in the sub-menu, where the back keys put it, and back on the control.
+    // focus in the sub-menu, where the back keys put it, and back on the control. A pop-up keeps the
+    // focus while it is open: its only control is looked at with the focus on the pop-up's text.
     QPointer<QQuickItem> control = m_window->activeFocusItem();
     auto* away = qobject_cast<QQuickItem*>(findAny(QStringLiteral("subMenuList")));
+    if (QObject* popup = control ? PopupAround(control) : nullptr)
+        away = popup->property("contentItem").value<QQuickItem*>();
     ASSERT_TRUE(control && away);
     away->forceActiveFocus();
     movePointerAway();

@@ -99,6 +99,10 @@ public:
     // between two moves (what the window system does meanwhile).
     void drag(const QString& objectName, QPoint by, const std::function<void()>& midway = {});
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Gives the window the keyboard, as the window system gives a person's: the test's X server
+    // has no window manager to do it, and without it the keys that work through the active window
+    // do nothing (Escape on a pop-up, which closes only a pop-up of the active window).
+    void activate();
 
     // Processes events until the condition holds; false after the time-out (which only guards
     // against a hang: the condition is the event waited for).

@@ -257,6 +257,7 @@ TEST_F(PageTest, ACardFailingInAnotherReaderLeavesTheIdentityShown) {
     ASSERT_TRUE(program.waitIdle());
 
     const long eventsBefore = CallBackRegistry::ended();
+    const long failuresBefore = CallBackRegistry::failed();
     Control(other).fault("*", "remove");
     Insert("chip1-vob", other);
     // The card has left at the event's command, and the event has been handled: whatever the
@@ -268,6 +269,9 @@ TEST_F(PageTest, ACardFailingInAnotherReaderLeavesTheIdentityShown) {
     };
     ASSERT_TRUE(program.waitFor(
         [&] { return cardGone() && CallBackRegistry::ended() > eventsBefore && CallBackRegistry::running() == 0; }));
+    // The other reader's event failed, as the card left during it: the case is the failure's, not
+    // that of a card simply gone.
+    ASSERT_GT(CallBackRegistry::failed(), failuresBefore) << "no card event failed";
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     ASSERT_TRUE(program.waitIdle());

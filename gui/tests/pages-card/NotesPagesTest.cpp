@@ -242,6 +242,7 @@ TEST_F(NotesPages, ByteLimit) {
 // of the page; "leave" drops the text and the card's text comes back.
 TEST_F(NotesPages, UnsavedTextGuard) {
     GuiProgram& program = StartWithCard();
+    program.activate();  // for Escape on the dialog
     OpenNotes(kPublic);
     PasteOver("on the card");
     ASSERT_EQ(Save().first, "Success");
@@ -261,10 +262,24 @@ TEST_F(NotesPages, UnsavedTextGuard) {
     EXPECT_EQ(EditorText(), "on the card and edited");
     EXPECT_TRUE(Unsaved());
 
+    // Escape is the dialog's cancel: it stays too, the text kept, and the focus back in the text,
+    // where the next keys go on typing.
+    program.click("subMenuItem1");
+    ASSERT_TRUE(program.waitFor([&] { return program.property("dialogUnsavedNotes", "opened").toBool(); }));
+    program.key(Qt::Key_Escape);
+    ASSERT_TRUE(program.waitFor([&] { return !program.property("dialogUnsavedNotes", "visible").toBool(); }));
+    EXPECT_EQ(program.pageName(), "PageCardNotes");
+    EXPECT_EQ(EditorText(), "on the card and edited");
+    EXPECT_TRUE(Unsaved());
+    EXPECT_TRUE(program.waitFor([&] { return program.property("notesEdit", "activeFocus").toBool(); }, 5000))
+        << "the focus is on " << program.focusedName().toStdString();
+    TypeText("!");
+    EXPECT_EQ(EditorText(), "on the card and edited!");
+
     // The reader choice loads the page again: the edited text, not the card's.
     ReloadByReaderChoice();
     WaitRead();
-    EXPECT_EQ(EditorText(), "on the card and edited");
+    EXPECT_EQ(EditorText(), "on the card and edited!");
     EXPECT_TRUE(Unsaved());
 
     // Leave: the other page opens; back on the notes, the card's text.
@@ -346,6 +361,7 @@ TEST_F(NotesPages, CardPulledWhileReading) {
 // once, as it leaves every text field, and asks first while the text is unsaved.
 TEST_F(NotesPages, KeysAndScrolling) {
     GuiProgram& program = StartWithCard();
+    program.activate();  // for Escape on the dialog
     OpenNotes(kPublic);
     const QString onCard = EditorText();
     QStringList lines;
@@ -362,9 +378,20 @@ TEST_F(NotesPages, KeysAndScrolling) {
     program.key(Qt::Key_Up);
     EXPECT_TRUE(program.property("notesEdit", "activeFocus").toBool());
 
-    // Backing out of the page with its text unsaved asks first, at the first Escape; leaving loads
-    // the page again with the card's text, the sub-menu keeping the focus.
+    // Backing out of the page with its text unsaved asks first, at the first Escape. A second
+    // Escape cancels that: the page stays with its text, the focus back in it. Leaving loads the
+    // page again with the card's text, the sub-menu keeping the focus.
     QPointer<QObject> page(program.property("pageLoader", "item").value<QObject*>());
+    const QString edited = EditorText();
+    program.key(Qt::Key_Escape);
+    ASSERT_TRUE(program.waitFor([&] { return program.property("dialogUnsavedNotes", "opened").toBool(); }));
+    program.key(Qt::Key_Escape);
+    ASSERT_TRUE(program.waitFor([&] { return !program.property("dialogUnsavedNotes", "visible").toBool(); }));
+    EXPECT_EQ(program.property("pageLoader", "item").value<QObject*>(), page.data());
+    EXPECT_EQ(EditorText(), edited);
+    EXPECT_TRUE(Unsaved());
+    EXPECT_TRUE(program.waitFor([&] { return program.property("notesEdit", "activeFocus").toBool(); }, 5000))
+        << "the focus is on " << program.focusedName().toStdString();
     program.key(Qt::Key_Escape);
     ASSERT_TRUE(program.waitFor([&] { return program.property("dialogUnsavedNotes", "opened").toBool(); }));
     program.click("dialogUnsavedNotesLeave");

@@ -6,6 +6,7 @@
 #include "gapi/GAPI.h"
 
 #include <QPointer>
+#include <QSignalSpy>
 #include <QQuickItem>
 
 #include <functional>
@@ -121,6 +122,7 @@ TEST(ShellPopUp, ACardEventClearsBothActivationFlags) {
 TEST(ShellReaderChoice, EscapeOpensItAgainAndOkReloadsThePage) {
     for (const char* language : {"en", "pt", "fr"}) {
         GuiProgram program({}, StartSettings{language});
+        program.activate();  // for Escape on the dialog
         program.click("mainMenuItem3");
         ASSERT_TRUE(program.waitSettled());
         program.dismissPopup();  // the page's own report of the missing card
@@ -132,8 +134,10 @@ TEST(ShellReaderChoice, EscapeOpensItAgainAndOkReloadsThePage) {
         EXPECT_EQ(program.faultyTexts(), QStringList());
         program.screenshot("reader-choice");
 
+        // Escape closes it, and it opens again at once.
+        QSignalSpy reopened(program.findAny("readerDialog"), SIGNAL(opened()));
         program.key(Qt::Key_Escape);
-        ASSERT_TRUE(program.waitFor([&] { return Open(program, "readerDialog"); }));
+        ASSERT_TRUE(program.waitFor([&] { return !reopened.isEmpty() && Open(program, "readerDialog"); }));
         EXPECT_FALSE(page.isNull());
 
         program.click("readerDialogOk");
@@ -174,6 +178,7 @@ class UnsavedNotes : public ::testing::TestWithParam<ExitCase> {};
 TEST_P(UnsavedNotes, StayKeepsTheNotesAndLeaveGoesOn) {
     const ExitCase& c = GetParam();
     GuiProgram program;
+    program.activate();  // for Escape on the dialog
     program.click("mainMenuItem0");
     ASSERT_TRUE(program.waitSettled());
     program.dismissPopup();  // the identity page's report of the missing card
@@ -183,7 +188,10 @@ TEST_P(UnsavedNotes, StayKeepsTheNotesAndLeaveGoesOn) {
     QObject* loader = program.findAny("pageLoader");
     QObject* form = program.findAny("mainForm");
 
-    for (bool stay : {true, false}) {
+    // Stay, as the button or as the dialog's cancel (Escape), then leave.
+    enum class Answer { Stay, Escape, Leave };
+    for (Answer answer : {Answer::Stay, Answer::Escape, Answer::Leave}) {
+        SCOPED_TRACE(answer == Answer::Stay ? "stay" : answer == Answer::Escape ? "Escape" : "leave");
         loader->setProperty("propertyUnsavedNotes", true);
         loader->setProperty("propertyBackupText", "my notes");
         QPointer<QObject> page(loader->property("item").value<QObject*>());
@@ -192,10 +200,14 @@ TEST_P(UnsavedNotes, StayKeepsTheNotesAndLeaveGoesOn) {
         EXPECT_DOUBLE_EQ(form->property("opacity").toDouble(), 0.5);
         EXPECT_EQ(program.state(), "STATE_NORMAL");  // nothing moved yet
         EXPECT_EQ(program.pageName(), "PageCardNotes");
-        if (stay) {
-            EXPECT_EQ(program.faultyTexts(), QStringList());
-            program.screenshot("unsaved-notes");
-            program.click("dialogUnsavedNotesStay");
+        if (answer != Answer::Leave) {
+            if (answer == Answer::Stay) {
+                EXPECT_EQ(program.faultyTexts(), QStringList());
+                program.screenshot("unsaved-notes");
+                program.click("dialogUnsavedNotesStay");
+            } else {
+                program.key(Qt::Key_Escape);
+            }
             ASSERT_TRUE(program.waitFor([&] { return Closed(program, "dialogUnsavedNotes"); }));
             EXPECT_FALSE(page.isNull());
             EXPECT_TRUE(loader->property("propertyUnsavedNotes").toBool());
